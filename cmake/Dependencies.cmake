@@ -1,0 +1,13 @@
+# Third-party libraries, all from the distribution's packages.
+find_package(wxWidgets 3.2 REQUIRED COMPONENTS html core base)
+# Debian's wxWidgets has no package config: wrap the found variables in one target.
+add_library(pointry_wx INTERFACE)
+target_include_directories(pointry_wx SYSTEM INTERFACE ${wxWidgets_INCLUDE_DIRS})
+target_compile_definitions(pointry_wx INTERFACE ${wxWidgets_DEFINITIONS})
+target_compile_options(pointry_wx INTERFACE ${wxWidgets_CXX_FLAGS})
+target_link_libraries(pointry_wx INTERFACE ${wxWidgets_LIBRARIES})
+
+find_package(nlohmann_json 3.11 REQUIRED)
+find_package(pugixml REQUIRED)
+find_package(CURL REQUIRED)
+find_package(Threads REQUIRED)

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Configures and builds. Usage: scripts/build.sh [build-dir] [extra cmake options]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+dir=${1:-build}
+shift || true
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+cmake --build "$dir" -j"$jobs"

@@ -1,0 +1,186 @@
+#include "TestSupport.h"
+
+#include "SafeFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/dir.h>
+#include <wx/ffile.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/window.h>
+
+#include <cstdlib>
+
+class ScopedLogRecorder::Target : public wxLog
+{
+public:
+    std::vector<Entry> records;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        records.push_back({level, msg});
+    }
+};
+
+ScopedLogRecorder::ScopedLogRecorder() : target(new Target)
+{
+    previous = wxLog::SetActiveTarget(target);
+    wxLog::SetLogLevel(wxLOG_Max);
+    wxLog::EnableLogging(true);
+}
+
+ScopedLogRecorder::~ScopedLogRecorder()
+{
+    wxLog::SetActiveTarget(previous);
+    delete target;
+}
+
+const std::vector<ScopedLogRecorder::Entry>& ScopedLogRecorder::entries() const
+{
+    return target->records;
+}
+
+std::vector<wxString> ScopedLogRecorder::Texts(wxLogLevel level) const
+{
+    std::vector<wxString> texts;
+    for (const Entry& e : target->records)
+        if (e.level == level)
+            texts.push_back(e.text);
+    return texts;
+}
+
+void ScopedLogRecorder::Clear() { target->records.clear(); }
+
+ScopedFileChooserAnswers::ScopedFileChooserAnswers()
+{
+    previous = SetFileChooserHook([this](const FileChooserRequest& request) {
+        asked.push_back(request);
+        if (answers.empty()) {
+            ADD_FAILURE() << "file chooser shown with no answer queued: " << request.title;
+            FileChooserAnswer cancel;
+            cancel.id = wxID_CANCEL;
+            return cancel;
+        }
+        FileChooserAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    });
+}
+
+ScopedFileChooserAnswers::~ScopedFileChooserAnswers() { SetFileChooserHook(previous); }
+
+void ScopedFileChooserAnswers::Choose(const wxString& path)
+{
+    FileChooserAnswer answer;
+    answer.id = wxID_OK;
+    answer.path = path;
+    answer.directory = wxFileName(path).GetPath();
+    answers.push_back(answer);
+}
+
+void ScopedFileChooserAnswers::Cancel()
+{
+    FileChooserAnswer answer;
+    answer.id = wxID_CANCEL;
+    answers.push_back(answer);
+}
+
+ScopedSaveFailure::ScopedSaveFailure(long long afterBytes, bool failCommit)
+{
+    SafeFileWriter::SetFailureAfterBytes(afterBytes);
+    SafeFileWriter::SetFailCommit(failCommit);
+}
+
+ScopedSaveFailure::~ScopedSaveFailure()
+{
+    SafeFileWriter::SetFailureAfterBytes(-1);
+    SafeFileWriter::SetFailCommit(false);
+}
+
+TempDir::TempDir()
+{
+    wxString base = wxFileName::GetTempDir() + "/pointry-test-XXXXXX";
+    std::string pattern(base.fn_str());
+    if (mkdtemp(pattern.data()))
+        dir = wxString(pattern.c_str(), *wxConvFileName);
+    else
+        ADD_FAILURE() << "mkdtemp failed";
+}
+
+TempDir::~TempDir()
+{
+    if (!dir.empty())
+        wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+
+std::string ReadFileBytes(const wxString& path)
+{
+    wxFFile file(path, "rb");
+    std::string bytes;
+    if (!file.IsOpened())
+        return bytes;
+    char buffer[65536];
+    size_t n;
+    while ((n = file.Read(buffer, sizeof buffer)) > 0)
+        bytes.append(buffer, n);
+    return bytes;
+}
+
+bool WriteFileBytes(const wxString& path, const std::string& bytes)
+{
+    wxFFile file(path, "wb");
+    return file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() &&
+           file.Close();
+}
+
+wxString TestDataPath(const wxString& name) { return wxString(POINTRY_TEST_DATA_DIR) + "/" + name; }
+
+wxString ScreenshotPath(const wxString& name)
+{
+    wxString dir = POINTRY_SCREENSHOT_DIR;
+    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    return dir + "/" + name + ".png";
+}
+
+bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path)
+{
+    if (!bitmap.IsOk())
+        return false;
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    return bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
+}
+
+bool SaveWindowPng(wxWindow* window, const wxString& path)
+{
+    if (!window)
+        return false;
+    window->Update();
+    PumpEvents();
+    const wxRect rect = window->GetScreenRect();
+    if (rect.width <= 0 || rect.height <= 0)
+        return false;
+    wxBitmap bitmap(rect.width, rect.height);
+    {
+        wxMemoryDC memory(bitmap);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return SaveBitmapPng(bitmap, path);
+}
+
+void PumpEvents()
+{
+    for (int i = 0; i < 10; ++i) {
+        if (wxTheApp)
+            wxTheApp->ProcessPendingEvents();
+        wxYield();
+    }
+}

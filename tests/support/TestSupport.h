@@ -1,0 +1,99 @@
+#pragma once
+// Shared helpers for the unit and window tests.
+#include "FileChooserSeam.h"
+
+#include <wx/bitmap.h>
+#include <wx/log.h>
+#include <wx/string.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+class wxWindow;
+
+// Records every log record (errors, warnings, messages, status texts) while
+// it lives; the previous log target comes back afterwards.
+class ScopedLogRecorder
+{
+public:
+    struct Entry
+    {
+        wxLogLevel level;
+        wxString text;
+    };
+    ScopedLogRecorder();
+    ~ScopedLogRecorder();
+    ScopedLogRecorder(const ScopedLogRecorder&) = delete;
+    ScopedLogRecorder& operator=(const ScopedLogRecorder&) = delete;
+
+    const std::vector<Entry>& entries() const;
+    std::vector<wxString> Texts(wxLogLevel level) const;
+    std::vector<wxString> Errors() const { return Texts(wxLOG_Error); }
+    std::vector<wxString> Warnings() const { return Texts(wxLOG_Warning); }
+    std::vector<wxString> Messages() const { return Texts(wxLOG_Message); }
+    std::vector<wxString> Statuses() const { return Texts(wxLOG_Status); }
+    void Clear();
+
+private:
+    class Target;
+    Target* target;
+    wxLog* previous;
+};
+
+// Answers the project's file choosers from a queue while it lives and records
+// each request. An empty queue answers wxID_CANCEL (and the test fails).
+class ScopedFileChooserAnswers
+{
+public:
+    ScopedFileChooserAnswers();
+    ~ScopedFileChooserAnswers();
+    // Choose this path (its folder becomes the answer's directory).
+    void Choose(const wxString& path);
+    void Cancel();
+    const std::vector<FileChooserRequest>& requests() const { return asked; }
+    size_t pending() const { return answers.size(); }
+
+private:
+    std::deque<FileChooserAnswer> answers;
+    std::vector<FileChooserRequest> asked;
+    FileChooserHook previous;
+};
+
+// Makes SafeFileWriter fail after some bytes, or at commit, while it lives.
+class ScopedSaveFailure
+{
+public:
+    explicit ScopedSaveFailure(long long afterBytes, bool failCommit = false);
+    ~ScopedSaveFailure();
+};
+
+// A fresh temporary folder, removed with everything in it at the end.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const wxString& path() const { return dir; }
+    wxString Path(const wxString& name) const { return dir + "/" + name; }
+
+private:
+    wxString dir;
+};
+
+// Whole file contents as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const wxString& path);
+bool WriteFileBytes(const wxString& path, const std::string& bytes);
+// Test data folder tests/data/<name>.
+wxString TestDataPath(const wxString& name);
+
+// Screenshots a developer can look at: build/screenshots/<name>.png.
+wxString ScreenshotPath(const wxString& name);
+bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path);
+// The window's pixels as shown on the (virtual) screen.
+bool SaveWindowPng(wxWindow* window, const wxString& path);
+
+// Runs queued events and idle processing until nothing is left.
+void PumpEvents();

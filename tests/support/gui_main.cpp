@@ -1,0 +1,47 @@
+// Entry of the window tests: a GUI application object on the test's own
+// display, with every image handler and an active event loop.
+#include "AssertHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/image.h>
+#include <wx/log.h>
+
+#include <cstring>
+
+namespace {
+class TestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::strcmp(argv[i], "--gtest_list_tests") == 0;
+    ::testing::InitGoogleTest(&argc, argv);
+    if (listing)
+        return RUN_ALL_TESTS(); // listing needs no display
+    wxApp::SetInstance(new TestApp);
+    if (!wxEntryStart(argc, argv)) {
+        fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+        return 1;
+    }
+    int result = 1;
+    if (wxTheApp->CallOnInit()) {
+        wxInitAllImageHandlers();
+        InstallTestAssertHandler();
+        delete wxLog::SetActiveTarget(new wxLogStderr);
+        wxEventLoop loop;
+        wxEventLoopActivator activate(&loop);
+        result = RUN_ALL_TESTS();
+    }
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}

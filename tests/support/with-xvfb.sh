@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a window test program on an Xvfb display of its own, so that test
+# processes running in parallel never share a pointer or a screen.
+set -u
+for arg in "$@"; do
+  if [ "$arg" = "--gtest_list_tests" ]; then exec "$@"; fi
+done
+command -v Xvfb >/dev/null || { echo "with-xvfb.sh: Xvfb is not installed" >&2; exit 1; }
+tmp=$(mktemp -d)
+trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+xvfb=$!
+for _ in $(seq 1 200); do
+  [ -s "$tmp/display" ] && break
+  kill -0 "$xvfb" 2>/dev/null || { cat "$tmp/xvfb.log" >&2; exit 1; }
+  sleep 0.05
+done
+[ -s "$tmp/display" ] || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$tmp/display")"
+"$@"
+exit $?

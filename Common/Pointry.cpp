@@ -1,0 +1,62 @@
+#include "Pointry.h"
+
+const wxString PointListSaveWildcard =
+    "Pointry Files (*.pointry)|*.pointry|Pointry Text Files (*.pointry.txt)|*.pointry.txt|Text "
+    "Files (*.txt)|*.txt|Comma Separated (*.csv)|*.csv|Keyhole Markup Format (*.kml)|*.kml|GeoJSON "
+    "Format (*.json)|*.json";
+const wxString PointListOpenWildcard =
+    "All Recognised "
+    "Files|*.pointry.txt;*.pointry;*.txt;*.csv;*.gpx;*.kml;*.osm;*.json;*.geojson;*.amg|Pointry "
+    "Files (*.pointry)|*.pointry.txt;*.pointry|Text Files (*.txt)|*.txt|Comma Separated "
+    "(*.csv)|*.csv|GPS eXchange Format (*.gpx)|*.gpx|Keyhole Markup Format (*.kml)|*.kml|"
+    "OpenStreetMap XML (*.osm)|*.osm|GeoJSON Format (*.json)|*.json;*.geojson|AMG List Format "
+    "(*.amg)|*.amg|All Files (*.*)|*.*";
+const wxString PointListExtension = "pointry";
+const wxString PointListSaveTitle = "Select GIS Map Data Output File...";
+const wxString PointListOpenTitle = "Select GIS Map Data Input File...";
+
+MapXY MapPointToXY(MapPoint point) { return MapXY{point.lon, point.lat}; }
+
+Pointry::Pointry() = default;
+
+Pointry::~Pointry() { Clear(); }
+
+void Pointry::AddBreak()
+{
+    if (empty())
+        return;
+    const MapPoint& last = back();
+    if (!last.IsRealPoint() || last.type == MapPointType::Break)
+        return;
+    push_back(MapPoint(BreakCoord, BreakCoord, NoAltitude, MapPointType::Break, wxString(),
+                       wxColour(255, 255, 255), AltitudeMode::Absolute));
+}
+
+void Pointry::Clear()
+{
+    clear();
+    fileName.clear();
+}
+
+void Pointry::EraseFrom(iterator first, iterator last)
+{
+    while (first != end()) {
+        const bool wasLast = first == last;
+        first = erase(first);
+        if (wasLast)
+            break;
+    }
+}
+
+void Pointry::ResetReaderState()
+{
+    hubPoint.alt = NoAltitude;
+    hubPoint.altMode = AltitudeMode::Absolute;
+    breakEachPoint = false;
+    starMode = false;
+    newSegment = true;
+    currentType = MapPointType::Marked;
+    currentAltMode = AltitudeMode::Absolute;
+    circleRadius = 0;
+    currentColour = defaultColour;
+}

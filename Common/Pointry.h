@@ -1,0 +1,197 @@
+#pragma once
+// Point records and the point list with its readers and writers.
+#include "KMLStyle.h"
+
+#include <nlohmann/json_fwd.hpp>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+#include <list>
+
+class wxTextInputStream;
+namespace pugi {
+class xml_node;
+}
+
+namespace MapPointType {
+enum Value : int
+{
+    Vertex = 0, // plain vertex of a line piece
+    Marked = 1, // drawn with marker and label
+    Break = 2,  // ends a line piece
+    Circle = 3  // record of a circle block
+};
+} // namespace MapPointType
+
+namespace AltitudeMode {
+enum Value : int
+{
+    Absolute = 0,
+    RelativeToGround = 1
+};
+} // namespace AltitudeMode
+
+// Kind of a KML coordinates element.
+namespace KMLGeometryKind {
+enum Value : int
+{
+    Point = 1,
+    Line = 2,
+    Ring = 3
+};
+} // namespace KMLGeometryKind
+
+constexpr double NoAltitude = -9999.0;     // an altitude is present when greater than this
+constexpr double BreakCoord = -999.0;      // latitude and longitude of a break record
+constexpr double RealPointMinLat = -900.0; // a record is a real point above this latitude
+
+struct MapPoint
+{
+    double lat = 0;          // degrees; circle header: radius in km; break: -999
+    double lon = 0;          // degrees; circle header: 0; break: -999
+    double alt = NoAltitude; // metres
+    int type = MapPointType::Vertex;
+    wxString label;
+    wxColour colour{0, 0, 0}; // palette black
+    int altMode = AltitudeMode::Absolute;
+
+    MapPoint() = default;
+    MapPoint(double lat, double lon, double alt, int type, const wxString& label,
+             const wxColour& colour, int altMode = AltitudeMode::Absolute)
+        : lat(lat), lon(lon), alt(alt), type(type), label(label), colour(colour), altMode(altMode)
+    {
+    }
+
+    bool IsRealPoint() const { return lat > RealPointMinLat; }
+    bool HasAltitude() const { return alt > NoAltitude; }
+};
+
+// Plane point of a record: x = longitude, y = latitude.
+struct MapXY
+{
+    double x = 0;
+    double y = 0;
+};
+MapXY MapPointToXY(MapPoint point);
+
+// Texts of the point-list file choosers.
+extern const wxString PointListSaveWildcard;
+extern const wxString PointListOpenWildcard;
+extern const wxString PointListExtension;
+extern const wxString PointListSaveTitle;
+extern const wxString PointListOpenTitle;
+
+class Pointry : public std::list<MapPoint>
+{
+public:
+    Pointry();
+    virtual ~Pointry();
+    Pointry(const Pointry&) = delete;
+    Pointry& operator=(const Pointry&) = delete;
+
+    // Reads a point list, the reader chosen by the extension (letter case ignored).
+    bool Load(const wxString& path, bool append);
+    // Writes the list, the writer chosen by the extension; failures are logged.
+    void SaveData(const wxString& path, const wxString& header);
+
+    // Appends a break only after a real point that is not a break.
+    void AddBreak();
+    // Removes all records and forgets the file name; the reader state stays.
+    void Clear();
+    // Removes first through last, both included (stops at the end of the list).
+    void EraseFrom(iterator first, iterator last);
+    // The reader state at the start of every load.
+    void ResetReaderState();
+
+    // Circles and radials (appended at the end).
+    void AddCircle(double lat, double lon, double radius, wxColour colour, wxString label,
+                   double alt, int altMode);
+    void AddRadials(double lat, double lon, double distance, int step, wxColour colour, double alt);
+
+    // Own text format: one line; true when the load must stop.
+    bool AddFromString(wxString line);
+
+    // AMG list format.
+    bool LoadAMG(const wxString& path, bool append);
+    bool AddFromAMGString(wxString line, wxTextInputStream& stream);
+
+    // GPX.
+    bool LoadGPX(const wxString& path, bool append);
+    bool AddGPXWaypoint(pugi::xml_node element, int type);
+
+    // KML styles and reader.
+    bool DecodeKMLColorElement(pugi::xml_node parent, wxColour& out);
+    bool LoadKMLStyle(pugi::xml_node style, wxString& outId);
+    bool LoadKMLStyleMap(pugi::xml_node styleMap);
+    wxString ApplyKMLStyleUrl(wxString styleUrl);
+    bool LoadKML(const wxString& path, bool append);
+    bool LoadKMLFeature(pugi::xml_node element);
+    bool LoadKMLPlacemark(pugi::xml_node element);
+    bool LoadKMLGeometry(pugi::xml_node element, bool keepAltitudeMode);
+    bool LoadKMLPolygon(pugi::xml_node element);
+    bool LoadKMLCoordinates(pugi::xml_node element, int kind);
+    bool LoadKMLExtendedData(pugi::xml_node element);
+    bool LoadKMLTrack(pugi::xml_node element, bool interpolate);
+    void LoadKMLAltitudeMode(const wxString& text);
+    wxString DecodeKMLText(wxString text);
+
+    // KML writer.
+    void SaveKML(const wxString& path, const wxString& header);
+    pugi::xml_node SaveKMLPlacemark(pugi::xml_node folder, MapPoint record, bool line);
+
+    // OpenStreetMap XML.
+    bool LoadOSM(const wxString& path, bool append);
+
+    // GeoJSON reader.
+    bool LoadGeoJSON(const wxString& path, bool append);
+    bool LoadJSONFeature(nlohmann::ordered_json feature);
+    bool LoadJSONGeometry(nlohmann::ordered_json geometry, wxColour colour, wxString label);
+    bool LoadJSONCoordinates(nlohmann::ordered_json coordinates, int typeCode, wxColour colour,
+                             wxString label);
+    wxColour LoadJSONColour(const nlohmann::ordered_json& object);
+    wxString LoadJSONLabel(const nlohmann::ordered_json& object);
+
+    // GeoJSON writer.
+    void SaveGeoJSON(wxString path, wxString header);
+    nlohmann::ordered_json& AddJSONPosition(nlohmann::ordered_json& out, MapPoint record);
+    void AddJSONGreatCircle(nlohmann::ordered_json& piece, MapPoint from, MapPoint to);
+    nlohmann::ordered_json& SaveJSONMultiPoint(nlohmann::ordered_json& feature,
+                                               const nlohmann::ordered_json& coordinates,
+                                               const wxColour& colour);
+    nlohmann::ordered_json& SaveJSONMultiLineString(nlohmann::ordered_json& feature,
+                                                    const nlohmann::ordered_json& coordinates,
+                                                    const wxColour& colour);
+    nlohmann::ordered_json& SaveJSONPoint(nlohmann::ordered_json& feature,
+                                          const nlohmann::ordered_json& position,
+                                          const wxString& label, const wxColour& colour);
+
+    wxString fileName;                     // file last loaded, or last saved as own text
+    wxColour defaultColour{255, 255, 255}; // colour of records where the file gives none
+
+    // Reader state, shared by the readers.
+    bool newSegment = false;     // next data point starts a new group (star mode)
+    bool breakEachPoint = false; // a break after every data point
+    int currentType = MapPointType::Vertex;
+    bool starMode = false;
+    wxColour currentColour{255, 255, 255};
+    wxColour pointColour{128, 128, 128};         // KML Point placemarks
+    wxColour polyColour{128, 128, 128};          // KML polygon rings
+    double circleRadius = 0;                     // km, command R
+    MapPoint hubPoint;                           // first point of the current star group
+    int datum = 0;                               // AMG grid datum
+    int currentAltMode = AltitudeMode::Absolute; // also the own text writer's running mode
+    bool hasRelativeAlt = false;                 // GeoJSON writer
+    bool clampToGround = false;                  // KML reader
+    wxString placemarkName;                      // KML reader
+    KMLStyleList styles;                         // styles of the KML file being read
+    double placemarkAltitude = NoAltitude;       // KML reader
+
+private:
+    // Own text and AMG loads: shared open, read loop, closing break and roll-back.
+    bool LoadTextList(const wxString& path, bool append, bool amg);
+    void SaveText(const wxString& path, const wxString& header);
+    // Applies a command of the own text format (first character already tested).
+    void ApplyCommand(const wxString& line);
+    // Places a data point in the current mode (star, circle or plain).
+    void PlacePoint(MapPoint record);
+};

@@ -1,0 +1,34 @@
+// Stand-ins for the point-list formats whose readers and writers are not in
+// the build yet. Each format's own source file replaces its part here.
+#include "Pointry.h"
+
+#include <wx/log.h>
+
+namespace {
+bool NotAvailable(const char* what, const wxString& path)
+{
+    wxLogError("%s is not available in this build:\n%s", what, path);
+    return false;
+}
+} // namespace
+
+// GPX reader
+bool Pointry::LoadGPX(const wxString& path, bool) { return NotAvailable("GPX reading", path); }
+
+// KML reader
+bool Pointry::LoadKML(const wxString& path, bool) { return NotAvailable("KML reading", path); }
+
+// KML writer
+void Pointry::SaveKML(const wxString& path, const wxString&) { NotAvailable("KML writing", path); }
+
+// OpenStreetMap reader
+bool Pointry::LoadOSM(const wxString& path, bool) { return NotAvailable("OSM reading", path); }
+
+// GeoJSON reader
+bool Pointry::LoadGeoJSON(const wxString& path, bool)
+{
+    return NotAvailable("GeoJSON reading", path);
+}
+
+// GeoJSON writer
+void Pointry::SaveGeoJSON(wxString path, wxString) { NotAvailable("GeoJSON writing", path); }

@@ -1,0 +1,108 @@
+#pragma once
+// Shared file and text helpers: path parts, line and field parsing, colour
+// text, CSV/XML text, safe file names, the text-file decoder, the file
+// choosers with their overwrite question, the write check, the standard file
+// error messages and the Append/Replace and Save/Discard questions.
+#include <wx/arrstr.h>
+#include <wx/colour.h>
+#include <wx/convauto.h>
+#include <wx/filename.h>
+#include <wx/string.h>
+
+class wxWindow;
+
+namespace psFileCommon {
+
+// ---- Path parts. Both '/' and '\' separate folders, so names stored by the
+// Windows build ("C:\maps\world.png") split as well as native paths.
+
+// Folder of the path (no trailing separator except for a root), empty without a separator.
+wxString GetFolder(wxString path);
+// File name with extension; a text without a separator comes back unchanged.
+wxString GetFileName(wxString path);
+// Extension without the dot, letter case kept; empty when the file name has none.
+wxString GetExtension(wxString path);
+// The name without its extension; ext (with or without its dot) names the
+// extension to cut, an empty ext cuts after the last dot of the file name.
+wxString RemoveExtension(const wxString& name, const wxString& ext);
+
+// ---- Peeling values off the front of a line.
+
+// Removes a leading base-10 integer (blanks skipped, optional sign, 32-bit range)
+// and the one character after it; 0 when there is no number.
+int PopInt(wxString& text);
+// Removes and returns the next field up to delim; double quotes toggle a quoted
+// stretch (delimiters inside it are kept) and a doubled quote in it stands for one.
+wxString NextField(wxString& text, wxUniChar delim);
+// Removes two leading hexadecimal digits and returns their value (0..255);
+// a text of fewer than two characters gives 0 and stays.
+int PopHexByte(wxString& text);
+
+// ---- Colours.
+
+// "r,g,b" decimal text (leading blanks/tabs skipped; each value made positive and
+// capped at 255); an empty text gives an invalid colour. The text keeps the rest.
+wxColour ColourFromText(wxString& text);
+// "r,g,b" of the colour, no alpha.
+wxString ColourToText(const wxColour& colour);
+
+// ---- Text clean-up and quoting.
+
+// Removes markup tags, folds runs of line feeds into one and drops a leading line feed.
+void StripTags(wxString& text);
+void TrimLeftChars(wxString& text, const wxString& set);
+void TrimRightChars(wxString& text, const wxString& set);
+// One CSV field in double quotes (inner quotes doubled, CR LF made LF).
+wxString QuoteCSVField(const wxString& text);
+// Text for XML element content: & < > escaped (an existing &amp; or &nbsp; kept),
+// line feeds as <br/>.
+wxString EscapeXMLText(const wxString& text);
+// A safe file name without extension: ASCII only, at most 200 characters, may be empty.
+wxString MakeValidFileName(const wxString& text);
+// The lines of a text (quote-aware, see NextField); no empty last line for a final LF.
+wxArrayString SplitLines(wxString text);
+
+// ---- Reading text files.
+
+// The decoder every text-file reader uses (give it to wxTextInputStream): a byte
+// order mark selects UTF-8, UTF-16 or UTF-32; without one the text is UTF-8,
+// falling back to Windows code page 1252 when it is not valid UTF-8.
+// wxTextInputStream::ReadLine accepts CR LF, LF and CR line ends.
+wxConvAuto TextFileConv();
+
+// ---- File choosers. folder: the remembered folder for this kind of file (in/out);
+// path: current or suggested file (in), the chosen file (out); ext: the chosen
+// file's extension in lower case (out); an empty title gives the default one.
+// Result wxID_OK or wxID_CANCEL.
+int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
+                 wxString& ext, const wxString& title = wxEmptyString);
+// Asks before an existing file is overwritten (overwrite, choose again or
+// save as a numbered copy) and checks that the file can be written.
+int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
+                  wxString& ext, const wxString& title = wxEmptyString);
+// The nearest existing folder to start a chooser in; the documents folder for an
+// empty or relative folder, the root "/" and "/home".
+wxString ExistingStartDir(const wxString& folder);
+// "File already exists" question: wxID_YES (OVERWRITE), wxID_NO (Don't Save, also
+// the window closed) or wxID_DUPLICATE (RENAME).
+int OverwriteQuery(wxWindow* parent, const wxString& name);
+// Makes name(1), name(2) ... until a free one is found; true when the name is
+// free (changed or not), false when all 9999 are taken (name unchanged).
+bool NumberedFileName(wxFileName& name);
+// Checks name, folder, folder write permission and file write permission,
+// logging the first failure. Creates or changes nothing.
+bool CanWriteFile(const wxFileName& name);
+
+// ---- The standard file error messages (one logged error each).
+void OpenFailedMessage(const wxString& path);
+void FileNotFoundMessage(const wxString& path);
+void FileWriteErrorMessage(const wxString& path);
+void FileReadErrorMessage(const wxString& path);
+
+// ---- Three-way questions; subject words carry their own trailing blank ("Trace List ").
+// wxID_YES (Append), wxID_NO (Replace) or wxID_CANCEL.
+int AskAppendOrReplace(wxWindow* parent, const wxString& subject);
+// wxID_YES (Save), wxID_NO (Discard) or wxID_CANCEL.
+int AskSaveOrDiscard(wxWindow* parent, const wxString& subject);
+
+} // namespace psFileCommon

@@ -1,0 +1,491 @@
+// Path, text, CSV, colour, file-name, text-decoding and file-check helpers.
+#include "TestSupport.h"
+#include "pwxFileCommon.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/filefn.h>
+#include <wx/mstream.h>
+#include <wx/stdpaths.h>
+#include <wx/txtstrm.h>
+#include <wx/wfstream.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+namespace fc = psFileCommon;
+
+namespace {
+// Text written with Q for a double quote, as in the cases below.
+wxString Q(const char* text)
+{
+    wxString s = wxString::FromUTF8(text);
+    s.Replace("Q", "\"");
+    return s;
+}
+
+std::vector<wxString> ReadLines(wxInputStream& in)
+{
+    wxTextInputStream text(in, " \t", fc::TextFileConv());
+    std::vector<wxString> lines;
+    while (!in.Eof()) {
+        const wxString line = text.ReadLine();
+        if (in.Eof() && line.empty())
+            break;
+        lines.push_back(line);
+    }
+    return lines;
+}
+} // namespace
+
+TEST(FileCommonPaths, FolderFileNameAndExtension)
+{
+    const wxString cwd = wxGetCwd();
+    struct Case
+    {
+        const char* path;
+        wxString folder, name, ext;
+    };
+    const Case cases[] = {
+        {"/home/me/map.png", "/home/me", "map.png", "png"},
+        {"map.png", "", "map.png", "png"}, // no separator: a bare name
+        {"/data/Route.GPX", "/data", "Route.GPX", "GPX"},
+        {"/my.data/route", "/my.data", "route", ""}, // the dot is in a folder name
+        {"/x.txt", "/", "x.txt", "txt"},             // a file in the root
+        {"/a/b/../c/./x.kml", "/a/c", "x.kml", "kml"},
+        {"/maps/archive.tar.gz", "/maps", "archive.tar.gz", "gz"},
+        {"/maps/.hidden", "/maps", ".hidden", ""},
+        {"/maps/sub/", "/maps/sub", "", ""},
+        {"sub/x.txt", cwd + "/sub", "x.txt", "txt"}, // relative to the working folder
+        {"route", "", "route", ""},
+        // Names stored by the Windows build.
+        {"C:\\Users\\me\\map.png", "C:\\Users\\me", "map.png", "png"},
+        {"C:\\maps\\world.png", "C:\\maps", "world.png", "png"},
+        {"C:\\my.data\\route", "C:\\my.data", "route", ""},
+        {"C:\\x.txt", "C:\\", "x.txt", "txt"},
+        {"maps\\sub/world.JPG", "maps\\sub", "world.JPG", "JPG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(fc::GetFolder(c.path), c.folder);
+        EXPECT_EQ(fc::GetFileName(c.path), c.name);
+        EXPECT_EQ(fc::GetExtension(c.path), c.ext);
+    }
+}
+
+TEST(FileCommonPaths, RemoveExtension)
+{
+    struct Case
+    {
+        const char* name;
+        const char* ext;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"track.pointry", ".pointry", "track"},
+        {"track.pointry", "pointry", "track"}, // trailing dot removed afterwards
+        {"a.b.c", "", "a.b"},
+        {"name.", "", "name"},
+        {".hidden", "", ".hidden"},                 // last dot at position 0
+        {"/dir.x/file", "", "/dir.x/file"},         // last dot before the last separator
+        {"C:\\dir.x\\file", "", "C:\\dir.x\\file"}, // the same with a Windows name
+        {"/maps/track.kml", "gpx", "/maps/track.kml"},
+        {"/maps/b.txt.txt", "txt", "/maps/b"},         // first occurrence of the extension
+        {"/maps/trace.KML", "kml", "/maps/trace.KML"}, // case-sensitive search
+        {"/maps/x.txt", ".txt", "/maps/x"},
+        {"txt.pointry", "txt", "txt.pointry"}, // occurrence at position 0
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(wxString(c.name) + " / " + c.ext);
+        EXPECT_EQ(fc::RemoveExtension(c.name, c.ext), c.result);
+    }
+}
+
+TEST(FileCommonFields, PopInt)
+{
+    struct Case
+    {
+        const char* text;
+        int value;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"12,34", 12, "34"},
+        {"abc", 0, "bc"},
+        {"7", 7, ""},
+        {"", 0, ""},
+        {" 42;x", 42, "x"},
+        {"\t-5 x", -5, "x"},
+        {"+8", 8, ""},
+        {"+", 0, ""},
+        {"  x", 0, " x"}, // no number: the first character goes
+        {"99999999999,1", INT_MAX, "1"},
+        {"-99999999999,", INT_MIN, ""},
+        {"2147483647", INT_MAX, ""},
+        {"-2147483648.", INT_MIN, ""},
+        {"3.5", 3, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        wxString text = c.text;
+        EXPECT_EQ(fc::PopInt(text), c.value);
+        EXPECT_EQ(text, c.rest);
+    }
+}
+
+TEST(FileCommonFields, NextFieldIsQuoteAware)
+{
+    struct Case
+    {
+        const char* text;
+        char delim;
+        std::vector<const char*> fields; // taken until the text is empty
+    };
+    const Case cases[] = {
+        {"Qa,bQ,c", ',', {"a,b", "c"}},
+        {"QsayQQhiQQQ", ',', {"sayQhiQ"}},
+        {"a,,b", ',', {"a", "", "b"}},
+        {"abQc,dQe", ',', {"abc,de"}}, // quotes toggle anywhere in a field
+        {"x;y", ',', {"x;y"}},         // no delimiter: the whole rest
+        {"a\tb", '\t', {"a", "b"}},
+        {"abcQdefQghi", '"', {"abcdef", "ghi"}}, // the quote as delimiter ends a quoted stretch
+        {"a,", ',', {"a"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        wxString text = Q(c.text);
+        for (const char* field : c.fields)
+            EXPECT_EQ(fc::NextField(text, c.delim), Q(field));
+        EXPECT_TRUE(text.empty()) << text;
+    }
+    wxString empty;
+    EXPECT_EQ(fc::NextField(empty, ','), "");
+}
+
+TEST(FileCommonFields, PopHexByteDecodesKmlColour)
+{
+    wxString text = "ff7F00a0";
+    EXPECT_EQ(fc::PopHexByte(text), 255);
+    EXPECT_EQ(fc::PopHexByte(text), 127);
+    EXPECT_EQ(fc::PopHexByte(text), 0);
+    EXPECT_EQ(fc::PopHexByte(text), 160);
+    EXPECT_TRUE(text.empty());
+
+    struct Case
+    {
+        const char* text;
+        int value;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"FF", 255, ""}, {"7", 0, "7"}, {"", 0, ""}, {" 1x", 1, "x"}, {"0a12", 10, "12"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        wxString t = c.text;
+        EXPECT_EQ(fc::PopHexByte(t), c.value);
+        EXPECT_EQ(t, c.rest);
+    }
+}
+
+TEST(FileCommonColours, ColourFromAndToText)
+{
+    struct Case
+    {
+        const char* text;
+        bool valid;
+        int r, g, b;
+        const char* rest;
+    };
+    const Case cases[] = {
+        {"255,0,0", true, 255, 0, 0, ""},
+        {"-5,300,7", true, 5, 255, 7, ""},
+        {"10,20", true, 10, 20, 0, ""}, // a missing value reads as 0
+        {" \t 4, 5,\t6", true, 4, 5, 6, ""},
+        {"1,2,3,label", true, 1, 2, 3, "label"},
+        {"-2147483648,0,0", true, 255, 0, 0, ""},
+        {" \t ", false, 0, 0, 0, ""},
+        {"", false, 0, 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        wxString text = c.text;
+        const wxColour colour = fc::ColourFromText(text);
+        ASSERT_EQ(colour.IsOk(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(colour, wxColour(c.r, c.g, c.b));
+            EXPECT_EQ(colour.Alpha(), wxALPHA_OPAQUE);
+        }
+        EXPECT_EQ(text, c.rest);
+    }
+    EXPECT_EQ(fc::ColourToText(wxColour(255, 128, 0)), "255,128,0");
+    EXPECT_EQ(fc::ColourToText(wxColour(1, 2, 3, 4)), "1,2,3"); // no alpha
+    wxString back = fc::ColourToText(wxColour(210, 105, 30));
+    EXPECT_EQ(fc::ColourFromText(back), wxColour(210, 105, 30));
+}
+
+TEST(FileCommonText, StripTagsAndTrims)
+{
+    struct Case
+    {
+        const char* text;
+        const char* result;
+    };
+    const Case tags[] = {
+        {"<b>A</b>\n\n\nB", "A\nB"},
+        {"x<y", "x"}, // an unclosed tag ends the text
+        {"\nA", "A"},
+        {"<p>one</p>\n<p>two</p>", "one\ntwo"},
+        {"<br/>\n\nx>y", "x>y"},
+        {"plain", "plain"},
+        {"", ""},
+    };
+    for (const Case& c : tags) {
+        SCOPED_TRACE(c.text);
+        wxString text = c.text;
+        fc::StripTags(text);
+        EXPECT_EQ(text, c.result);
+    }
+
+    struct TrimCase
+    {
+        const char* text;
+        const char* set;
+        const char* left;
+        const char* right;
+    };
+    const TrimCase trims[] = {
+        {"__a_-", "_-", "a_-", "__a"},
+        {" \t,x, \t", "\t ,", "x, \t", " \t,x"},
+        {"...", ".", "", ""},
+        {"abc", "", "abc", "abc"},
+        {"", "x", "", ""},
+    };
+    for (const TrimCase& c : trims) {
+        SCOPED_TRACE(c.text);
+        wxString left = c.text, right = c.text;
+        fc::TrimLeftChars(left, c.set);
+        fc::TrimRightChars(right, c.set);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(right, c.right);
+    }
+}
+
+TEST(FileCommonText, QuoteCsvAndEscapeXml)
+{
+    EXPECT_EQ(fc::QuoteCSVField(""), Q("QQ"));
+    EXPECT_EQ(fc::QuoteCSVField(Q("say QhiQ, ok")), Q("Qsay QQhiQQ, okQ"));
+    EXPECT_EQ(fc::QuoteCSVField("a\r\nb\nc"), Q("Qa\nb\ncQ"));
+    // What is quoted reads back through NextField.
+    wxString line = fc::QuoteCSVField(Q("x,Qy")) + "," + fc::QuoteCSVField("z");
+    EXPECT_EQ(fc::NextField(line, ','), Q("x,Qy"));
+    EXPECT_EQ(fc::NextField(line, ','), "z");
+
+    struct Case
+    {
+        const char* text;
+        const char* result;
+    };
+    const Case xml[] = {
+        {"a&amp;b", "a&amp;b"},
+        {"1<2\n", "1&lt;2<br/>"},
+        {"a&b", "a&amp;b"},
+        {"&nbsp;x", "&nbsp;x"},
+        {"&lt;", "&amp;lt;"}, // other entities are escaped again
+        {"<a href=Qx'Q>", "&lt;a href=Qx'Q&gt;"},
+        {"", ""},
+    };
+    for (const Case& c : xml) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fc::EscapeXMLText(Q(c.text)), Q(c.result));
+    }
+}
+
+TEST(FileCommonText, MakeValidFileName)
+{
+    struct Case
+    {
+        wxString text;
+        wxString result;
+    };
+    const wxString longName(300, 'a');
+    const Case cases[] = {
+        {" My map: 2.1 ", "My_map-_2_1"},
+        {"...", ""},
+        {longName, wxString(200, 'a')},
+        {wxString(199, 'a') + "  bbb", wxString(199, 'a') + "_"}, // cut after the trimming
+        {wxString::FromUTF8("Zürich"), "Z_rich"},
+        {Q("a/b\\c*d?eQf<g>h|i"), "a-b-c-d-e-f-g-h-i"},
+        {"tab\there\x7f", "tabhere"},
+        {"_-x-_", "x"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.Left(40));
+        EXPECT_EQ(fc::MakeValidFileName(c.text), c.result);
+    }
+}
+
+TEST(FileCommonText, SplitLines)
+{
+    struct Case
+    {
+        const char* text;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"a\n\nb\n", {"a", "", "b"}},
+        {"x\r\ny", {"x\r", "y"}}, // a carriage return stays on its line
+        {"Ql1\nl2Q,z\nq", {"l1\nl2,z", "q"}},
+        {"\n", {""}},
+        {"", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const wxArrayString lines = fc::SplitLines(Q(c.text));
+        ASSERT_EQ(lines.size(), c.lines.size());
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], Q(c.lines[i]));
+    }
+}
+
+TEST(FileCommonTextFiles, Cp1252FileDecodesWithEveryLineEnd)
+{
+    wxFFileInputStream in(TestDataPath("cp1252-lines.txt"), "rb");
+    ASSERT_TRUE(in.IsOk());
+    const std::vector<wxString> expected = {wxString::FromUTF8("café € °"),
+                                            wxString::FromUTF8("Zürich"), "line3", "end"};
+    EXPECT_EQ(ReadLines(in), expected);
+}
+
+TEST(FileCommonTextFiles, ByteOrderMarksAndUtf8)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* first;
+    };
+    const Case cases[] = {
+        {"UTF-8 with BOM",
+         "\xEF\xBB\xBF"
+         "caf\xC3\xA9\r\nZ\xC3\xBCrich\n",
+         "café"},
+        {"UTF-8 without BOM", "caf\xC3\xA9\rZ\xC3\xBCrich", "café"},
+        {"UTF-16LE with BOM",
+         std::string("\xFF\xFE"
+                     "c\0a\0f\0\xE9\0\r\0\n\0Z\0\xFC\0r\0i\0c\0h\0",
+                     26),
+         "café"},
+        {"CP1252 after ASCII lines", "caf\r\nZ\xFCrich\n", "caf"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        wxMemoryInputStream in(c.bytes.data(), c.bytes.size());
+        const std::vector<wxString> lines = ReadLines(in);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], wxString::FromUTF8(c.first));
+        EXPECT_EQ(lines[1], wxString::FromUTF8("Zürich"));
+    }
+}
+
+TEST(FileCommonFiles, NumberedFileName)
+{
+    TempDir dir;
+    wxFileName fresh(dir.Path("new.kml"));
+    EXPECT_TRUE(fc::NumberedFileName(fresh));
+    EXPECT_EQ(fresh.GetFullPath(), dir.Path("new.kml")) << "a free name stays";
+
+    ASSERT_TRUE(WriteFileBytes(dir.Path("trace.kml"), "a"));
+    wxFileName name(dir.Path("trace.kml"));
+    EXPECT_TRUE(fc::NumberedFileName(name));
+    EXPECT_EQ(name.GetFullPath(), dir.Path("trace(1).kml"));
+
+    ASSERT_TRUE(WriteFileBytes(dir.Path("trace(1).kml"), "b"));
+    name.Assign(dir.Path("trace.kml"));
+    EXPECT_TRUE(fc::NumberedFileName(name));
+    EXPECT_EQ(name.GetFullPath(), dir.Path("trace(2).kml"));
+    EXPECT_FALSE(wxFileExists(dir.Path("trace(2).kml"))) << "nothing is created";
+}
+
+TEST(FileCommonFiles, CanWriteFile)
+{
+    TempDir dir;
+    ScopedLogRecorder log;
+    EXPECT_TRUE(fc::CanWriteFile(wxFileName(dir.Path("new.txt"))));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("old.txt"), "x"));
+    EXPECT_TRUE(fc::CanWriteFile(wxFileName(dir.Path("old.txt"))));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_FALSE(wxFileExists(dir.Path("new.txt")));
+
+    const wxString missing = dir.Path("no/such/file.txt");
+    EXPECT_FALSE(fc::CanWriteFile(wxFileName(missing)));
+    EXPECT_FALSE(fc::CanWriteFile(wxFileName()));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<wxString>{"Error - folder does not exist:\n" + missing + "\n",
+                                     "Error - invalid filename:\n\n"}));
+}
+
+TEST(FileCommonFiles, CanWriteFileWithoutPermission)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "write permissions do not stop root";
+    TempDir dir;
+    const wxString locked = dir.Path("locked");
+    ASSERT_TRUE(wxFileName::Mkdir(locked));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("readonly.txt"), "x"));
+    ASSERT_EQ(chmod(locked.fn_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.Path("readonly.txt").fn_str(), 0444), 0);
+    ScopedLogRecorder log;
+    EXPECT_FALSE(fc::CanWriteFile(wxFileName(locked + "/x.txt")));
+    EXPECT_FALSE(fc::CanWriteFile(wxFileName(dir.Path("readonly.txt"))));
+    EXPECT_EQ(log.Errors(),
+              (std::vector<wxString>{
+                  "Error - no write permission on this folder:\n" + locked + "/x.txt\n",
+                  "Error - File is in use, or you do not have write permission:\n" +
+                      dir.Path("readonly.txt") + "\n"}));
+    chmod(locked.fn_str(), 0755);
+}
+
+TEST(FileCommonFiles, ExistingStartDir)
+{
+    TempDir dir;
+    const wxString documents = wxStandardPaths::Get().GetAppDocumentsDir();
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path("data")));
+    struct Case
+    {
+        wxString folder;
+        wxString result;
+    };
+    const Case cases[] = {
+        {dir.Path("data"), dir.Path("data")},
+        {dir.Path("data/old/maps"), dir.Path("data")}, // removed folders: nearest parent
+        {dir.path() + "/gone", dir.path()},
+        {"/", documents},
+        {"/home", documents},
+        {"/home/", documents},
+        {"", documents},
+        {"relative/folder", documents},
+        {"C:\\data", documents}, // a Windows folder has no meaning here
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        EXPECT_EQ(fc::ExistingStartDir(c.folder), c.result);
+    }
+}
+
+TEST(FileCommonMessages, FourFileMessages)
+{
+    ScopedLogRecorder log;
+    fc::OpenFailedMessage("/maps/a.kml");
+    fc::FileNotFoundMessage("/maps/b.kml");
+    fc::FileWriteErrorMessage("/maps/c.kml");
+    fc::FileReadErrorMessage("/maps/100%.kml");
+    EXPECT_EQ(log.Errors(), (std::vector<wxString>{
+                                "Error - Failed to open file:\n/maps/a.kml",
+                                "Error - File not found:\n/maps/b.kml",
+                                "Error Writing to File:\n/maps/c.kml",
+                                "Error Reading from File:\n/maps/100%.kml",
+                            }));
+}

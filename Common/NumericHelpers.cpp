@@ -1,0 +1,109 @@
+#include "NumericHelpers.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string>
+
+double AsinDeg(double x)
+{
+    if (x >= 1.0)
+        return 90.0;
+    if (x <= -1.0)
+        return -90.0;
+    return std::atan(x / std::sqrt(1.0 - x * x)) * ASIN_RAD_TO_DEG;
+}
+
+double Atan2TwoPi(double y, double x)
+{
+    if (x == 0.0) {
+        if (y > 0.0)
+            return PROGRAM_HALF_PI;
+        if (y < 0.0)
+            return PROGRAM_PI + PROGRAM_HALF_PI;
+        return 0.0;
+    }
+    double angle = std::atan(y / x);
+    if (x < 0.0)
+        angle += PROGRAM_PI;
+    else if (y < 0.0)
+        angle += PROGRAM_TWO_PI;
+    return angle;
+}
+
+namespace {
+// printf-style "%.*f" / "%.*e" text, independent of the C locale.
+std::string PrintDouble(double value, int precision, std::chars_format form)
+{
+    std::string text(static_cast<size_t>(precision) + 400, '\0');
+    const auto result =
+        std::to_chars(text.data(), text.data() + text.size(), value, form, precision);
+    if (result.ec != std::errc())
+        return std::string();
+    text.resize(static_cast<size_t>(result.ptr - text.data()));
+    return text;
+}
+} // namespace
+
+wxString FormatNumber(double value, int precision)
+{
+    if (value == 0.0)
+        return "0";
+    precision = std::clamp(precision, 1, 100);
+    const double magnitude = std::fabs(value);
+    if (magnitude < 0.001 || magnitude > 10000000.0)
+        return wxString::FromAscii(
+            PrintDouble(value, precision, std::chars_format::scientific).c_str());
+
+    std::string text = PrintDouble(value, precision, std::chars_format::fixed);
+    while (!text.empty() && text.back() == '0')
+        text.pop_back();
+    if (!text.empty() && text.back() == '.')
+        text.pop_back();
+    return wxString::FromAscii(text.c_str());
+}
+
+void CircleFrom3Points(const wxRealPoint& a, const wxRealPoint& b, const wxRealPoint& c,
+                       wxRealPoint& centre, double& radius)
+{
+    const double x1 = a.x, y1 = a.y, x2 = b.x, y2 = b.y, x3 = c.x, y3 = c.y;
+    const double x12 = x1 - x2, x13 = x1 - x3;
+    const double y12 = y1 - y2, y13 = y1 - y3;
+    const double x21 = x2 - x1, x31 = x3 - x1;
+    const double y21 = y2 - y1, y31 = y3 - y1;
+    const double sx13 = x1 * x1 - x3 * x3, sy13 = y1 * y1 - y3 * y3;
+    const double sx21 = x2 * x2 - x1 * x1, sy21 = y2 * y2 - y1 * y1;
+
+    const double f =
+        (sx13 * x12 + sy13 * x12 + sx21 * x13 + sy21 * x13) / (2.0 * (y31 * x12 - y21 * x13));
+    const double g =
+        (sx13 * y12 + sy13 * y12 + sx21 * y13 + sy21 * y13) / (2.0 * (x31 * y12 - x21 * y13));
+    const double cc = -x1 * x1 - y1 * y1 - 2.0 * g * x1 - 2.0 * f * y1;
+    centre = wxRealPoint(-g, -f);
+    radius = std::sqrt(g * g + f * f - cc);
+}
+
+double Median(std::vector<double>& values)
+{
+    const size_t n = values.size();
+    if (n == 0)
+        return 0.0;
+    if (n == 1)
+        return values[0];
+    // NaNs sort last so that the ordering stays strict and weak.
+    std::sort(values.begin(), values.end(), [](double lhs, double rhs) {
+        return lhs < rhs || (!std::isnan(lhs) && std::isnan(rhs));
+    });
+    if (n % 2 == 1)
+        return values[(n - 1) / 2];
+    return (values[n / 2] + values[n / 2 - 1]) * 0.5;
+}
+
+Vec4f LatLongToUnitVector(double lat, double lon)
+{
+    const double phi = std::fmod(lat, 360.0) * DEG_TO_RAD;
+    const double lambda = std::fmod(lon, 360.0) * DEG_TO_RAD;
+    const double cosPhi = std::cos(phi);
+    return Vec4f(static_cast<float>(cosPhi * std::sin(lambda)),
+                 static_cast<float>(cosPhi * std::cos(lambda)), static_cast<float>(std::sin(phi)),
+                 0.0f);
+}

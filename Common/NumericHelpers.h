@@ -1,0 +1,81 @@
+// Small numeric helpers shared by the whole program: the program's own angle
+// constants, angle helpers, number formatting, plane circles, medians and unit
+// vectors on the sphere.
+#pragma once
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <cmath>
+#include <vector>
+
+// The program's own value of pi (fourteen decimals). Every angle computation
+// of the program uses these constants, not M_PI.
+constexpr double PROGRAM_PI = 3.14159265358979;
+constexpr double PROGRAM_HALF_PI = 1.570796326794895;
+constexpr double PROGRAM_TWO_PI = 6.28318530717958;
+constexpr double DEG_TO_RAD = 0.017453292519943278;
+constexpr double RAD_TO_DEG = 57.29577951308238;
+// Used by AsinDeg only.
+constexpr double ASIN_RAD_TO_DEG = 57.2957795130823;
+
+// Arcsine in degrees; x >= 1 gives exactly 90, x <= -1 exactly -90.
+double AsinDeg(double x);
+
+// Polar angle of the plane point (x, y) in radians, in [0, 2 pi).
+double Atan2TwoPi(double y, double x);
+
+// Shortest readable text of a number with '.' as decimal point whatever the
+// locale: "0" for zero, exponent form for |value| < 0.001 or > 10000000,
+// otherwise fixed form with trailing zeros and a trailing '.' removed.
+// Precision is clamped into [1, 100].
+wxString FormatNumber(double value, int precision);
+
+// Centre and radius of the plane circle through a, b and c. No check: three
+// collinear points or two equal ones give infinite or NaN results.
+void CircleFrom3Points(const wxRealPoint& a, const wxRealPoint& b, const wxRealPoint& c,
+                       wxRealPoint& centre, double& radius);
+
+// Sorts values ascending in place (NaNs last) and returns the median; 0 for an
+// empty vector.
+double Median(std::vector<double>& values);
+
+// Four-lane single-precision vector (x, y, z, w).
+struct Vec4f
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 0.0f;
+
+    Vec4f() = default;
+    Vec4f(float x_, float y_, float z_, float w_ = 0.0f) : x(x_), y(y_), z(z_), w(w_) {}
+
+    Vec4f operator+(const Vec4f& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+    Vec4f operator-(const Vec4f& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+    Vec4f operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
+    bool operator==(const Vec4f& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+    bool operator!=(const Vec4f& o) const { return !(*this == o); }
+
+    // Dot product of all four lanes.
+    float Dot(const Vec4f& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
+    float Length() const { return std::sqrt(Dot(*this)); }
+    // Cross product of the xyz parts; w of the result is 0.
+    Vec4f Cross(const Vec4f& o) const
+    {
+        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x, 0.0f};
+    }
+    // Vector of length 1 in the same direction; a zero (or non-finite length)
+    // vector comes back as the zero vector.
+    Vec4f Normalised() const
+    {
+        const float len = Length();
+        if (!(len > 0.0f) || !std::isfinite(len))
+            return {};
+        return {x / len, y / len, z / len, w / len};
+    }
+};
+
+// Unit vector of a latitude/longitude (degrees) on the sphere:
+// x = cos(lat) sin(lon), y = cos(lat) cos(lon), z = sin(lat), w = 0.
+Vec4f LatLongToUnitVector(double lat, double lon);

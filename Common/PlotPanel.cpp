@@ -1,0 +1,433 @@
+#include "PlotPanel.h"
+
+#include "SafeFileWriter.h"
+
+#include <wx/dcclient.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/graphics.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include <algorithm>
+#include <cmath>
+
+const wxString PictureSaveWildcard =
+    "PNG - Portable Network Graphics|*.png|JPG - JPEG Format|*.jpg|BMP - Windows "
+    "Bitmap|*.bmp|TIF - Tagged Image File Format|*.tif|TGA - Truevision Targa|*.tga";
+const wxString PictureExtension = "png";
+const wxString PictureSaveTitle = "Save Image As ...";
+const wxString PictureOpenWildcard =
+    "All Image Files|*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tga|PNG - Portable Network "
+    "Graphics|*.png|JPG - JPEG Format|*.jpg;*.jpeg|BMP - Windows Bitmap|*.bmp|TIF - Tagged "
+    "Image File Format|*.tif|TGA - Truevision Targa|*.tga";
+
+wxBitmapType BitmapTypeFromExt(const wxString& path)
+{
+    const wxString ext = wxFileName(path).GetExt().Lower();
+    if (ext == "jpg" || ext == "jpeg")
+        return wxBITMAP_TYPE_JPEG;
+    if (ext == "png")
+        return wxBITMAP_TYPE_PNG;
+    if (ext == "tif")
+        return wxBITMAP_TYPE_TIFF;
+    if (ext == "tga")
+        return wxBITMAP_TYPE_TGA;
+    if (ext == "bmp")
+        return wxBITMAP_TYPE_BMP;
+    return wxBITMAP_TYPE_INVALID;
+}
+
+namespace PlotMath {
+
+int Round(double v)
+{
+    // Far-off points stay far off without overflowing an int.
+    constexpr double limit = 1 << 30;
+    if (!(v > -limit))
+        return -(1 << 30);
+    if (v > limit)
+        return 1 << 30;
+    const double f = std::floor(v);
+    return static_cast<int>(f) + (v - f >= 0.5 ? 1 : 0);
+}
+
+double Scale(int pixels, double lo, double hi)
+{
+    double span = hi - lo;
+    if (span == 0 || !std::isfinite(span))
+        span = 1;
+    return pixels / span;
+}
+
+wxSize BufferSize(const wxSize& client)
+{
+    return wxSize(std::max(20, client.x), std::max(20, client.y));
+}
+
+int MarkerHalfSize(int bufferWidthLess1) { return bufferWidthLess1 > 799 ? 3 : 2; }
+
+int FontPixels(int bufferHeightLess1, double scale)
+{
+    return std::max(4, static_cast<int>(bufferHeightLess1 * scale / 50));
+}
+
+wxPoint TextOffset(int alignH, int alignV, int textWidth, int textHeight)
+{
+    const int dx = alignH == 1 ? textWidth / 2 : alignH == 2 ? textWidth : 0;
+    const int dy = alignV == 0 ? textHeight : alignV == 1 ? textHeight / 2 : 0;
+    return wxPoint(dx, dy);
+}
+
+SaveTarget ImageSaveTarget(const wxString& path)
+{
+    const wxBitmapType type = BitmapTypeFromExt(path);
+    if (type != wxBITMAP_TYPE_INVALID)
+        return {path, type, false};
+    return {path + ".png", wxBITMAP_TYPE_PNG, true};
+}
+
+} // namespace PlotMath
+
+wxIMPLEMENT_ABSTRACT_CLASS(PlotPanel, wxPanel);
+
+wxBEGIN_EVENT_TABLE(PlotPanel, wxPanel) EVT_ERASE_BACKGROUND(PlotPanel::OnEraseBackground)
+    EVT_PAINT(PlotPanel::OnPaint) EVT_MOUSE_EVENTS(PlotPanel::OnMouse) wxEND_EVENT_TABLE()
+
+        PlotPanel::PlotPanel(wxWindow* parent)
+    : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+              "panel")
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    PlotPanel::InitBuffer();
+}
+
+PlotPanel::~PlotPanel()
+{
+    if (memDC)
+        memDC->SelectObject(wxNullBitmap);
+    delete backgroundBrush;
+    delete bufferBitmap;
+    delete memDC;
+}
+
+void PlotPanel::InitBuffer()
+{
+    if (memDC)
+        memDC->SelectObject(wxNullBitmap);
+    delete bufferBitmap;
+    bufferBitmap = nullptr;
+    delete memDC;
+    memDC = nullptr;
+
+    const wxSize size = PlotMath::BufferSize(GetClientSize());
+    bufferBitmap = new wxBitmap(size.x, size.y, -1);
+    memDC = new wxMemoryDC();
+    memDC->SelectObject(*bufferBitmap);
+    if (!memDC->IsOk())
+        return;
+    // The memory DC antialiases by default; the pixel rules need crisp lines.
+    if (wxGraphicsContext* gc = memDC->GetGraphicsContext())
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+    memDC->SetBackground(*wxWHITE_BRUSH);
+    memDC->Clear();
+    memDC->SetMapMode(wxMM_TEXT);
+
+    const wxSize dcSize = memDC->GetSize();
+    bufferWidthLess1 = dcSize.x - 1;
+    bufferHeightLess1 = dcSize.y - 1;
+    markerHalf = PlotMath::MarkerHalfSize(bufferWidthLess1);
+
+    memDC->SetPen(wxNullPen);
+    pen = *wxBLACK_PEN;
+    pen.SetJoin(wxJOIN_ROUND);
+    pen.SetStyle(wxPENSTYLE_SOLID);
+    memDC->SetPen(pen);
+    memDC->SetBrush(wxNullBrush);
+    brush = *wxWHITE_BRUSH;
+    memDC->SetBrush(brush);
+    memDC->SetTextForeground(*wxBLACK);
+    memDC->SetBackgroundMode(wxTRANSPARENT);
+    ResetPlot();
+}
+
+void PlotPanel::ResetPlot()
+{
+    SetDrawColour(*wxBLACK);
+    alignH = 0;
+    alignV = 0;
+    plotRight = bufferWidthLess1;
+    plotBottom = bufferHeightLess1;
+    aspect = static_cast<double>(4.0f / 3.0f);
+    if (memDC)
+        memDC->DestroyClippingRegion();
+    SetRange(0, 100 * aspect, 0, 100);
+    InitFont();
+    MoveTo(xMin, yMin);
+}
+
+void PlotPanel::SetRange(double xMinimum, double xMaximum, double yMinimum, double yMaximum)
+{
+    xMin = xMinimum;
+    xMax = xMaximum;
+    yMin = yMinimum;
+    yMax = yMaximum;
+    pixPerX = PlotMath::Scale(plotRight, xMin, xMax);
+    pixPerY = PlotMath::Scale(plotBottom, yMin, yMax);
+}
+
+void PlotPanel::WorldToPixel(double x, double y, int& px, int& py) const
+{
+    px = PlotMath::Round((x - xMin) * pixPerX);
+    py = PlotMath::Round(plotBottom - (y - yMin) * pixPerY);
+}
+
+void PlotPanel::PixelToWorld(int px, int py, double& x, double& y) const
+{
+    // A plot box of one pixel has no scale; its one pixel is the minimum.
+    x = pixPerX != 0 ? px / pixPerX + xMin : xMin;
+    y = pixPerY != 0 ? (plotBottom - py) / pixPerY + yMin : yMin;
+}
+
+void PlotPanel::MoveTo(double x, double y)
+{
+    curX = x;
+    curY = y;
+    WorldToPixel(x, y, curPx, curPy);
+}
+
+void PlotPanel::LineTo(double x, double y)
+{
+    int px = 0, py = 0;
+    WorldToPixel(x, y, px, py);
+    if (memDC) {
+        memDC->DrawLine(curPx, curPy, px, py);
+        memDC->DrawPoint(px, py);
+    }
+    curX = x;
+    curY = y;
+    curPx = px;
+    curPy = py;
+}
+
+void PlotPanel::MoveToPx(int px, int py)
+{
+    curPx = px;
+    curPy = py;
+    PixelToWorld(px, py, curX, curY);
+}
+
+void PlotPanel::LineToPx(int px, int py)
+{
+    if (memDC) {
+        memDC->DrawLine(curPx, curPy, px, py);
+        memDC->DrawPoint(px, py);
+    }
+    MoveToPx(px, py);
+}
+
+void PlotPanel::ClipToPlotBox()
+{
+    if (!memDC)
+        return;
+    memDC->DestroyClippingRegion();
+    memDC->SetClippingRegion(0, 0, plotRight, plotBottom);
+}
+
+void PlotPanel::SelectPen()
+{
+    if (memDC)
+        memDC->SetPen(pen);
+}
+
+void PlotPanel::SetDrawColour(const wxColour& colour)
+{
+    if (memDC)
+        memDC->SetPen(wxNullPen);
+    pen.SetColour(colour);
+    SelectPen();
+    if (memDC)
+        memDC->SetTextForeground(colour);
+}
+
+void PlotPanel::InitFont()
+{
+    font = wxFont(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, 1.0)), wxFONTFAMILY_SWISS,
+                  wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
+    if (memDC)
+        memDC->SetFont(font);
+}
+
+void PlotPanel::SetFontScale(double scale)
+{
+    font.SetWeight(wxFONTWEIGHT_NORMAL);
+    font.SetPixelSize(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, scale)));
+    if (memDC)
+        memDC->SetFont(font);
+}
+
+void PlotPanel::DrawText(const wxString& text)
+{
+    if (!memDC)
+        return;
+    wxCoord w = 0, h = 0;
+    memDC->GetTextExtent(text, &w, &h);
+    const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
+    const int left = curPx - offset.x;
+    memDC->DrawText(text, left, curPy - offset.y);
+    curPx = left + w;
+    double y = 0;
+    PixelToWorld(curPx, curPy, curX, y);
+}
+
+void PlotPanel::DrawCircleMarker(double x, double y)
+{
+    MoveTo(x, y);
+    if (!memDC)
+        return;
+    const int c = markerHalf;
+    memDC->SetBrush(*wxTRANSPARENT_BRUSH);
+    memDC->DrawEllipse(curPx - c, curPy - c, 2 * c, 2 * c);
+    memDC->SetBrush(brush);
+}
+
+void PlotPanel::DrawCross(double x, double y)
+{
+    MoveTo(x, y);
+    const int px = curPx, py = curPy, c = markerHalf;
+    MoveToPx(px - c, py + c);
+    LineToPx(px + c, py - c);
+    MoveToPx(px - c, py - c);
+    LineToPx(px + c, py + c);
+    MoveTo(x, y);
+}
+
+void PlotPanel::DrawPlus(double x, double y)
+{
+    MoveTo(x, y);
+    const int px = curPx, py = curPy, c = markerHalf;
+    MoveToPx(px, py - 2 * c);
+    LineToPx(px, py + 2 * c);
+    MoveToPx(px - 2 * c, py);
+    LineToPx(px + 2 * c, py);
+    MoveTo(x, y);
+}
+
+void PlotPanel::DrawSquare(double x, double y)
+{
+    MoveTo(x, y);
+    const int px = curPx, py = curPy, c = markerHalf;
+    MoveToPx(px - c, py + c);
+    LineToPx(px - c, py - c);
+    LineToPx(px + c, py - c);
+    LineToPx(px + c, py + c);
+    LineToPx(px - c, py + c);
+    MoveTo(x, y);
+}
+
+void PlotPanel::DrawTriangle(double x, double y)
+{
+    MoveTo(x, y);
+    const int px = curPx, py = curPy, c = markerHalf;
+    MoveToPx(px - c, py - c);
+    LineToPx(px + c, py - c);
+    LineToPx(px, py + c);
+    LineToPx(px - c, py - c);
+    MoveTo(x, y);
+}
+
+void PlotPanel::DrawDiamond(double x, double y)
+{
+    MoveTo(x, y);
+    const int px = curPx, py = curPy, c = markerHalf;
+    MoveToPx(px - c, py);
+    LineToPx(px, py - c);
+    LineToPx(px + c, py);
+    LineToPx(px, py + c);
+    LineToPx(px - c, py);
+    MoveTo(x, y);
+}
+
+void PlotPanel::DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source)
+{
+    if (!memDC || !bitmap.IsOk() || destination.width <= 0 || destination.height <= 0)
+        return;
+    const wxRect whole(0, 0, bitmap.GetWidth(), bitmap.GetHeight());
+    const wxRect wanted = source ? *source : whole;
+    if (wanted.width <= 0 || wanted.height <= 0)
+        return;
+    // Only the part of the source inside the picture is copied, to the matching
+    // part of the destination; the rest of the destination stays as it is.
+    const wxRect inside = wanted.Intersect(whole);
+    if (inside.IsEmpty())
+        return;
+    const double fx = static_cast<double>(destination.width) / wanted.width;
+    const double fy = static_cast<double>(destination.height) / wanted.height;
+    const int left = destination.x + PlotMath::Round((inside.x - wanted.x) * fx);
+    const int top = destination.y + PlotMath::Round((inside.y - wanted.y) * fy);
+    const int right = destination.x + PlotMath::Round((inside.GetRight() + 1 - wanted.x) * fx);
+    const int bottom = destination.y + PlotMath::Round((inside.GetBottom() + 1 - wanted.y) * fy);
+    if (right <= left || bottom <= top)
+        return;
+    wxMemoryDC picture;
+    picture.SelectObjectAsSource(bitmap);
+    memDC->StretchBlit(left, top, right - left, bottom - top, &picture, inside.x, inside.y,
+                       inside.width, inside.height, memDC->GetLogicalFunction());
+    picture.SelectObject(wxNullBitmap);
+}
+
+wxImage PlotPanel::GetBufferImage() const
+{
+    if (!bufferBitmap || !bufferBitmap->IsOk() || !memDC || !memDC->IsOk())
+        return wxImage();
+    // The toolkit may keep a stale copy of a bitmap that is still selected, so
+    // the pixels are copied out through the DC.
+    const int width = bufferWidthLess1 + 1, height = bufferHeightLess1 + 1;
+    wxBitmap copy(width, height, -1);
+    {
+        wxMemoryDC target(copy);
+        target.Blit(0, 0, width, height, memDC, 0, 0, wxCOPY);
+    }
+    return copy.ConvertToImage();
+}
+
+bool PlotPanel::SaveImage(const wxString& path)
+{
+    if (!bufferBitmap)
+        return false;
+    const PlotMath::SaveTarget target = PlotMath::ImageSaveTarget(path);
+    // Nobody was asked about replacing the file with the added extension.
+    if (target.appended && wxFileExists(target.path)) {
+        wxLogError("Cannot save the picture as \"%s\": that file already exists.", target.path);
+        return false;
+    }
+    const wxImage image = GetBufferImage();
+    if (!image.IsOk())
+        return false;
+    wxMemoryOutputStream bytes;
+    if (!image.SaveFile(bytes, target.type))
+        return false;
+    std::string data(bytes.GetLength(), '\0');
+    bytes.CopyTo(data.data(), data.size());
+    return SaveFileSafely(target.path, data);
+}
+
+void PlotPanel::OnEraseBackground(wxEraseEvent&) {}
+
+void PlotPanel::OnPaint(wxPaintEvent&)
+{
+    wxPaintDC dc(this);
+    if (!memDC)
+        return;
+    const int width = bufferWidthLess1 + 1, height = bufferHeightLess1 + 1;
+    dc.Blit(0, 0, width, height, memDC, 0, 0, wxCOPY);
+    // Compared with the floored size: a panel below the floor would otherwise
+    // ask for a rebuild at every paint.
+    const wxSize wanted = PlotMath::BufferSize(GetClientSize());
+    if ((wanted.x != width || wanted.y != height) && GetParent()) {
+        auto* event = new wxCommandEvent(wxEVT_MENU, wxID_REFRESH);
+        GetParent()->GetEventHandler()->QueueEvent(event);
+    }
+}
+
+void PlotPanel::OnMouse(wxMouseEvent& event) { event.Skip(); }

@@ -1,0 +1,129 @@
+#pragma once
+// A double-buffered plotting panel: an off-screen bitmap with a linear
+// world-to-pixel transform, a pen-plotter vocabulary, aligned text and
+// markers. The paint handler only copies the buffer to the screen.
+#include <wx/bitmap.h>
+#include <wx/brush.h>
+#include <wx/dcmemory.h>
+#include <wx/font.h>
+#include <wx/image.h>
+#include <wx/panel.h>
+#include <wx/pen.h>
+#include <wx/string.h>
+
+// Marker shapes; every value outside 1 to 6 draws a square.
+namespace MarkerShape {
+enum : int
+{
+    Square = 0,
+    Cross = 1,
+    Circle = 2,
+    Triangle = 3,
+    Dot = 4,
+    Diamond = 5,
+    Plus = 6
+};
+}
+
+// Picture file dialog texts.
+extern const wxString PictureSaveWildcard;
+extern const wxString PictureExtension;
+extern const wxString PictureSaveTitle;
+extern const wxString PictureOpenWildcard;
+
+// The picture type the path's extension names (letter case ignored);
+// wxBITMAP_TYPE_INVALID for any other extension or none.
+wxBitmapType BitmapTypeFromExt(const wxString& path);
+
+// Pure pieces of the panel's arithmetic, usable without a window.
+namespace PlotMath {
+// Nearest integer with halves toward plus infinity: R(2.5) = 3, R(-2.5) = -2.
+int Round(double v);
+// Pixels per world unit over a span; a zero or unusable span counts as one unit.
+double Scale(int pixels, double lo, double hi);
+// The buffer size for a client size: each side at least 20 pixels.
+wxSize BufferSize(const wxSize& client);
+// Marker half size for a buffer width less one.
+int MarkerHalfSize(int bufferWidthLess1);
+// Font pixel height for a buffer height less one and a scale.
+int FontPixels(int bufferHeightLess1, double scale);
+// Offset of a text's top-left corner from the current pixel for an alignment.
+wxPoint TextOffset(int alignH, int alignV, int textWidth, int textHeight);
+// Where SaveImage writes and in which type: an unknown extension gets ".png".
+struct SaveTarget
+{
+    wxString path;
+    wxBitmapType type;
+    bool appended; // ".png" was added to the given path
+};
+SaveTarget ImageSaveTarget(const wxString& path);
+} // namespace PlotMath
+
+class PlotPanel : public wxPanel
+{
+public:
+    explicit PlotPanel(wxWindow* parent);
+    ~PlotPanel() override;
+    PlotPanel(const PlotPanel&) = delete;
+    PlotPanel& operator=(const PlotPanel&) = delete;
+
+    // A new buffer at the current client size (each side at least 20), plot reset.
+    virtual void InitBuffer();
+    void ResetPlot();
+
+    void SetRange(double xMinimum, double xMaximum, double yMinimum, double yMaximum);
+    void WorldToPixel(double x, double y, int& px, int& py) const;
+    void PixelToWorld(int px, int py, double& x, double& y) const;
+
+    void MoveTo(double x, double y);
+    void LineTo(double x, double y);
+    void MoveToPx(int px, int py);
+    void LineToPx(int px, int py);
+    void ClipToPlotBox();
+    void SetDrawColour(const wxColour& colour);
+
+    void InitFont();
+    void SetFontScale(double scale);
+    void DrawText(const wxString& text);
+
+    void DrawCircleMarker(double x, double y);
+    void DrawCross(double x, double y);
+    void DrawPlus(double x, double y);
+    void DrawSquare(double x, double y);
+    void DrawTriangle(double x, double y);
+    void DrawDiamond(double x, double y);
+
+    void DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source);
+    // Writes the buffer as a picture; true when written.
+    bool SaveImage(const wxString& path);
+    // A copy of the buffer's pixels (invalid without a buffer).
+    wxImage GetBufferImage() const;
+
+    int bufferWidthLess1 = 0;
+    int bufferHeightLess1 = 0;
+    double xMax = 0, xMin = 0, yMax = 0, yMin = 0;
+    int plotRight = 0, plotBottom = 0;
+    wxMemoryDC* memDC = nullptr;
+    wxBitmap* bufferBitmap = nullptr;
+    wxBrush* backgroundBrush = nullptr;
+    wxFont font;
+    wxPen pen;
+    wxBrush brush;
+    double curX = 0, curY = 0;
+    int curPx = 0, curPy = 0;
+    int alignH = 0; // 0 left, 1 centred, 2 right
+    int alignV = 0; // 0 text above the point, 1 centred, 2 below
+    int markerHalf = 2;
+    double pixPerX = 0, pixPerY = 0;
+    double aspect = 0;
+
+protected:
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnPaint(wxPaintEvent& event);
+    void OnMouse(wxMouseEvent& event);
+
+private:
+    void SelectPen();
+    wxDECLARE_ABSTRACT_CLASS(PlotPanel);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,356 @@
+#include "DialogCommon.h"
+
+#include "Resources.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/sizer.h>
+#include <wx/textentry.h>
+#include <wx/toplevel.h>
+#include <wx/utils.h>
+
+#include <charconv>
+#include <cmath>
+#include <system_error>
+
+// ---------------------------------------------------------------------------
+// Own control ids
+
+namespace {
+std::vector<DialogControlId>& IdRecords()
+{
+    // Built on first use: ids are given out during static initialisation.
+    static std::vector<DialogControlId> records;
+    return records;
+}
+} // namespace
+
+wxWindowID NewDialogControlId(const char* owner)
+{
+    const wxWindowID id = wxNewId();
+    IdRecords().push_back({owner, id});
+    return id;
+}
+
+const std::vector<DialogControlId>& DialogControlIds() { return IdRecords(); }
+
+// ---------------------------------------------------------------------------
+// Creation and layout
+
+bool CreateDialogWindow(wxDialog* dialog, wxWindow* parent, const wxString& title)
+{
+    return dialog->Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                          wxDEFAULT_DIALOG_STYLE, "dialog");
+}
+
+wxStdDialogButtonSizer* CreateDialogButtons(wxDialog* dialog, int which, wxButton** ok,
+                                            wxButton** cancel)
+{
+    auto* sizer = new wxStdDialogButtonSizer;
+    if (which & DialogOk) {
+        auto* button = new wxButton(dialog, wxID_OK, wxEmptyString);
+        sizer->AddButton(button);
+        if (ok)
+            *ok = button;
+    }
+    if (which & DialogCancel) {
+        auto* button = new wxButton(dialog, wxID_CANCEL, wxEmptyString);
+        sizer->AddButton(button);
+        if (cancel)
+            *cancel = button;
+    }
+    sizer->Realize();
+    return sizer;
+}
+
+void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre)
+{
+    dialog->SetSizer(topSizer);
+    dialog->Layout();
+    topSizer->Fit(dialog);
+    if (centre)
+        dialog->Centre(wxBOTH);
+    dialog->SetIcon(LoadResourceIcon("programicon"));
+}
+
+wxFont BoldFontOf(const wxWindow* window)
+{
+    wxFont font = window->GetFont();
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    return font;
+}
+
+// ---------------------------------------------------------------------------
+// Context help (F1)
+
+bool QueueHelpRequest(wxWindow* dialog, int selector)
+{
+    wxWindow* parent = dialog->GetParent();
+    if (!parent)
+        return false;
+    auto* request = new wxCommandEvent(wxEVT_MENU, wxID_HELP_CONTEXT);
+    request->SetInt(selector);
+    parent->GetEventHandler()->QueueEvent(request);
+    return true;
+}
+
+void HandleDialogCharHook(wxWindow* dialog, wxKeyEvent& event, EscapeKey escape)
+{
+    const int key = event.GetKeyCode();
+    if (key == WXK_F1) {
+        QueueHelpRequest(dialog, 0);
+        return;
+    }
+    if (key == WXK_ESCAPE && escape == EscapeKey::QueueCancel) {
+        QueueButtonCommand(dialog, wxID_CANCEL);
+        return;
+    }
+    event.Skip();
+}
+
+void RelayHelpRequest(wxWindow* dialog, int helpSelector, wxCommandEvent& incoming)
+{
+    QueueHelpRequest(dialog, helpSelector);
+    incoming.Skip(false);
+}
+
+void QueueButtonCommand(wxWindow* dialog, wxWindowID id)
+{
+    auto* command = new wxCommandEvent(wxEVT_BUTTON, id);
+    command->SetEventObject(dialog->FindWindow(id) ? dialog->FindWindow(id) : dialog);
+    dialog->GetEventHandler()->QueueEvent(command);
+}
+
+// ---------------------------------------------------------------------------
+// Number fields
+
+namespace {
+bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
+
+// Shortest plain text of a range bound ("90", "-360", "0.5").
+wxString BoundText(double value)
+{
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return result.ec == std::errc() ? wxString(buffer, result.ptr) : wxString();
+}
+
+// Fixed-point text with '.' whatever the locale (the toolkit's own
+// formatting with a precision follows the C locale).
+wxString FixedText(double value, int precision)
+{
+    char buffer[400];
+    const auto result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    return result.ec == std::errc() ? wxString(buffer, result.ptr) : wxString();
+}
+} // namespace
+
+NumberFieldValidator::NumberFieldValidator(int* value, const wxString& name, int minimum,
+                                           int maximum)
+    : intValue(value), fieldName(name), minValue(minimum), maxValue(maximum)
+{
+    Init();
+}
+
+NumberFieldValidator::NumberFieldValidator(double* value, int decimals, int styleFlags,
+                                           const wxString& name, double minimum, double maximum)
+    : doubleValue(value), precision(decimals < 0    ? 0
+                                    : decimals > 20 ? 20
+                                                    : decimals),
+      style(styleFlags), fieldName(name), minValue(minimum), maxValue(maximum)
+{
+    Init();
+}
+
+NumberFieldValidator::NumberFieldValidator(const NumberFieldValidator& other)
+    : wxValidator(other), intValue(other.intValue), doubleValue(other.doubleValue),
+      precision(other.precision), style(other.style), fieldName(other.fieldName),
+      minValue(other.minValue), maxValue(other.maxValue)
+{
+    Init();
+}
+
+void NumberFieldValidator::Init() { Bind(wxEVT_CHAR, &NumberFieldValidator::OnChar, this); }
+
+wxObject* NumberFieldValidator::Clone() const { return new NumberFieldValidator(*this); }
+
+wxTextEntry* NumberFieldValidator::Entry() const
+{
+    return GetWindow() ? dynamic_cast<wxTextEntry*>(GetWindow()) : nullptr;
+}
+
+bool NumberFieldValidator::HasMin() const
+{
+    return intValue ? minValue > std::numeric_limits<int>::min()
+                    : minValue > -std::numeric_limits<double>::max();
+}
+
+bool NumberFieldValidator::HasMax() const
+{
+    return intValue ? maxValue < std::numeric_limits<int>::max()
+                    : maxValue < std::numeric_limits<double>::max();
+}
+
+wxString NumberFieldValidator::FormatValue(double value) const
+{
+    if (intValue)
+        return wxString::Format("%d", static_cast<int>(value));
+    wxString text = FixedText(value, precision);
+    if ((style & NoTrailingZeroes) && text.find('.') != wxString::npos) {
+        while (text.EndsWith("0"))
+            text.RemoveLast();
+        if (text.EndsWith("."))
+            text.RemoveLast();
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+NumberFieldValidator::Check NumberFieldValidator::ReadText(const wxString& raw, double& value) const
+{
+    wxString text = raw;
+    text.Trim(true).Trim(false);
+    // Plain decimal notation only: sign, digits, one '.' for decimal fields.
+    size_t i = 0;
+    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    size_t digits = 0;
+    bool point = false;
+    for (; i < text.length(); ++i) {
+        if (IsDigit(text[i]))
+            ++digits;
+        else if (text[i] == '.' && !point && doubleValue)
+            point = true;
+        else
+            return Check::Unreadable;
+    }
+    if (digits == 0)
+        return Check::Unreadable;
+
+    if (intValue) {
+        long long whole = 0;
+        if (!text.ToLongLong(&whole))
+            return Check::OutOfRange; // more digits than any whole number holds
+        value = static_cast<double>(whole);
+    } else {
+        const std::string ascii = text.ToStdString();
+        const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
+        const auto parsed = std::from_chars(first, ascii.c_str() + ascii.size(), value);
+        if (parsed.ec == std::errc::result_out_of_range)
+            return Check::OutOfRange;
+        if (parsed.ec != std::errc() || parsed.ptr != ascii.c_str() + ascii.size())
+            return Check::Unreadable;
+    }
+    if (!std::isfinite(value) || value < minValue || value > maxValue)
+        return Check::OutOfRange;
+    return Check::Ok;
+}
+
+wxString NumberFieldValidator::RangeText() const
+{
+    const wxString kind = intValue ? "a whole number" : "a number";
+    if (HasMin() && HasMax())
+        return kind + " from " + BoundText(minValue) + " to " + BoundText(maxValue);
+    if (HasMin())
+        return kind + " of at least " + BoundText(minValue);
+    if (HasMax())
+        return kind + " of at most " + BoundText(maxValue);
+    return kind;
+}
+
+wxString NumberFieldValidator::MessageFor(Check check, const wxString& raw) const
+{
+    wxString text = raw;
+    text.Trim(true).Trim(false);
+    switch (check) {
+    case Check::Ok:
+        return wxString();
+    case Check::Unreadable:
+        if (text.empty())
+            return fieldName + " is empty.\nPlease enter " + RangeText() + ".";
+        return fieldName + ": \"" + text + "\" is not a number.\nPlease enter " + RangeText() + ".";
+    case Check::OutOfRange:
+        break;
+    }
+    return fieldName + ": " + text + " is out of range.\nPlease enter " + RangeText() + ".";
+}
+
+bool NumberFieldValidator::IsPartialNumber(const wxString& text) const
+{
+    size_t i = 0;
+    if (i < text.length() && text[i] == '-' && minValue < 0)
+        ++i;
+    bool point = false;
+    int decimals = 0;
+    for (; i < text.length(); ++i) {
+        if (IsDigit(text[i])) {
+            if (point && ++decimals > precision)
+                return false;
+        } else if (text[i] == '.' && doubleValue && precision > 0 && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+void NumberFieldValidator::OnChar(wxKeyEvent& event)
+{
+    event.Skip();
+    wxTextEntry* entry = Entry();
+    const wxChar typed = event.GetUnicodeKey();
+    if (!entry || typed == WXK_NONE || typed < WXK_SPACE || typed == WXK_DELETE ||
+        event.ControlDown() || event.AltDown())
+        return;
+    long from = 0, to = 0;
+    entry->GetSelection(&from, &to);
+    wxString after = entry->GetValue();
+    after.replace(from, to - from, wxString(typed));
+    if (!IsPartialNumber(after))
+        event.Skip(false); // the key goes no further: nothing is inserted
+}
+
+bool NumberFieldValidator::TransferToWindow()
+{
+    wxTextEntry* entry = Entry();
+    if (!entry)
+        return false;
+    entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
+    return true;
+}
+
+bool NumberFieldValidator::TransferFromWindow()
+{
+    wxTextEntry* entry = Entry();
+    if (!entry)
+        return false;
+    double value = 0;
+    if (ReadText(entry->GetValue(), value) != Check::Ok)
+        return false;
+    if (intValue)
+        *intValue = static_cast<int>(value);
+    else
+        *doubleValue = value;
+    return true;
+}
+
+bool NumberFieldValidator::Validate(wxWindow* /*parent*/)
+{
+    wxTextEntry* entry = Entry();
+    if (!entry || !GetWindow()->IsEnabled())
+        return true;
+    const wxString text = entry->GetValue();
+    double value = 0;
+    const Check check = ReadText(text, value);
+    if (check == Check::Ok)
+        return true;
+    wxWindow* top = wxGetTopLevelParent(GetWindow());
+    wxMessageBox(MessageFor(check, text), top ? top->GetLabel() : wxString(),
+                 wxOK | wxICON_EXCLAMATION, top);
+    GetWindow()->SetFocus();
+    entry->SelectAll();
+    return false;
+}

@@ -1,0 +1,152 @@
+#pragma once
+// What every dialog of the program shares: creation and layout, the OK and
+// Cancel buttons, the program icon, its own control ids, F1 forwarded to the
+// parent window as a context-help request (also relayed from a nested
+// picker), and number fields that always use '.' as decimal point and never
+// refuse OK without saying why.
+#include <wx/dialog.h>
+#include <wx/validate.h>
+
+#include <limits>
+#include <string>
+#include <vector>
+
+class wxButton;
+class wxKeyEvent;
+class wxSizer;
+class wxStdDialogButtonSizer;
+class wxTextEntry;
+
+// ---------------------------------------------------------------------------
+// Own control ids
+
+// One id from the toolkit's id counter, recorded under the owner's name.
+// Initialise a namespace-scope constant with it in the same source file as,
+// and before, the event table that names the id.
+wxWindowID NewDialogControlId(const char* owner);
+
+struct DialogControlId
+{
+    std::string owner;
+    wxWindowID id;
+};
+// Every id given out so far, in the order given.
+const std::vector<DialogControlId>& DialogControlIds();
+
+// ---------------------------------------------------------------------------
+// Creation and layout
+
+// wxDialog::Create with the shared conventions: wxID_ANY, default position,
+// size and style (no resize border), window name "dialog".
+bool CreateDialogWindow(wxDialog* dialog, wxWindow* parent, const wxString& title);
+
+enum DialogButtons
+{
+    DialogOk = 1,
+    DialogCancel = 2,
+    DialogOkCancel = DialogOk | DialogCancel
+};
+// A realized standard button sizer with the stock-labelled OK and/or Cancel
+// buttons; the created buttons are returned through ok and cancel.
+wxStdDialogButtonSizer* CreateDialogButtons(wxDialog* dialog, int which = DialogOkCancel,
+                                            wxButton** ok = nullptr, wxButton** cancel = nullptr);
+
+// Sets the sizer, lays out, fits the dialog to its content, centres it over
+// its parent (when centre is set) and gives it the program icon.
+void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre = true);
+
+// The window's font in bold.
+wxFont BoldFontOf(const wxWindow* window);
+
+// ---------------------------------------------------------------------------
+// Context help (F1)
+
+// Queues the menu command wxID_HELP_CONTEXT with the selector as its int to
+// the dialog's parent. False, and nothing queued, without a parent.
+bool QueueHelpRequest(wxWindow* dialog, int selector = 0);
+
+enum class EscapeKey
+{
+    Default,    // skipped: the toolkit ends the dialog with wxID_CANCEL
+    QueueCancel // a wxID_CANCEL button command is queued to the dialog
+};
+// The shared char-hook body: F1, whatever modifiers are held, queues the help
+// request (int 0) to the parent and is consumed; other keys are skipped.
+void HandleDialogCharHook(wxWindow* dialog, wxKeyEvent& event,
+                          EscapeKey escape = EscapeKey::Default);
+
+// Body of the wxID_HELP_CONTEXT menu handler of a dialog that opens a nested
+// picker: passes the request on to its own parent with the dialog's help
+// selector as the int; the incoming event goes no further.
+void RelayHelpRequest(wxWindow* dialog, int helpSelector, wxCommandEvent& incoming);
+
+// Queues a button command with this id to the dialog itself.
+void QueueButtonCommand(wxWindow* dialog, wxWindowID id);
+
+// ---------------------------------------------------------------------------
+// Number fields
+
+// Latitude and longitude bounds of every coordinate field (the bounds the
+// own point-list reader accepts).
+constexpr double kMaxFieldLatitude = 90.0;
+constexpr double kMaxFieldLongitude = 360.0;
+
+// Moves an int or double member to and from a text field. Text is formatted
+// and read with '.' as decimal point whatever the locale. Keys that cannot
+// lead to a number are refused while typing. Validate() shows a short message
+// naming the field and its range, and puts the focus into the field, when the
+// text is not a number or out of range; TransferFromWindow() then fails and
+// leaves the member as it was.
+class NumberFieldValidator : public wxValidator
+{
+public:
+    enum Style
+    {
+        DefaultStyle = 0,
+        NoTrailingZeroes = 1 // "1.5" rather than "1.500000"
+    };
+    enum class Check
+    {
+        Ok,
+        Unreadable,
+        OutOfRange
+    };
+
+    NumberFieldValidator(int* value, const wxString& fieldName,
+                         int minValue = std::numeric_limits<int>::min(),
+                         int maxValue = std::numeric_limits<int>::max());
+    NumberFieldValidator(double* value, int precision, int style, const wxString& fieldName,
+                         double minValue = -std::numeric_limits<double>::max(),
+                         double maxValue = std::numeric_limits<double>::max());
+    NumberFieldValidator(const NumberFieldValidator& other);
+
+    wxObject* Clone() const override;
+    bool TransferToWindow() override;
+    bool TransferFromWindow() override;
+    bool Validate(wxWindow* parent) override;
+
+    wxString FormatValue(double value) const;
+    Check ReadText(const wxString& text, double& value) const;
+    // The message Validate() shows for a failed check of this text.
+    wxString MessageFor(Check check, const wxString& text) const;
+    // Whether text typed so far can still become a number of this field.
+    bool IsPartialNumber(const wxString& text) const;
+
+    const wxString& FieldName() const { return fieldName; }
+
+private:
+    void Init();
+    void OnChar(wxKeyEvent& event);
+    wxTextEntry* Entry() const;
+    wxString RangeText() const;
+    bool HasMin() const;
+    bool HasMax() const;
+
+    int* intValue = nullptr;
+    double* doubleValue = nullptr;
+    int precision = 0;
+    int style = DefaultStyle;
+    wxString fieldName;
+    double minValue;
+    double maxValue;
+};

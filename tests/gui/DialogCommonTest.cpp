@@ -1,0 +1,357 @@
+// The shared dialog pattern: creation, own ids, F1 forwarding and its relay,
+// and number fields that explain every refused OK.
+#include "DialogCommon.h"
+#include "DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+#include <wx/uiaction.h>
+
+#include <clocale>
+#include <set>
+#include <string>
+
+namespace {
+class PlainDialog : public wxDialog
+{
+public:
+    explicit PlainDialog(wxWindow* parent, EscapeKey escape = EscapeKey::Default)
+    {
+        CreateDialogWindow(this, parent, "Plain Test");
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
+                               NumberFieldValidator(&latitude, 6,
+                                                    NumberFieldValidator::NoTrailingZeroes,
+                                                    "Latitude", -90, 90));
+        top->Add(field, 0, wxALL, 10);
+        buttons = CreateDialogButtons(this, DialogOkCancel, &ok, &cancel);
+        top->Add(buttons, 0, wxEXPAND | wxALL, 5);
+        FinishDialogLayout(this, top);
+        Bind(wxEVT_CHAR_HOOK,
+             [this, escape](wxKeyEvent& event) { HandleDialogCharHook(this, event, escape); });
+    }
+    double latitude = 12.5;
+    wxTextCtrl* field;
+    wxStdDialogButtonSizer* buttons;
+    wxButton* ok = nullptr;
+    wxButton* cancel = nullptr;
+};
+
+// A dialog that opens a picker and relays the picker's F1 with its selector.
+class RelayDialog : public wxDialog
+{
+public:
+    explicit RelayDialog(wxWindow* parent)
+    {
+        CreateDialogWindow(this, parent, "Relay Test");
+        Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent& event) {
+                ++relayed;
+                RelayHelpRequest(this, helpSelector, event);
+            },
+            wxID_HELP_CONTEXT);
+    }
+    int helpSelector = 0;
+    int relayed = 0;
+};
+
+std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+} // namespace
+
+TEST(DialogCommon, OwnIdsAreDistinctAndOutsideTheStockRange)
+{
+    const wxWindowID extra = NewDialogControlId("DialogCommonTest");
+    std::set<wxWindowID> seen;
+    ASSERT_FALSE(DialogControlIds().empty());
+    EXPECT_EQ(DialogControlIds().back().id, extra);
+    EXPECT_EQ(DialogControlIds().back().owner, "DialogCommonTest");
+    for (const DialogControlId& record : DialogControlIds()) {
+        SCOPED_TRACE(record.owner + " " + std::to_string(record.id));
+        EXPECT_TRUE(seen.insert(record.id).second) << "id given twice";
+        EXPECT_GE(record.id, 100);
+        EXPECT_FALSE(record.id >= wxID_LOWEST && record.id <= wxID_HIGHEST) << "a stock id";
+    }
+}
+
+TEST(DialogCommon, CreationFollowsTheSharedPattern)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    PlainDialog dialog(host.get());
+    EXPECT_EQ(dialog.GetName(), "dialog");
+    EXPECT_EQ(dialog.GetTitle(), "Plain Test");
+    EXPECT_EQ(dialog.GetParent(), host.get());
+    EXPECT_FALSE(dialog.HasFlag(wxRESIZE_BORDER));
+    EXPECT_TRUE(dialog.HasFlag(wxCAPTION));
+    EXPECT_TRUE(dialog.HasFlag(wxCLOSE_BOX));
+    EXPECT_TRUE(dialog.GetIcon().IsOk());
+    ASSERT_NE(dialog.ok, nullptr);
+    ASSERT_NE(dialog.cancel, nullptr);
+    EXPECT_EQ(dialog.ok->GetId(), wxID_OK);
+    EXPECT_EQ(dialog.cancel->GetId(), wxID_CANCEL);
+    EXPECT_FALSE(dialog.ok->GetLabel().empty()) << "the stock label shows";
+    wxSizer* top = dialog.GetSizer();
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetItem(top->GetItemCount() - 1)->GetSizer(), dialog.buttons)
+        << "the button sizer comes last";
+    EXPECT_EQ(dialog.GetClientSize(), top->GetMinSize()) << "fitted to its content";
+}
+
+TEST(DialogCommon, F1ReachesTheParentOnceWithIntZeroWhateverModifiers)
+{
+    HostPtr host = MakeHost();
+    const int modifiers[] = {wxMOD_NONE, wxMOD_SHIFT, wxMOD_CONTROL, wxMOD_ALT,
+                             wxMOD_SHIFT | wxMOD_CONTROL};
+    for (int mod : modifiers) {
+        SCOPED_TRACE(mod);
+        host->helpRequests.clear();
+        PlainDialog dialog(host.get());
+        EXPECT_FALSE(SendCharHook(&dialog, WXK_F1, mod)) << "F1 goes no further";
+        EXPECT_TRUE(host->helpRequests.empty()) << "the request is queued, not sent at once";
+        PumpEvents();
+        EXPECT_EQ(host->helpRequests, std::vector<int>{0});
+    }
+}
+
+TEST(DialogCommon, F1WithoutParentIsConsumedAndSendsNothing)
+{
+    HostPtr host = MakeHost();
+    PlainDialog dialog(nullptr);
+    EXPECT_FALSE(SendCharHook(&dialog, WXK_F1));
+    PumpEvents();
+    EXPECT_TRUE(host->helpRequests.empty());
+    EXPECT_FALSE(QueueHelpRequest(&dialog, 0));
+}
+
+TEST(DialogCommon, OtherKeysAreSkippedAndEscapeAndCloseCancel)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    for (EscapeKey escape : {EscapeKey::Default, EscapeKey::QueueCancel}) {
+        PlainDialog dialog(host.get(), escape);
+        EXPECT_TRUE(SendCharHook(&dialog, 'A'));
+        EXPECT_TRUE(SendCharHook(&dialog, WXK_TAB));
+        EXPECT_EQ(RunModal(&dialog, [&] { SendCharHook(&dialog, WXK_ESCAPE); }), wxID_CANCEL);
+        EXPECT_EQ(RunModal(&dialog, [&] { dialog.Close(); }), wxID_CANCEL);
+        EXPECT_EQ(RunModal(&dialog, [&] { ClickButton(&dialog, wxID_CANCEL); }), wxID_CANCEL);
+    }
+    EXPECT_TRUE(host->helpRequests.empty());
+}
+
+TEST(DialogCommon, RelayPassesItsSelectorToItsParent)
+{
+    HostPtr host = MakeHost();
+    for (int selector : {0, 1, 2}) {
+        SCOPED_TRACE(selector);
+        host->helpRequests.clear();
+        RelayDialog relay(host.get());
+        relay.helpSelector = selector;
+        PlainDialog picker(&relay);
+        SendCharHook(&picker, WXK_F1, wxMOD_SHIFT);
+        PumpEvents();
+        EXPECT_EQ(relay.relayed, 1);
+        EXPECT_EQ(host->helpRequests, std::vector<int>{selector});
+        // F1 in the relaying dialog itself is a plain request.
+        host->helpRequests.clear();
+        QueueHelpRequest(&relay, 0);
+        PumpEvents();
+        EXPECT_EQ(host->helpRequests, std::vector<int>{0});
+    }
+}
+
+TEST(DialogCommon, NumberFieldsReadOnlyPlainNumbersInRange)
+{
+    double latitude = 0;
+    int zone = 0;
+    const NumberFieldValidator lat(&latitude, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude",
+                                   -90, 90);
+    const NumberFieldValidator anyDouble(&latitude, 1, NumberFieldValidator::NoTrailingZeroes,
+                                         "Easting");
+    const NumberFieldValidator whole(&zone, "Zone");
+    const std::string huge = "1" + std::string(400, '0');
+    using C = NumberFieldValidator::Check;
+    struct Case
+    {
+        const NumberFieldValidator* validator;
+        const char* text;
+        C check;
+        double value;
+    } cases[] = {
+        {&lat, "12.5", C::Ok, 12.5},
+        {&lat, "  -33.868683 ", C::Ok, -33.868683},
+        {&lat, "+45", C::Ok, 45},
+        {&lat, "90", C::Ok, 90},
+        {&lat, "-90", C::Ok, -90},
+        {&lat, ".5", C::Ok, 0.5},
+        {&lat, "5.", C::Ok, 5},
+        {&lat, "90.000001", C::OutOfRange, 0},
+        {&lat, "-360", C::OutOfRange, 0},
+        {&lat, "", C::Unreadable, 0},
+        {&lat, "   ", C::Unreadable, 0},
+        {&lat, "abc", C::Unreadable, 0},
+        {&lat, "1,5", C::Unreadable, 0},
+        {&lat, "1e1", C::Unreadable, 0},
+        {&lat, "--1", C::Unreadable, 0},
+        {&lat, ".", C::Unreadable, 0},
+        {&lat, "-", C::Unreadable, 0},
+        {&lat, "nan", C::Unreadable, 0},
+        {&lat, "inf", C::Unreadable, 0},
+        {&lat, "1.2.3", C::Unreadable, 0},
+        {&anyDouble, "273741.2966", C::Ok, 273741.2966},
+        {&anyDouble, huge.c_str(), C::OutOfRange, 0},
+        {&whole, "55", C::Ok, 55},
+        {&whole, "-3", C::Ok, -3},
+        {&whole, "5.5", C::Unreadable, 0},
+        {&whole, "99999999999", C::OutOfRange, 0},
+        {&whole, "99999999999999999999999", C::OutOfRange, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = -1;
+        EXPECT_EQ(c.validator->ReadText(wxString::FromUTF8(c.text), value), c.check);
+        if (c.check == C::Ok) {
+            EXPECT_DOUBLE_EQ(value, c.value);
+        }
+    }
+}
+
+TEST(DialogCommon, NumberFieldsFormatWithPointWhateverTheLocale)
+{
+    double value = 0;
+    int zone = 0;
+    const NumberFieldValidator six(&value, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude");
+    const NumberFieldValidator sixPlain(&value, 6, NumberFieldValidator::DefaultStyle, "Latitude");
+    const NumberFieldValidator none(&value, 0, NumberFieldValidator::DefaultStyle, "Altitude");
+    const NumberFieldValidator whole(&zone, "Zone");
+    struct Case
+    {
+        const NumberFieldValidator* validator;
+        double value;
+        const char* text;
+    } cases[] = {
+        {&six, 0, "0"},
+        {&six, 1.5, "1.5"},
+        {&six, -33.8686828, "-33.868683"},
+        {&six, -0.0000001, "0"},
+        {&six, 151.2, "151.2"},
+        {&sixPlain, 1.5, "1.500000"},
+        {&none, 35786.433, "35786"},
+        {&none, 1000.6, "1001"},
+        {&whole, 55, "55"},
+    };
+    const std::string previous = std::setlocale(LC_ALL, nullptr);
+    for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
+        if (!std::setlocale(LC_ALL, locale))
+            continue;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(locale) + " " + c.text);
+            EXPECT_EQ(Utf8(c.validator->FormatValue(c.value)), c.text);
+            double back = 0;
+            EXPECT_EQ(c.validator->ReadText(c.text, back), NumberFieldValidator::Check::Ok);
+        }
+    }
+    std::setlocale(LC_ALL, previous.c_str());
+}
+
+TEST(DialogCommon, NumberFieldMessagesNameTheFieldAndItsRange)
+{
+    double value = 0;
+    int zone = 0;
+    const NumberFieldValidator lat(&value, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude",
+                                   -90, 90);
+    const NumberFieldValidator altitude(&value, 0, NumberFieldValidator::DefaultStyle, "Altitude",
+                                        1);
+    const NumberFieldValidator whole(&zone, "Zone");
+    using C = NumberFieldValidator::Check;
+    EXPECT_EQ(Utf8(lat.MessageFor(C::Unreadable, "abc")),
+              "Latitude: \"abc\" is not a number.\nPlease enter a number from -90 to 90.");
+    EXPECT_EQ(Utf8(lat.MessageFor(C::Unreadable, " ")),
+              "Latitude is empty.\nPlease enter a number from -90 to 90.");
+    EXPECT_EQ(Utf8(lat.MessageFor(C::OutOfRange, "95")),
+              "Latitude: 95 is out of range.\nPlease enter a number from -90 to 90.");
+    EXPECT_EQ(Utf8(altitude.MessageFor(C::OutOfRange, "0")),
+              "Altitude: 0 is out of range.\nPlease enter a number of at least 1.");
+    EXPECT_EQ(Utf8(whole.MessageFor(C::Unreadable, "5.5")),
+              "Zone: \"5.5\" is not a number.\nPlease enter a whole number.");
+}
+
+TEST(DialogCommon, TypingRefusesKeysThatCannotMakeANumber)
+{
+    double value = 0;
+    int zone = 0;
+    const NumberFieldValidator lat(&value, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude",
+                                   -90, 90);
+    const NumberFieldValidator altitude(&value, 0, NumberFieldValidator::DefaultStyle, "Altitude",
+                                        1);
+    const NumberFieldValidator whole(&zone, "Zone");
+    struct Case
+    {
+        const NumberFieldValidator* validator;
+        const char* text;
+        bool accepted;
+    } cases[] = {
+        {&lat, "", true},          {&lat, "-", true},          {&lat, "-1.", true},
+        {&lat, "-1.123456", true}, {&lat, "1.1234567", false}, {&lat, "1..", false},
+        {&lat, "1,", false},       {&lat, "a", false},         {&lat, "1-", false},
+        {&altitude, "12", true},   {&altitude, "-", false},    {&altitude, "1.", false},
+        {&whole, "-55", true},     {&whole, "5.", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.validator->IsPartialNumber(c.text), c.accepted);
+    }
+
+    // Real key presses in a shown field.
+    HostPtr host = MakeHost();
+    host->Show();
+    PlainDialog dialog(host.get());
+    dialog.Show();
+    dialog.field->ChangeValue("");
+    dialog.field->SetFocus();
+    PumpEvents();
+    wxUIActionSimulator sim;
+    sim.MouseMove(dialog.field->GetScreenRect().GetPosition() + wxPoint(5, 5));
+    PumpEvents();
+    sim.Text("-1a,2.5x.7");
+    PumpEvents();
+    EXPECT_EQ(dialog.field->GetValue(), "-12.57");
+}
+
+TEST(DialogCommon, RefusedOkSaysWhyAndFocusesTheField)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    PlainDialog dialog(host.get());
+    struct Case
+    {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"abc", "Latitude: \"abc\" is not a number.\nPlease enter a number from -90 to 90."},
+        {"", "Latitude is empty.\nPlease enter a number from -90 to 90."},
+        {"91", "Latitude: 91 is out of range.\nPlease enter a number from -90 to 90."},
+    };
+    const int code = RunModal(&dialog, [&] {
+        EXPECT_EQ(dialog.field->GetValue(), "12.5") << "shown from the member";
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            dialog.field->ChangeValue(c.text);
+            dialog.ok->SetFocus();
+            wxString shown;
+            wxTEST_DIALOG(ClickButton(&dialog, wxID_OK), CaptureMessage(&shown));
+            PumpEvents();
+            EXPECT_EQ(Utf8(shown), c.message);
+            EXPECT_TRUE(dialog.IsModal()) << "the dialog stays open";
+            EXPECT_DOUBLE_EQ(dialog.latitude, 12.5);
+            EXPECT_EQ(wxWindow::FindFocus(), dialog.field);
+        }
+        dialog.field->ChangeValue("-45.25");
+        EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("dialogcommon-plain")));
+        ClickButton(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_DOUBLE_EQ(dialog.latitude, -45.25);
+}

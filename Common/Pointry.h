@@ -190,8 +190,12 @@ private:
     // Own text and AMG loads: shared open, read loop, closing break and roll-back.
     bool LoadTextList(const wxString& path, bool append, bool amg);
     void SaveText(const wxString& path, const wxString& header);
+    // Trims the line; true when it was an empty line, a comment or a command (applied).
+    bool ReadNonDataLine(wxString& line);
     // Applies a command of the own text format (first character already tested).
     void ApplyCommand(const wxString& line);
+    // Sets the point type and grouping of a command; a new group starts.
+    void StartGroup(int type, bool breakEach, bool star, bool addBreak);
     // Places a data point in the current mode (star, circle or plain).
     void PlacePoint(MapPoint record);
 };

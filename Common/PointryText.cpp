@@ -1,0 +1,571 @@
+// The own text point-list format (reader and writer) and the AMG list reader.
+#include "CWorld.h"
+#include "NumericHelpers.h"
+#include "Pointry.h"
+#include "SafeFileWriter.h"
+#include "pwxFileCommon.h"
+
+#include <wx/convauto.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/txtstrm.h>
+#include <wx/wfstream.h>
+
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <iterator>
+#include <locale.h>
+#include <string>
+
+namespace {
+const wxString TrimSet = "\t ,";
+
+// The C locale, so that numbers read the same whatever the user's locale.
+locale_t CLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return loc;
+}
+
+// Reads a number at the front of the text the way wcstod does (leading white
+// space, sign, exponent), always with '.' as the decimal point. Returns how
+// many characters it used; 0 when there is no number. Infinities and NaN
+// ("inf", "nan", "Nanjing", overflow) count as no number.
+size_t ParseNumber(const wxString& text, double& value)
+{
+    value = 0;
+    std::string buf;
+    buf.reserve(32);
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar c = *it;
+        if (!c.IsAscii() || c == 0)
+            break;
+        buf.push_back(static_cast<char>(c.GetValue()));
+        if (buf.size() > 512)
+            break;
+    }
+    if (buf.empty())
+        return 0;
+    char* end = nullptr;
+    const double v = strtod_l(buf.c_str(), &end, CLocale());
+    if (end == buf.c_str() || !std::isfinite(v))
+        return 0;
+    value = v;
+    return static_cast<size_t>(end - buf.c_str());
+}
+
+// True when the whole text is one finite number.
+bool ParseWholeNumber(const wxString& text, double& value)
+{
+    double v = 0;
+    const size_t used = ParseNumber(text, v);
+    if (used == 0 || used != text.length())
+        return false;
+    value = v;
+    return true;
+}
+
+void TrimBoth(wxString& text)
+{
+    psFileCommon::TrimLeftChars(text, TrimSet);
+    psFileCommon::TrimRightChars(text, TrimSet);
+}
+
+bool IsCommandLetter(wxUniChar c)
+{
+    // Characters outside ASCII never name a command.
+    if (!c.IsAscii())
+        return false;
+    switch (static_cast<char>(c.GetValue())) {
+    case 'A':
+    case 'a':
+    case 'C':
+    case 'c':
+    case 'H':
+    case 'h':
+    case 'L':
+    case 'l':
+    case 'P':
+    case 'p':
+    case 'R':
+    case 'r':
+    case 'S':
+    case 's':
+    case 'W':
+    case 'w':
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool SameColour(const wxColour& a, const wxColour& b)
+{
+    if (a.IsOk() != b.IsOk())
+        return false;
+    if (!a.IsOk())
+        return true;
+    return a.Red() == b.Red() && a.Green() == b.Green() && a.Blue() == b.Blue() &&
+           a.Alpha() == b.Alpha();
+}
+
+// A label is written on one line: each line break becomes one blank.
+wxString OneLineLabel(wxString label)
+{
+    label.Replace("\r\n", " ");
+    label.Replace("\n", " ");
+    label.Replace("\r", " ");
+    return label;
+}
+
+void AppendUtf8(std::string& out, const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    out.append(utf8.data(), utf8.length());
+}
+} // namespace
+
+bool Pointry::Load(const wxString& path, bool append)
+{
+    if (!wxFileName::FileExists(path)) {
+        psFileCommon::FileNotFoundMessage(path);
+        return false;
+    }
+    currentColour = defaultColour;
+    // Extensions are compared without regard to letter case: route.GPX is GPX.
+    const wxString ext = psFileCommon::GetExtension(path).Lower();
+    if (ext == "amg")
+        return LoadAMG(path, append);
+    if (ext == "gpx")
+        return LoadGPX(path, append);
+    if (ext == "kml")
+        return LoadKML(path, append);
+    if (ext == "osm")
+        return LoadOSM(path, append);
+    if (ext == "json" || ext == "geojson")
+        return LoadGeoJSON(path, append);
+    return LoadTextList(path, append, false);
+}
+
+void Pointry::SaveData(const wxString& path, const wxString& header)
+{
+    if (empty()) {
+        wxLogError("Found no data to save!  ");
+        return;
+    }
+    if (path.empty())
+        return;
+    const wxString ext = psFileCommon::GetExtension(path).Lower();
+    if (ext == "kml")
+        SaveKML(path, header);
+    else if (ext == "json" || ext == "geojson")
+        SaveGeoJSON(path, header);
+    else
+        SaveText(path, header);
+}
+
+void Pointry::StartGroup(int type, bool breakEach, bool star, bool addBreak)
+{
+    currentType = type;
+    breakEachPoint = breakEach;
+    starMode = star;
+    if (addBreak)
+        AddBreak();
+    newSegment = true;
+}
+
+bool Pointry::ReadNonDataLine(wxString& line)
+{
+    TrimBoth(line);
+    if (line.empty()) {
+        AddBreak();
+        newSegment = true;
+        return true;
+    }
+    const wxUniChar first = line[0];
+    if (first == '/' || first == ';')
+        return true;
+    if (IsCommandLetter(first)) {
+        ApplyCommand(line);
+        return true;
+    }
+    return false;
+}
+
+void Pointry::ApplyCommand(const wxString& line)
+{
+    switch (static_cast<char>(wxToupper(line[0]).GetValue())) {
+    case 'A':
+        currentAltMode = AltitudeMode::Absolute;
+        AddBreak();
+        break;
+    case 'H':
+        currentAltMode = AltitudeMode::RelativeToGround;
+        AddBreak();
+        break;
+    case 'C': {
+        wxString rest = line;
+        psFileCommon::TrimLeftChars(rest, "\t ,Cc");
+        // A bare C keeps the colour in force.
+        if (!rest.empty())
+            currentColour = psFileCommon::ColourFromText(rest);
+        break;
+    }
+    case 'L':
+        StartGroup(MapPointType::Marked, true, false, true);
+        break;
+    case 'P':
+        StartGroup(MapPointType::Marked, false, false, false);
+        break;
+    case 'R': {
+        wxString rest = line;
+        psFileCommon::TrimLeftChars(rest, "\t ,Rr");
+        double radius = 0;
+        ParseNumber(rest, radius);
+        circleRadius = radius;
+        if (radius > 0)
+            StartGroup(MapPointType::Circle, false, false, true);
+        else
+            StartGroup(currentType, breakEachPoint, false, true);
+        break;
+    }
+    case 'S':
+        StartGroup(MapPointType::Marked, false, true, true);
+        break;
+    case 'W':
+        StartGroup(MapPointType::Vertex, false, false, false);
+        break;
+    default:
+        break;
+    }
+}
+
+void Pointry::PlacePoint(MapPoint record)
+{
+    if (starMode) {
+        if (newSegment) {
+            hubPoint = record;
+            newSegment = false;
+            push_back(hubPoint);
+        } else {
+            push_back(hubPoint);
+            push_back(record);
+        }
+        AddBreak();
+    } else if (record.type == MapPointType::Circle) {
+        AddBreak();
+        AddCircle(record.lat, record.lon, circleRadius, record.colour, record.label, record.alt,
+                  currentAltMode);
+        AddBreak();
+    } else {
+        push_back(record);
+        if (breakEachPoint)
+            AddBreak();
+    }
+}
+
+bool Pointry::AddFromString(wxString line)
+{
+    if (ReadNonDataLine(line))
+        return false;
+
+    const wxString original = line;
+    MapPoint record;
+    record.altMode = currentAltMode;
+
+    size_t used = ParseNumber(line, record.lat);
+    line.erase(0, used);
+    if (!line.empty())
+        line.erase(0, 1); // the separator after the latitude
+    psFileCommon::TrimLeftChars(line, TrimSet);
+    used = ParseNumber(line, record.lon);
+    line.erase(0, used);
+
+    if (!line.empty()) {
+        const wxUniChar sep = line[0];
+        psFileCommon::TrimLeftChars(line, TrimSet);
+        if (!line.empty() && line[0] != '"') {
+            const wxString field = psFileCommon::NextField(line, sep);
+            double alt = 0;
+            if (!field.empty() && ParseWholeNumber(field, alt))
+                record.alt = alt;
+            else
+                line = field + wxString(sep) + line;
+        }
+    }
+
+    TrimBoth(line);
+    if (!line.empty() && line[0] == '"')
+        record.label = psFileCommon::NextField(line, ',');
+    else
+        record.label = line;
+    record.type = currentType;
+    record.colour = currentColour;
+
+    if (std::fabs(record.lat) > 90 || std::fabs(record.lon) > 360) {
+        wxLogError("Invalid file format.\n\nLatitude or Longitude value out of "
+                   "range.\n%s\nTerminating file load.\n",
+                   original);
+        return true;
+    }
+    PlacePoint(record);
+    return false;
+}
+
+bool Pointry::LoadAMG(const wxString& path, bool append)
+{
+    return LoadTextList(path, append, true);
+}
+
+bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
+{
+    ResetReaderState();
+    if (!append)
+        Clear();
+    fileName = path;
+    if (amg)
+        datum = 2; // GDA94
+    const bool hadRecords = !empty();
+    const iterator oldLast = hadRecords ? std::prev(end()) : end();
+
+    wxFFileInputStream input(path, "rb");
+    if (!input.IsOk()) {
+        psFileCommon::OpenFailedMessage(path);
+        return false;
+    }
+    wxConvAuto conv = psFileCommon::TextFileConv();
+    wxTextInputStream text(input, " \t", conv);
+    bool stop = false;
+    do {
+        const wxString line = text.ReadLine();
+        stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
+    } while (!stop && input.IsOk() && !input.Eof());
+    AddBreak();
+
+    const bool ok = !empty() && !stop;
+    if (!ok && !empty()) {
+        if (hadRecords && append)
+            EraseFrom(std::next(oldLast), std::prev(end()));
+        else
+            Clear();
+    }
+    return ok;
+}
+
+bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
+{
+    if (ReadNonDataLine(line))
+        return false;
+    const wxUniChar first = line[0];
+    if (first == 'D' || first == 'd') {
+        const wxString original = line;
+        psFileCommon::TrimLeftChars(line, "\t ,Dd");
+        const int value = line.empty() ? 0 : psFileCommon::PopInt(line);
+        if (value == 66)
+            datum = 0;
+        else if (value == 84)
+            datum = 1;
+        else if (value == 94)
+            datum = 2;
+        else {
+            wxLogError("Invalid Datum Command.\n\n%s\nValid values 66, 84 or 94 only.\nTerminating "
+                       "file load.\n",
+                       original);
+            return true;
+        }
+        return false;
+    }
+
+    MapPoint record;
+    psFileCommon::TrimLeftChars(line, TrimSet);
+    const int zone = psFileCommon::PopInt(line);
+    psFileCommon::TrimLeftChars(line, TrimSet);
+
+    const bool multiLine = line.empty();
+    if (multiLine) {
+        line = stream.ReadLine();
+        psFileCommon::TrimLeftChars(line, TrimSet);
+    }
+
+    double easting = 0;
+    line.erase(0, ParseNumber(line, easting));
+    if (!line.empty())
+        line.erase(0, 1);
+    psFileCommon::TrimLeftChars(line, TrimSet);
+
+    if (line.empty()) {
+        if (multiLine) {
+            line = stream.ReadLine();
+            psFileCommon::TrimLeftChars(line, TrimSet);
+        }
+        if (line.empty()) {
+            wxLogError("Invalid file format.\n\nExpected AMG data missing.\nTerminating file "
+                       "load.\n");
+            return true;
+        }
+    }
+
+    double northing = 0;
+    line.erase(0, ParseNumber(line, northing));
+
+    if (!multiLine && !line.empty()) {
+        const wxUniChar sep = line[0];
+        psFileCommon::TrimLeftChars(line, TrimSet);
+        if (!line.empty()) {
+            const wxString field = psFileCommon::NextField(line, sep);
+            double alt = 0;
+            if (!field.empty() && ParseWholeNumber(field, alt)) {
+                record.alt = alt;
+                record.altMode = currentAltMode;
+            } else {
+                line = field + wxString(sep) + line;
+            }
+        }
+    }
+
+    psFileCommon::TrimLeftChars(line, TrimSet);
+    if (multiLine) {
+        line = stream.ReadLine();
+        psFileCommon::TrimLeftChars(line, TrimSet);
+    }
+    psFileCommon::TrimRightChars(line, TrimSet);
+    record.label = line;
+    record.type = currentType;
+    record.colour = currentColour;
+
+    if (zone < 0 || easting < 0 || northing < 0) {
+        wxLogError("Invalid file format.\n\nAMG coordinates invalid.\nTerminating file load.\n");
+        return true;
+    }
+    double lat = 0, lon = 0;
+    CWorld::AMGToLatLong(zone, easting, northing, lat, lon, datum);
+    if (datum != 2)
+        CWorld::DatumShiftToGDA94(lat, lon, lat, lon, datum);
+    record.lat = lat;
+    record.lon = lon;
+    PlacePoint(record);
+    return false;
+}
+
+void Pointry::SaveText(const wxString& path, const wxString& header)
+{
+    SafeFileWriter writer(path);
+    if (!writer.Open()) {
+        psFileCommon::OpenFailedMessage(path);
+        return;
+    }
+    std::string out = "\xEF\xBB\xBF";
+    const auto flushSome = [&]() {
+        if (out.size() >= (1u << 20)) {
+            writer.Write(out);
+            out.clear();
+        }
+    };
+
+    currentAltMode = AltitudeMode::Absolute;
+    int previousType = MapPointType::Marked;
+    wxColour previousColour(255, 255, 255);
+    bool first = true;
+    bool pieceStart = true;
+
+    wxString head = header;
+    head.Replace("//", "");
+    if (!head.empty()) {
+        const wxArrayString lines = psFileCommon::SplitLines(head);
+        for (wxString headLine : lines) {
+            psFileCommon::TrimLeftChars(headLine, " \t");
+            psFileCommon::TrimRightChars(headLine, "\r");
+            if (!headLine.empty()) {
+                out += "//";
+                AppendUtf8(out, headLine);
+                out += '\n';
+            }
+        }
+        out += '\n';
+    }
+
+    for (const_iterator it = begin(); it != end() && !writer.HasFailed(); ++it) {
+        if (it->type == MapPointType::Break) {
+            out += '\n';
+            pieceStart = true;
+            flushSome();
+            continue;
+        }
+        const MapPoint* record = &*it;
+        // The reader breaks the line piece at every A and H: a piece's altitude
+        // mode is named in front of its first record, not in the middle.
+        int pieceMode = -1;
+        if (pieceStart && record->type != MapPointType::Circle) {
+            for (const_iterator next = it; next != end() && next->type != MapPointType::Break;
+                 ++next) {
+                if (next->HasAltitude()) {
+                    pieceMode = next->altMode;
+                    break;
+                }
+            }
+        }
+        pieceStart = false;
+        if (first || !SameColour(record->colour, previousColour)) {
+            // A record without a valid colour names none: it takes the colour in force.
+            if (record->colour.IsOk()) {
+                out += "C,";
+                AppendUtf8(out, psFileCommon::ColourToText(record->colour));
+                out += '\n';
+            }
+            previousColour = record->colour;
+        }
+        if (first || record->type != previousType || record->type == MapPointType::Circle) {
+            previousType = record->type;
+            if (record->type == MapPointType::Vertex) {
+                out += "W\n";
+            } else if (record->type == MapPointType::Marked) {
+                if (!first)
+                    out += "P\n";
+            } else if (record->type == MapPointType::Circle) {
+                const const_iterator centre = std::next(it);
+                if (centre == end() || centre->type == MapPointType::Break ||
+                    !centre->IsRealPoint()) {
+                    first = false;
+                    continue; // a header without its centre is left out
+                }
+                out += "\nR ";
+                AppendUtf8(out, FormatNumber(record->lat, 3));
+                out += '\n';
+                record = &*centre;
+                // Pass over the ring and its closing break.
+                it = centre;
+                while (std::next(it) != end() && std::next(it)->type != MapPointType::Break)
+                    ++it;
+                if (std::next(it) != end())
+                    ++it;
+                pieceStart = true;
+            }
+        }
+        first = false;
+
+        wxString line = FormatNumber(record->lat, 6) + "," + FormatNumber(record->lon, 6);
+        const int mode = pieceMode >= 0 ? pieceMode : record->altMode;
+        if ((pieceMode >= 0 || record->HasAltitude()) && mode != currentAltMode) {
+            currentAltMode = mode;
+            out += currentAltMode == AltitudeMode::RelativeToGround ? "H\n" : "A\n";
+        }
+        if (record->HasAltitude())
+            line += "," + FormatNumber(record->alt, 3);
+        if (!record->label.empty())
+            line += "," + psFileCommon::QuoteCSVField(OneLineLabel(record->label));
+        AppendUtf8(out, line);
+        out += '\n';
+        flushSome();
+    }
+
+    if (!writer.HasFailed()) {
+        out += "\n\n";
+        writer.Write(out);
+    }
+    if (writer.HasFailed() || !writer.Commit()) {
+        psFileCommon::FileWriteErrorMessage(path);
+        return;
+    }
+    fileName = path;
+}

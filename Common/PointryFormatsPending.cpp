@@ -15,12 +15,6 @@ bool NotAvailable(const char* what, const wxString& path)
 // GPX reader
 bool Pointry::LoadGPX(const wxString& path, bool) { return NotAvailable("GPX reading", path); }
 
-// KML reader
-bool Pointry::LoadKML(const wxString& path, bool) { return NotAvailable("KML reading", path); }
-
-// KML writer
-void Pointry::SaveKML(const wxString& path, const wxString&) { NotAvailable("KML writing", path); }
-
 // OpenStreetMap reader
 bool Pointry::LoadOSM(const wxString& path, bool) { return NotAvailable("OSM reading", path); }
 

@@ -6,7 +6,7 @@ packages=(
   libwxgtk3.2-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales
-  proj-bin geographiclib-tools gdal-bin gpsbabel
+  proj-bin geographiclib-tools gdal-bin gpsbabel libxml2-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,626 @@
+// KML point lists: the reader (placemarks, geometries, tracks) and the writer.
+#include "ColourPalette.h"
+#include "NumericHelpers.h"
+#include "Pointry.h"
+#include "SafeFileWriter.h"
+#include "pwxFileCommon.h"
+
+#include <pugixml.hpp>
+#include <wx/log.h>
+
+#include <charconv>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+wxString NodeText(const pugi::xml_node& node) { return wxString::FromUTF8(node.child_value()); }
+
+int Offset(const pugi::xml_node& node) { return static_cast<int>(node.offset_debug()); }
+
+bool IsSpace(wchar_t c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(wchar_t c) { return c >= '0' && c <= '9'; }
+
+// Reads a decimal number at pos the way a C text-to-double conversion does,
+// with '.' as decimal point whatever the locale: leading white space skipped,
+// then the longest prefix of sign, digits, fraction and exponent. Without a
+// number the value is 0 and pos stays. finite is false for a number too large
+// for a double.
+double ReadNumber(const std::wstring& text, size_t& pos, bool* finite = nullptr)
+{
+    if (finite)
+        *finite = true;
+    const size_t n = text.size();
+    size_t p = pos;
+    while (p < n && IsSpace(text[p]))
+        ++p;
+    const size_t start = p;
+    if (p < n && (text[p] == '+' || text[p] == '-'))
+        ++p;
+    size_t digits = 0;
+    while (p < n && IsDigit(text[p]))
+        ++p, ++digits;
+    if (p < n && text[p] == '.') {
+        ++p;
+        while (p < n && IsDigit(text[p]))
+            ++p, ++digits;
+    }
+    if (digits == 0)
+        return 0;
+    if (p < n && (text[p] == 'e' || text[p] == 'E')) {
+        size_t q = p + 1;
+        if (q < n && (text[q] == '+' || text[q] == '-'))
+            ++q;
+        if (q < n && IsDigit(text[q])) {
+            while (q < n && IsDigit(text[q]))
+                ++q;
+            p = q;
+        }
+    }
+    std::string ascii(text.begin() + start, text.begin() + p);
+    const char* first = ascii.c_str();
+    if (*first == '+')
+        ++first;
+    double value = 0;
+    const auto result = std::from_chars(first, ascii.c_str() + ascii.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        // Out of range with a negative exponent is too small: zero. Otherwise
+        // the number is too large for a double.
+        const size_t e = ascii.find_first_of("eE");
+        value = 0;
+        if (finite && !(e != std::string::npos && ascii[e + 1] == '-'))
+            *finite = false;
+    }
+    pos = p;
+    return value;
+}
+
+double ReadNumber(const wxString& text)
+{
+    const std::wstring wide = text.ToStdWstring();
+    size_t pos = 0;
+    bool finite = true;
+    const double value = ReadNumber(wide, pos, &finite);
+    return finite ? value : 0;
+}
+} // namespace
+
+// ---------------------------------------------------------------- reader
+
+bool Pointry::LoadKML(const wxString& path, bool append)
+{
+    ResetReaderState();
+    styles.clear();
+    // Every load starts from the same point and polygon colours, whatever an
+    // earlier load left behind.
+    pointColour = Palette::Grey;
+    polyColour = Palette::Grey;
+    if (!append)
+        Clear();
+    fileName = path;
+
+    pugi::xml_document document;
+    const pugi::xml_parse_result result =
+        document.load_file(static_cast<const char*>(path.fn_str()));
+    if (!result) {
+        wxLogError("Error loading KML file:\n%s\nResult: %s\nAt char #: %i", path,
+                   result.description(), static_cast<int>(result.offset));
+        return false;
+    }
+    const pugi::xml_node root = document.first_child();
+    if (std::string(root.name()) != "kml") {
+        wxLogError("XML file is not valid KML format.\n%s\nType: %s\n", path,
+                   wxString::FromUTF8(root.name()));
+        return false;
+    }
+    for (pugi::xml_node child : root.children()) {
+        if (!LoadKMLFeature(child)) {
+            wxLogError("Error in KML file:\n%s", path);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Pointry::LoadKMLFeature(pugi::xml_node element)
+{
+    const std::string name = element.name();
+    if (name == "Placemark")
+        return LoadKMLPlacemark(element);
+    if (name == "Document" || name == "Folder") {
+        if (!element.first_child())
+            return false;
+        bool ok = true;
+        for (pugi::xml_node child = element.first_child(); child && ok;
+             child = child.next_sibling())
+            ok = LoadKMLFeature(child);
+        return ok;
+    }
+    if (name == "Style") {
+        wxString id;
+        if (!LoadKMLStyle(element, id))
+            return false;
+        if (id.empty()) {
+            wxLogError("Invalid Style has no id attribute, at char # %i.", Offset(element));
+            return false;
+        }
+        return true;
+    }
+    if (name == "StyleMap")
+        return LoadKMLStyleMap(element);
+    return true;
+}
+
+bool Pointry::LoadKMLPlacemark(pugi::xml_node element)
+{
+    AddBreak();
+    LoadKMLAltitudeMode(wxString());
+    placemarkName.clear();
+    currentColour = defaultColour;
+    pointColour = defaultColour;
+    polyColour = defaultColour;
+    currentAltMode = AltitudeMode::Absolute;
+    currentType = MapPointType::Marked;
+    placemarkAltitude = NoAltitude;
+
+    bool ok = true;
+    for (pugi::xml_node child = element.first_child(); child && ok; child = child.next_sibling()) {
+        const std::string name = child.name();
+        if (name == "ExtendedData") {
+            ok = LoadKMLExtendedData(child);
+        } else if (name == "name") {
+            const wxString text = NodeText(child);
+            if (!text.empty())
+                placemarkName = DecodeKMLText(text);
+        } else if (name == "styleUrl") {
+            ApplyKMLStyleUrl(NodeText(child));
+        } else if (name == "Style") {
+            wxString id;
+            ok = LoadKMLStyle(child, id);
+        } else if (name == "StyleMap") {
+            ok = LoadKMLStyleMap(child);
+        } else if (name == "Point" || name == "LineString" || name == "LinearRing") {
+            ok = LoadKMLGeometry(child, false);
+        } else if (name == "Polygon") {
+            ok = LoadKMLPolygon(child);
+        } else if (name == "MultiGeometry") {
+            for (pugi::xml_node part = child.first_child(); part && ok; part = part.next_sibling())
+                ok = LoadKMLGeometry(part, false);
+        } else if (name == "gx:Track") {
+            ok = LoadKMLTrack(child, false);
+        } else if (name == "gx:MultiTrack") {
+            LoadKMLAltitudeMode(NodeText(child.child("altitudeMode")));
+            const pugi::xml_node interpolateNode = child.child("gx:interpolate");
+            const std::string interpolateText = interpolateNode.child_value();
+            const bool interpolate =
+                interpolateNode && !interpolateText.empty() && interpolateText[0] != '0';
+            for (pugi::xml_node track = child.child("gx:Track"); track && ok;
+                 track = track.next_sibling("gx:Track"))
+                ok = LoadKMLTrack(track, interpolate);
+        }
+    }
+    return ok;
+}
+
+void Pointry::LoadKMLAltitudeMode(const wxString& text)
+{
+    currentAltMode = AltitudeMode::Absolute;
+    clampToGround = true;
+    if (text.Contains("relativeToGround")) {
+        currentAltMode = AltitudeMode::RelativeToGround;
+        clampToGround = false;
+    } else if (text.Contains("absolute")) {
+        clampToGround = false;
+    }
+}
+
+bool Pointry::LoadKMLGeometry(pugi::xml_node element, bool keepAltitudeMode)
+{
+    AddBreak();
+    if (!keepAltitudeMode)
+        LoadKMLAltitudeMode(wxString());
+    const std::string name = element.name();
+    int kind;
+    if (name == "Polygon")
+        return LoadKMLPolygon(element);
+    if (name == "Point") {
+        currentType = MapPointType::Marked;
+        kind = KMLGeometryKind::Point;
+    } else if (name == "LineString") {
+        currentType = MapPointType::Vertex;
+        kind = KMLGeometryKind::Line;
+    } else if (name == "LinearRing") {
+        currentType = MapPointType::Vertex;
+        kind = KMLGeometryKind::Ring;
+    } else {
+        wxLogError("Unrecognised KML Geometry type %s, at char # %i",
+                   wxString::FromUTF8(element.name()), Offset(element));
+        return false;
+    }
+    if (const pugi::xml_node mode = element.child("altitudeMode"))
+        LoadKMLAltitudeMode(NodeText(mode));
+    if (const pugi::xml_node coordinates = element.child("coordinates"))
+        return LoadKMLCoordinates(coordinates, kind);
+    return true;
+}
+
+bool Pointry::LoadKMLPolygon(pugi::xml_node element)
+{
+    AddBreak();
+    LoadKMLAltitudeMode(wxString());
+    bool ok = true;
+    for (pugi::xml_node child = element.first_child(); child && ok; child = child.next_sibling()) {
+        const std::string name = child.name();
+        if (name == "altitudeMode") {
+            LoadKMLAltitudeMode(NodeText(child));
+        } else if (name == "outerBoundaryIs" || name == "innerBoundaryIs") {
+            for (pugi::xml_node ring = child.first_child(); ring && ok; ring = ring.next_sibling())
+                ok = LoadKMLGeometry(ring, true);
+        }
+    }
+    return ok;
+}
+
+bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
+{
+    AddBreak();
+    MapPoint record;
+    record.label = placemarkName;
+    record.altMode = currentAltMode;
+    record.type = currentType;
+    switch (kind) {
+    case KMLGeometryKind::Point:
+        record.colour = pointColour;
+        break;
+    case KMLGeometryKind::Line:
+        record.colour = currentColour;
+        break;
+    case KMLGeometryKind::Ring:
+        record.colour = polyColour;
+        break;
+    default:
+        wxLogError("Invalid KML coordinates type %i. at char # %i.", kind, Offset(element));
+        return false;
+    }
+
+    wxString trimmed = NodeText(element);
+    trimmed.Replace("\n", " ");
+    psFileCommon::TrimLeftChars(trimmed, " \t,");
+    psFileCommon::TrimRightChars(trimmed, " \t,");
+    if (trimmed.empty()) {
+        wxLogError("Empty KML coordinates at char # %i.", Offset(element));
+        return false;
+    }
+
+    const std::wstring text = trimmed.ToStdWstring();
+    const size_t n = text.size();
+    size_t pos = 0;
+    bool valid = true;
+    iterator first = end();
+    size_t added = 0;
+    while (pos < n) {
+        bool finiteLon = true, finiteLat = true, finiteAlt = true;
+        double alt = NoAltitude;
+        const double lon = ReadNumber(text, pos, &finiteLon);
+        if (pos >= n) {
+            valid = false;
+            break;
+        }
+        ++pos; // the separator, whatever it is
+        const double lat = ReadNumber(text, pos, &finiteLat);
+        if (pos < n) {
+            if (text[pos] == ',') {
+                ++pos;
+                alt = ReadNumber(text, pos, &finiteAlt);
+                if (pos < n)
+                    ++pos;
+            } else if (text[pos] == ' ') {
+                ++pos;
+            } else {
+                valid = false;
+                break;
+            }
+        }
+        if (!finiteLon || !finiteLat || !finiteAlt) {
+            valid = false;
+            break;
+        }
+        if (clampToGround)
+            alt = placemarkAltitude > NoAltitude ? placemarkAltitude : NoAltitude;
+        record.lat = lat;
+        record.lon = lon;
+        record.alt = alt;
+        push_back(record);
+        if (added++ == 0) {
+            first = std::prev(end());
+            record.label.clear();
+        }
+        if (kind == KMLGeometryKind::Point)
+            break;
+    }
+    if (!valid) {
+        wxLogError("Invalid KML coordinates format from char # %i.", Offset(element));
+        return false;
+    }
+    if (kind == KMLGeometryKind::Ring && added >= 2) {
+        const MapPoint& last = back();
+        if (last.lat != first->lat || last.lon != first->lon) {
+            MapPoint closing = *first;
+            closing.label.clear();
+            closing.colour = polyColour;
+            push_back(closing);
+        }
+    }
+    AddBreak();
+    return true;
+}
+
+bool Pointry::LoadKMLExtendedData(pugi::xml_node element)
+{
+    placemarkAltitude = NoAltitude;
+    for (pugi::xml_node data : element.children("Data")) {
+        if (wxString::FromUTF8(data.attribute("name").value()).CmpNoCase("ELEVATION") != 0)
+            continue;
+        const wxString value = NodeText(data.child("value"));
+        if (!value.empty())
+            placemarkAltitude = ReadNumber(value);
+        break;
+    }
+    return true;
+}
+
+bool Pointry::LoadKMLTrack(pugi::xml_node element, bool interpolate)
+{
+    if (!interpolate)
+        AddBreak();
+    LoadKMLAltitudeMode(NodeText(element.child("altitudeMode")));
+
+    std::vector<wxString> whens;
+    for (pugi::xml_node when : element.children("when"))
+        whens.push_back(NodeText(when));
+
+    bool ok = true;
+    if (whens.empty()) {
+        wxLogError("No valid <when> elements in <gx:track>, at char # %i", Offset(element));
+        ok = false;
+    } else {
+        size_t j = 0;
+        for (pugi::xml_node coord : element.children("gx:coord")) {
+            if (j >= whens.size()) {
+                wxLogError("Number of <gx:coord> elements exceeds number of <when> elements, at "
+                           "char # %i",
+                           Offset(element));
+                ok = false;
+                break;
+            }
+            const std::wstring text = NodeText(coord).ToStdWstring();
+            double values[3] = {0, 0, 0};
+            size_t pos = 0;
+            for (double& value : values) {
+                bool finite = true;
+                value = ReadNumber(text, pos, &finite);
+                if (!finite)
+                    value = 0;
+                if (pos < text.size())
+                    ++pos;
+            }
+            MapPoint record;
+            record.lon = values[0];
+            record.lat = values[1];
+            record.alt = values[2];
+            record.type = MapPointType::Vertex;
+            record.colour = currentColour;
+            record.altMode = currentAltMode;
+            record.label = whens[j];
+            push_back(record);
+            ++j;
+        }
+        if (ok && j < whens.size()) {
+            wxLogError("Number of <when> elements exceeds number of <gx:coord> elements, at char "
+                       "# %i",
+                       Offset(element));
+            ok = false;
+        }
+    }
+    if (!interpolate)
+        AddBreak();
+    return ok;
+}
+
+wxString Pointry::DecodeKMLText(wxString text)
+{
+    const wxString cdata = "<![CDATA[";
+    const int at = text.Find(cdata);
+    if (at != wxNOT_FOUND) {
+        text.erase(0, at + cdata.length());
+        psFileCommon::TrimLeftChars(text, " \t\n,");
+        if (!text.empty()) {
+            const int close = text.Find("]]>");
+            if (close != wxNOT_FOUND)
+                text.Truncate(close);
+            psFileCommon::StripTags(text);
+            text.Replace("&amp;", "&");
+            text.Replace("&nbsp;", " ");
+            text.Replace("&lt;", "<");
+            text.Replace("&gt;", ">");
+        }
+    }
+    text.Replace("\n", " ");
+    psFileCommon::TrimLeftChars(text, " \t,");
+    psFileCommon::TrimRightChars(text, " \t,");
+    return text;
+}
+
+// ---------------------------------------------------------------- writer
+
+namespace {
+std::string Utf8(const wxString& text)
+{
+    const wxScopedCharBuffer buffer = text.utf8_str();
+    return std::string(buffer.data(), buffer.length());
+}
+
+void AppendCoordinateLine(std::string& out, const MapPoint& record)
+{
+    out += Utf8(FormatNumber(record.lon, 6));
+    out += ',';
+    out += Utf8(FormatNumber(record.lat, 6));
+    out += ',';
+    out += Utf8(FormatNumber(record.alt > NoAltitude ? record.alt : 0, 6));
+    out += '\n';
+}
+
+void AppendTextChild(pugi::xml_node parent, const char* name, const std::string& text)
+{
+    parent.append_child(name).text().set(text.c_str());
+}
+
+// A comment must not hold "--" nor end with "-" to be well-formed XML.
+wxString WellFormedComment(wxString text)
+{
+    while (text.Replace("--", "- -") > 0) {
+    }
+    if (text.EndsWith("-"))
+        text += " ";
+    return text;
+}
+
+// Hands pugixml's output to the shared save helper.
+class SafeXmlWriter : public pugi::xml_writer
+{
+public:
+    explicit SafeXmlWriter(SafeFileWriter& file) : file(file) {}
+    void write(const void* data, size_t size) override { file.Write(data, size); }
+
+private:
+    SafeFileWriter& file;
+};
+
+wxString KMLAltitudeModeText(const MapPoint& record)
+{
+    if (record.alt <= NoAltitude)
+        return "clampToGround";
+    if (record.altMode == AltitudeMode::Absolute)
+        return "absolute";
+    if (record.altMode == AltitudeMode::RelativeToGround)
+        return "relativeToGround";
+    return wxString();
+}
+} // namespace
+
+pugi::xml_node Pointry::SaveKMLPlacemark(pugi::xml_node folder, MapPoint record, bool line)
+{
+    pugi::xml_node placemark = folder.append_child("Placemark");
+    if (!record.label.empty())
+        AppendTextChild(placemark, "name", Utf8(record.label)); // pugixml escapes it
+    pugi::xml_node style = placemark.append_child("Style");
+    const std::string colour = Utf8(KMLColorText(record.colour));
+    if (!record.label.empty()) {
+        pugi::xml_node labelStyle = style.append_child("LabelStyle");
+        AppendTextChild(labelStyle, "color", colour);
+        AppendTextChild(labelStyle, "colorMode", "normal");
+        AppendTextChild(labelStyle, "scale", "2");
+    }
+    if (line) {
+        pugi::xml_node lineStyle = style.append_child("LineStyle");
+        AppendTextChild(lineStyle, "color", colour);
+        AppendTextChild(lineStyle, "width", "2");
+    }
+    pugi::xml_node geometry;
+    if (line) {
+        geometry = placemark.append_child("LineString");
+        AppendTextChild(geometry, "tessellate", "1");
+    } else {
+        geometry = placemark.append_child("Point");
+    }
+    const std::string mode = Utf8(KMLAltitudeModeText(record));
+    pugi::xml_node altitudeMode = geometry.append_child("altitudeMode");
+    if (!mode.empty())
+        altitudeMode.text().set(mode.c_str());
+    pugi::xml_node coordinates = geometry.append_child("coordinates");
+    std::string first;
+    AppendCoordinateLine(first, record);
+    coordinates.text().set(first.c_str());
+    return coordinates;
+}
+
+void Pointry::SaveKML(const wxString& path, const wxString& header)
+{
+    if (empty()) {
+        wxLogError("Found no data to save!  ");
+        return;
+    }
+    if (path.empty())
+        return;
+
+    pugi::xml_document document;
+    wxString comment = header;
+    comment.Replace("//", "");
+    comment.Replace("-->", "");
+    if (!comment.empty())
+        document.append_child(pugi::node_comment)
+            .set_value(Utf8(WellFormedComment(comment)).c_str());
+    pugi::xml_node kml = document.append_child("kml");
+    kml.append_attribute("xmlns").set_value("http://www.opengis.net/kml/2.2");
+    pugi::xml_node folder = kml.append_child("Document").append_child("Folder");
+
+    for (const MapPoint& record : *this) {
+        if (record.type == MapPointType::Marked)
+            SaveKMLPlacemark(folder, record, false);
+    }
+
+    // Lines: the coordinate lines of an open line are collected and set once
+    // when it ends, so long lines cost linear time.
+    pugi::xml_node coordinates;
+    std::string lines;
+    bool lineOpen = false;
+    auto closeLine = [&]() {
+        if (lineOpen)
+            coordinates.text().set(lines.c_str());
+        lineOpen = false;
+        lines.clear();
+    };
+    for (const_iterator it = begin(); it != end(); ++it) {
+        if (it->type == MapPointType::Break) {
+            closeLine();
+            continue;
+        }
+        if (lineOpen) {
+            AppendCoordinateLine(lines, *it);
+            continue;
+        }
+        const_iterator start = it;
+        if (start->type == MapPointType::Circle) {
+            // A circle block: header and centre are not part of its ring.
+            for (int skip = 0; skip < 2 && start != end() && start->type != MapPointType::Break;
+                 ++skip)
+                ++start;
+            if (start == end() || start->type == MapPointType::Break) {
+                it = std::prev(start);
+                continue;
+            }
+            it = start;
+        }
+        const_iterator next = std::next(start);
+        if (next == end() || next->type == MapPointType::Break)
+            continue;
+        coordinates = SaveKMLPlacemark(folder, *start, true);
+        lines = coordinates.child_value();
+        lineOpen = true;
+    }
+    closeLine();
+
+    SafeFileWriter file(path);
+    if (!file.Open()) {
+        psFileCommon::FileWriteErrorMessage(path);
+        return;
+    }
+    SafeXmlWriter writer(file);
+    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    if (file.HasFailed() || !file.Commit())
+        psFileCommon::FileWriteErrorMessage(path);
+}

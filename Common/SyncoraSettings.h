@@ -3,6 +3,16 @@
 // latitude/longitude from sync points, the conversions both ways and the sync
 // settings file (.syncora, with the older .tspat/.tovl layouts).
 
+#include "CWorld.h"
+#include "PolyFit.h"
+
+#include <wx/gdicmn.h>
+#include <wx/string.h>
+
+#include <vector>
+
+class wxTextInputStream;
+
 // Map type codes; the settings keep the code as a plain int (`mapType`).
 struct SyncMapType
 {
@@ -37,3 +47,72 @@ constexpr const char* defaultExt = "syncora";
 constexpr const char* openTitle = "Select Sync Settings File...";
 constexpr const char* saveTitle = "Select Sync Settings Output File...";
 } // namespace SettingsFileFilters
+
+// The sync of one picture. All fields are public: the main window reads and
+// sets several of them directly.
+class SyncoraSettings
+{
+public:
+    SyncoraSettings();
+
+    wxString settingsExt;  // extension of the settings file last loaded or saved
+    wxString settingsPath; // full path of that file
+    wxString imageFile;    // the picture's file name
+    wxString imageExt;     // the picture's extension
+    double scaleX = 1;     // types 2-5: abscissa units per column; 0-1: zoom percent
+    double scaleY = 1;     // types 2-4: ordinate units per row; 5: 1; 0-1: zoom percent
+    double offsetX = 0;    // types 0-1: offset in pixels
+    double offsetY = 0;
+    double centreY = 0; // ordinate at the centre row (type 5: 0)
+    double centreX = 0; // abscissa at the centre column
+    double viewLat = 0; // viewpoint, degrees
+    double viewLon = 0;
+    double viewDist = CWorld::DefaultViewDistance; // metres from the Earth's centre
+    bool halfShift = false;                        // old flat overlay counted from longitude 0
+    CWorld world;
+    bool valid = false;   // a usable transform is present
+    bool unsaved = false; // changed since the last load or save
+    int width = 0;        // picture size in pixels
+    int height = 0;
+    PolyFit fit;         // Mercator-like: row to latitude (forward) and back (inverse)
+    double maxLat = 90;  // latitude of the top row, clamps conversions
+    double minLat = -90; // latitude of the bottom row
+    int mapType = SyncMapType::Flatmap;
+    // Working values of the old overlay types (DeriveParams).
+    double derivedOffsetX = 0;
+    double derivedOffsetY = 0;
+    double derivedScaleX = 0;
+    double derivedScaleY = 0;
+    double pixelsPerDegreeH = 0;
+    double pixelsPerDegreeV = 0;
+    double hAngleMin = 0;
+    double hAngleMax = 0;
+    double vAngleMin = 0;
+    double vAngleMax = 0;
+
+    // all: also the names, picture size, map type, viewpoint and latitude range.
+    void Reset(bool all);
+    // Stores a changed picture name and marks the settings unsaved.
+    void SetImageFile(const wxString& name);
+    // Fits the transform of the current map type from three or more points;
+    // the outcome is `valid`.
+    void CalcSync(const std::vector<SyncPoint>& points);
+    void DeriveParams();
+    void UpdateLatRange();
+
+    // (-1, -1) when the point cannot be placed.
+    wxPoint LatLongToImage(double lat, double lon) const;
+    // -999 for both when the pixel has no position.
+    void ImageToLatLong(const wxPoint& pixel, double& lat, double& lon) const;
+    wxPoint OldGlobeToImage(double lat, double lon) const;
+
+    bool LoadFile(const wxString& path);
+    // False (with the error logged, `unsaved` unchanged) when nothing was saved.
+    bool SaveFile(const wxString& path);
+    bool Parse(wxTextInputStream& text);
+    bool ParseOldFormat(wxString rest);
+
+private:
+    // The scales, centres, viewpoint and size describe a transform that can be used.
+    bool TransformUsable() const;
+};

@@ -1,0 +1,700 @@
+#include "SyncoraSettings.h"
+
+#include "NumericHelpers.h"
+#include "SafeFileWriter.h"
+#include "pwxFileCommon.h"
+
+#include <wx/log.h>
+#include <wx/txtstrm.h>
+#include <wx/wfstream.h>
+
+#include <algorithm>
+#include <climits>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <cwchar>
+#include <locale.h>
+#include <string>
+
+namespace {
+
+const char* const trimSet = "\t ,";
+
+locale_t CLocale()
+{
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
+    return c;
+}
+
+// printf of one value with '.' as decimal point whatever the process locale.
+template <typename T> std::string CFormat(const char* format, T value)
+{
+    const locale_t previous = uselocale(CLocale());
+    char small[64];
+    const int needed = std::snprintf(small, sizeof small, format, value);
+    std::string text;
+    if (needed >= 0 && size_t(needed) < sizeof small) {
+        text.assign(small, size_t(needed));
+    } else if (needed >= 0) {
+        text.resize(size_t(needed) + 1);
+        std::snprintf(&text[0], text.size(), format, value);
+        text.resize(size_t(needed));
+    }
+    uselocale(previous);
+    return text;
+}
+
+// Integral value of v as an int, or false when v is not finite or out of range.
+bool ToInt(double v, int& out)
+{
+    if (!(v >= double(INT_MIN) && v <= double(INT_MAX)))
+        return false;
+    out = int(v);
+    return true;
+}
+
+// Half-up rounding: 2.5 gives 3, -2.5 gives -2.
+double HalfUp(double v)
+{
+    const double f = std::floor(v);
+    return v - f >= 0.5 ? f + 1 : f;
+}
+
+// Mercator ordinate of a latitude in natural units.
+double MercatorOrdinate(double lat)
+{
+    const double a = std::fmod(lat * 0.5 + 45, 360) * DEG_TO_RAD;
+    return std::log(std::sin(a) / std::cos(a));
+}
+
+// Polynomial value, accumulated term by term from the constant upward.
+double Evaluate(const PolyFit& fit, const double* coef, double t)
+{
+    if (fit.degree > PolyFit::maxDegree)
+        return 0;
+    double sum = 0, p = 1;
+    for (int i = 0; i <= fit.degree; ++i) {
+        sum += coef[i] * p;
+        p *= t;
+    }
+    return sum;
+}
+
+bool PolynomialUsable(const PolyFit& fit)
+{
+    return fit.valid && fit.degree >= 1 && fit.degree <= PolyFit::maxDegree;
+}
+
+bool CoefficientsFinite(const PolyFit& fit)
+{
+    for (int i = 0; i <= fit.degree && i <= PolyFit::maxDegree; ++i)
+        if (!std::isfinite(fit.forward[i]) || !std::isfinite(fit.inverse[i]))
+            return false;
+    return true;
+}
+
+size_t DistinctCount(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return size_t(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+void TrimFront(wxString& text) { psFileCommon::TrimLeftChars(text, trimSet); }
+
+// Removes the number and the one character after it; an absent number reads
+// as 0 and removes nothing.
+void Consume(wxString& text, const wchar_t* start, const wchar_t* end)
+{
+    if (end == start)
+        return;
+    size_t used = size_t(end - start);
+    if (used < text.length())
+        ++used;
+    text.erase(0, used);
+}
+
+double ReadDouble(wxString& text, bool* found = nullptr)
+{
+    const wxWCharBuffer buffer = text.wc_str();
+    const wchar_t* start = buffer.data();
+    wchar_t* end = nullptr;
+    const double value = wcstod_l(start, &end, CLocale());
+    Consume(text, start, end);
+    if (found)
+        *found = end != start;
+    return end == start ? 0 : value;
+}
+
+// A base-10 integer limited to the 32-bit range.
+int ReadInt(wxString& text)
+{
+    const wxWCharBuffer buffer = text.wc_str();
+    const wchar_t* start = buffer.data();
+    wchar_t* end = nullptr;
+    const long value = std::wcstol(start, &end, 10);
+    Consume(text, start, end);
+    if (end == start)
+        return 0;
+    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+}
+
+double ReadTrimmedDouble(wxString& text)
+{
+    TrimFront(text);
+    return ReadDouble(text);
+}
+
+int ReadTrimmedInt(wxString& text)
+{
+    TrimFront(text);
+    return ReadInt(text);
+}
+
+bool HasText(wxString& text)
+{
+    TrimFront(text);
+    return !text.empty();
+}
+
+} // namespace
+
+SyncoraSettings::SyncoraSettings() { Reset(true); }
+
+void SyncoraSettings::Reset(bool all)
+{
+    if (all) {
+        imageFile.clear();
+        settingsPath.clear();
+        imageExt.clear();
+        settingsExt.clear();
+        viewDist = CWorld::DefaultViewDistance;
+        maxLat = 90;
+        minLat = -90;
+        width = 0;
+        height = 0;
+        viewLat = 0;
+        viewLon = 0;
+        mapType = SyncMapType::Flatmap;
+    }
+    offsetX = 0;
+    scaleX = 1;
+    scaleY = 1;
+    offsetY = 0;
+    centreY = 0;
+    centreX = 0;
+    halfShift = false;
+    DeriveParams();
+    world.SetView(viewLat, viewLon, viewDist);
+    fit.Reset();
+    valid = false;
+    unsaved = false;
+}
+
+void SyncoraSettings::SetImageFile(const wxString& name)
+{
+    if (name == imageFile)
+        return;
+    imageFile = name;
+    imageExt = psFileCommon::GetExtension(name);
+    unsaved = true;
+}
+
+bool SyncoraSettings::TransformUsable() const
+{
+    const auto usableScale = [](double s) { return std::isfinite(s) && s != 0; };
+    return usableScale(scaleX) && usableScale(scaleY) && std::isfinite(centreX) &&
+           std::isfinite(centreY) && std::isfinite(offsetX) && std::isfinite(offsetY) &&
+           std::isfinite(viewLat) && std::isfinite(viewLon) && viewDist > CWorld::EarthRadius &&
+           std::isfinite(viewDist) && width >= 0 && height >= 0;
+}
+
+void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
+{
+    valid = false;
+    if (points.size() < 3) {
+        UpdateLatRange();
+        return;
+    }
+    if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay) {
+        wxLogError("Old tovl file formats not supported for new Sync.");
+        return;
+    }
+    Reset(false);
+    world.SetView(viewLat, viewLon, viewDist);
+    scaleX = 0;
+    scaleY = 0;
+
+    const auto project = [this](const SyncPoint& p, double& u, double& v) {
+        switch (mapType) {
+        case SyncMapType::Globemap:
+            world.LatLongToView(p.lat, p.lon, v, u);
+            break;
+        case SyncMapType::Mercator:
+        case SyncMapType::MercatorLike:
+            u = p.lon;
+            v = MercatorOrdinate(p.lat);
+            break;
+        default:
+            u = p.lon;
+            v = p.lat;
+        }
+    };
+
+    const double halfW = width / 2, halfH = height / 2;
+    std::vector<double> centresX, centresY, scalesX, scalesY;
+    for (size_t j = 0; j + 1 < points.size(); ++j) {
+        double uj = 0, vj = 0;
+        project(points[j], uj, vj);
+        for (size_t k = j + 1; k < points.size(); ++k) {
+            double uk = 0, vk = 0;
+            project(points[k], uk, vk);
+            const double dx = double(points[k].x) - double(points[j].x);
+            const double dy = double(points[k].y) - double(points[j].y);
+            if (dx != 0) {
+                centresX.push_back((halfW - points[j].x) * (uk - uj) / dx + uj);
+                scalesX.push_back((uk - uj) / dx);
+            }
+            if (dy != 0) {
+                centresY.push_back((halfH - points[j].y) * (vk - vj) / dy + vj);
+                scalesY.push_back((vk - vj) / dy);
+            }
+        }
+    }
+    centreX = Median(centresX);
+    centreY = Median(centresY);
+    scaleX = Median(scalesX);
+    scaleY = Median(scalesY);
+    unsaved = true;
+
+    if (mapType == SyncMapType::MercatorLike) {
+        centreY = 0;
+        scaleY = 1;
+        fit.Reset();
+        for (const SyncPoint& p : points) {
+            fit.xs.push_back(double(p.y));
+            fit.ys.push_back(p.lat);
+        }
+        fit.degree = 6;
+        // A degree-6 polynomial needs seven distinct rows and seven distinct latitudes.
+        const size_t needed = size_t(fit.degree) + 1;
+        if (fit.xs.size() == fit.ys.size() && DistinctCount(fit.xs) >= needed &&
+            DistinctCount(fit.ys) >= needed) {
+            fit.FitForward();
+            fit.FitInverse();
+            if (CoefficientsFinite(fit)) {
+                fit.valid = true;
+                fit.count = fit.xs.size();
+            }
+        }
+    }
+    valid = TransformUsable() && (mapType != SyncMapType::MercatorLike || fit.valid);
+    UpdateLatRange();
+}
+
+void SyncoraSettings::UpdateLatRange()
+{
+    maxLat = 90;
+    minLat = -90;
+    if (!valid || mapType == SyncMapType::OldGlobeOverlay || mapType == SyncMapType::Globemap ||
+        height <= 0)
+        return;
+    double lat = 0, lon = 0;
+    ImageToLatLong(wxPoint(0, 0), lat, lon);
+    if (lat > -900)
+        maxLat = lat;
+    ImageToLatLong(wxPoint(0, height - 1), lat, lon);
+    if (lat > -900)
+        minLat = lat;
+    if (maxLat > 90)
+        maxLat = 90;
+    if (minLat < -90)
+        minLat = -90;
+}
+
+void SyncoraSettings::DeriveParams()
+{
+    const int W = width, H = height;
+    if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::Flatmap) {
+        derivedScaleX = 2 * (100 / scaleX);
+        if (W > 0 && H > 0)
+            derivedScaleX = derivedScaleX * H / W;
+        derivedScaleY = 100 / scaleY;
+        if (W > 0 && H > 0) {
+            const float a = float(offsetX / W + 0.5);
+            float t = float(viewLon / 360 + 0.5);
+            if (halfShift)
+                t -= 0.5f;
+            if (t < 0)
+                t += 1.0f;
+            if (t >= 1)
+                t -= 1.0f;
+            const float b = float((90 - viewLat) / 180);
+            const float c = float(offsetY / H + 0.5);
+            derivedOffsetX = double(t) - double(a) / derivedScaleX;
+            derivedOffsetY = double(b) - double(c) / derivedScaleY;
+        } else {
+            derivedOffsetX = 0;
+            derivedOffsetY = 0;
+        }
+        pixelsPerDegreeH = 1;
+        pixelsPerDegreeV = 1;
+        hAngleMin = hAngleMax = vAngleMin = vAngleMax = 0;
+        return;
+    }
+    derivedScaleX = scaleX;
+    derivedScaleY = scaleY;
+    derivedOffsetX = offsetX;
+    derivedOffsetY = offsetY;
+    world.SetView(viewLat, viewLon, viewDist);
+    const double w = double(float(W) / 2), h = double(float(H) / 2);
+    hAngleMin = (-w - offsetX) * scaleX / 100 * 9 / H;
+    hAngleMax = (w - offsetX) * scaleX / 100 * 9 / H;
+    vAngleMin = (-h - offsetY) * scaleY / 100 * 9 / H;
+    vAngleMax = (h - offsetY) * scaleY / 100 * 9 / H;
+    pixelsPerDegreeH = W / (hAngleMax - hAngleMin);
+    pixelsPerDegreeV = H / (vAngleMax - vAngleMin);
+}
+
+wxPoint SyncoraSettings::LatLongToImage(double lat, double lon) const
+{
+    const wxPoint none(-1, -1);
+    if (std::isnan(lat) || std::isnan(lon))
+        return none;
+    const double clamped = std::max(minLat, std::min(maxLat, lat));
+    if (!(clamped >= minLat && clamped <= maxLat))
+        return none;
+    const int W = width, H = height;
+
+    if (mapType == SyncMapType::OldFlatOverlay) {
+        double fx = (lon + 180) / 360 - derivedOffsetX;
+        double fy = (90 - clamped) / 180 - derivedOffsetY;
+        if (halfShift) {
+            fx -= 0.5;
+            if (fx < 0)
+                fx += 1;
+        }
+        if (!(fx >= 0) || !(fy >= 0))
+            return none;
+        fx *= derivedScaleX;
+        if (!(fx <= 1))
+            return none;
+        fy *= derivedScaleY;
+        if (!(fy <= 1))
+            return none;
+        int x = 0, y = 0;
+        if (!ToInt(HalfUp((double(float(W)) - 1) * fx), x) ||
+            !ToInt(HalfUp((double(float(H)) - 1) * fy), y))
+            return none;
+        return wxPoint(x, y);
+    }
+    if (mapType == SyncMapType::OldGlobeOverlay)
+        return OldGlobeToImage(clamped, lon);
+
+    double u = lon, v = clamped;
+    double row = 0; // Mercator-like
+    switch (mapType) {
+    case SyncMapType::Globemap:
+        if (!world.LatLongToView(clamped, lon, v, u))
+            return none;
+        break;
+    case SyncMapType::Mercator:
+        v = MercatorOrdinate(clamped);
+        break;
+    case SyncMapType::MercatorLike:
+        if (PolynomialUsable(fit)) {
+            const double s = Evaluate(fit, fit.inverse, clamped);
+            if (!std::isfinite(s))
+                return none;
+            row = HalfUp(s);
+            if (row < 0)
+                row = 0;
+        }
+        if (row >= H)
+            row = H - 1;
+        break;
+    default:
+        break;
+    }
+    int x = 0, y = 0;
+    if (!ToInt(std::trunc((u - centreX) / scaleX + double(W / 2)), x))
+        return none;
+    if (mapType == SyncMapType::MercatorLike) {
+        if (!ToInt(row, y))
+            return none;
+    } else if (!ToInt(HalfUp((v - centreY) / scaleY) + double(H / 2), y)) {
+        return none;
+    }
+    return wxPoint(x, y);
+}
+
+void SyncoraSettings::ImageToLatLong(const wxPoint& pixel, double& lat, double& lon) const
+{
+    const int W = width, H = height;
+    bool ok = true;
+    if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay) {
+        double fx = double(float(pixel.x) / float(W - 1));
+        double fy = double(float(pixel.y) / float(H - 1));
+        if (mapType == SyncMapType::OldFlatOverlay) {
+            ok = fy >= 0;
+            if (ok) {
+                fy /= derivedScaleY;
+                ok = fy <= 1 && fx >= 0;
+            }
+            if (ok) {
+                fx /= derivedScaleX;
+                ok = fx <= 1;
+            }
+            if (ok) {
+                if (halfShift) {
+                    fx += 0.5;
+                    if (fx > 1)
+                        fx -= 1;
+                }
+                fx += derivedOffsetX;
+                fy += derivedOffsetY;
+                if (fx > 1)
+                    fx -= 1;
+            }
+        }
+        ok = ok && fx >= 0 && fx <= 1 && fy >= 0 && fy <= 1;
+        if (ok) {
+            lon = fx * 360 - 180;
+            lat = 90 - fy * 180;
+        }
+    } else {
+        const double u = double(pixel.x - (long long)(W / 2)) * scaleX + centreX;
+        const double v = double(pixel.y - (long long)(H / 2)) * scaleY + centreY;
+        switch (mapType) {
+        case SyncMapType::Globemap:
+            world.ViewToLatLong(v, u, lat, lon);
+            break;
+        case SyncMapType::Mercator:
+            lon = u;
+            lat = (std::atan(std::exp(v)) * 2 - PROGRAM_HALF_PI) * 180 / PROGRAM_PI;
+            break;
+        case SyncMapType::MercatorLike:
+            ok = PolynomialUsable(fit) && pixel.y >= 0 && pixel.y <= H - 1;
+            if (ok) {
+                lon = u;
+                lat = Evaluate(fit, fit.forward, double(pixel.y));
+                ok = lat >= -90 && lat <= 90;
+            }
+            break;
+        default:
+            lat = v;
+            lon = u;
+        }
+    }
+    if (!ok || !std::isfinite(lat) || !std::isfinite(lon)) {
+        lat = -999;
+        lon = -999;
+    }
+}
+
+wxPoint SyncoraSettings::OldGlobeToImage(double lat, double lon) const
+{
+    const wxPoint none(-1, -1);
+    const CWorldVector P = CWorld::EllipsoidPoint(lat, lon);
+    const CWorldVector& c = world.viewer;
+    const auto component = [&](const CWorldVector& a) {
+        return a.x * P.x + a.y * P.y + a.z * P.z - (a.x * c.x + a.y * c.y + a.z * c.z);
+    };
+    const double p = component(world.nadir);
+    const double n = component(world.north);
+    const double e = component(world.east);
+    if (!(p <= CWorld::DefaultViewDistance))
+        return none;
+    double vA = 0, hA = 0;
+    CWorld::FrameToViewAngles(n, e, p, vA, hA);
+    const double px = HalfUp((hA - hAngleMin) * pixelsPerDegreeH);
+    const double py = HalfUp(height - (vA - vAngleMin) * pixelsPerDegreeV);
+    if (!(px >= 0 && px < width && py >= 0 && py < height))
+        return none;
+    return wxPoint(int(px), int(py));
+}
+
+bool SyncoraSettings::LoadFile(const wxString& path)
+{
+    Reset(true);
+    bool opened = false, parsed = false;
+    {
+        wxLogNull quiet; // the toolkit's own open and read errors are replaced by ours
+        wxFFileInputStream in(path, "rb");
+        opened = in.IsOk();
+        if (opened) {
+            wxTextInputStream text(in, " \t", psFileCommon::TextFileConv());
+            parsed = Parse(text);
+        }
+    }
+    if (!opened) {
+        psFileCommon::OpenFailedMessage(path);
+        return false;
+    }
+    if (parsed) {
+        settingsPath = path;
+        settingsExt = psFileCommon::GetExtension(path);
+        valid = true;
+        unsaved = false;
+        UpdateLatRange();
+        return true;
+    }
+    psFileCommon::FileReadErrorMessage(path);
+    Reset(true);
+    return false;
+}
+
+bool SyncoraSettings::Parse(wxTextInputStream& text)
+{
+    const wxInputStream& in = text.GetInputStream();
+    if (in.Eof() || !in.IsOk())
+        return false;
+    wxString line = text.ReadLine();
+    psFileCommon::TrimLeftChars(line, trimSet);
+    psFileCommon::TrimRightChars(line, trimSet);
+    if (line.empty())
+        return false;
+    imageFile = psFileCommon::GetFileName(line);
+    imageExt = psFileCommon::GetExtension(imageFile).Lower();
+
+    if (in.Eof() || !in.IsOk())
+        return false;
+    wxString rest = text.ReadLine();
+    psFileCommon::TrimLeftChars(rest, trimSet);
+    psFileCommon::TrimRightChars(rest, trimSet);
+    if (rest.empty())
+        return false;
+
+    mapType = ReadInt(rest);
+    if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay)
+        return ParseOldFormat(rest);
+
+    scaleX = ReadTrimmedDouble(rest);
+    scaleY = ReadTrimmedDouble(rest);
+    centreY = ReadTrimmedDouble(rest);
+    centreX = ReadTrimmedDouble(rest);
+    if (mapType == SyncMapType::Globemap && HasText(rest)) {
+        viewDist = ReadDouble(rest);
+        if (HasText(rest)) {
+            viewLat = ReadDouble(rest);
+            viewLon = ReadTrimmedDouble(rest);
+        }
+    }
+    if (HasText(rest)) {
+        width = ReadTrimmedInt(rest);
+        height = ReadTrimmedInt(rest);
+    } else {
+        width = height = 0;
+    }
+    if (mapType == SyncMapType::MercatorLike && HasText(rest)) {
+        fit.Reset();
+        const int n = ReadTrimmedInt(rest);
+        double forward[PolyFit::rows] = {}, inverse[PolyFit::rows] = {};
+        bool complete = false;
+        if (n > 0 && n <= PolyFit::maxDegree && !rest.empty()) {
+            // Every coefficient must be present; a short list is not a usable fit.
+            complete = true;
+            for (double* coef : {forward, inverse})
+                for (int i = 0; i <= n; ++i) {
+                    bool found = false;
+                    coef[i] = ReadDouble(rest, &found);
+                    complete = complete && found;
+                }
+        }
+        for (int i = 0; complete && i <= n; ++i)
+            complete = std::isfinite(forward[i]) && std::isfinite(inverse[i]);
+        fit.Reset();
+        fit.degree = n;
+        if (complete) {
+            for (int i = 0; i <= n; ++i) {
+                fit.forward[i] = forward[i];
+                fit.inverse[i] = inverse[i];
+            }
+            fit.valid = true;
+        }
+    }
+    world.SetView(viewLat, viewLon, viewDist);
+    return TransformUsable();
+}
+
+bool SyncoraSettings::ParseOldFormat(wxString rest)
+{
+    if (mapType > SyncMapType::OldGlobeOverlay)
+        return false;
+    offsetX = ReadTrimmedDouble(rest);
+    offsetY = ReadTrimmedDouble(rest);
+    scaleX = ReadTrimmedDouble(rest);
+    scaleY = ReadTrimmedDouble(rest);
+    viewLat = ReadTrimmedDouble(rest);
+    viewLon = ReadTrimmedDouble(rest);
+    if (mapType == SyncMapType::OldGlobeOverlay && HasText(rest))
+        viewDist = ReadDouble(rest);
+    if (HasText(rest)) {
+        width = psFileCommon::PopInt(rest);
+        TrimFront(rest);
+        height = psFileCommon::PopInt(rest);
+    } else {
+        width = height = 0;
+    }
+    if (mapType == SyncMapType::OldFlatOverlay)
+        halfShift = viewLon > 90 || viewLon < -90;
+    DeriveParams();
+    return TransformUsable();
+}
+
+bool SyncoraSettings::SaveFile(const wxString& path)
+{
+    wxString name = psFileCommon::GetFileName(imageFile);
+    psFileCommon::TrimLeftChars(name, trimSet);
+    psFileCommon::TrimRightChars(name, trimSet);
+    if (!valid || !TransformUsable() || name.empty() ||
+        name.find_first_of("\r\n") != wxString::npos) {
+        wxLogError("Error: Attempt to save invalid sync settings to file.");
+        return false;
+    }
+    if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay) {
+        wxLogError("Old tovl sync formats not supported for Save.");
+        return false;
+    }
+    const bool mercatorLike = mapType == SyncMapType::MercatorLike;
+    if (mercatorLike && (!PolynomialUsable(fit) || !CoefficientsFinite(fit))) {
+        wxLogError("Error saving coefficients.");
+        return false;
+    }
+
+    std::string text = "\xEF\xBB\xBF";
+    text += psFileCommon::GetFileName(imageFile).utf8_string();
+    text += "\n";
+    text += CFormat("%i", mapType);
+    for (double v : {scaleX, scaleY, centreY, centreX})
+        text += CFormat(",%8.6e", v);
+    if (mapType == SyncMapType::Globemap) {
+        text += CFormat(",%5.3f", viewDist);
+        text += CFormat(",%8.6f", viewLat);
+        text += CFormat(",%8.6f", viewLon);
+    }
+    text += CFormat(",%i", width);
+    text += CFormat(",%i", height);
+    if (mercatorLike) {
+        text += CFormat(",%i", fit.degree);
+        for (const double* coef : {fit.forward, fit.inverse})
+            for (int i = 0; i <= fit.degree; ++i)
+                text += CFormat(",%11.9e", coef[i]);
+        UpdateLatRange();
+    }
+    text += "\n\n";
+
+    SafeFileWriter writer(path);
+    if (!writer.Open()) {
+        psFileCommon::OpenFailedMessage(path);
+        return false;
+    }
+    if (!writer.Write(text) || !writer.Commit()) {
+        psFileCommon::FileWriteErrorMessage(path);
+        return false;
+    }
+    settingsPath = path;
+    settingsExt = psFileCommon::GetExtension(path);
+    unsaved = false;
+    return true;
+}

@@ -1,0 +1,983 @@
+#include "SyncoraSettings.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+const double Inf = std::numeric_limits<double>::infinity();
+
+// The whole-world Flatmap: 1000 x 500 pixels, 0.36 degrees per pixel.
+const std::vector<SyncPoint> worldPoints = {
+    {45, -90, 250, 125}, {-45, 90, 750, 375}, {0, 0, 500, 250}};
+
+SyncoraSettings WorldFlatmap()
+{
+    SyncoraSettings s;
+    s.width = 1000;
+    s.height = 500;
+    s.SetImageFile("world.png");
+    s.CalcSync(worldPoints);
+    return s;
+}
+
+// A reference table made by tests/data/sync/make_reference.py with PROJ.
+struct Reference
+{
+    std::map<std::string, double> params;
+    struct Row
+    {
+        std::string set;
+        int x, y;
+        double lat, lon;
+    };
+    std::vector<Row> rows;
+
+    std::vector<Row> Set(const std::string& name) const
+    {
+        std::vector<Row> out;
+        for (const Row& r : rows)
+            if (r.set == name)
+                out.push_back(r);
+        return out;
+    }
+    std::vector<SyncPoint> SyncPoints() const
+    {
+        std::vector<SyncPoint> out;
+        for (const Row& r : Set("fit"))
+            out.push_back({r.lat, r.lon, r.x, r.y});
+        return out;
+    }
+    // Settings of the table's picture with type and size, not yet fitted.
+    SyncoraSettings Picture() const
+    {
+        SyncoraSettings s;
+        s.mapType = int(params.at("type"));
+        s.width = int(params.at("width"));
+        s.height = int(params.at("height"));
+        if (params.count("viewDist")) {
+            s.viewLat = params.at("viewLat");
+            s.viewLon = params.at("viewLon");
+            s.viewDist = params.at("viewDist");
+        }
+        s.SetImageFile("picture.png");
+        return s;
+    }
+};
+
+Reference LoadReference(const std::string& name)
+{
+    Reference ref;
+    std::ifstream in(TestDataPath("sync/" + name).utf8_string());
+    EXPECT_TRUE(in.good()) << name;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind("#params ", 0) == 0) {
+            std::istringstream words(line.substr(8));
+            words.imbue(std::locale::classic());
+            std::string word;
+            while (words >> word) {
+                const size_t eq = word.find('=');
+                std::istringstream value(word.substr(eq + 1));
+                value.imbue(std::locale::classic());
+                double v = 0;
+                value >> v;
+                ref.params[word.substr(0, eq)] = v;
+            }
+            continue;
+        }
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::replace(line.begin(), line.end(), ',', ' ');
+        std::istringstream fields(line);
+        fields.imbue(std::locale::classic());
+        Reference::Row r;
+        fields >> r.set >> r.x >> r.y >> r.lat >> r.lon;
+        ref.rows.push_back(r);
+    }
+    return ref;
+}
+
+std::string Bom(const std::string& text) { return "\xEF\xBB\xBF" + text; }
+
+void WriteBytes(const wxString& path, const std::string& bytes)
+{
+    ASSERT_TRUE(WriteFileBytes(path, bytes));
+}
+
+} // namespace
+
+// ---- Fitting
+
+TEST(SyncFit, WholeWorldFlatmapExample)
+{
+    const SyncoraSettings s = WorldFlatmap();
+    EXPECT_TRUE(s.valid);
+    EXPECT_TRUE(s.unsaved);
+    EXPECT_DOUBLE_EQ(s.scaleX, 0.36);
+    EXPECT_DOUBLE_EQ(s.scaleY, -0.36);
+    EXPECT_DOUBLE_EQ(s.centreX, 0);
+    EXPECT_DOUBLE_EQ(s.centreY, 0);
+    EXPECT_DOUBLE_EQ(s.maxLat, 90);
+    EXPECT_NEAR(s.minLat, -89.64, 1e-12);
+}
+
+TEST(SyncFit, MedianOutvotesOneWrongPoint)
+{
+    SyncoraSettings s;
+    s.width = 1000;
+    s.height = 500;
+    std::vector<SyncPoint> points = {{45, -90, 250, 125},
+                                     {-45, 90, 750, 375},
+                                     {0, 0, 500, 250},
+                                     {18, 36, 600, 200},
+                                     {-72, -144, 100, 450}};
+    points.push_back({10, 100, 20, 480}); // far from where pixel (20, 480) lies
+    s.CalcSync(points);
+    EXPECT_TRUE(s.valid);
+    EXPECT_DOUBLE_EQ(s.scaleX, 0.36);
+    EXPECT_DOUBLE_EQ(s.scaleY, -0.36);
+    EXPECT_NEAR(s.centreX, 0, 1e-12);
+    EXPECT_NEAR(s.centreY, 0, 1e-12);
+}
+
+TEST(SyncFit, TwoPointsLeaveTheOldFieldsButResetTheRange)
+{
+    SyncoraSettings s = WorldFlatmap();
+    s.unsaved = false;
+    s.CalcSync({worldPoints[0], worldPoints[1]});
+    EXPECT_FALSE(s.valid);
+    EXPECT_FALSE(s.unsaved);
+    EXPECT_DOUBLE_EQ(s.scaleX, 0.36);
+    EXPECT_DOUBLE_EQ(s.maxLat, 90);
+    EXPECT_DOUBLE_EQ(s.minLat, -90);
+}
+
+TEST(SyncFit, OldOverlayTypesAreNotFitted)
+{
+    for (int type : {SyncMapType::OldFlatOverlay, SyncMapType::OldGlobeOverlay}) {
+        ScopedLogRecorder log;
+        SyncoraSettings s;
+        s.width = 1000;
+        s.height = 500;
+        s.mapType = type;
+        s.maxLat = 50;
+        s.CalcSync(worldPoints);
+        EXPECT_FALSE(s.valid);
+        EXPECT_DOUBLE_EQ(s.maxLat, 50) << "range unchanged";
+        EXPECT_EQ(log.Errors(),
+                  std::vector<wxString>{"Old tovl file formats not supported for new Sync."});
+    }
+}
+
+TEST(SyncFit, UndeterminedTransformsAreNeverValid)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        std::vector<SyncPoint> points;
+    };
+    const Case cases[] = {
+        {"one column",
+         SyncMapType::Flatmap,
+         {{45, -90, 250, 125}, {-45, -90, 250, 375}, {0, -90, 250, 250}}},
+        {"one row",
+         SyncMapType::Mercator,
+         {{10, -90, 250, 125}, {10, 90, 750, 125}, {10, 0, 500, 125}}},
+        {"one longitude",
+         SyncMapType::Flatmap,
+         {{45, 0, 250, 125}, {-45, 0, 750, 375}, {0, 0, 500, 250}}},
+        {"Mercator-like, four points",
+         SyncMapType::MercatorLike,
+         {{60, -90, 250, 100}, {30, 90, 750, 200}, {0, 0, 500, 300}, {-30, 10, 520, 400}}},
+        {"Mercator-like, six points",
+         SyncMapType::MercatorLike,
+         {{60, -90, 250, 100},
+          {45, 90, 750, 150},
+          {30, 0, 500, 200},
+          {0, 10, 520, 300},
+          {-30, 20, 540, 400},
+          {-45, 30, 560, 450}}},
+        {"Mercator-like, seven points on three rows",
+         SyncMapType::MercatorLike,
+         {{60, -90, 250, 100},
+          {60, 90, 750, 100},
+          {30, 0, 500, 200},
+          {30, 10, 520, 200},
+          {0, 20, 540, 300},
+          {0, 30, 560, 300},
+          {0, 40, 580, 300}}},
+        {"not a number",
+         SyncMapType::Flatmap,
+         {{NaN, -90, 250, 125}, {NaN, 90, 750, 375}, {NaN, 0, 500, 250}}},
+    };
+    for (const Case& c : cases) {
+        ScopedLogRecorder log;
+        SyncoraSettings s;
+        s.width = 1000;
+        s.height = 500;
+        s.mapType = c.type;
+        s.CalcSync(c.points);
+        EXPECT_FALSE(s.valid) << c.what;
+        EXPECT_TRUE(log.Errors().empty()) << c.what;
+        // A zero scale is never divided by.
+        if (c.type != SyncMapType::MercatorLike) {
+            EXPECT_EQ(s.LatLongToImage(10, 10), wxPoint(-1, -1)) << c.what;
+        }
+    }
+}
+
+TEST(SyncFit, OtherTypeCodesFitLikeFlatmap)
+{
+    SyncoraSettings s;
+    s.width = 1000;
+    s.height = 500;
+    s.mapType = 7;
+    s.CalcSync(worldPoints);
+    EXPECT_TRUE(s.valid);
+    EXPECT_DOUBLE_EQ(s.scaleX, 0.36);
+    EXPECT_EQ(s.LatLongToImage(45, -90), wxPoint(250, 125));
+}
+
+// Each map type fitted from sync points that PROJ placed on a picture made
+// with known scales gives those scales back.
+TEST(SyncFit, ReferencePicturesGiveBackTheirScales)
+{
+    struct Case
+    {
+        const char* file;
+        double scaleTolerance, centreTolerance;
+    };
+    const Case cases[] = {
+        {"flatmap.csv", 1e-12, 1e-9},
+        {"mercator.csv", 1e-12, 1e-9},
+        {"globemap.csv", 1e-9, 1e-7},
+        {"mercatorlike.csv", 1e-12, 1e-9},
+    };
+    for (const Case& c : cases) {
+        const Reference ref = LoadReference(c.file);
+        SyncoraSettings s = ref.Picture();
+        s.CalcSync(ref.SyncPoints());
+        ASSERT_TRUE(s.valid) << c.file;
+        EXPECT_NEAR(s.scaleX, ref.params.at("scaleX"), c.scaleTolerance) << c.file;
+        EXPECT_NEAR(s.centreX, ref.params.at("centreX"), c.centreTolerance) << c.file;
+        if (s.mapType == SyncMapType::MercatorLike) {
+            EXPECT_EQ(s.scaleY, 1);
+            EXPECT_EQ(s.centreY, 0);
+            EXPECT_TRUE(s.fit.valid);
+            EXPECT_EQ(s.fit.degree, 6);
+            EXPECT_EQ(s.fit.count, ref.SyncPoints().size());
+        } else {
+            EXPECT_NEAR(s.scaleY, ref.params.at("scaleY"), c.scaleTolerance) << c.file;
+            EXPECT_NEAR(s.centreY, ref.params.at("centreY"), c.centreTolerance) << c.file;
+        }
+        if (s.mapType == SyncMapType::Globemap) {
+            EXPECT_EQ(s.maxLat, 90);
+            EXPECT_EQ(s.minLat, -90);
+        }
+    }
+}
+
+// ---- Conversions
+
+TEST(SyncConvert, ReferencePositionsLandOnTheirPixels)
+{
+    for (const char* file : {"flatmap.csv", "mercator.csv", "globemap.csv"}) {
+        const Reference ref = LoadReference(file);
+        SyncoraSettings s = ref.Picture();
+        s.CalcSync(ref.SyncPoints());
+        for (const auto& r : ref.Set("place"))
+            EXPECT_EQ(s.LatLongToImage(r.lat, r.lon), wxPoint(r.x, r.y))
+                << file << " " << r.lat << "," << r.lon;
+    }
+}
+
+TEST(SyncConvert, ReferencePixelsGiveTheirPositions)
+{
+    struct Case
+    {
+        const char* file;
+        const char* set;
+        double tolerance; // degrees
+    };
+    const Case cases[] = {
+        {"flatmap.csv", "fit", 1e-9},
+        {"mercator.csv", "pixel", 1e-9},
+        {"globemap.csv", "pixel", 1e-7},
+        {"globemap.csv", "fit", 1e-7},
+        // a degree-6 polynomial through twelve points of a Miller picture
+        {"mercatorlike.csv", "pixel", 0.03},
+    };
+    for (const Case& c : cases) {
+        const Reference ref = LoadReference(c.file);
+        SyncoraSettings s = ref.Picture();
+        s.CalcSync(ref.SyncPoints());
+        const auto rows = ref.Set(c.set);
+        ASSERT_FALSE(rows.empty()) << c.file;
+        for (const auto& r : rows) {
+            double lat = 0, lon = 0;
+            s.ImageToLatLong(wxPoint(r.x, r.y), lat, lon);
+            EXPECT_NEAR(lat, r.lat, c.tolerance) << c.file << " " << r.x << "," << r.y;
+            EXPECT_NEAR(lon, r.lon, c.tolerance) << c.file << " " << r.x << "," << r.y;
+        }
+    }
+}
+
+// pixel -> latitude/longitude -> pixel gives the row back on every row.
+TEST(SyncConvert, RoundTripOnEveryRow)
+{
+    for (const char* file : {"flatmap.csv", "mercator.csv", "globemap.csv", "mercatorlike.csv"}) {
+        const Reference ref = LoadReference(file);
+        SyncoraSettings s = ref.Picture();
+        s.CalcSync(ref.SyncPoints());
+        const bool globe = s.mapType == SyncMapType::Globemap;
+        for (int y = 0; y < s.height; ++y) {
+            const int x = s.width / 2 + (y % 7) - 3;
+            if (globe && std::hypot((x - s.width / 2) * s.scaleX, (y - s.height / 2) * s.scaleY) >=
+                             s.world.halfAngleDeg - 0.05)
+                continue; // off the disk: the limb point
+            double lat = 0, lon = 0;
+            s.ImageToLatLong(wxPoint(x, y), lat, lon);
+            ASSERT_GT(lat, -900) << file << " row " << y;
+            const wxPoint back = s.LatLongToImage(lat, lon);
+            EXPECT_EQ(back.y, y) << file << " row " << y;
+            // Columns truncate, so a column may come back one less.
+            EXPECT_TRUE(back.x == x || back.x == x - 1)
+                << file << " row " << y << " column " << back.x;
+        }
+    }
+}
+
+// Rounding (columns truncate, rows round half up) and clamping.
+TEST(SyncConvert, WholeWorldRoundingAndClampingTable)
+{
+    const SyncoraSettings s = WorldFlatmap();
+    struct Case
+    {
+        double lat, lon;
+        wxPoint pixel;
+    };
+    const Case cases[] = {
+        {0, 0, {500, 250}},      {45, -90, {250, 125}}, {100, 0, {500, 0}}, // clamped to 90
+        {-90, 0, {500, 499}},                                               // clamped to -89.64
+        {0, -180.1, {0, 250}},                                              // -0.28 truncates to 0
+        {0, -180.5, {-1, 250}},                                             // -1.39 truncates to -1
+        {0.18, 0, {500, 250}},                                              // -0.5 rounds up to 0
+        {-0.18, 0, {500, 251}},                                             // 0.5 rounds up to 1
+        {0, 719.8, {2499, 250}}, // longitudes are never folded
+        {NaN, 0, {-1, -1}},      {0, NaN, {-1, -1}},    {0, Inf, {-1, -1}},
+        {0, 1e300, {-1, -1}}, // beyond any int
+        {Inf, 0, {500, 0}},   // clamped like any latitude
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s.LatLongToImage(c.lat, c.lon), c.pixel) << c.lat << "," << c.lon;
+
+    // Exact binary scales for the halves: rows round half up, columns truncate.
+    SyncoraSettings q;
+    q.width = 1000;
+    q.height = 500;
+    q.scaleX = 0.25;
+    q.scaleY = -0.25;
+    const Case halves[] = {
+        {0.375, 0, {500, 249}},  // -1.5 gives -1
+        {-0.375, 0, {500, 252}}, // 1.5 gives 2
+        {0.625, 0, {500, 248}},  // -2.5 gives -2
+        {-0.625, 0, {500, 253}}, // 2.5 gives 3
+        {0, 0.2, {500, 250}},    // 500.8 truncates to 500
+        {0, -0.2, {499, 250}},   // 499.2 truncates to 499
+        {0, -125.1, {0, 250}},   // -0.4 truncates to 0
+        {0, -125.3, {-1, 250}},  // -1.2 truncates to -1
+    };
+    for (const Case& c : halves)
+        EXPECT_EQ(q.LatLongToImage(c.lat, c.lon), c.pixel) << c.lat << "," << c.lon;
+
+    double lat = 1, lon = 1;
+    s.ImageToLatLong(wxPoint(500, 250), lat, lon);
+    EXPECT_DOUBLE_EQ(lat, 0);
+    EXPECT_DOUBLE_EQ(lon, 0);
+    s.ImageToLatLong(wxPoint(0, 0), lat, lon);
+    EXPECT_DOUBLE_EQ(lat, 90);
+    EXPECT_DOUBLE_EQ(lon, -180);
+    s.ImageToLatLong(wxPoint(INT_MIN, INT_MAX), lat, lon);
+    EXPECT_TRUE(std::isfinite(lat) && std::isfinite(lon)) << "no integer overflow";
+}
+
+TEST(SyncConvert, UnusableFieldsGiveFailureValues)
+{
+    struct Case
+    {
+        const char* what;
+        int type;
+        double scaleX, scaleY;
+    };
+    const Case cases[] = {
+        {"zero scales", SyncMapType::Flatmap, 0, 0},
+        {"zero column scale", SyncMapType::Mercator, 0, -0.01},
+        {"NaN scales", SyncMapType::Flatmap, NaN, NaN},
+        {"tiny scales", SyncMapType::Flatmap, 1e-300, -1e-300},
+    };
+    for (const Case& c : cases) {
+        SyncoraSettings s = WorldFlatmap();
+        s.mapType = c.type;
+        s.scaleX = c.scaleX;
+        s.scaleY = c.scaleY;
+        EXPECT_EQ(s.LatLongToImage(10, 20), wxPoint(-1, -1)) << c.what;
+    }
+    SyncoraSettings s = WorldFlatmap();
+    s.scaleX = NaN;
+    double lat = 0, lon = 0;
+    s.ImageToLatLong(wxPoint(10, 10), lat, lon);
+    EXPECT_EQ(lat, -999);
+    EXPECT_EQ(lon, -999);
+
+    // A latitude range turned upside down places nothing.
+    s = WorldFlatmap();
+    s.maxLat = -10;
+    s.minLat = 10;
+    EXPECT_EQ(s.LatLongToImage(0, 0), wxPoint(-1, -1));
+}
+
+TEST(SyncConvert, GlobemapFarSideAndBeyondTheRim)
+{
+    const Reference ref = LoadReference("globemap.csv");
+    SyncoraSettings s = ref.Picture();
+    s.CalcSync(ref.SyncPoints());
+    ASSERT_TRUE(s.valid);
+    EXPECT_EQ(s.LatLongToImage(25, -45), wxPoint(-1, -1)) << "the far side";
+    EXPECT_EQ(s.LatLongToImage(NaN, 135), wxPoint(-1, -1));
+    EXPECT_EQ(s.LatLongToImage(-25, NaN), wxPoint(-1, -1));
+
+    // A pixel at the right edge of the picture, beyond the rim, gives the limb point east.
+    double lat = 0, lon = 0;
+    s.ImageToLatLong(wxPoint(s.width - 1, s.height / 2), lat, lon);
+    EXPECT_GT(lat, -900);
+    EXPECT_GT(std::remainder(lon - 135, 360), 70) << "east of the viewpoint";
+    double lat2 = 0, lon2 = 0;
+    s.ImageToLatLong(wxPoint(s.width + 500, s.height / 2), lat2, lon2);
+    EXPECT_NEAR(lat2, lat, 1e-9)
+        << "every pixel beyond the rim in one direction: the same limb point";
+    EXPECT_NEAR(lon2, lon, 1e-9);
+}
+
+TEST(SyncConvert, MercatorLikeRowLimits)
+{
+    const Reference ref = LoadReference("mercatorlike.csv");
+    SyncoraSettings s = ref.Picture();
+    s.CalcSync(ref.SyncPoints());
+    ASSERT_TRUE(s.valid);
+    EXPECT_NEAR(s.maxLat, 75, 0.02);
+    EXPECT_NEAR(s.minLat, -60, 0.02);
+    double lat = 0, lon = 0;
+    for (int y : {-1, s.height, INT_MIN, INT_MAX}) {
+        s.ImageToLatLong(wxPoint(10, y), lat, lon);
+        EXPECT_EQ(lat, -999) << y;
+        EXPECT_EQ(lon, -999) << y;
+    }
+    // Latitudes are clamped to the picture's range, and rows beyond it to the picture.
+    EXPECT_EQ(s.LatLongToImage(89, 20).y, 0);
+    EXPECT_EQ(s.LatLongToImage(-89, 20).y, s.height - 1);
+    s.maxLat = 90;
+    s.minLat = -90;
+    EXPECT_EQ(s.LatLongToImage(89, 20).y, 0);
+    EXPECT_EQ(s.LatLongToImage(-89, 20).y, s.height - 1);
+
+    // A fit that is not usable puts every latitude on row 0 and no pixel anywhere.
+    s.fit.valid = false;
+    EXPECT_EQ(s.LatLongToImage(10, 20).y, 0);
+    s.ImageToLatLong(wxPoint(10, 10), lat, lon);
+    EXPECT_EQ(lat, -999);
+    s.fit.valid = true;
+    s.fit.degree = 11;
+    EXPECT_EQ(s.LatLongToImage(10, 20).y, 0);
+    s.ImageToLatLong(wxPoint(10, 10), lat, lon);
+    EXPECT_EQ(lat, -999);
+    // Coefficients that overflow give the failure pixel, never an undefined row.
+    s.fit.degree = 6;
+    s.fit.inverse[6] = Inf;
+    EXPECT_EQ(s.LatLongToImage(10, 20), wxPoint(-1, -1));
+    s.fit.inverse[6] = NaN;
+    EXPECT_EQ(s.LatLongToImage(10, 20), wxPoint(-1, -1));
+}
+
+// The older overlay layouts: a whole-world flat overlay at 100 percent.
+TEST(SyncConvert, OldFlatOverlay)
+{
+    SyncoraSettings s;
+    s.mapType = SyncMapType::OldFlatOverlay;
+    s.scaleX = s.scaleY = 100;
+    s.width = 1000;
+    s.height = 500;
+    s.DeriveParams();
+    EXPECT_DOUBLE_EQ(s.derivedScaleX, 1);
+    EXPECT_DOUBLE_EQ(s.derivedScaleY, 1);
+    EXPECT_DOUBLE_EQ(s.derivedOffsetX, 0);
+    EXPECT_DOUBLE_EQ(s.derivedOffsetY, 0);
+    EXPECT_EQ(s.LatLongToImage(0, 0), wxPoint(500, 250));
+    EXPECT_EQ(s.LatLongToImage(90, -180), wxPoint(0, 0));
+    double lat = 0, lon = 0;
+    s.ImageToLatLong(wxPoint(999, 499), lat, lon);
+    EXPECT_NEAR(lat, -90, 1e-9);
+    EXPECT_NEAR(lon, 180, 1e-9);
+    s.ImageToLatLong(wxPoint(-1, 10), lat, lon);
+    EXPECT_EQ(lat, -999);
+    s.ImageToLatLong(wxPoint(1000, 10), lat, lon);
+    EXPECT_EQ(lat, -999);
+
+    // Counted from longitude 0 eastwards.
+    s.viewLon = 180;
+    s.halfShift = true;
+    s.DeriveParams();
+    EXPECT_EQ(s.LatLongToImage(0, 0), wxPoint(0, 250));
+    s.ImageToLatLong(wxPoint(0, 250), lat, lon);
+    EXPECT_NEAR(lon, 0, 1e-9);
+
+    // A picture one pixel wide has no fractions: no position, no pixel.
+    s.width = 1;
+    s.DeriveParams();
+    s.ImageToLatLong(wxPoint(0, 0), lat, lon);
+    EXPECT_EQ(lat, -999);
+    EXPECT_EQ(s.LatLongToImage(NaN, 0), wxPoint(-1, -1));
+}
+
+TEST(SyncConvert, OldGlobeOverlay)
+{
+    SyncoraSettings s;
+    s.mapType = SyncMapType::OldGlobeOverlay;
+    s.scaleX = s.scaleY = 100;
+    s.width = s.height = 800;
+    s.DeriveParams();
+    EXPECT_DOUBLE_EQ(s.hAngleMin, -4.5);
+    EXPECT_DOUBLE_EQ(s.vAngleMax, 4.5);
+    EXPECT_DOUBLE_EQ(s.pixelsPerDegreeH, 800 / 9.0);
+    EXPECT_EQ(s.LatLongToImage(0, 0), wxPoint(400, 400));
+    const wxPoint north = s.LatLongToImage(5, 0);
+    EXPECT_EQ(north.x, 400);
+    EXPECT_LT(north.y, 400);
+    EXPECT_GT(north.y, 0);
+    EXPECT_EQ(s.LatLongToImage(0, 180), wxPoint(-1, -1)) << "behind the globe";
+    EXPECT_EQ(s.LatLongToImage(0, 60), wxPoint(-1, -1)) << "outside the picture";
+    // Read back as a whole-world equirectangular picture.
+    double lat = 0, lon = 0;
+    s.ImageToLatLong(wxPoint(0, 0), lat, lon);
+    EXPECT_NEAR(lat, 90, 1e-9);
+    EXPECT_NEAR(lon, -180, 1e-9);
+    // No size: the derived values are not numbers and nothing is placed.
+    s.width = s.height = 0;
+    s.DeriveParams();
+    EXPECT_EQ(s.LatLongToImage(0, 0), wxPoint(-1, -1));
+}
+
+// ---- State
+
+TEST(SyncState, ResetAndImageName)
+{
+    SyncoraSettings s = WorldFlatmap();
+    EXPECT_EQ(s.imageFile, "world.png");
+    EXPECT_EQ(s.imageExt, "png");
+    s.unsaved = false;
+    s.SetImageFile("world.png");
+    EXPECT_FALSE(s.unsaved) << "an equal name changes nothing";
+    s.SetImageFile("World.PNG");
+    EXPECT_TRUE(s.unsaved);
+    EXPECT_EQ(s.imageExt, "PNG");
+
+    s.viewLat = 10;
+    s.Reset(false);
+    EXPECT_FALSE(s.valid);
+    EXPECT_FALSE(s.unsaved);
+    EXPECT_EQ(s.scaleX, 1);
+    EXPECT_EQ(s.centreX, 0);
+    EXPECT_EQ(s.width, 1000) << "size kept";
+    EXPECT_EQ(s.imageFile, "World.PNG");
+    EXPECT_EQ(s.viewLat, 10);
+    EXPECT_NEAR(s.minLat, -89.64, 1e-12) << "range kept";
+
+    s.mapType = SyncMapType::Globemap;
+    s.Reset(true);
+    EXPECT_EQ(s.mapType, SyncMapType::Flatmap);
+    EXPECT_EQ(s.width, 0);
+    EXPECT_TRUE(s.imageFile.empty());
+    EXPECT_EQ(s.viewLat, 0);
+    EXPECT_EQ(s.viewDist, 42164570);
+    EXPECT_EQ(s.minLat, -90);
+    EXPECT_EQ(s.world.viewer.x, 42164570);
+}
+
+// ---- The settings file
+
+namespace {
+struct SavedFile
+{
+    bool ok;
+    std::string bytes;
+};
+
+SavedFile Save(SyncoraSettings& s, const TempDir& dir, const char* name = "out.syncora")
+{
+    const wxString path = dir.Path(name);
+    const bool ok = s.SaveFile(path);
+    return {ok, wxFileExists(path) ? ReadFileBytes(path) : std::string()};
+}
+} // namespace
+
+TEST(SyncFile, FlatmapBytesAndRoundTrip)
+{
+    TempDir dir;
+    SyncoraSettings s = WorldFlatmap();
+    const SavedFile saved = Save(s, dir);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(
+        saved.bytes,
+        Bom("world.png\n2,3.600000e-01,-3.600000e-01,0.000000e+00,0.000000e+00,1000,500\n\n"));
+    EXPECT_FALSE(s.unsaved);
+    EXPECT_EQ(s.settingsPath, dir.Path("out.syncora"));
+    EXPECT_EQ(s.settingsExt, "syncora");
+
+    SyncoraSettings back;
+    ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
+    EXPECT_TRUE(back.valid);
+    EXPECT_FALSE(back.unsaved);
+    EXPECT_EQ(back.imageFile, "world.png");
+    EXPECT_EQ(back.mapType, SyncMapType::Flatmap);
+    EXPECT_DOUBLE_EQ(back.scaleX, 0.36);
+    EXPECT_DOUBLE_EQ(back.scaleY, -0.36);
+    EXPECT_EQ(back.width, 1000);
+    EXPECT_EQ(back.height, 500);
+    EXPECT_DOUBLE_EQ(back.maxLat, 90);
+    EXPECT_NEAR(back.minLat, -89.64, 1e-12);
+}
+
+TEST(SyncFile, GlobemapBytes)
+{
+    TempDir dir;
+    SyncoraSettings s;
+    s.mapType = SyncMapType::Globemap;
+    s.scaleX = 0.0125;
+    s.scaleY = -0.0125;
+    s.viewLon = 140;
+    s.width = s.height = 1400;
+    s.SetImageFile("/maps/globe.jpg");
+    s.valid = true;
+    const SavedFile saved = Save(s, dir);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.bytes, Bom("globe.jpg\n3,1.250000e-02,-1.250000e-02,0.000000e+00,0.000000e+00,"
+                               "42164570.000,0.000000,140.000000,1400,1400\n\n"));
+    SyncoraSettings back;
+    ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
+    EXPECT_EQ(back.viewLon, 140);
+    EXPECT_EQ(back.viewDist, 42164570);
+    EXPECT_NEAR(back.world.viewer.y, 42164570 * std::sin(140 * M_PI / 180), 1e-3) << "view rebuilt";
+    EXPECT_EQ(back.maxLat, 90);
+}
+
+TEST(SyncFile, MercatorLikeBytesAndRoundTrip)
+{
+    TempDir dir;
+    SyncoraSettings s;
+    s.mapType = SyncMapType::MercatorLike;
+    s.scaleX = 0.25;
+    s.centreX = 20;
+    s.width = 1000;
+    s.height = 800;
+    s.SetImageFile("miller.png");
+    s.fit.degree = 6;
+    const double forward[] = {89.5, -0.0012345, 1e-7, -2e-10, 3e-13, -4e-16, 5e-19};
+    const double inverse[] = {300, -6.5, 0.01, -1e-4, 2e-6, -3e-8, 4e-10};
+    for (int i = 0; i <= 6; ++i) {
+        s.fit.forward[i] = forward[i];
+        s.fit.inverse[i] = inverse[i];
+    }
+    s.fit.valid = true;
+    s.valid = true;
+    const SavedFile saved = Save(s, dir, "m.txt");
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.bytes,
+              Bom("miller.png\n5,2.500000e-01,1.000000e+00,0.000000e+00,2.000000e+01,1000,800,6,"
+                  "8.950000000e+01,-1.234500000e-03,1.000000000e-07,-2.000000000e-10,"
+                  "3.000000000e-13,-4.000000000e-16,5.000000000e-19,"
+                  "3.000000000e+02,-6.500000000e+00,1.000000000e-02,-1.000000000e-04,"
+                  "2.000000000e-06,-3.000000000e-08,4.000000000e-10\n\n"));
+    EXPECT_EQ(s.settingsExt, "txt");
+
+    SyncoraSettings back;
+    ASSERT_TRUE(back.LoadFile(dir.Path("m.txt")));
+    EXPECT_TRUE(back.fit.valid);
+    EXPECT_EQ(back.fit.degree, 6);
+    for (int i = 0; i <= 6; ++i) {
+        EXPECT_DOUBLE_EQ(back.fit.forward[i], forward[i]);
+        EXPECT_DOUBLE_EQ(back.fit.inverse[i], inverse[i]);
+    }
+    EXPECT_EQ(back.fit.forward[7], 0);
+    EXPECT_DOUBLE_EQ(back.maxLat, 89.5);
+
+    // A fitted Mercator-like sync survives the file.
+    const Reference ref = LoadReference("mercatorlike.csv");
+    SyncoraSettings fitted = ref.Picture();
+    fitted.CalcSync(ref.SyncPoints());
+    ASSERT_TRUE(Save(fitted, dir, "fitted.syncora").ok);
+    ASSERT_TRUE(back.LoadFile(dir.Path("fitted.syncora")));
+    for (int y = 0; y < fitted.height; y += 37) {
+        double a = 0, b = 0, c = 0, d = 0;
+        fitted.ImageToLatLong(wxPoint(300, y), a, b);
+        back.ImageToLatLong(wxPoint(300, y), c, d);
+        EXPECT_NEAR(a, c, 1e-6) << y;
+        EXPECT_NEAR(b, d, 1e-9) << y;
+    }
+}
+
+TEST(SyncFile, ReaderTolerance)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"LF with BOM", Bom("world.png\n2,3.6e-01,-3.6e-01,0,0,1000,500\n\n"), 1000, 500},
+        {"no BOM", "world.png\n2,3.6e-01,-3.6e-01,0,0,1000,500\n\n", 1000, 500},
+        {"CR LF", Bom("world.png\r\n2,3.6e-01,-3.6e-01,0,0,1000,500\r\n\r\n"), 1000, 500},
+        {"CR", Bom("world.png\r2,3.6e-01,-3.6e-01,0,0,1000,500\r\r"), 1000, 500},
+        {"no final line end", "world.png\n2,0.36,-0.36,0,0,1000,500", 1000, 500},
+        {"blanks after commas", "world.png\n2, 0.36, -0.36, 0, 0, 1000, 500\n", 1000, 500},
+        {"blanks, tabs and commas around", " \tworld.png ,\n ,2,0.36,-0.36,0,0,1000,500, \t\n",
+         1000, 500},
+        {"ends after centreX", "world.png\n2,0.36,-0.36,0,0\n", 0, 0},
+        {"Windows path in line 1", "C:\\Users\\me\\maps\\world.png\n2,0.36,-0.36,0,0,1000,500\n",
+         1000, 500},
+        {"a later line is ignored", "world.png\n2,0.36,-0.36,0,0,1000,500\nrubbish\n", 1000, 500},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const wxString path = dir.Path("t.syncora");
+        WriteBytes(path, c.bytes);
+        ScopedLogRecorder log;
+        SyncoraSettings s;
+        ASSERT_TRUE(s.LoadFile(path)) << c.what;
+        EXPECT_TRUE(log.Errors().empty()) << c.what;
+        EXPECT_EQ(s.imageFile, "world.png") << c.what;
+        EXPECT_EQ(s.imageExt, "png") << c.what;
+        EXPECT_DOUBLE_EQ(s.scaleX, 0.36) << c.what;
+        EXPECT_DOUBLE_EQ(s.scaleY, -0.36) << c.what;
+        EXPECT_EQ(s.width, c.width) << c.what;
+        EXPECT_EQ(s.height, c.height) << c.what;
+    }
+}
+
+TEST(SyncFile, PatternFileWithFullPathAndCapitalExtension)
+{
+    TempDir dir;
+    const wxString path = dir.Path("old.tspat");
+    WriteBytes(path, "D:\\Scans\\Old Map.JPG\n4,0.1,-0.0015,-0.45,135,1600,1200\n");
+    SyncoraSettings s;
+    ASSERT_TRUE(s.LoadFile(path));
+    EXPECT_EQ(s.imageFile, "Old Map.JPG");
+    EXPECT_EQ(s.imageExt, "jpg");
+    EXPECT_EQ(s.settingsExt, "tspat");
+    EXPECT_EQ(s.mapType, SyncMapType::Mercator);
+    EXPECT_DOUBLE_EQ(s.centreX, 135);
+}
+
+TEST(SyncFile, OlderOverlayLayouts)
+{
+    TempDir dir;
+    const wxString flat = dir.Path("flat.tovl");
+    WriteBytes(flat, "world.bmp\n0,0,0,100,100,0,180,1000,500\n");
+    SyncoraSettings s;
+    ASSERT_TRUE(s.LoadFile(flat));
+    EXPECT_EQ(s.mapType, SyncMapType::OldFlatOverlay);
+    EXPECT_DOUBLE_EQ(s.scaleX, 100);
+    EXPECT_DOUBLE_EQ(s.viewLon, 180);
+    EXPECT_TRUE(s.halfShift);
+    EXPECT_EQ(s.width, 1000);
+    EXPECT_EQ(s.height, 500);
+    EXPECT_EQ(s.LatLongToImage(0, 0), wxPoint(0, 250));
+
+    const wxString globe = dir.Path("globe.tovl");
+    WriteBytes(globe, "sat.png\n1,0,0,100,100,0,0,42164570,800,800\n");
+    ASSERT_TRUE(s.LoadFile(globe));
+    EXPECT_EQ(s.mapType, SyncMapType::OldGlobeOverlay);
+    EXPECT_FALSE(s.halfShift);
+    EXPECT_EQ(s.viewDist, 42164570);
+    EXPECT_EQ(s.width, 800);
+    EXPECT_EQ(s.LatLongToImage(0, 0), wxPoint(400, 400));
+    EXPECT_EQ(s.maxLat, 90) << "no range for the globe overlay";
+
+    // Old layouts are used, never saved.
+    ScopedLogRecorder log;
+    EXPECT_FALSE(s.SaveFile(dir.Path("again.syncora")));
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Old tovl sync formats not supported for Save."});
+    EXPECT_FALSE(wxFileExists(dir.Path("again.syncora")));
+}
+
+TEST(SyncFile, DegreesBeyondTheArraysLoadWithoutAFit)
+{
+    struct Case
+    {
+        const char* what;
+        std::string line2;
+    };
+    const Case cases[] = {
+        {"degree 11",
+         "5,0.25,1,0,20,1000,800,11,1,2,3,4,5,6,7,8,9,10,11,12,1,2,3,4,5,6,7,8,9,10,11,12"},
+        {"degree beyond int", "5,0.25,1,0,20,1000,800,99999999999999,1,2,3"},
+        {"negative degree", "5,0.25,1,0,20,1000,800,-3,1,2,3"},
+        {"degree 0", "5,0.25,1,0,20,1000,800,0"},
+        {"coefficients missing", "5,0.25,1,0,20,1000,800,6,1,2,3"},
+        {"coefficient not a number", "5,0.25,1,0,20,1000,800,1,1,x,3,4"},
+        {"infinite coefficient", "5,0.25,1,0,20,1000,800,1,1,1e999,3,4"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const wxString path = dir.Path("m.syncora");
+        WriteBytes(path, "m.png\n" + c.line2 + "\n");
+        SyncoraSettings s;
+        ASSERT_TRUE(s.LoadFile(path)) << c.what;
+        EXPECT_TRUE(s.valid) << c.what;
+        EXPECT_FALSE(s.fit.valid) << c.what;
+        for (int i = 0; i < PolyFit::rows; ++i)
+            EXPECT_EQ(s.fit.forward[i], 0) << c.what;
+        double lat = 0, lon = 0;
+        s.ImageToLatLong(wxPoint(10, 10), lat, lon);
+        EXPECT_EQ(lat, -999) << c.what;
+        // Such settings are not written back: the file would not describe a transform.
+        ScopedLogRecorder log;
+        EXPECT_FALSE(s.SaveFile(dir.Path("back.syncora"))) << c.what;
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error saving coefficients."}) << c.what;
+        EXPECT_FALSE(wxFileExists(dir.Path("back.syncora"))) << c.what;
+    }
+}
+
+TEST(SyncFile, ReadFailures)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"empty file", ""},
+        {"only a BOM", Bom("")},
+        {"only line 1", "world.png\n"},
+        {"line 1 without line end", "world.png"},
+        {"empty line 1", "\n2,0.36,-0.36,0,0,1000,500\n"},
+        {"line 1 of blanks and commas", " , \t\n2,0.36,-0.36,0,0,1000,500\n"},
+        {"empty line 2", "world.png\n , \n"},
+        {"scale of 0", "world.png\n2,0,-0.36,0,0,1000,500\n"},
+        {"row scale of 0", "world.png\n4,0.36,0,0,0,1000,500\n"},
+        {"scale not a number", "world.png\n2,NaN,-0.36,0,0,1000,500\n"},
+        {"infinite centre", "world.png\n2,0.36,-0.36,Inf,0,1000,500\n"},
+        {"view distance inside the Earth",
+         "globe.png\n3,0.0125,-0.0125,0,0,6000000,0,140,1400,1400\n"},
+        {"view distance on the surface",
+         "globe.png\n3,0.0125,-0.0125,0,0,6378137,0,140,1400,1400\n"},
+        {"negative width", "world.png\n2,0.36,-0.36,0,0,-1000,500\n"},
+        {"negative height", "world.png\n2,0.36,-0.36,0,0,1000,-500\n"},
+        {"old overlay with zoom 0", "world.bmp\n0,0,0,0,100,0,0,1000,500\n"},
+        {"old globe inside the Earth", "sat.png\n1,0,0,100,100,0,0,1000,800,800\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const wxString path = dir.Path("bad.syncora");
+        WriteBytes(path, c.bytes);
+        ScopedLogRecorder log;
+        SyncoraSettings s = WorldFlatmap();
+        EXPECT_FALSE(s.LoadFile(path)) << c.what;
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Reading from File:\n" + path})
+            << c.what;
+        EXPECT_FALSE(s.valid) << c.what;
+        EXPECT_TRUE(s.imageFile.empty()) << c.what << ": settings reset";
+        EXPECT_EQ(s.scaleX, 1) << c.what;
+        EXPECT_EQ(s.width, 0) << c.what;
+        EXPECT_EQ(s.mapType, SyncMapType::Flatmap) << c.what;
+        EXPECT_TRUE(s.settingsPath.empty()) << c.what;
+    }
+
+    ScopedLogRecorder log;
+    SyncoraSettings s = WorldFlatmap();
+    const wxString missing = dir.Path("missing.syncora");
+    EXPECT_FALSE(s.LoadFile(missing));
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - Failed to open file:\n" + missing});
+    EXPECT_FALSE(s.valid);
+    EXPECT_TRUE(s.imageFile.empty());
+}
+
+TEST(SyncFile, SaveRefusals)
+{
+    struct Case
+    {
+        const char* what;
+        void (*change)(SyncoraSettings&);
+        const char* error;
+    };
+    const Case cases[] = {
+        {"not valid", [](SyncoraSettings& s) { s.valid = false; },
+         "Error: Attempt to save invalid sync settings to file."},
+        {"no picture name", [](SyncoraSettings& s) { s.imageFile.clear(); },
+         "Error: Attempt to save invalid sync settings to file."},
+        {"picture name of a folder", [](SyncoraSettings& s) { s.imageFile = "/maps/"; },
+         "Error: Attempt to save invalid sync settings to file."},
+        {"zero scale", [](SyncoraSettings& s) { s.scaleY = 0; },
+         "Error: Attempt to save invalid sync settings to file."},
+        {"old flat overlay", [](SyncoraSettings& s) { s.mapType = SyncMapType::OldFlatOverlay; },
+         "Old tovl sync formats not supported for Save."},
+        {"Mercator-like without a fit",
+         [](SyncoraSettings& s) { s.mapType = SyncMapType::MercatorLike; },
+         "Error saving coefficients."},
+    };
+    TempDir dir;
+    const wxString path = dir.Path("keep.syncora");
+    WriteBytes(path, "old contents");
+    for (const Case& c : cases) {
+        SyncoraSettings s = WorldFlatmap();
+        c.change(s);
+        s.unsaved = true;
+        ScopedLogRecorder log;
+        EXPECT_FALSE(s.SaveFile(path)) << c.what;
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{c.error}) << c.what;
+        EXPECT_TRUE(s.unsaved) << c.what;
+        EXPECT_TRUE(s.settingsPath.empty()) << c.what;
+        EXPECT_EQ(ReadFileBytes(path), "old contents") << c.what;
+    }
+}
+
+TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
+{
+    TempDir dir;
+    SyncoraSettings s = WorldFlatmap();
+    {
+        ScopedLogRecorder log;
+        const wxString path = dir.Path("no such folder/out.syncora");
+        EXPECT_FALSE(s.SaveFile(path));
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - Failed to open file:\n" + path});
+        EXPECT_TRUE(s.unsaved);
+    }
+    const wxString path = dir.Path("keep.syncora");
+    WriteBytes(path, "old contents");
+    for (long long after : {0LL, 20LL}) {
+        for (bool failCommit : {false, true}) {
+            if (failCommit && after > 0)
+                continue;
+            ScopedSaveFailure failure(failCommit ? -1 : after, failCommit);
+            ScopedLogRecorder log;
+            EXPECT_FALSE(s.SaveFile(path));
+            EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" + path});
+            EXPECT_TRUE(s.unsaved);
+            EXPECT_TRUE(s.settingsPath.empty());
+            EXPECT_EQ(ReadFileBytes(path), "old contents");
+        }
+    }
+    EXPECT_TRUE(s.SaveFile(path));
+    EXPECT_FALSE(s.unsaved);
+}

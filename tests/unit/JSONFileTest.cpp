@@ -1,0 +1,213 @@
+// JSON file loading and saving, and member text.
+#include "TestSupport.h"
+#include "pwxJSON.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dir.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+
+#include <string>
+#include <vector>
+
+using psJSON::ordered_json;
+
+namespace {
+size_t FilesIn(const wxString& dir)
+{
+    wxArrayString names;
+    return wxDir::GetAllFiles(dir, &names, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+}
+
+bool LoadBytes(const std::string& bytes, ordered_json& value)
+{
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return psJSON::LoadJSONFromFile(in, value);
+}
+} // namespace
+
+TEST(JSONFiles, LoadErrorsGiveTheLibrarysMessage)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty input", "",
+         "JSON:  parse error at line 1, column 1: syntax error while parsing value - unexpected "
+         "end of input; expected '[', '{', or a literal"},
+        {"number too large", "[1e999]", "JSON:  number overflow parsing '1e999'"},
+        {"two values", "{} {}",
+         "JSON:  parse error at line 1, column 4: syntax error while parsing value - unexpected "
+         "'{'; expected end of input"},
+        {"a comment", "// note\n{}",
+         "JSON:  parse error at line 1, column 1: syntax error while parsing value - invalid "
+         "literal; last read: '/'"},
+        {"a trailing comment", "{\"a\": 1} /* x */",
+         "JSON:  parse error at line 1, column 10: syntax error while parsing value - invalid "
+         "literal; last read: '1} /'; expected end of input"},
+        {"BOM only", "\xEF\xBB\xBF",
+         "JSON:  parse error at line 1, column 4: syntax error while parsing value - unexpected "
+         "end of input; expected '[', '{', or a literal"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogRecorder log;
+        ordered_json value = {{"kept", true}};
+        EXPECT_FALSE(LoadBytes(c.bytes, value));
+        EXPECT_EQ(value, (ordered_json{{"kept", true}})) << "a failed load leaves the value";
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{c.error});
+    }
+}
+
+TEST(JSONFiles, LoadsWithAndWithoutByteOrderMark)
+{
+    const std::string body = "{\"type\": \"FeatureCollection\", \"name\": \"Z\xC3\xBCrich\"}\r\n";
+    for (const std::string& bytes : {body, "\xEF\xBB\xBF" + body}) {
+        SCOPED_TRACE(bytes.size());
+        ScopedLogRecorder log;
+        ordered_json value;
+        ASSERT_TRUE(LoadBytes(bytes, value));
+        EXPECT_EQ(psJSON::GetMemberString(value, "type"), "FeatureCollection");
+        EXPECT_EQ(psJSON::GetMemberString(value, "name"), wxString::FromUTF8("Zürich"));
+        EXPECT_TRUE(log.entries().empty());
+    }
+}
+
+TEST(JSONFiles, UnusableStreamIsReported)
+{
+    TempDir dir;
+    ScopedLogRecorder log;
+    wxFFileInputStream missing(dir.Path("missing.json"), "rb");
+    ordered_json value = 5;
+    EXPECT_FALSE(psJSON::LoadJSONFromFile(missing, value));
+    EXPECT_EQ(value, 5);
+    const std::vector<wxString> errors = log.Errors();
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "JSON file input stream error!");
+}
+
+TEST(JSONFiles, SaveWritesBomAndMembersInOrder)
+{
+    TempDir dir;
+    const wxString path = dir.Path("points.geojson");
+    ordered_json value;
+    value["type"] = "FeatureCollection";
+    value["features"] = ordered_json::array({{{"name", "Z\xC3\xBCrich"}}});
+    value["bbox"] = {151.25, -33.5};
+    ScopedLogRecorder log;
+    ASSERT_TRUE(psJSON::SaveJSONToFile(wxFileName(path), value));
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(ReadFileBytes(path), "\xEF\xBB\xBF{\n"
+                                   "   \"type\": \"FeatureCollection\",\n"
+                                   "   \"features\": [\n"
+                                   "      {\n"
+                                   "         \"name\": \"Z\xC3\xBCrich\"\n"
+                                   "      }\n"
+                                   "   ],\n"
+                                   "   \"bbox\": [\n"
+                                   "      151.25,\n"
+                                   "      -33.5\n"
+                                   "   ]\n"
+                                   "}");
+    // What is saved loads again.
+    wxFFileInputStream in(path, "rb");
+    ordered_json back;
+    ASSERT_TRUE(psJSON::LoadJSONFromFile(in, back));
+    EXPECT_EQ(back, value);
+    EXPECT_EQ(back.begin().key(), "type");
+}
+
+TEST(JSONFiles, FailedSavesKeepTheOldFile)
+{
+    const std::string old = "\xEF\xBB\xBF{\n   \"old\": true\n}";
+    ordered_json good = {{"new", "contents"}};
+    ordered_json bad;
+    bad["label"] = std::string("caf\xE9"); // not UTF-8: cannot be serialised
+
+    struct Case
+    {
+        const char* what;
+        const ordered_json* value;
+        long long failAfter;
+        bool failCommit;
+        bool badValue;
+    };
+    const Case cases[] = {
+        {"value cannot be serialised", &bad, -1, false, true},
+        {"write fails", &good, 10, false, false},
+        {"commit fails", &good, -1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = dir.Path("points.json");
+        ASSERT_TRUE(WriteFileBytes(path, old));
+        ScopedLogRecorder log;
+        {
+            ScopedSaveFailure failure(c.failAfter, c.failCommit);
+            EXPECT_FALSE(psJSON::SaveJSONToFile(wxFileName(path), *c.value));
+        }
+        EXPECT_EQ(ReadFileBytes(path), old) << "the old file stays byte for byte";
+        EXPECT_EQ(FilesIn(dir.path()), 1u) << "no temporary file is left";
+        if (c.badValue)
+            EXPECT_EQ(log.Errors(),
+                      std::vector<wxString>{"JSON output error:\n[json.exception.type_error.316] "
+                                            "incomplete UTF-8 string; last byte: 0xE9"});
+        else
+            EXPECT_EQ(log.Errors(), (std::vector<wxString>{"Error Writing to File:\n" + path,
+                                                           "Error saving to JSON file:\n" + path}));
+    }
+}
+
+TEST(JSONFiles, SaveToMissingFolderOrBadName)
+{
+    TempDir dir;
+    const wxString path = dir.Path("gone/points.json");
+    ScopedLogRecorder log;
+    EXPECT_FALSE(psJSON::SaveJSONToFile(wxFileName(path), ordered_json::object()));
+    EXPECT_FALSE(psJSON::SaveJSONToFile(wxFileName(), ordered_json::object()));
+    EXPECT_EQ(log.Errors(), (std::vector<wxString>{"Error - Failed to open file:\n" + path,
+                                                   "Error saving to JSON file:\n" + path,
+                                                   "Error saving to JSON file:\n"}));
+    EXPECT_FALSE(wxFileName::DirExists(dir.Path("gone")));
+}
+
+TEST(JSONFiles, MemberStrings)
+{
+    const ordered_json value = ordered_json::parse(R"({"n": 7, "x": 12.5, "ok": true,
+        "none": null, "list": [1, 2], "obj": {"a": "b"}, "s": "caf\u00e9", "empty": ""})");
+    struct Case
+    {
+        const char* name;
+        wxString text;
+    };
+    const Case cases[] = {
+        {"n", "7"},
+        {"x", "12.5"},
+        {"ok", "true"},
+        {"none", "null"},
+        {"list", "[1,2]"},
+        {"obj", "{\"a\":\"b\"}"},
+        {"s", wxString::FromUTF8("café")},
+        {"empty", ""},
+        {"missing", ""},
+        {"N", ""}, // names compare exactly
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(psJSON::GetMemberString(value, c.name), c.text);
+        wxString text = "old";
+        psJSON::ReadMemberString(value, c.name, text);
+        EXPECT_EQ(text, c.text) << "the text is always overwritten";
+    }
+    EXPECT_EQ(psJSON::GetMemberString(ordered_json::array({{{"n", 1}}}), "n"), "");
+    EXPECT_EQ(psJSON::GetMemberString(ordered_json(3), "n"), "");
+    // Bad UTF-8 deep in a member does not throw.
+    ordered_json bad;
+    bad["list"] = ordered_json::array({std::string("\xFF")});
+    EXPECT_EQ(psJSON::GetMemberString(bad, "list"), wxString::FromUTF8("[\"\xEF\xBF\xBD\"]"));
+}

@@ -206,6 +206,12 @@ void SolveByBisection(double lat1, double lon1, double lat2, double lon2, double
         const double exactRadToDeg = 180.0 / 3.141592653589793;
         alpha1 = best.alpha1 * exactRadToDeg;
         alpha2 = best.alpha2 * exactRadToDeg;
+        if (lat1 == 0.0 && lat2 == 0.0) {
+            // Two points on the equator: the geodesics north and south of it
+            // are equally short; take the northern one.
+            alpha1 = 180.0 - alpha1;
+            alpha2 = 180.0 - alpha2;
+        }
     }
 
     // Back into the caller's position.

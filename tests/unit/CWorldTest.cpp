@@ -75,6 +75,98 @@ TEST(CWorldView, ViewToLatLongOfTheAxisAndOffTheDisc)
     EXPECT_TRUE(std::isnan(lat) && std::isnan(lon));
 }
 
+TEST(CWorldView, RoundTripsOverTheVisibleDisc)
+{
+    struct View
+    {
+        double lat, lon, dist;
+    };
+    const View views[] = {
+        {0, 0, CWorld::DefaultViewDistance}, {-35, 150, 7000000}, {60, -100, 12000000}};
+    for (const View& view : views) {
+        CWorld world;
+        world.SetView(view.lat, view.lon, view.dist);
+        SCOPED_TRACE(testing::Message() << "view " << view.lat << "," << view.lon);
+        int visible = 0;
+        double worst = 0.0;
+        for (double lat = -89.5; lat < 90.0; lat += 1.0) {
+            for (double lon = -179.5; lon < 180.0; lon += 1.0) {
+                double vAngle, hAngle, backLat, backLon;
+                if (!world.LatLongToView(lat, lon, vAngle, hAngle))
+                    continue;
+                ++visible;
+                EXPECT_TRUE(world.ViewToLatLong(vAngle, hAngle, backLat, backLon))
+                    << lat << "," << lon;
+                worst = std::max({worst, std::fabs(backLat - lat), BearingDiff(backLon, lon)});
+            }
+        }
+        EXPECT_GT(visible, 1000);
+        EXPECT_LE(worst, 1e-7);
+    }
+}
+
+TEST(CWorldView, ViewAnglesRoundTripInsideTheDisc)
+{
+    CWorld world;
+    world.SetView(-35, 150, 7000000);
+    const double edge = world.halfAngleDeg;
+    for (double v = -edge; v <= edge; v += edge / 25.0) {
+        for (double h = -edge; h <= edge; h += edge / 25.0) {
+            double lat, lon, v2, h2;
+            if (!world.ViewToLatLong(v, h, lat, lon))
+                continue;
+            EXPECT_TRUE(world.LatLongToView(lat, lon, v2, h2));
+            EXPECT_NEAR(v2, v, 1e-9);
+            EXPECT_NEAR(h2, h, 1e-9);
+        }
+    }
+}
+
+TEST(CWorldView, MissesGiveTheLimbInTheSameDirection)
+{
+    CWorld world;
+    world.SetView(-35, 150, 7000000);
+    for (double az = 0.0; az < 360.0; az += 22.5) {
+        const double s = std::sin(az * M_PI / 180.0), c = std::cos(az * M_PI / 180.0);
+        auto angles = [&](double rho, double& v, double& h) {
+            // A direction at angle rho from the view axis, azimuth az.
+            const double t = std::tan(rho * M_PI / 180.0);
+            v = std::atan(t * c) * 180.0 / M_PI;
+            h = std::atan(t * s) * 180.0 / M_PI;
+        };
+        // The boundary between hits and misses along this azimuth.
+        double in = 0.0, out = 89.0, v, h, lat, lon;
+        for (int i = 0; i < 60; ++i) {
+            const double mid = 0.5 * (in + out);
+            angles(mid, v, h);
+            (world.ViewToLatLong(v, h, lat, lon) ? in : out) = mid;
+        }
+        double inLat, inLon, outLat, outLon, farLat, farLon;
+        angles(in, v, h);
+        ASSERT_TRUE(world.ViewToLatLong(v, h, inLat, inLon));
+        angles(out, v, h);
+        ASSERT_FALSE(world.ViewToLatLong(v, h, outLat, outLon));
+        // A miss far off the disc and one straight sideways give the same limb.
+        angles(85.0, v, h);
+        ASSERT_FALSE(world.ViewToLatLong(v, h, farLat, farLon));
+        EXPECT_NEAR(farLat, outLat, 1e-6) << "azimuth " << az;
+        EXPECT_LE(BearingDiff(farLon, outLon), 1e-6) << "azimuth " << az;
+        // The limb continues the disc: no jump at its rim.
+        EXPECT_NEAR(outLat, inLat, 0.01) << "azimuth " << az;
+        EXPECT_LE(BearingDiff(outLon, inLon), 0.01) << "azimuth " << az;
+        // And it is seen in the same picture direction.
+        double limbV, limbH;
+        world.LatLongToView(outLat, outLon, limbV, limbH);
+        const double limbAz =
+            std::atan2(std::tan(limbH * M_PI / 180.0), std::tan(limbV * M_PI / 180.0));
+        EXPECT_LE(BearingDiff(limbAz * 180.0 / M_PI, az), 1e-6);
+    }
+    // Directions beyond a right angle also give the limb, not garbage.
+    double lat, lon;
+    EXPECT_FALSE(world.ViewToLatLong(0, 135, lat, lon));
+    EXPECT_TRUE(std::isfinite(lat) && std::isfinite(lon));
+}
+
 TEST(CWorldGeodesic, SpecialCasesAndMeridians)
 {
     double az1 = -1, az2 = -1, dist = -1;

@@ -13,9 +13,11 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+#include <wx/graphics.h>
 #include <wx/window.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 class ScopedLogRecorder::Target : public wxLog
 {
@@ -158,6 +160,23 @@ bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path)
     return bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
 }
 
+// Cairo keeps a copy of the screen surface once it was read, so a second
+// capture in one process would show the first one's pixels: mark the
+// surface changed. Looked up at run time, as cairo is only linked through wx.
+static void ForgetCachedScreen(wxScreenDC& screen)
+{
+    using GetTarget = void* (*)(void*);
+    using MarkDirty = void (*)(void*);
+    static const auto getTarget =
+        reinterpret_cast<GetTarget>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
+    static const auto markDirty =
+        reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+    wxGraphicsContext* context = screen.GetGraphicsContext();
+    void* cairo = context ? context->GetNativeContext() : nullptr;
+    if (cairo && getTarget && markDirty)
+        markDirty(getTarget(cairo));
+}
+
 bool SaveWindowPng(wxWindow* window, const wxString& path)
 {
     if (!window)
@@ -171,6 +190,7 @@ bool SaveWindowPng(wxWindow* window, const wxString& path)
     {
         wxMemoryDC memory(bitmap);
         wxScreenDC screen;
+        ForgetCachedScreen(screen);
         memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
     return SaveBitmapPng(bitmap, path);

@@ -188,6 +188,10 @@ void SolveByBisection(double lat1, double lon1, double lat2, double lon2, double
         const bool overNorthPole = lat1 == 0.0 && lat2 == 0.0;
         alpha1 = overNorthPole ? 0.0 : 180.0;
         alpha2 = overNorthPole ? 180.0 : 0.0;
+    } else if (lat1 == 0.0 && lon12 <= 180.0 * CWorld::WGS84OneMinusFlattening) {
+        // Both on the equator and near enough: the equator is the geodesic.
+        best.dist = CWorld::EarthRadius * lon12 * DEG_TO_RAD;
+        alpha1 = alpha2 = 90.0;
     } else {
         const double target = lon12 * DEG_TO_RAD;
         double lo = 0.0;
@@ -377,6 +381,13 @@ void CWorld::InverseGeodesic(double lat1, double lon1, double lat2, double lon2,
     const bool dueNorth = sameLon && lat1 < lat2;
     const bool dueSouth = sameLon && lat1 > lat2;
 
+    // On opposite meridians Vincenty's bearings come from vanishing terms;
+    // the meridian is solved exactly instead.
+    if (std::fabs(std::remainder(lon2 - lon1, 360.0)) == 180.0) {
+        SolveByBisection(lat1, lon1, lat2, lon2, az1, az2, dist);
+        return;
+    }
+
     const double f = WGS84Flattening;
     const double L = (lon2 - lon1) * DEG_TO_RAD;
     const double U1 = ReducedLatitude(lat1), U2 = ReducedLatitude(lat2);
@@ -419,7 +430,11 @@ void CWorld::InverseGeodesic(double lat1, double lon1, double lat2, double lon2,
     const double deltaSigma = VincentyDeltaSigma(B, sinSigma, cosSigma, cos2SigmaM);
     dist = std::fabs(WGS84PolarRadius * A * (sigma - deltaSigma) / 1000.0);
 
-    const bool converged = std::fabs(lambda - lambdaPrev) <= 1e-8 && std::isfinite(dist);
+    // Near the antipode the bearings grow so sensitive to the 1e-8 stopping
+    // rule that a converged iteration can still be off by a thousandth of a
+    // degree; those pairs are solved by bisection too.
+    const bool converged =
+        std::fabs(lambda - lambdaPrev) <= 1e-8 && std::isfinite(dist) && PROGRAM_PI - sigma > 0.02;
     if (!converged && !dueNorth && !dueSouth) {
         SolveByBisection(lat1, lon1, lat2, lon2, az1, az2, dist);
         return;

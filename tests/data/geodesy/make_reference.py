@@ -48,6 +48,14 @@ for lat1 in (0, 0.05, 0.2, 1, 3, 10, 30, 60, 85):
             antipodal.append((lat1, 0.0, -lat1 + dlat, lon12))
             # The same pair reversed, westwards and away from longitude 0.
             antipodal.append((-lat1 + dlat, -35.5, lat1, -35.5 - lon12))
+# Along the equator on both sides of the point where it stops being shortest.
+for lon12 in (179.39, 179.396, 179.3965, 179.397, -179.2):
+    antipodal.append((0.0, 0.0, 0.0, lon12))
+# Within a hair of exactly antipodal, on and off the opposite meridian.
+for lat1 in (1, 30, 60, 89):
+    for dlat in (-1e-4, -1e-7, 1e-7, 1e-4):
+        for lon12 in (180, 180 - 1e-7, 180 - 1e-5):
+            antipodal.append((lat1, 0.0, -lat1 + dlat, lon12))
 for kind, pairs in (("general", general), ("antipodal", antipodal)):
     res = run(["GeodSolve", "-i", "-p", "9"], ["%r %r %r %r" % p for p in pairs])
     write("inverse_%s.txt" % kind,

@@ -5,6 +5,7 @@
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/statbox.h>
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
@@ -78,6 +79,14 @@ wxFont BoldFontOf(const wxWindow* window)
     wxFont font = window->GetFont();
     font.SetWeight(wxFONTWEIGHT_BOLD);
     return font;
+}
+
+void SetBoldCaption(wxStaticBox* box)
+{
+    const wxFont normal = box->GetFont();
+    box->SetFont(BoldFontOf(box));
+    for (wxWindow* child : box->GetChildren())
+        child->SetFont(normal);
 }
 
 // ---------------------------------------------------------------------------

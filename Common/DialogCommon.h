@@ -14,6 +14,7 @@
 class wxButton;
 class wxKeyEvent;
 class wxSizer;
+class wxStaticBox;
 class wxStdDialogButtonSizer;
 class wxTextEntry;
 
@@ -57,6 +58,11 @@ void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre = true)
 
 // The window's font in bold.
 wxFont BoldFontOf(const wxWindow* window);
+
+// Shows a group's caption in bold. The controls already inside the box keep
+// the dialog's normal font (GTK would otherwise pass the bold font on to
+// them after their sizes were measured, and cut their texts).
+void SetBoldCaption(wxStaticBox* box);
 
 // ---------------------------------------------------------------------------
 // Context help (F1)

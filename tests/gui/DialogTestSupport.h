@@ -11,6 +11,7 @@
 #include <wx/msgdlg.h>
 #include <wx/testing.h>
 #include <wx/timer.h>
+#include <wx/utils.h>
 
 #include <functional>
 #include <memory>
@@ -35,6 +36,15 @@ struct FrameCloser
 };
 using HostPtr = std::unique_ptr<HelpHostFrame, FrameCloser>;
 inline HostPtr MakeHost() { return HostPtr(new HelpHostFrame); }
+
+// Lets GTK finish its check-mark animations before a screenshot.
+inline void SettleForScreenshot()
+{
+    for (int i = 0; i < 10; ++i) {
+        wxMilliSleep(40);
+        PumpEvents();
+    }
+}
 
 // A char-hook key event as the toolkit sends it; true when it was skipped.
 inline bool SendCharHook(wxWindow* target, int keyCode, int modifiers = wxMOD_NONE)
@@ -90,6 +100,16 @@ inline int RunModal(wxDialog* dialog, std::function<void()> script)
     watchdog.Stop();
     EXPECT_FALSE(timedOut) << "the dialog was not ended by the script";
     return code;
+}
+
+// The three ways a user cancels a dialog: the Cancel button, Esc, the close box.
+inline std::vector<std::function<void(wxDialog*)>> CancelEndings()
+{
+    return {
+        [](wxDialog* d) { ClickButton(d, wxID_CANCEL); },
+        [](wxDialog* d) { SendCharHook(d, WXK_ESCAPE); },
+        [](wxDialog* d) { d->Close(); },
+    };
 }
 
 // Answers a message box with OK and keeps its text.

@@ -1,0 +1,192 @@
+// The AMG entry dialog against PROJ's cs2cs on AGD66, AGD84 and GDA94.
+#include "AMGEntryDlg.h"
+#include "CWorld.h"
+#include "DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/radiobut.h>
+#include <wx/textctrl.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+struct Reference
+{
+    int datum;
+    std::string zone, easting, northing;
+    double latitude, longitude;
+};
+
+std::vector<Reference> ReadReference()
+{
+    std::vector<Reference> rows;
+    std::ifstream in(TestDataPath("amg_reference.txt").ToStdString());
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        fields.imbue(std::locale::classic());
+        Reference row;
+        fields >> row.datum >> row.zone >> row.easting >> row.northing >> row.latitude >>
+            row.longitude;
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+wxRadioButton* DatumButton(AMGEntryDlg& dialog, int datum)
+{
+    return datum == AGD66   ? dialog.agd66Button
+           : datum == AGD84 ? dialog.agd84Button
+                            : dialog.gda94Button;
+}
+} // namespace
+
+TEST(AMGEntryDlg, OpensWithZerosOnGda94AndRefusesThatImpossiblePosition)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
+    dialog.singlePoint = true;
+    ScopedLogRecorder log;
+    const int code = RunModal(&dialog, [&] {
+        EXPECT_EQ(dialog.zoneField->GetValue(), "0");
+        EXPECT_EQ(dialog.eastingField->GetValue(), "0");
+        EXPECT_EQ(dialog.northingField->GetValue(), "0");
+        EXPECT_TRUE(dialog.gda94Button->GetValue());
+        EXPECT_TRUE(dialog.okButton->IsShown());
+        EXPECT_EQ(dialog.GetDefaultItem(), dialog.okButton);
+        SettleForScreenshot();
+        EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("amg-entry")));
+        // Zone 0 at easting and northing 0 lies nowhere on the Earth.
+        ClickButton(&dialog, wxID_OK);
+        PumpEvents();
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_EQ(log.Messages(), std::vector<wxString>{"Invalid AMG Coordinates.\n"});
+        EXPECT_EQ(dialog.result, 0);
+        ClickButton(&dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(code, wxID_CANCEL);
+    EXPECT_EQ(dialog.datum, GDA94);
+}
+
+TEST(AMGEntryDlg, ConvertsAsPROJDoesOnEveryDatum)
+{
+    const std::vector<Reference> rows = ReadReference();
+    ASSERT_EQ(rows.size(), 18u);
+    HostPtr host = MakeHost();
+    host->Show();
+    for (const Reference& row : rows) {
+        SCOPED_TRACE(std::to_string(row.datum) + " " + row.zone + " " + row.easting + " " +
+                     row.northing);
+        AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
+        dialog.singlePoint = true;
+        ScopedLogRecorder log;
+        const int code = RunModal(&dialog, [&] {
+            dialog.zoneField->ChangeValue(row.zone);
+            dialog.eastingField->ChangeValue(row.easting);
+            dialog.northingField->ChangeValue(row.northing);
+            DatumButton(dialog, row.datum)->SetValue(true);
+            ClickButton(&dialog, wxID_OK);
+        });
+        ASSERT_EQ(code, wxID_OK);
+        EXPECT_EQ(dialog.result, 1);
+        EXPECT_EQ(dialog.datum, row.datum);
+        // Within 2e-7 degrees (about 2 cm): the shift is the abridged
+        // Molodensky form, PROJ's the full geocentric translation.
+        EXPECT_NEAR(dialog.latitude, row.latitude, 2e-7);
+        EXPECT_NEAR(dialog.longitude, row.longitude, 2e-7);
+        EXPECT_TRUE(log.entries().empty());
+    }
+}
+
+TEST(AMGEntryDlg, ImpossiblePositionKeepsTheDialogOpenWithItsFields)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
+    ScopedLogRecorder log;
+    const int code = RunModal(&dialog, [&] {
+        dialog.zoneField->ChangeValue("55");
+        dialog.eastingField->ChangeValue("10000000");
+        dialog.northingField->ChangeValue("5000000");
+        dialog.agd66Button->SetValue(true);
+        ClickButton(&dialog, wxID_OK);
+        PumpEvents();
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_EQ(dialog.eastingField->GetValue(), "10000000") << "fields as typed";
+        EXPECT_EQ(log.Messages(), std::vector<wxString>{"Invalid AMG Coordinates.\n"});
+        // Corrected, the same dialog converts.
+        dialog.eastingField->ChangeValue("273741.3");
+        dialog.northingField->ChangeValue("5796489.8");
+        dialog.gda94Button->SetValue(true);
+        ClickButton(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_EQ(dialog.result, 1);
+    EXPECT_NEAR(dialog.latitude, -37.951033, 1e-6);
+    EXPECT_NEAR(dialog.longitude, 144.424868, 1e-6);
+}
+
+TEST(AMGEntryDlg, UnreadableFieldIsNamedNotConverted)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
+    ScopedLogRecorder log;
+    struct Case
+    {
+        wxTextCtrl* AMGEntryDlg::*field;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {&AMGEntryDlg::zoneField, "", "Zone is empty.\nPlease enter a whole number."},
+        {&AMGEntryDlg::zoneField, "5.5",
+         "Zone: \"5.5\" is not a number.\nPlease enter a whole number."},
+        {&AMGEntryDlg::eastingField, "27x",
+         "Easting: \"27x\" is not a number.\nPlease enter a number."},
+        {&AMGEntryDlg::northingField, "", "Northing is empty.\nPlease enter a number."},
+    };
+    const int code = RunModal(&dialog, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.message);
+            dialog.zoneField->ChangeValue("55");
+            dialog.eastingField->ChangeValue("273741.3");
+            dialog.northingField->ChangeValue("5796489.8");
+            (dialog.*c.field)->ChangeValue(c.text);
+            wxString shown;
+            wxTEST_DIALOG(ClickButton(&dialog, wxID_OK), CaptureMessage(&shown));
+            PumpEvents();
+            EXPECT_EQ(std::string(shown.utf8_str()), c.message);
+            EXPECT_TRUE(dialog.IsModal());
+            EXPECT_EQ(dialog.result, 0);
+            EXPECT_EQ(wxWindow::FindFocus(), dialog.*c.field);
+        }
+        EXPECT_TRUE(log.Messages().empty()) << "nothing was converted";
+        ClickButton(&dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(code, wxID_CANCEL);
+}
+
+TEST(AMGEntryDlg, EscapeQueuesCancelAndFieldsHaveTheirMinimumWidths)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
+    EXPECT_GE(dialog.zoneField->GetMinSize().x, 30);
+    EXPECT_GE(dialog.zoneField->GetMinSize().x, dialog.GetTextExtent("888").x);
+    EXPECT_GE(dialog.eastingField->GetMinSize().x, 60);
+    EXPECT_GE(dialog.northingField->GetMinSize().x, dialog.GetTextExtent("88888888").x);
+    EXPECT_EQ(dialog.zoneField->GetMinSize().y, -1);
+    EXPECT_EQ(dialog.okButton->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+    const int code = RunModal(&dialog, [&] {
+        EXPECT_FALSE(SendCharHook(&dialog, WXK_ESCAPE)) << "the dialog maps Esc itself";
+        EXPECT_TRUE(dialog.IsModal()) << "the cancel command is queued";
+    });
+    EXPECT_EQ(code, wxID_CANCEL);
+    EXPECT_EQ(dialog.result, 0);
+}

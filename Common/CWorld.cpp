@@ -193,19 +193,36 @@ void SolveByBisection(double lat1, double lon1, double lat2, double lon2, double
         best.dist = CWorld::EarthRadius * lon12 * DEG_TO_RAD;
         alpha1 = alpha2 = 90.0;
     } else {
+        // Illinois false position inside a bracket that always holds the
+        // root: the longitude reached is 0 at azimuth 0 and pi at azimuth pi.
+        // Steps that leave the bracket fall back to its midpoint.
         const double target = lon12 * DEG_TO_RAD;
-        double lo = 0.0;
-        double hi = PROGRAM_PI;
-        for (int i = 0; i < 120 && hi - lo > 1e-15; ++i) {
-            const double mid = 0.5 * (lo + hi);
-            best = TrialGeodesic(sbet1, cbet1, sbet2, cbet2, std::sin(mid), std::cos(mid));
-            if (best.lambda12 < target)
-                lo = mid;
-            else
-                hi = mid;
+        const double exactPi = 3.141592653589793;
+        double lo = 0.0, fLo = -target;
+        double hi = exactPi, fHi = exactPi - target;
+        int lastSide = 0;
+        for (int i = 0; i < 200 && hi - lo > 1e-15; ++i) {
+            double x = (lo * fHi - hi * fLo) / (fHi - fLo);
+            if (!(x > lo && x < hi) || i % 8 == 7)
+                x = 0.5 * (lo + hi);
+            best = TrialGeodesic(sbet1, cbet1, sbet2, cbet2, std::sin(x), std::cos(x));
+            const double fx = best.lambda12 - target;
+            if (std::fabs(fx) < 1e-15)
+                break;
+            if (fx < 0.0) {
+                lo = x;
+                fLo = fx;
+                if (lastSide < 0)
+                    fHi *= 0.5;
+                lastSide = -1;
+            } else {
+                hi = x;
+                fHi = fx;
+                if (lastSide > 0)
+                    fLo *= 0.5;
+                lastSide = 1;
+            }
         }
-        const double mid = 0.5 * (lo + hi);
-        best = TrialGeodesic(sbet1, cbet1, sbet2, cbet2, std::sin(mid), std::cos(mid));
         // atan2 works with the exact pi: convert with the exact factor.
         const double exactRadToDeg = 180.0 / 3.141592653589793;
         alpha1 = best.alpha1 * exactRadToDeg;
@@ -393,6 +410,13 @@ void CWorld::InverseGeodesic(double lat1, double lon1, double lat2, double lon2,
     const double U1 = ReducedLatitude(lat1), U2 = ReducedLatitude(lat2);
     const double sinU1 = SinDeg(U1), cosU1 = CosDeg(U1);
     const double sinU2 = SinDeg(U2), cosU2 = CosDeg(U2);
+
+    // Pairs near the antipode go straight to bisection (see below).
+    const double cosSigmaSphere = cosU1 * cosU2 * std::cos(L) + sinU1 * sinU2;
+    if (!sameLon && cosSigmaSphere < -std::cos(0.03)) {
+        SolveByBisection(lat1, lon1, lat2, lon2, az1, az2, dist);
+        return;
+    }
 
     double lambda = L, lambdaPrev = 0.0;
     double sinSigma = 0.0, cosSigma = 1.0, sigma = 0.0, sinAlpha = 0.0, cosSqAlpha = 1.0;

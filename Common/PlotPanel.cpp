@@ -1,10 +1,10 @@
 #include "PlotPanel.h"
 
 #include "SafeFileWriter.h"
+#include "pwxFileCommon.h"
 
 #include <wx/dcclient.h>
 #include <wx/filefn.h>
-#include <wx/filename.h>
 #include <wx/graphics.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -24,7 +24,7 @@ const wxString PictureOpenWildcard =
 
 wxBitmapType BitmapTypeFromExt(const wxString& path)
 {
-    const wxString ext = wxFileName(path).GetExt().Lower();
+    const wxString ext = psFileCommon::GetExtension(path).Lower();
     if (ext == "jpg" || ext == "jpeg")
         return wxBITMAP_TYPE_JPEG;
     if (ext == "png")

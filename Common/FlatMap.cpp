@@ -1,0 +1,406 @@
+#include "FlatMap.h"
+
+#include "CWorld.h"
+#include "Resources.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace FlatMapMath {
+
+int CropStart(int centre, int spanLess1, int size)
+{
+    const int start = centre - (spanLess1 + 1) / 2;
+    if (start < 0)
+        return 0;
+    if (start + spanLess1 >= size)
+        return size - spanLess1 - 1;
+    return start;
+}
+
+wxRect LetterboxToPicture(const wxRect& rect, int pictureWidth, int pictureHeight)
+{
+    wxRect out = rect;
+    if (pictureWidth <= 0 || pictureHeight <= 0 || rect.width <= 0 || rect.height <= 0)
+        return out;
+    const float g = static_cast<float>(pictureWidth) / static_cast<float>(pictureHeight);
+    const float r = static_cast<float>(rect.width) / static_cast<float>(rect.height);
+    if (g > r)
+        out.height = PlotMath::Round(static_cast<float>(rect.x + rect.width - 1) / g) - rect.y + 1;
+    else if (r > g)
+        out.width = PlotMath::Round(static_cast<float>(rect.y + rect.height - 1) * g) - rect.x + 1;
+    return out;
+}
+
+wxRect LetterboxToCrop(const wxRect& rect, int cropWidth, int cropHeight)
+{
+    wxRect out = rect;
+    if (cropWidth <= 1 || cropHeight <= 1 || rect.width <= 0 || rect.height <= 0)
+        return out;
+    const float cw = static_cast<float>(cropWidth), ch = static_cast<float>(cropHeight);
+    const float r = static_cast<float>(rect.width) / static_cast<float>(rect.height);
+    if ((cw - 1) / ch > r)
+        out.height =
+            PlotMath::Round(static_cast<float>(rect.x + rect.width - 1) / cw * ch) - rect.y + 1;
+    else if (r > cw / (ch - 1))
+        out.width =
+            PlotMath::Round(static_cast<float>(rect.y + rect.height - 1) / ch * cw) - rect.x + 1;
+    return out;
+}
+
+Graticule GraticuleFor(int rectWidth, bool zoomed)
+{
+    Graticule g{10, 1};
+    if (!zoomed && rectWidth <= 1000) {
+        g.dotStep = 2;
+        if (rectWidth < 500)
+            g.lineStep = 20;
+    }
+    return g;
+}
+
+namespace {
+double FoldLongitude(double lon)
+{
+    if (lon > 180)
+        lon -= 360;
+    if (lon < -180)
+        lon += 360;
+    return lon;
+}
+} // namespace
+
+int SplitAtDateLine(double lat1, double lon1, double lat2, double lon2, LinePiece pieces[2])
+{
+    lon1 = FoldLongitude(lon1);
+    lon2 = FoldLongitude(lon2);
+    if (std::fabs(lon1 - lon2) < 180) {
+        pieces[0] = {lon1, lat1, lon2, lat2};
+        return 1;
+    }
+    const bool firstEast = lon1 >= 0;
+    const double latE = firstEast ? lat1 : lat2, lonE = firstEast ? lon1 : lon2;
+    const double latW = firstEast ? lat2 : lat1, lonW = firstEast ? lon2 : lon1;
+    const double across = lonW + 360 - lonE;
+    // Linear in longitude across the line.
+    const double phi =
+        lonW == -180 || across == 0 ? latE : latE + (180 - lonE) / across * (latW - latE);
+    if (firstEast) {
+        pieces[0] = {lon1, lat1, 180, phi};
+        pieces[1] = {-180, phi, lon2, lat2};
+    } else {
+        pieces[0] = {lon1, lat1, -180, phi};
+        pieces[1] = {180, phi, lon2, lat2};
+    }
+    return 2;
+}
+
+int GeodesicPieces(double dLat, double dLon)
+{
+    dLat = std::fabs(dLat);
+    dLon = std::fabs(dLon);
+    if (dLat < 2 && dLon < 2)
+        return 5;
+    if (dLat < 10 && dLon < 10)
+        return 20;
+    return 100;
+}
+
+ZoomState WorldZoom(bool& zoom, double& lat, double& lon, int bufferWidthLess1,
+                    int bufferHeightLess1, const wxSize& picture)
+{
+    lat = std::clamp(lat, -90.0, 90.0);
+    ZoomState state;
+    const bool havePicture = picture.x > 0 && picture.y > 0;
+    if (zoom && havePicture) {
+        const int bw = bufferWidthLess1, bh = bufferHeightLess1;
+        const int W = picture.x, H = picture.y;
+        // A one-pixel picture has no span between its first and last pixel.
+        const double spanX = std::max(1, W - 1), spanY = std::max(1, H - 1);
+        const int c = PlotMath::Round(std::fabs(lon + 180) * spanX / 360);
+        const int r = H - PlotMath::Round(std::fabs(lat + 90) * spanY / 180) - 1;
+        const int left = CropStart(c, bw, W), top = CropStart(r, bh, H);
+        state.zoomed = true;
+        state.crop = wxRect(left, top, bw + 1, bh + 1);
+        state.xMin = left * 360 / spanX - 180;
+        state.xMax = (left + bw) * 360 / spanX - 180;
+        state.yMin = (H - top - bh - 2) * 180 / spanY - 90;
+        state.yMax = (H - top - 1) * 180 / spanY - 90;
+        zoom = true;
+        lat = (state.yMin + state.yMax) / 2;
+        lon = (state.xMin + state.xMax) / 2;
+        return state;
+    }
+    state.zoomed = false;
+    state.crop = havePicture ? wxRect(0, 0, picture.x, picture.y) : wxRect(0, 0, 1, 1);
+    state.xMin = -180;
+    state.xMax = 180;
+    state.yMin = -90;
+    state.yMax = 90;
+    zoom = false;
+    lat = 0;
+    lon = 0;
+    return state;
+}
+
+} // namespace FlatMapMath
+
+FlatMap::FlatMap(wxWindow* parent) : PlotPanel(parent)
+{
+    defaultPicture = new wxBitmap(LoadResourceBitmap("defaultmap"));
+}
+
+FlatMap::~FlatMap() { delete defaultPicture; }
+
+wxSize FlatMap::MapPictureSize() const
+{
+    return HasMapPicture() ? mapPicture->GetSize() : wxSize(0, 0);
+}
+
+void FlatMap::LetterboxRect(wxRect& rect) const
+{
+    if (zoomed) {
+        if (HasMapPicture())
+            rect = FlatMapMath::LetterboxToCrop(rect, cropW, cropH);
+        return;
+    }
+    const wxBitmap* shown = HasMapPicture()                            ? mapPicture
+                            : defaultPicture && defaultPicture->IsOk() ? defaultPicture
+                                                                       : nullptr;
+    if (shown)
+        rect = FlatMapMath::LetterboxToPicture(rect, shown->GetWidth(), shown->GetHeight());
+}
+
+void FlatMap::DrawMap()
+{
+    InitBuffer();
+    if (!memDC)
+        return;
+    delete backgroundBrush;
+    backgroundBrush = new wxBrush(*wxBLACK, wxBRUSHSTYLE_SOLID);
+    memDC->SetBackground(*backgroundBrush);
+    memDC->Clear();
+
+    wxRect rect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1);
+    LetterboxRect(rect);
+    if (HasMapPicture()) {
+        const wxRect crop(cropX, cropY, cropW, cropH);
+        DrawBitmap(*mapPicture, rect, zoomed ? &crop : nullptr);
+    } else if (defaultPicture && defaultPicture->IsOk()) {
+        DrawBitmap(*defaultPicture, rect, nullptr);
+    }
+    SetDrawColour(*wxWHITE);
+    plotRight = rect.width - 1;
+    plotBottom = rect.height - 1;
+    ClipToPlotBox();
+    SetRange(viewXMin, viewXMax, viewYMin, viewYMax);
+    InitFont();
+    SetFontScale(2.0);
+
+    if (showEquator) {
+        SetDrawColour(wxColour(0, 0, 255));
+        MoveTo(-180.1, 0);
+        LineTo(180.1, 0);
+    }
+    if (showGrid) {
+        SetDrawColour(wxColour(192, 192, 192));
+        const FlatMapMath::Graticule g = FlatMapMath::GraticuleFor(rect.width, zoomed);
+        for (int lon = -180; lon <= 180; lon += g.lineStep)
+            for (int lat = -90; lat <= 90; lat += g.dotStep) {
+                MoveTo(lon, lat);
+                memDC->DrawPoint(curPx, curPy);
+            }
+        for (int lat = -90; lat <= 90; lat += g.lineStep)
+            for (int lon = -180; lon <= 180; lon += g.dotStep) {
+                MoveTo(lon, lat);
+                memDC->DrawPoint(curPx, curPy);
+            }
+    }
+    Refresh(true);
+}
+
+void FlatMap::ApplyZoom(const ZoomState& state)
+{
+    zoomed = state.zoomed;
+    cropX = state.crop.x;
+    cropY = state.crop.y;
+    cropW = state.crop.width;
+    cropH = state.crop.height;
+    viewXMin = state.xMin;
+    viewXMax = state.xMax;
+    viewYMin = state.yMin;
+    viewYMax = state.yMax;
+}
+
+void FlatMap::SetZoom(bool& zoom, double& lat, double& lon)
+{
+    ApplyZoom(FlatMapMath::WorldZoom(zoom, lat, lon, bufferWidthLess1, bufferHeightLess1,
+                                     MapPictureSize()));
+}
+
+void FlatMap::DrawMarkerShape(double x, double y, int shape)
+{
+    switch (shape) {
+    case MarkerShape::Cross:
+        DrawCross(x, y);
+        break;
+    case MarkerShape::Circle:
+        DrawCircleMarker(x, y);
+        break;
+    case MarkerShape::Triangle:
+        DrawTriangle(x, y);
+        break;
+    case MarkerShape::Dot:
+        MoveTo(x, y);
+        if (memDC)
+            memDC->DrawPoint(curPx, curPy);
+        break;
+    case MarkerShape::Diamond:
+        DrawDiamond(x, y);
+        break;
+    case MarkerShape::Plus:
+        DrawPlus(x, y);
+        break;
+    default:
+        DrawSquare(x, y);
+        break;
+    }
+}
+
+void FlatMap::DrawMarker(double lat, double lon, const wxColour& colour, const wxString& label,
+                         int shape)
+{
+    if (lon > 180)
+        lon -= 360;
+    if (lon < -180)
+        lon += 360;
+    SetDrawColour(colour);
+    DrawMarkerShape(lon, lat, shape);
+    if (!label.empty())
+        DrawText(label);
+}
+
+void FlatMap::DrawSegment(double lat1, double lon1, double lat2, double lon2)
+{
+    FlatMapMath::LinePiece pieces[2];
+    const int n = FlatMapMath::SplitAtDateLine(lat1, lon1, lat2, lon2, pieces);
+    for (int i = 0; i < n; ++i) {
+        MoveTo(pieces[i].lon1, pieces[i].lat1);
+        LineTo(pieces[i].lon2, pieces[i].lat2);
+    }
+}
+
+void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double lat1, double lon1,
+                        double lat2, double lon2)
+{
+    if (pieces <= 0)
+        return;
+    double az1 = 0, az2 = 0, dist = 0;
+    inverse(lat1, lon1, lat2, lon2, az1, az2, dist);
+    double prevLat = lat1, prevLon = lon1;
+    for (int i = 1; i <= pieces; ++i) {
+        double lat = 0, lon = 0, back = 0;
+        direct(lat1, lon1, az1, i * (dist / pieces), lat, lon, back);
+        DrawSegment(prevLat, prevLon, lat, lon);
+        prevLat = lat;
+        prevLon = lon;
+    }
+}
+
+void FlatMap::DrawGeodesic(int pieces, double lat1, double lon1, double lat2, double lon2)
+{
+    DrawCurve(CWorld::InverseGeodesic, CWorld::DirectGeodesic, pieces, lat1, lon1, lat2, lon2);
+}
+
+void FlatMap::DrawGreatCircle(int pieces, double lat1, double lon1, double lat2, double lon2)
+{
+    DrawCurve(CWorld::SphericalInverse, CWorld::SphericalDirect, pieces, lat1, lon1, lat2, lon2);
+}
+
+void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic, int labelMode,
+                            int shape)
+{
+    if (!points || points->empty())
+        return;
+    alignH = 0;
+    alignV = 1;
+    bool penUp = true;
+    MapPoint previous;
+    previous.lat = 0;
+    previous.lon = 0;
+    auto it = points->begin();
+    const auto end = points->end();
+    while (it != end) {
+        const MapPoint record = *it;
+        ++it;
+        if (record.type == MapPointType::Break) {
+            penUp = true;
+            continue;
+        }
+        if (record.type == MapPointType::Circle) {
+            // Header, centre (carrying the label), then the ring up to a break.
+            SetDrawColour(record.colour);
+            if (it != end) {
+                const wxString label = it->label;
+                ++it;
+                if (it != end) {
+                    MapPoint ring = *it;
+                    ++it;
+                    if (labelMode == LabelMode::MarkersAndLabels && !label.empty()) {
+                        MoveTo(ring.lon, ring.lat);
+                        DrawText(label);
+                    }
+                    MoveTo(ring.lon, ring.lat);
+                    while (it != end && it->type != MapPointType::Break) {
+                        const MapPoint next = *it;
+                        ++it;
+                        DrawSegment(ring.lat, ring.lon, next.lat, next.lon);
+                        ring = next;
+                    }
+                    if (it != end)
+                        ++it; // the closing break
+                }
+            }
+            penUp = true;
+            continue;
+        }
+        SetDrawColour(record.colour);
+        if (penUp) {
+            DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, MarkerShape::Dot);
+        } else if (!geodesic) {
+            DrawSegment(previous.lat, previous.lon, record.lat, record.lon);
+        } else {
+            const int n =
+                FlatMapMath::GeodesicPieces(record.lat - previous.lat, record.lon - previous.lon);
+            if (ellipsoid)
+                DrawGeodesic(n, previous.lat, previous.lon, record.lat, record.lon);
+            else
+                DrawGreatCircle(n, previous.lat, previous.lon, record.lat, record.lon);
+        }
+        if (record.type == MapPointType::Marked) {
+            switch (labelMode) {
+            case LabelMode::MarkersAndLabels:
+            case LabelMode::AllLabels:
+                DrawMarker(record.lat, record.lon, record.colour, record.label, shape);
+                break;
+            case LabelMode::LabelsWithDots:
+                if (record.label.empty())
+                    DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, shape);
+                else
+                    DrawMarker(record.lat, record.lon, record.colour, record.label,
+                               MarkerShape::Dot);
+                break;
+            case LabelMode::LinesOnly:
+                break;
+            default:
+                DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, shape);
+                break;
+            }
+        } else if (record.type == MapPointType::Vertex && labelMode == LabelMode::AllLabels &&
+                   !record.label.empty()) {
+            DrawMarker(record.lat, record.lon, record.colour, record.label, MarkerShape::Dot);
+        }
+        previous = record;
+        penUp = false;
+    }
+}

@@ -1,0 +1,109 @@
+#pragma once
+// The world map panel: a plate carree world picture (or a 1:1 crop of a
+// high-resolution one when zoomed), the equator, a dotted graticule and
+// point lists drawn with geodesic segments split at the date line.
+#include "PlotPanel.h"
+#include "Pointry.h"
+
+#include <wx/gdicmn.h>
+
+// Label policy of FlatMap::DrawPointList.
+namespace LabelMode {
+enum : int
+{
+    MarkersAndLabels = 0,
+    MarkersOnly = 1,
+    LabelsWithDots = 2,
+    LinesOnly = 3,
+    AllLabels = 4
+};
+}
+
+// The zoom state a SetZoom request gives: the crop of the map picture and
+// the world rectangle shown.
+struct ZoomState
+{
+    bool zoomed = false;
+    wxRect crop;
+    double xMin = 0, xMax = 1, yMin = 0, yMax = 1;
+};
+
+// Pure pieces of the world map's arithmetic, usable without a window.
+namespace FlatMapMath {
+// The rectangle shrunk to a picture's aspect ratio; it keeps its top-left corner.
+wxRect LetterboxToPicture(const wxRect& rect, int pictureWidth, int pictureHeight);
+// The same for a crop shown while zoomed.
+wxRect LetterboxToCrop(const wxRect& rect, int cropWidth, int cropHeight);
+
+struct Graticule
+{
+    int lineStep; // degrees between meridians and between parallels
+    int dotStep;  // degrees between the dots along them
+};
+Graticule GraticuleFor(int rectWidth, bool zoomed);
+
+// One straight piece of a segment, in (longitude, latitude).
+struct LinePiece
+{
+    double lon1, lat1, lon2, lat2;
+};
+// A segment with its longitudes folded once into [-180, 180], split where it
+// crosses the date line; returns the number of pieces (1 or 2).
+int SplitAtDateLine(double lat1, double lon1, double lat2, double lon2, LinePiece pieces[2]);
+
+// Pieces of a geodesic line between two points that differ by dLat, dLon degrees.
+int GeodesicPieces(double dLat, double dLon);
+
+// First picture pixel of a crop spanning spanLess1 + 1 pixels centred on
+// centre, moved inside a picture of size pixels where it would stick out.
+int CropStart(int centre, int spanLess1, int size);
+
+// A world-map zoom request centred on (lat, lon) for a buffer of
+// (bufferWidthLess1 + 1) x (bufferHeightLess1 + 1); picture is the map
+// picture's size, (0, 0) when there is none. lat, lon and zoom come back as
+// the centre and state actually used.
+ZoomState WorldZoom(bool& zoom, double& lat, double& lon, int bufferWidthLess1,
+                    int bufferHeightLess1, const wxSize& picture);
+} // namespace FlatMapMath
+
+class FlatMap : public PlotPanel
+{
+public:
+    explicit FlatMap(wxWindow* parent);
+    ~FlatMap() override;
+
+    // Redraws the base map into a fresh buffer.
+    void DrawMap();
+    // Shrinks the rectangle to the shown picture's aspect ratio.
+    void LetterboxRect(wxRect& rect) const;
+    void SetZoom(bool& zoom, double& lat, double& lon);
+
+    virtual void DrawMarker(double lat, double lon, const wxColour& colour, const wxString& label,
+                            int shape);
+    // Draws the list; a null pointer or an empty list draws nothing.
+    virtual void DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic, int labelMode,
+                               int shape);
+    virtual void DrawSegment(double lat1, double lon1, double lat2, double lon2);
+    void DrawGeodesic(int pieces, double lat1, double lon1, double lat2, double lon2);
+    void DrawGreatCircle(int pieces, double lat1, double lon1, double lat2, double lon2);
+
+    double viewXMin = 0, viewXMax = 1, viewYMin = 0, viewYMax = 1;
+    bool showEquator = true;
+    wxBitmap* defaultPicture = nullptr; // owned: the built-in "defaultmap"
+    wxBitmap* mapPicture = nullptr;     // not owned, may be null
+    bool zoomed = false;
+    bool showGrid = false;
+    int cropX = 0, cropY = 0, cropW = 0, cropH = 0;
+
+protected:
+    using InverseFn = void (*)(double, double, double, double, double&, double&, double&);
+    using DirectFn = void (*)(double, double, double, double, double&, double&, double&);
+    // A curved line in pieces between the points of the inverse solution.
+    void DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double lat1, double lon1,
+                   double lat2, double lon2);
+    // The marker of a shape at a world point; a dot moves the pen there.
+    void DrawMarkerShape(double x, double y, int shape);
+    void ApplyZoom(const ZoomState& state);
+    bool HasMapPicture() const { return mapPicture && mapPicture->IsOk(); }
+    wxSize MapPictureSize() const;
+};

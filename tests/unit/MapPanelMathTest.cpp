@@ -1,0 +1,221 @@
+// The world map's and the image panel's arithmetic without a window:
+// letterbox, graticule spacing, the date-line split, geodesic piece counts
+// and both zoom crops.
+#include "FlatMap.h"
+#include "ImageMap.h"
+#include "Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+TEST(MapPanelMath, DefaultMapIsAWholeWorldPlateCarree)
+{
+    const wxImage map = LoadResourceImage("defaultmap");
+    ASSERT_TRUE(map.IsOk());
+    EXPECT_EQ(map.GetSize(), wxSize(640, 320));
+    // Sea in the middle of the Pacific, land in the Sahara, ice at the south pole.
+    auto at = [&](double lat, double lon) {
+        const int x = static_cast<int>((lon + 180) / 360 * 640),
+                  y = static_cast<int>((90 - lat) / 180 * 320);
+        return wxColour(map.GetRed(x, y), map.GetGreen(x, y), map.GetBlue(x, y));
+    };
+    const wxColour pacific = at(0, -150), sahara = at(23, 10), antarctica = at(-85, 0);
+    EXPECT_GT(pacific.Blue(), pacific.Red() + 20) << "blue sea";
+    EXPECT_GT(sahara.Red(), sahara.Blue() + 40) << "sandy land";
+    EXPECT_GT(antarctica.Red() + antarctica.Green() + antarctica.Blue(), 600) << "white ice";
+}
+
+TEST(MapPanelMath, LetterboxKeepsTheTopLeftCorner)
+{
+    using FlatMapMath::LetterboxToCrop;
+    using FlatMapMath::LetterboxToPicture;
+    const wxRect buffer(0, 0, 1000, 800);
+    EXPECT_EQ(LetterboxToPicture(buffer, 640, 320), wxRect(0, 0, 1000, 501)) << "R(999 / 2) + 1";
+    EXPECT_EQ(LetterboxToPicture(wxRect(0, 0, 1000, 500), 3000, 2000), wxRect(0, 0, 750, 500))
+        << "a taller picture narrows the rectangle: R(499 * 1.5) + 1";
+    EXPECT_EQ(LetterboxToPicture(wxRect(0, 0, 400, 200), 640, 320), wxRect(0, 0, 400, 200));
+    EXPECT_EQ(LetterboxToPicture(buffer, 0, 0), buffer) << "no picture";
+    EXPECT_EQ(LetterboxToPicture(buffer, 1, 300), wxRect(0, 0, 4, 800)) << "R(799 / 300) + 1";
+    EXPECT_EQ(LetterboxToPicture(wxRect(0, 0, 20, 20), 5000, 1), wxRect(0, 0, 20, 1));
+    // Zoomed crops as large as the buffer, or half of it, change nothing.
+    EXPECT_EQ(LetterboxToCrop(buffer, 1000, 800), buffer);
+    EXPECT_EQ(LetterboxToCrop(wxRect(0, 0, 1001, 801), 501, 401), wxRect(0, 0, 1001, 801));
+    EXPECT_EQ(LetterboxToCrop(buffer, 100, 50), wxRect(0, 0, 1000, 501));
+    EXPECT_EQ(LetterboxToCrop(wxRect(0, 0, 1000, 801), 50, 100), wxRect(0, 0, 401, 801))
+        << "R(800 / 100 * 50) + 1";
+    EXPECT_EQ(LetterboxToCrop(buffer, 1, 1), buffer) << "a crop without span";
+}
+
+TEST(MapPanelMath, GraticuleSpacingByWidthAndZoom)
+{
+    const struct
+    {
+        int width;
+        bool zoomed;
+        int line, dot;
+    } cases[] = {{499, false, 20, 2},  {500, false, 10, 2}, {1000, false, 10, 2},
+                 {1001, false, 10, 1}, {400, true, 10, 1},  {20, false, 20, 2}};
+    for (const auto& c : cases) {
+        const FlatMapMath::Graticule g = FlatMapMath::GraticuleFor(c.width, c.zoomed);
+        EXPECT_EQ(g.lineStep, c.line) << c.width << (c.zoomed ? " zoomed" : "");
+        EXPECT_EQ(g.dotStep, c.dot) << c.width << (c.zoomed ? " zoomed" : "");
+    }
+}
+
+TEST(MapPanelMath, SegmentsSplitAtTheDateLine)
+{
+    using Piece = FlatMapMath::LinePiece;
+    const struct
+    {
+        double lat1, lon1, lat2, lon2;
+        std::vector<Piece> expected;
+    } cases[] = {
+        {10, 170, 20, -170, {{170, 10, 180, 15}, {-180, 15, -170, 20}}},
+        {20, -170, 10, 170, {{-170, 20, -180, 15}, {180, 15, 170, 10}}},
+        {0, 0, 30, 180, {{0, 0, 180, 10}, {-180, 10, 180, 30}}}, // exactly 180 apart crosses
+        {5,
+         179,
+         7,
+         -180,
+         {{179, 5, 180, 5}, {-180, 5, -180, 7}}}, // W on the line: its east latitude
+        {0, 10, 5, 20, {{10, 0, 20, 5}}},
+        {0, 190, 5, 200, {{-170, 0, -160, 5}}}, // folded once, then near each other
+        {0, -200, 5, 170, {{160, 0, 170, 5}}},
+        {-40, 179.5, -40, -179.5, {{179.5, -40, 180, -40}, {-180, -40, -179.5, -40}}},
+    };
+    for (const auto& c : cases) {
+        Piece pieces[2];
+        const int n = FlatMapMath::SplitAtDateLine(c.lat1, c.lon1, c.lat2, c.lon2, pieces);
+        ASSERT_EQ(n, static_cast<int>(c.expected.size())) << c.lon1 << " to " << c.lon2;
+        for (int i = 0; i < n; ++i) {
+            EXPECT_DOUBLE_EQ(pieces[i].lon1, c.expected[i].lon1) << c.lon1 << " piece " << i;
+            EXPECT_DOUBLE_EQ(pieces[i].lat1, c.expected[i].lat1) << c.lon1 << " piece " << i;
+            EXPECT_DOUBLE_EQ(pieces[i].lon2, c.expected[i].lon2) << c.lon1 << " piece " << i;
+            EXPECT_DOUBLE_EQ(pieces[i].lat2, c.expected[i].lat2) << c.lon1 << " piece " << i;
+        }
+    }
+}
+
+TEST(MapPanelMath, GeodesicPieceCountsByDistance)
+{
+    const struct
+    {
+        double dLat, dLon;
+        int pieces;
+    } cases[] = {{1, 1, 5},       {0, 1.999, 5}, {-1.5, -1.5, 5}, {2, 0, 20},     {5, 5, 20},
+                 {-9.9, 9.9, 20}, {0, 10, 100},  {0, 15, 100},    {0, -340, 100}, {10, 0, 100}};
+    for (const auto& c : cases)
+        EXPECT_EQ(FlatMapMath::GeodesicPieces(c.dLat, c.dLon), c.pieces) << c.dLat << "," << c.dLon;
+}
+
+TEST(MapPanelMath, WorldZoomCropsOnePicturePixelPerScreenPixel)
+{
+    const wxSize picture(5400, 2700);
+    bool zoom = true;
+    double lat = 0, lon = 0;
+    ZoomState z = FlatMapMath::WorldZoom(zoom, lat, lon, 999, 799, picture);
+    ASSERT_TRUE(zoom);
+    EXPECT_TRUE(z.zoomed);
+    // Column R(180 * 5399 / 360) = 2700, row 2700 - R(1349.5) - 1 = 1349.
+    EXPECT_EQ(z.crop, wxRect(2200, 949, 1000, 800));
+    EXPECT_DOUBLE_EQ(z.xMin, 2200 * 360.0 / 5399 - 180);
+    EXPECT_DOUBLE_EQ(z.xMax, 3199 * 360.0 / 5399 - 180);
+    EXPECT_DOUBLE_EQ(z.yMin, (2700 - 949 - 799 - 2) * 180.0 / 2699 - 90)
+        << "one row below the crop";
+    EXPECT_DOUBLE_EQ(z.yMax, (2700 - 949 - 1) * 180.0 / 2699 - 90);
+    EXPECT_DOUBLE_EQ(lat, (z.yMin + z.yMax) / 2);
+    EXPECT_DOUBLE_EQ(lon, (z.xMin + z.xMax) / 2);
+
+    // Latitude -120 acts as -90: the crop sits on the picture's bottom.
+    zoom = true;
+    lat = -120;
+    lon = 0;
+    z = FlatMapMath::WorldZoom(zoom, lat, lon, 999, 799, picture);
+    EXPECT_EQ(z.crop.y, 2700 - 799 - 1);
+    // Near the east edge the crop is moved inside; the centre is the crop's.
+    zoom = true;
+    lat = 10;
+    lon = 179.9;
+    z = FlatMapMath::WorldZoom(zoom, lat, lon, 999, 799, picture);
+    EXPECT_EQ(z.crop.x, 5400 - 999 - 1);
+    EXPECT_NEAR(lon, ((4400 + 4400 + 999) * 180.0 / 5399) - 180, 1e-9);
+    EXPECT_LT(lon, 179.9);
+    // West edge and north pole.
+    zoom = true;
+    lat = 95;
+    lon = -180;
+    z = FlatMapMath::WorldZoom(zoom, lat, lon, 999, 799, picture);
+    EXPECT_EQ(z.crop.GetTopLeft(), wxPoint(0, 0));
+}
+
+TEST(MapPanelMath, WorldZoomWithoutPictureShowsTheWholeWorld)
+{
+    bool zoom = true;
+    double lat = 40, lon = 100;
+    ZoomState z = FlatMapMath::WorldZoom(zoom, lat, lon, 999, 799, wxSize(0, 0));
+    EXPECT_FALSE(zoom);
+    EXPECT_FALSE(z.zoomed);
+    EXPECT_EQ(lat, 0);
+    EXPECT_EQ(lon, 0);
+    EXPECT_EQ(z.crop, wxRect(0, 0, 1, 1));
+    EXPECT_EQ(z.xMin, -180);
+    EXPECT_EQ(z.xMax, 180);
+    EXPECT_EQ(z.yMin, -90);
+    EXPECT_EQ(z.yMax, 90);
+    zoom = false;
+    z = FlatMapMath::WorldZoom(zoom, lat, lon, 999, 799, wxSize(5400, 2700));
+    EXPECT_EQ(z.crop, wxRect(0, 0, 5400, 2700));
+    // A one-pixel picture keeps every value finite.
+    zoom = true;
+    lat = 10;
+    lon = 10;
+    z = FlatMapMath::WorldZoom(zoom, lat, lon, 999, 799, wxSize(1, 1));
+    EXPECT_TRUE(std::isfinite(z.xMin) && std::isfinite(z.xMax) && std::isfinite(lat) &&
+                std::isfinite(lon));
+}
+
+TEST(MapPanelMath, ImageZoomCropsHalfTheBuffer)
+{
+    const struct
+    {
+        bool zoom;
+        int x, y;
+        wxSize picture;
+        wxRect crop;
+        double xMin, xMax, yMin, yMax;
+        bool zoomOut;
+        int xOut, yOut;
+    } cases[] = {
+        {true, 10, 10, {3000, 2000}, {0, 0, 501, 401}, 0, 500, 400, 0, true, 250, 200},
+        {true,
+         2990,
+         1990,
+         {3000, 2000},
+         {2499, 1599, 501, 401},
+         2499,
+         2999,
+         1999,
+         1599,
+         true,
+         2749,
+         1799},
+        {true, 5000, -7, {3000, 2000}, {2499, 0, 501, 401}, 2499, 2999, 400, 0, true, 2749, 200},
+        {false, 10, 10, {3000, 2000}, {0, 0, 3000, 2000}, 0, 2999, 1999, 0, false, 1500, 1000},
+        {true, 10, 10, {0, 0}, {0, 0, 1, 1}, 0, 0, 0, 0, false, 0, 0},
+        {false, 10, 10, {1, 300}, {0, 0, 1, 300}, 0, 0, 299, 0, false, 0, 150},
+    };
+    for (const auto& c : cases) {
+        bool zoom = c.zoom;
+        int x = c.x, y = c.y;
+        const ZoomState z = ImageMapMath::ImageZoom(zoom, x, y, 1000, 800, c.picture);
+        EXPECT_EQ(z.crop, c.crop) << c.x << "," << c.y;
+        EXPECT_EQ(z.xMin, c.xMin);
+        EXPECT_EQ(z.xMax, c.xMax);
+        EXPECT_EQ(z.yMin, c.yMin) << "rows grow downward: the larger row is the minimum";
+        EXPECT_EQ(z.yMax, c.yMax);
+        EXPECT_EQ(zoom, c.zoomOut);
+        EXPECT_EQ(z.zoomed, c.zoomOut);
+        EXPECT_EQ(wxPoint(x, y), wxPoint(c.xOut, c.yOut));
+    }
+}

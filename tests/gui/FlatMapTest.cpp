@@ -448,7 +448,7 @@ TEST(WorldMapScreenshot, FixtureListOnTheWorldMap)
     HostPtr host(new PanelHost(wxSize(1000, 520)));
     auto* map = new FlatMap(host.get());
     host->Show();
-    PumpEvents();
+    ASSERT_TRUE(WaitUntil([&] { return map->GetClientSize() == host->GetClientSize(); }));
     map->showGrid = true;
     bool zoom = false;
     double lat = 0, lon = 0;
@@ -457,12 +457,8 @@ TEST(WorldMapScreenshot, FixtureListOnTheWorldMap)
     map->DrawMap();
     map->SetFontScale(0.7);
     map->DrawPointList(&list, true, true, LabelMode::AllLabels, MarkerShape::Square);
-    map->Update();
-    PumpEvents();
     host->refreshes = 0;
-    map->Refresh();
-    map->Update();
-    PumpEvents();
+    PaintNow(map);
     EXPECT_EQ(host->refreshes, 0);
     EXPECT_TRUE(SaveWindowPng(host.get(), ScreenshotPath("flatmap-fixture")));
     host->Hide();
@@ -489,7 +485,7 @@ TEST(ImageMapScreenshot, FixtureListInImagePixels)
     HostPtr host(new PanelHost(wxSize(800, 420)));
     auto* image = new ImageMap(host.get());
     host->Show();
-    PumpEvents();
+    ASSERT_TRUE(WaitUntil([&] { return image->GetClientSize() == host->GetClientSize(); }));
     image->mapPicture = const_cast<wxBitmap*>(&world);
     bool zoom = false;
     int x = 0, y = 0;
@@ -500,8 +496,7 @@ TEST(ImageMapScreenshot, FixtureListInImagePixels)
     image->DrawPointList(&pixels, false, false, LabelMode::MarkersAndLabels, MarkerShape::Diamond);
     image->SetDrawColour(*wxRED);
     image->DrawPlus(500, 250);
-    image->Update();
-    PumpEvents();
+    PaintNow(image);
     EXPECT_TRUE(SaveWindowPng(host.get(), ScreenshotPath("imagemap-fixture")));
     host->Hide();
 }

@@ -4,6 +4,10 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/log.h>
+#include <wx/stopwatch.h>
+#include <wx/utils.h>
+
+#include "TestSupport.h"
 
 #include <memory>
 #include <set>
@@ -28,6 +32,28 @@ struct HostCloser
     void operator()(wxFrame* frame) const { frame->Destroy(); }
 };
 using HostPtr = std::unique_ptr<PanelHost, HostCloser>;
+
+// Runs events until the condition holds (the display answers late on a busy
+// machine); false when it still fails after the time-out.
+template <class Condition> bool WaitUntil(Condition done, long timeoutMs = 10000)
+{
+    wxStopWatch watch;
+    while (watch.Time() < timeoutMs) {
+        PumpEvents();
+        if (done())
+            return true;
+        wxMilliSleep(5);
+    }
+    return done();
+}
+
+// Paints the window now and runs the events that the paint queued.
+inline void PaintNow(wxWindow* window)
+{
+    window->Refresh();
+    window->Update();
+    PumpEvents();
+}
 
 using PixelSet = std::set<std::pair<int, int>>;
 

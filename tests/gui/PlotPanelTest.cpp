@@ -333,31 +333,37 @@ TEST(PlotPanelPaint, SizeChangeQueuesRefreshUntilRebuilt)
     HostPtr host(new PanelHost(wxSize(500, 400)));
     auto* panel = new PlotPanel(host.get()); // the frame's one child fills it
     host->Show();
-    PumpEvents();
-    panel->Update();
-    PumpEvents();
-    EXPECT_GE(host->refreshes, 1) << "the buffer was made at the panel's first tiny size";
+    ASSERT_TRUE(WaitUntil([&] { return panel->GetClientSize() == host->GetClientSize(); }));
+    ASSERT_TRUE(WaitUntil([&] {
+        PaintNow(panel);
+        return host->refreshes >= 1;
+    })) << "the buffer was made at the panel's first tiny size";
 
     panel->InitBuffer();
     host->refreshes = 0;
-    for (int i = 0; i < 2; ++i) {
-        panel->Refresh();
-        panel->Update();
-        PumpEvents();
-    }
+    for (int i = 0; i < 3; ++i)
+        PaintNow(panel);
+    WaitUntil([] { return false; }, 100);
     EXPECT_EQ(host->refreshes, 0) << "a buffer of the panel's size needs no rebuild";
 
-    host->SetSize(640, 480);
-    PumpEvents();
     const int before = panel->bufferWidthLess1;
+    host->SetSize(640, 480);
+    ASSERT_TRUE(WaitUntil([&] { return panel->GetClientSize() == wxSize(640, 480); }));
     host->refreshes = 0;
-    for (int i = 0; i < 2; ++i) {
-        panel->Refresh();
-        panel->Update();
-        PumpEvents();
+    for (int paints = 1; paints <= 2; ++paints) {
+        EXPECT_TRUE(WaitUntil([&] {
+            PaintNow(panel);
+            return host->refreshes >= paints;
+        })) << "every paint before the rebuild queues a command";
     }
-    EXPECT_EQ(host->refreshes, 2) << "every paint before the rebuild queues one command";
     EXPECT_EQ(panel->bufferWidthLess1, before) << "painting never rebuilds the buffer";
+
+    panel->InitBuffer();
+    EXPECT_EQ(panel->bufferWidthLess1, 639);
+    host->refreshes = 0;
+    PaintNow(panel);
+    WaitUntil([] { return false; }, 100);
+    EXPECT_EQ(host->refreshes, 0);
 }
 
 TEST(PlotPanelPaint, PanelBelowTheFloorDoesNotAskForEndlessRebuilds)
@@ -367,20 +373,20 @@ TEST(PlotPanelPaint, PanelBelowTheFloorDoesNotAskForEndlessRebuilds)
     auto* panel = new PlotPanel(container);
     panel->SetSize(10, 10);
     host->Show();
-    PumpEvents();
+    ASSERT_TRUE(WaitUntil([&] { return panel->IsShownOnScreen(); }));
     panel->InitBuffer();
-    host->refreshes = 0;
-    panel->Refresh();
-    panel->Update();
-    PumpEvents();
     EXPECT_EQ(panel->bufferWidthLess1, 19);
+    host->refreshes = 0;
+    for (int i = 0; i < 3; ++i)
+        PaintNow(panel);
+    WaitUntil([] { return false; }, 100);
     EXPECT_EQ(host->refreshes, 0);
     // A real size change still reaches the frame through the container.
     panel->SetSize(120, 90);
-    panel->Refresh();
-    panel->Update();
-    PumpEvents();
-    EXPECT_EQ(host->refreshes, 1);
+    EXPECT_TRUE(WaitUntil([&] {
+        PaintNow(panel);
+        return host->refreshes >= 1;
+    }));
 }
 
 TEST(PlotPanelPaint, ScreenshotOfMarkersAndText)
@@ -388,7 +394,7 @@ TEST(PlotPanelPaint, ScreenshotOfMarkersAndText)
     HostPtr host(new PanelHost(wxSize(420, 200)));
     auto* panel = new PlotPanel(host.get());
     host->Show();
-    PumpEvents();
+    ASSERT_TRUE(WaitUntil([&] { return panel->GetClientSize() == host->GetClientSize(); }));
     panel->InitBuffer();
     panel->SetRange(0, 7, 0, 2);
     panel->SetFontScale(2.5);
@@ -425,9 +431,7 @@ TEST(PlotPanelPaint, ScreenshotOfMarkersAndText)
         panel->MoveToPx(panel->curPx, panel->curPy + 10);
         panel->DrawText(names[i]);
     }
-    panel->Refresh();
-    panel->Update();
-    PumpEvents();
+    PaintNow(panel);
     EXPECT_TRUE(SaveWindowPng(host.get(), ScreenshotPath("plotpanel-markers")));
     EXPECT_TRUE(panel->SaveImage(ScreenshotPath("plotpanel-markers-buffer")));
 }

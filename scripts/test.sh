@@ -14,7 +14,7 @@ run_suite() {
   echo "== tests $dir"
   (cd "$dir" && ctest -j"$jobs" --output-on-failure --timeout 300) || status=1
 }
-run_suite build
+run_suite build -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build-sanitize -DPOINTRY_SANITIZE=ON -DPOINTRY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug
+  run_suite build-sanitize -DPOINTRY_SANITIZE=ON -DPOINTRY_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g1"
 exit $status

@@ -195,7 +195,7 @@ TEST(AboutDialog, CloseBoxEndsTheAboutBox)
     DelayedCheck check(200, [&] { about.Close(); });
     long elapsed = 0;
     const int code = ShowTimed(about, elapsed);
-    EXPECT_NE(code, wxID_ABORT);
+    EXPECT_EQ(code, wxID_OK) << "the close box presses the one button, OK";
     EXPECT_LT(elapsed, 1000);
 }
 
@@ -240,7 +240,7 @@ TEST(AboutDialog, SplashClosedEarlyNeverFiresAfterwards)
         DelayedCheck check(200, [&] { about.Close(); });
         long elapsed = 0;
         const int code = ShowTimed(about, elapsed);
-        EXPECT_TRUE(code == wxID_CANCEL || code == wxID_OK) << code;
+        EXPECT_EQ(code, wxID_CANCEL) << "with OK hidden the close box cancels";
         EXPECT_LT(elapsed, 900) << "closing ends the splash at once";
         wxTimer* const timer = about.timer;
         ASSERT_NE(timer, nullptr);

@@ -79,6 +79,28 @@ double ReadNumber(const std::wstring& text, size_t& pos, bool* finite = nullptr)
     return value;
 }
 
+// Containers and polygons are read recursively; a file nested deeper than
+// any real one would overflow the stack, so nesting is limited.
+constexpr int MaxNesting = 1000;
+thread_local int nesting = 0;
+
+class NestingGuard
+{
+public:
+    explicit NestingGuard(const pugi::xml_node& element) : deep(++nesting > MaxNesting)
+    {
+        if (deep)
+            wxLogError("KML elements nested too deeply at char # %i.", Offset(element));
+    }
+    ~NestingGuard() { --nesting; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+    bool TooDeep() const { return deep; }
+
+private:
+    bool deep;
+};
+
 double ReadNumber(const wxString& text)
 {
     const std::wstring wide = text.ToStdWstring();
@@ -132,7 +154,8 @@ bool Pointry::LoadKMLFeature(pugi::xml_node element)
     if (name == "Placemark")
         return LoadKMLPlacemark(element);
     if (name == "Document" || name == "Folder") {
-        if (!element.first_child())
+        const NestingGuard guard(element);
+        if (guard.TooDeep() || !element.first_child())
             return false;
         bool ok = true;
         for (pugi::xml_node child = element.first_child(); child && ok;
@@ -250,6 +273,9 @@ bool Pointry::LoadKMLGeometry(pugi::xml_node element, bool keepAltitudeMode)
 
 bool Pointry::LoadKMLPolygon(pugi::xml_node element)
 {
+    const NestingGuard guard(element);
+    if (guard.TooDeep())
+        return false;
     AddBreak();
     LoadKMLAltitudeMode(wxString());
     bool ok = true;
@@ -464,13 +490,21 @@ std::string Utf8(const wxString& text)
     return std::string(buffer.data(), buffer.length());
 }
 
+// Numbers are ASCII: copied straight, without a UTF-8 conversion.
+void AppendNumber(std::string& out, double value)
+{
+    const wxString text = FormatNumber(value, 6);
+    const wchar_t* chars = text.wc_str();
+    out.append(chars, chars + text.length());
+}
+
 void AppendCoordinateLine(std::string& out, const MapPoint& record)
 {
-    out += Utf8(FormatNumber(record.lon, 6));
+    AppendNumber(out, record.lon);
     out += ',';
-    out += Utf8(FormatNumber(record.lat, 6));
+    AppendNumber(out, record.lat);
     out += ',';
-    out += Utf8(FormatNumber(record.alt > NoAltitude ? record.alt : 0, 6));
+    AppendNumber(out, record.alt > NoAltitude ? record.alt : 0);
     out += '\n';
 }
 

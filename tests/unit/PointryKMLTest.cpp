@@ -445,6 +445,42 @@ TEST(PointryKMLRead, FileAndTreeErrors)
     }
 }
 
+TEST(PointryKMLRead, DeepNestingFailsWithoutCrashing)
+{
+    auto nested = [](int depth, const std::string& open, const std::string& close,
+                     const std::string& inner) {
+        std::string text;
+        for (int i = 0; i < depth; ++i)
+            text += open;
+        text += inner;
+        for (int i = 0; i < depth; ++i)
+            text += close;
+        return text;
+    };
+    const std::string point = Placemark("<Point><coordinates>1,2</coordinates></Point>");
+    // 999 folders inside the Document still load.
+    Loaded r = LoadText(Kml(nested(999, "<Folder>", "</Folder>", point)));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.records, (Strings{"M:2,1,-", "B"}));
+
+    for (int depth : {1000, 200000}) {
+        SCOPED_TRACE(depth);
+        const std::string text = Kml(nested(depth, "<Folder>", "</Folder>", point));
+        Pointry list;
+        r = LoadText(list, text);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.records.empty());
+        EXPECT_EQ(r.errors, (Strings{"KML elements nested too deeply at char # " +
+                                         std::to_string(OffsetOf(text, "<Folder>", 999)) + ".",
+                                     "Error in KML file:\n" + list.fileName.utf8_string()}));
+    }
+    // Polygons nested in polygon boundaries count as well.
+    r = LoadText(Kml(Placemark(
+        nested(200000, "<Polygon><outerBoundaryIs>", "</outerBoundaryIs></Polygon>", ""))));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.errors.size(), 2u);
+}
+
 TEST(PointryKMLRead, ParserErrorsAndEmptyRoot)
 {
     Pointry list;

@@ -1,0 +1,39 @@
+#pragma once
+// The application's busy cursor and program folder as the dialogs reach
+// them. The application object installs its own at start-up; until then the
+// stock wait cursor and the executable's folder are used.
+#include <wx/cursor.h>
+#include <wx/string.h>
+
+#include <functional>
+
+using BusyCursorProvider = std::function<wxCursor()>;
+
+// Installs the provider of the busy cursor; an empty one restores the stock
+// wait cursor. Returns the previous provider.
+BusyCursorProvider SetBusyCursorProvider(BusyCursorProvider provider);
+wxCursor AppBusyCursor();
+
+// wxBeginBusyCursor with the application's busy cursor while it lives, or
+// until End() is called.
+class AppBusyCursorScope
+{
+public:
+    AppBusyCursorScope();
+    ~AppBusyCursorScope();
+    AppBusyCursorScope(const AppBusyCursorScope&) = delete;
+    AppBusyCursorScope& operator=(const AppBusyCursorScope&) = delete;
+    void End();
+    bool Active() const { return active; }
+
+private:
+    wxCursor cursor;
+    bool active = true;
+};
+
+// The folder that holds the running executable, or the folder set with
+// SetProgramFolder (tests); an empty folder restores the executable's.
+wxString ProgramFolder();
+void SetProgramFolder(const wxString& folder);
+// A file in the program folder.
+wxString ProgramFilePath(const wxString& name);

@@ -8,6 +8,7 @@
 #include <wx/convauto.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/stream.h>
 #include <wx/txtstrm.h>
 #include <wx/wfstream.h>
 
@@ -35,24 +36,45 @@ locale_t CLocale()
 size_t ParseNumber(const wxString& text, double& value)
 {
     value = 0;
-    std::string buf;
-    buf.reserve(32);
+    // Copy the leading token (white space, then up to a separator) as ASCII.
+    char small[128];
+    std::string large;
+    char* buf = small;
+    size_t n = 0;
+    bool inToken = false;
     for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
         const wxUniChar c = *it;
         if (!c.IsAscii() || c == 0)
             break;
-        buf.push_back(static_cast<char>(c.GetValue()));
-        if (buf.size() > 512)
+        const char ch = static_cast<char>(c.GetValue());
+        const bool blank =
+            ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+        if (inToken && (blank || ch == ',' || ch == ';' || ch == '"'))
             break;
+        inToken = inToken || !blank;
+        if (buf == small && n + 1 >= sizeof small) {
+            large.assign(small, n);
+            buf = nullptr;
+        }
+        if (buf == small)
+            small[n] = ch;
+        else
+            large.push_back(ch);
+        ++n;
     }
-    if (buf.empty())
+    if (n == 0)
         return 0;
+    const char* start = small;
+    if (buf == small)
+        small[n] = 0;
+    else
+        start = large.c_str();
     char* end = nullptr;
-    const double v = strtod_l(buf.c_str(), &end, CLocale());
-    if (end == buf.c_str() || !std::isfinite(v))
+    const double v = strtod_l(start, &end, CLocale());
+    if (end == start || !std::isfinite(v))
         return 0;
     value = v;
-    return static_cast<size_t>(end - buf.c_str());
+    return static_cast<size_t>(end - start);
 }
 
 // True when the whole text is one finite number.
@@ -117,6 +139,13 @@ wxString OneLineLabel(wxString label)
     label.Replace("\n", " ");
     label.Replace("\r", " ");
     return label;
+}
+
+// Number texts are plain ASCII.
+void AppendNumber(std::string& out, const wxString& number)
+{
+    for (wxString::const_iterator it = number.begin(); it != number.end(); ++it)
+        out.push_back(static_cast<char>((*it).GetValue()));
 }
 
 void AppendUtf8(std::string& out, const wxString& text)
@@ -334,13 +363,14 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
         psFileCommon::OpenFailedMessage(path);
         return false;
     }
+    wxBufferedInputStream buffered(input);
     wxConvAuto conv = psFileCommon::TextFileConv();
-    wxTextInputStream text(input, " \t", conv);
+    wxTextInputStream text(buffered, " \t", conv);
     bool stop = false;
     do {
         const wxString line = text.ReadLine();
         stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
-    } while (!stop && input.IsOk() && !input.Eof());
+    } while (!stop && buffered.IsOk() && !buffered.Eof());
     AddBreak();
 
     const bool ok = !empty() && !stop;
@@ -544,17 +574,22 @@ void Pointry::SaveText(const wxString& path, const wxString& header)
         }
         first = false;
 
-        wxString line = FormatNumber(record->lat, 6) + "," + FormatNumber(record->lon, 6);
         const int mode = pieceMode >= 0 ? pieceMode : record->altMode;
         if ((pieceMode >= 0 || record->HasAltitude()) && mode != currentAltMode) {
             currentAltMode = mode;
             out += currentAltMode == AltitudeMode::RelativeToGround ? "H\n" : "A\n";
         }
-        if (record->HasAltitude())
-            line += "," + FormatNumber(record->alt, 3);
-        if (!record->label.empty())
-            line += "," + psFileCommon::QuoteCSVField(OneLineLabel(record->label));
-        AppendUtf8(out, line);
+        AppendNumber(out, FormatNumber(record->lat, 6));
+        out += ',';
+        AppendNumber(out, FormatNumber(record->lon, 6));
+        if (record->HasAltitude()) {
+            out += ',';
+            AppendNumber(out, FormatNumber(record->alt, 3));
+        }
+        if (!record->label.empty()) {
+            out += ',';
+            AppendUtf8(out, psFileCommon::QuoteCSVField(OneLineLabel(record->label)));
+        }
         out += '\n';
         flushSome();
     }

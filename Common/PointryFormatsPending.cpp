@@ -12,12 +12,6 @@ bool NotAvailable(const char* what, const wxString& path)
 }
 } // namespace
 
-// GPX reader
-bool Pointry::LoadGPX(const wxString& path, bool) { return NotAvailable("GPX reading", path); }
-
-// OpenStreetMap reader
-bool Pointry::LoadOSM(const wxString& path, bool) { return NotAvailable("OSM reading", path); }
-
 // GeoJSON reader
 bool Pointry::LoadGeoJSON(const wxString& path, bool)
 {

@@ -2,6 +2,7 @@
 #include "ColourPalette.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
+#include "PointryXML.h"
 #include "SafeFileWriter.h"
 #include "pwxFileCommon.h"
 
@@ -14,70 +15,9 @@
 #include <vector>
 
 namespace {
-wxString NodeText(const pugi::xml_node& node) { return wxString::FromUTF8(node.child_value()); }
-
-int Offset(const pugi::xml_node& node) { return static_cast<int>(node.offset_debug()); }
-
-bool IsSpace(wchar_t c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(wchar_t c) { return c >= '0' && c <= '9'; }
-
-// Reads a decimal number at pos the way a C text-to-double conversion does,
-// with '.' as decimal point whatever the locale: leading white space skipped,
-// then the longest prefix of sign, digits, fraction and exponent. Without a
-// number the value is 0 and pos stays. finite is false for a number too large
-// for a double.
-double ReadNumber(const std::wstring& text, size_t& pos, bool* finite = nullptr)
-{
-    if (finite)
-        *finite = true;
-    const size_t n = text.size();
-    size_t p = pos;
-    while (p < n && IsSpace(text[p]))
-        ++p;
-    const size_t start = p;
-    if (p < n && (text[p] == '+' || text[p] == '-'))
-        ++p;
-    size_t digits = 0;
-    while (p < n && IsDigit(text[p]))
-        ++p, ++digits;
-    if (p < n && text[p] == '.') {
-        ++p;
-        while (p < n && IsDigit(text[p]))
-            ++p, ++digits;
-    }
-    if (digits == 0)
-        return 0;
-    if (p < n && (text[p] == 'e' || text[p] == 'E')) {
-        size_t q = p + 1;
-        if (q < n && (text[q] == '+' || text[q] == '-'))
-            ++q;
-        if (q < n && IsDigit(text[q])) {
-            while (q < n && IsDigit(text[q]))
-                ++q;
-            p = q;
-        }
-    }
-    std::string ascii(text.begin() + start, text.begin() + p);
-    const char* first = ascii.c_str();
-    if (*first == '+')
-        ++first;
-    double value = 0;
-    const auto result = std::from_chars(first, ascii.c_str() + ascii.size(), value);
-    if (result.ec == std::errc::result_out_of_range) {
-        // Out of range with a negative exponent is too small: zero. Otherwise
-        // the number is too large for a double.
-        const size_t e = ascii.find_first_of("eE");
-        value = 0;
-        if (finite && !(e != std::string::npos && ascii[e + 1] == '-'))
-            *finite = false;
-    }
-    pos = p;
-    return value;
-}
+using PointryXML::NodeText;
+using PointryXML::Offset;
+using PointryXML::ReadNumber;
 
 // Containers and polygons are read recursively; a file nested deeper than
 // any real one would overflow the stack, so nesting is limited.
@@ -101,14 +41,6 @@ private:
     bool deep;
 };
 
-double ReadNumber(const wxString& text)
-{
-    const std::wstring wide = text.ToStdWstring();
-    size_t pos = 0;
-    bool finite = true;
-    const double value = ReadNumber(wide, pos, &finite);
-    return finite ? value : 0;
-}
 } // namespace
 
 // ---------------------------------------------------------------- reader
@@ -126,19 +58,9 @@ bool Pointry::LoadKML(const wxString& path, bool append)
     fileName = path;
 
     pugi::xml_document document;
-    const pugi::xml_parse_result result =
-        document.load_file(static_cast<const char*>(path.fn_str()));
-    if (!result) {
-        wxLogError("Error loading KML file:\n%s\nResult: %s\nAt char #: %i", path,
-                   result.description(), static_cast<int>(result.offset));
+    if (!PointryXML::LoadDocument(document, path, "KML", "kml"))
         return false;
-    }
     const pugi::xml_node root = document.first_child();
-    if (std::string(root.name()) != "kml") {
-        wxLogError("XML file is not valid KML format.\n%s\nType: %s\n", path,
-                   wxString::FromUTF8(root.name()));
-        return false;
-    }
     for (pugi::xml_node child : root.children()) {
         if (!LoadKMLFeature(child)) {
             wxLogError("Error in KML file:\n%s", path);

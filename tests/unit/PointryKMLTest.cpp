@@ -1,4 +1,5 @@
 #include "Pointry.h"
+#include "PointryRecords.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -11,52 +12,6 @@
 #include <vector>
 
 namespace {
-using Strings = std::vector<std::string>;
-
-std::string Num(double v)
-{
-    if (v == NoAltitude)
-        return "-";
-    std::ostringstream out;
-    out.imbue(std::locale::classic());
-    out.precision(12);
-    out << v;
-    return out.str();
-}
-
-std::string Hex(const wxColour& c)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%02x%02x%02x%02x", c.Red(), c.Green(), c.Blue(), c.Alpha());
-    return text;
-}
-
-// One record as a short text: "B" for a break, else
-// type:lat,lon,alt[:label][#rrggbbaa][ rel]. Colour only when wanted.
-std::string Describe(const MapPoint& p, bool colour)
-{
-    if (p.type == MapPointType::Break)
-        return "B";
-    const char* types = "VMBC";
-    std::string s =
-        std::string(1, types[p.type]) + ":" + Num(p.lat) + "," + Num(p.lon) + "," + Num(p.alt);
-    if (!p.label.empty())
-        s += ":" + p.label.utf8_string();
-    if (colour)
-        s += "#" + Hex(p.colour);
-    if (p.altMode == AltitudeMode::RelativeToGround)
-        s += " rel";
-    return s;
-}
-
-std::vector<std::string> Records(const Pointry& list, bool colour = false)
-{
-    std::vector<std::string> out;
-    for (const MapPoint& p : list)
-        out.push_back(Describe(p, colour));
-    return out;
-}
-
 std::string Kml(const std::string& body)
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
@@ -67,33 +22,9 @@ std::string Kml(const std::string& body)
 
 std::string Placemark(const std::string& inner) { return "<Placemark>" + inner + "</Placemark>"; }
 
-// Loads the text as a KML file of its own.
-struct Loaded
-{
-    bool ok = false;
-    std::vector<std::string> records;
-    Strings errors;
-};
-
-Strings Utf8(const std::vector<wxString>& texts)
-{
-    Strings out;
-    for (const wxString& t : texts)
-        out.push_back(t.utf8_string());
-    return out;
-}
-
 Loaded LoadText(Pointry& list, const std::string& text, bool append = false, bool colour = false)
 {
-    TempDir dir;
-    const wxString path = dir.Path("in.kml");
-    EXPECT_TRUE(WriteFileBytes(path, text));
-    ScopedLogRecorder log;
-    Loaded result;
-    result.ok = list.LoadKML(path, append);
-    result.records = Records(list, colour);
-    result.errors = Utf8(log.Errors());
-    return result;
+    return LoadFileText(list, text, "in.kml", append, colour, &Pointry::LoadKML);
 }
 
 Loaded LoadText(const std::string& text, bool colour = false)
@@ -102,36 +33,6 @@ Loaded LoadText(const std::string& text, bool colour = false)
     return LoadText(list, text, false, colour);
 }
 
-// Offset of the n-th occurrence (0-based) of what in the text, plus skip.
-// pugixml gives an element's offset as that of its name, after the '<'.
-int OffsetOf(const std::string& text, const std::string& what, int n = 0, int skip = 1)
-{
-    size_t at = text.find(what);
-    while (n-- > 0)
-        at = text.find(what, at + 1);
-    return static_cast<int>(at) + skip;
-}
-
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    if (status != 0)
-        out = "command failed: " + command + "\n" + out;
-    return out;
-}
-
-bool HaveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 } // namespace
 
 // ---------------------------------------------------------------- reader

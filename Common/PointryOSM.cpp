@@ -1,0 +1,101 @@
+// OpenStreetMap XML point lists (read only): named nodes and ways.
+#include "Pointry.h"
+#include "PointryXML.h"
+
+#include <pugixml.hpp>
+#include <wx/log.h>
+
+#include <cstring>
+#include <string>
+#include <unordered_map>
+
+namespace {
+bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
+} // namespace
+
+bool Pointry::LoadOSM(const wxString& path, bool append)
+{
+    ResetReaderState();
+    pointColour = defaultColour;
+    if (!append)
+        Clear();
+    fileName = path;
+
+    pugi::xml_document document;
+    if (!PointryXML::LoadDocument(document, path, "OSM", "osm"))
+        return false;
+    const pugi::xml_node root = document.first_child();
+
+    // Nodes by their id text; a later node with the same id replaces the earlier one.
+    std::unordered_map<std::string, MapPoint> nodes;
+    for (pugi::xml_node node : root.children("node")) {
+        const char* latText = node.attribute("lat").value();
+        const char* lonText = node.attribute("lon").value();
+        if (*latText == '\0' || *lonText == '\0') {
+            wxLogError("Invalid OSM node elements. at char #: %i", PointryXML::Offset(node));
+            wxLogError("Error in OSM file:\n%s", path);
+            return false;
+        }
+        const char* id = node.attribute("id").value();
+        if (*id == '\0')
+            continue;
+        MapPoint record(PointryXML::ReadNumber(latText), PointryXML::ReadNumber(lonText),
+                        NoAltitude, MapPointType::Vertex, wxString(), currentColour,
+                        AltitudeMode::Absolute);
+        for (pugi::xml_node tag : node.children("tag")) {
+            const char* key = tag.attribute("k").value();
+            if (Is(key, "name"))
+                record.label = wxString::FromUTF8(tag.attribute("v").value());
+            else if (Is(key, "ele"))
+                record.alt = PointryXML::ReadNumber(tag.attribute("v").value());
+        }
+        nodes[id] = record;
+        if (!record.label.empty()) {
+            record.type = MapPointType::Marked;
+            record.colour = pointColour;
+            push_back(record);
+            AddBreak();
+        }
+    }
+    if (nodes.empty()) {
+        wxLogError("Found no valid OSM node elements.");
+        wxLogError("Error in OSM file:\n%s", path);
+        return false;
+    }
+
+    bool ok = true;
+    for (pugi::xml_node way = root.child("way"); way && ok; way = way.next_sibling("way")) {
+        AddBreak();
+        wxString name;
+        double alt = NoAltitude;
+        for (pugi::xml_node tag : way.children("tag")) {
+            const char* key = tag.attribute("k").value();
+            if (Is(key, "name"))
+                name = wxString::FromUTF8(tag.attribute("v").value());
+            else if (Is(key, "ele"))
+                alt = PointryXML::ReadNumber(tag.attribute("v").value());
+        }
+        bool first = true;
+        for (pugi::xml_node nd : way.children("nd")) {
+            const auto found = nodes.find(nd.attribute("ref").value());
+            if (found == nodes.end()) {
+                wxLogError("Invalid OSM way node ref. at char #: %i", PointryXML::Offset(nd));
+                ok = false;
+                break;
+            }
+            MapPoint record = found->second;
+            if (first)
+                record.label = name;
+            first = false;
+            if (alt > NoAltitude)
+                record.alt = alt;
+            push_back(record);
+        }
+    }
+    AddBreak();
+    if (!ok) {
+        wxLogError("Error in OSM file:\n%s", path);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Helpers shared by the XML point-list readers (KML, GPX, OpenStreetMap).
+#include <wx/string.h>
+
+#include <string>
+
+namespace pugi {
+class xml_document;
+class xml_node;
+} // namespace pugi
+
+namespace PointryXML {
+
+// The element's first character-data child, decoded from UTF-8, untrimmed.
+wxString NodeText(const pugi::xml_node& node);
+
+// The element's character offset in the parsed document, -1 when unknown.
+int Offset(const pugi::xml_node& node);
+
+// Reads a decimal number at pos the way a C text-to-double conversion does,
+// with '.' as decimal point whatever the locale: leading white space skipped,
+// then the longest prefix of sign, digits, fraction and exponent. Without a
+// number the value is 0 and pos stays. finite is false for a number too large
+// for a double.
+double ReadNumber(const std::wstring& text, size_t& pos, bool* finite = nullptr);
+
+// The number at the start of the text, 0 when there is none or it is too
+// large for a double.
+double ReadNumber(const wxString& text);
+double ReadNumber(const char* utf8);
+
+// Loads the file with the parser's default options and checks the root
+// element's name. Failures are logged with the format's name ("KML", "GPX",
+// "OSM") in the messages; the result is false then.
+bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
+                  const char* rootName);
+
+} // namespace PointryXML

@@ -1,0 +1,151 @@
+#include "Pointry.h"
+#include "PointryRecords.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+std::string Gpx(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">" +
+           body + "</gpx>\n";
+}
+
+// Loads the text as a file of its own with the given extension, through Load.
+Loaded LoadText(Pointry& list, const std::string& text, const char* extension = "gpx",
+                bool append = false, bool colour = false)
+{
+    const std::string name = std::string("in.") + extension;
+    return LoadFileText(list, text, name.c_str(), append, colour, &Pointry::Load);
+}
+
+Loaded LoadText(const std::string& text, bool colour = false)
+{
+    Pointry list;
+    list.defaultColour = wxColour(0, 180, 0);
+    return LoadText(list, text, "gpx", false, colour);
+}
+} // namespace
+
+TEST(PointryGPXRead, WaypointsRoutesAndTracksWithTheirColours)
+{
+    const std::string text =
+        Gpx("<metadata><name>trip</name></metadata>"
+            "<wpt lat=\"-33.9\" lon=\"151.2\"><ele>5</ele><name>Opera</name></wpt>"
+            "<wpt lat=\"-37.8\" lon=\"144.9\"/>"
+            "<wpt lat=\"-35.3\" lon=\"149.1\"><name>Canberra</name><time>2020</time></wpt>"
+            "<trk><name>walk</name>"
+            "<trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"1.5\" lon=\"2.5\"/>"
+            "<trkpt lat=\"2\" lon=\"3\"><ele>12.5</ele></trkpt></trkseg>"
+            "<trkseg><trkpt lat=\"4\" lon=\"5\"/><trkpt lat=\"6\" lon=\"7\"/>"
+            "<trkpt lat=\"8\" lon=\"9\"/></trkseg></trk>"
+            "<rte><name>drive</name><rtept lat=\"10\" lon=\"11\"><name>start</name></rtept>"
+            "<rtept lat=\"12\" lon=\"13\"/></rte>"
+            "<wpt lat=\"20\" lon=\"21\"/>"
+            "<extensions><wpt lat=\"99\" lon=\"99\"/></extensions>");
+    const Loaded r = LoadText(text, true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errors.empty());
+    const std::string def = "#00b400ff", red = "#ff0000ff", blue = "#0000ffff";
+    const std::string brk = "B";
+    EXPECT_EQ(r.records, (Strings{"M:-33.9,151.2,5:Opera" + def, brk, "M:-37.8,144.9,-" + def, brk,
+                                  "M:-35.3,149.1,-:Canberra" + def, brk, "V:1,2,-" + red,
+                                  "V:1.5,2.5,-" + red, "V:2,3,12.5" + red, brk, "V:4,5,-" + red,
+                                  "V:6,7,-" + red, "V:8,9,-" + red, brk, "V:10,11,-:start" + blue,
+                                  "V:12,13,-" + blue, brk, "M:20,21,-" + def, brk}));
+}
+
+TEST(PointryGPXRead, NamesAreMatchedExactly)
+{
+    // Wpt, a prefixed wpt and a trkpt outside a trkseg are not points; a
+    // route's points must be rtept.
+    const Loaded r =
+        LoadText(Gpx("<Wpt lat=\"1\" lon=\"1\"/><g:wpt xmlns:g=\"urn:x\" lat=\"2\" lon=\"2\"/>"
+                     "<trk><trkpt lat=\"3\" lon=\"3\"/><trkseg><trkpt lat=\"4\" lon=\"4\"/>"
+                     "<rtept lat=\"5\" lon=\"5\"/></trkseg></trk>"
+                     "<rte><trkpt lat=\"6\" lon=\"6\"/><rtept lat=\"7\" lon=\"7\"/></rte>"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.records, (Strings{"V:4,4,-", "B", "V:7,7,-", "B"}));
+}
+
+TEST(PointryGPXRead, ElevationNameAndNumberTexts)
+{
+    struct Case
+    {
+        const char* inner;
+        const char* record;
+    };
+    const Case cases[] = {
+        {"<ele>abc</ele>", "M:1,2,0"},
+        {"<ele></ele>", "M:1,2,-"},
+        {"<ele/><name/>", "M:1,2,-"},
+        {"<ele> 12.5m</ele>", "M:1,2,12.5"},
+        {"<ele>-4.25e2</ele>", "M:1,2,-425"},
+        {"<ele>1e999</ele>", "M:1,2,0"},
+        {"<name>Caf\xc3\xa9 &amp; bar</name>", "M:1,2,-:Caf\xc3\xa9 & bar"},
+        {"<name> padded </name>", "M:1,2,-: padded "},
+        {"<name>first</name><name>second</name>", "M:1,2,-:first"},
+        {"<ele>7</ele><ele>8</ele>", "M:1,2,7"},
+    };
+    for (const Case& c : cases) {
+        const Loaded r =
+            LoadText(Gpx(std::string("<wpt lat=\"1\" lon=\"2\">") + c.inner + "</wpt>"));
+        EXPECT_TRUE(r.ok) << c.inner;
+        EXPECT_EQ(r.records, (Strings{c.record, "B"})) << c.inner;
+    }
+    // Attribute texts: a non-number reads as 0, no range check.
+    const Loaded r = LoadText(Gpx("<wpt lat=\"north\" lon=\" 400.5\"/><wpt lat=\"+1e1\" "
+                                  "lon=\"-.5x\"/>"));
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.records, (Strings{"M:0,400.5,-", "B", "M:10,-0.5,-", "B"}));
+}
+
+TEST(PointryGPXRead, NumbersUseTheDecimalPointUnderAnyLocale)
+{
+    const std::string old = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.UTF-8"))
+        GTEST_SKIP() << "no de_DE locale";
+    const Loaded r = LoadText(Gpx("<wpt lat=\"-33.875\" lon=\"151.25\"><ele>3.5</ele></wpt>"));
+    std::setlocale(LC_ALL, old.c_str());
+    EXPECT_EQ(r.records, (Strings{"M:-33.875,151.25,3.5", "B"}));
+}
+
+TEST(PointryGPXRead, EmptyFilesAndAppending)
+{
+    // Only metadata: success without records.
+    EXPECT_EQ(LoadText(Gpx("<metadata><name>x</name></metadata>")).records, Strings{});
+    EXPECT_TRUE(LoadText(Gpx("")).ok);
+    // Empty track segments add nothing, not even breaks.
+    EXPECT_EQ(LoadText(Gpx("<trk><trkseg/><trkseg></trkseg></trk><rte/>")).records, Strings{});
+
+    // An append-load goes on after the old records, with a break between.
+    Pointry list;
+    list.push_back(MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", wxColour(1, 2, 3)));
+    const Loaded r = LoadText(list, Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg></trk>"),
+                              "gpx", true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.records, (Strings{"M:50,60,-:old", "B", "V:1,2,-", "B"}));
+    // A replace-load empties the list first.
+    const Loaded again = LoadText(list, Gpx("<wpt lat=\"3\" lon=\"4\"/>"));
+    EXPECT_EQ(again.records, (Strings{"M:3,4,-", "B"}));
+}
+
+TEST(PointryGPXRead, ReaderStateIsResetAndColoursComeBack)
+{
+    // A route's blue does not leak into the next load, nor into a waypoint.
+    Pointry list;
+    list.defaultColour = wxColour(10, 20, 30);
+    list.currentColour = wxColour(1, 1, 1);
+    list.currentType = MapPointType::Vertex;
+    const Loaded r =
+        LoadText(list, Gpx("<rte><rtept lat=\"1\" lon=\"2\"/></rte><wpt lat=\"3\" lon=\"4\"/>"),
+                 "gpx", false, true);
+    EXPECT_EQ(r.records, (Strings{"V:1,2,-#0000ffff", "B", "M:3,4,-#0a141eff", "B"}));
+    EXPECT_EQ(list.currentColour, wxColour(10, 20, 30));
+    EXPECT_EQ(list.currentType, MapPointType::Marked);
+}

@@ -1,0 +1,274 @@
+#include "Pointry.h"
+#include "PointryRecords.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+std::string Osm(const std::string& body)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<osm version=\"0.6\" generator=\"test\">" +
+           body + "</osm>\n";
+}
+
+std::string Node(const char* id, const char* lat, const char* lon, const std::string& tags = "")
+{
+    return std::string("<node id=\"") + id + "\" lat=\"" + lat + "\" lon=\"" + lon + "\">" + tags +
+           "</node>";
+}
+
+std::string Tag(const char* k, const char* v)
+{
+    return std::string("<tag k=\"") + k + "\" v=\"" + v + "\"/>";
+}
+
+std::string Way(const std::vector<const char*>& refs, const std::string& tags = "")
+{
+    std::string s = "<way id=\"100\">";
+    for (const char* ref : refs)
+        s += std::string("<nd ref=\"") + ref + "\"/>";
+    return s + tags + "</way>";
+}
+
+Loaded LoadText(Pointry& list, const std::string& text, bool append = false, bool colour = false)
+{
+    return LoadFileText(list, text, "in.osm", append, colour, &Pointry::Load);
+}
+
+Loaded LoadText(const std::string& text, bool colour = false)
+{
+    Pointry list;
+    return LoadText(list, text, false, colour);
+}
+} // namespace
+
+TEST(PointryOSMRead, NamedNodesThenWays)
+{
+    // The way comes before the nodes it uses; node 3 carries its own name,
+    // node 4 is named but used by no way, node 5 is neither.
+    const std::string text =
+        Osm(Way({"1", "2", "3"}, Tag("highway", "road") + Tag("name", "Main")) +
+            Node("1", "-33.9", "151.2", Tag("name", "Opera") + Tag("ele", "5")) +
+            Node("2", "-33.8", "151.1") + Node("3", "-33.7", "151.0", Tag("name", "Bridge")) +
+            Node("4", "1", "2", Tag("name", "Lone")) + Node("5", "3", "4") +
+            "<relation id=\"9\"><member type=\"node\" ref=\"4\"/></relation>" + Way({"5", "4"}));
+    const Loaded r = LoadText(text);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.records, (Strings{"M:-33.9,151.2,5:Opera", "B", "M:-33.7,151,-:Bridge", "B",
+                                  "M:1,2,-:Lone", "B", "V:-33.9,151.2,5:Main", "V:-33.8,151.1,-",
+                                  "V:-33.7,151,-:Bridge", "B", "V:3,4,-", "V:1,2,-:Lone", "B"}));
+}
+
+TEST(PointryOSMRead, TagsAndAltitudes)
+{
+    struct Case
+    {
+        std::string body;
+        Strings records;
+    };
+    const Case cases[] = {
+        // The way's ele replaces every node's altitude.
+        {Node("1", "1", "2", Tag("ele", "7")) + Node("2", "3", "4") +
+             Way({"1", "2"}, Tag("ele", "100")),
+         {"V:1,2,100", "V:3,4,100", "B"}},
+        // Keys are matched exactly; the last name of a way wins.
+        {Node("1", "1", "2", Tag("Name", "no") + Tag("ELE", "9")) +
+             Way({"1"}, Tag("name", "A") + Tag("name", "B")),
+         {"V:1,2,-:B", "B"}},
+        // A non-numeric ele reads as 0, also on a way (0 is above -9999).
+        {Node("1", "1", "2", Tag("ele", "high") + Tag("name", "P")) +
+             Node("2", "5", "6", Tag("ele", "12.5")) + Way({"2"}, Tag("ele", "")),
+         {"M:1,2,0:P", "B", "V:5,6,0", "B"}},
+        // A later node with the same id replaces the earlier one in the table.
+        {Node("7", "1", "1", Tag("name", "old")) + Node("7", "2", "2") + Way({"7", "7"}),
+         {"M:1,1,-:old", "B", "V:2,2,-", "V:2,2,-", "B"}},
+        // Ids are compared as text.
+        {Node("07", "1", "1") + Node("7", "2", "2") + Way({"07"}), {"V:1,1,-", "B"}},
+        // A node without an id is not stored, its name is not read.
+        {"<node lat=\"1\" lon=\"1\">" + Tag("name", "X") + "</node>" + Node("1", "2", "2"), {}},
+        // Names from UTF-8; a way without nodes adds nothing.
+        {Node("1", "1", "2", Tag("name", "K\xc3\xb6ln &amp; Co")) + "<way id=\"5\"/>",
+         {"M:1,2,-:K\xc3\xb6ln & Co", "B"}},
+    };
+    for (const Case& c : cases) {
+        const Loaded r = LoadText(Osm(c.body));
+        EXPECT_TRUE(r.ok) << c.body;
+        EXPECT_EQ(r.records, c.records) << c.body;
+    }
+}
+
+TEST(PointryOSMRead, AllRecordsTakeTheDefaultColour)
+{
+    Pointry list;
+    list.defaultColour = wxColour(0, 180, 0);
+    list.pointColour = wxColour(1, 2, 3);
+    list.currentColour = wxColour(4, 5, 6);
+    const Loaded r =
+        LoadText(list, Osm(Node("1", "1", "2", Tag("name", "A")) + Way({"1"})), false, true);
+    EXPECT_EQ(r.records, (Strings{"M:1,2,-:A#00b400ff", "B", "V:1,2,-#00b400ff", "B"}));
+    EXPECT_EQ(list.pointColour, wxColour(0, 180, 0));
+}
+
+TEST(PointryOSMRead, AppendFollowsTheLastPointWithoutABreak)
+{
+    Pointry list;
+    list.push_back(MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", wxColour(1, 2, 3)));
+    const Loaded r = LoadText(list, Osm(Node("1", "1", "2", Tag("name", "A")) + Way({"1"})), true);
+    EXPECT_TRUE(r.ok);
+    EXPECT_EQ(r.records, (Strings{"M:50,60,-:old", "M:1,2,-:A", "B", "V:1,2,-", "B"}));
+}
+
+// Failures of both XML readers: the messages, and the records that stay.
+TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
+{
+    struct Case
+    {
+        const char* name;
+        const char* extension;
+        const char* text; // nullptr: no file
+        bool append;
+        Strings records;
+        // "%p" stands for the path, "%o" for the offset of the needle.
+        Strings errors;
+        const char* needle;
+    };
+    const std::string gpxHead = "<?xml version=\"1.0\"?>\n<gpx version=\"1.0\">";
+    const std::string osmHead = "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">";
+    const std::vector<std::string> texts = {
+        gpxHead + "<wpt lat=\"1\" lon=\"2\"/><wpt lat=\"3\" lon=\"4\"/><wpt lat=\"5\"/>"
+                  "<wpt lat=\"6\" lon=\"7\"/></gpx>",
+        gpxHead + "<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/></trkseg><trkseg>"
+                  "<trkpt lat=\"3\" lon=\"4\"/><trkpt lat=\"\" lon=\"5\"/><trkpt lat=\"6\" "
+                  "lon=\"7\"/></trkseg></trk><wpt lat=\"8\" lon=\"9\"/></gpx>",
+        "<?xml version=\"1.0\"?>\n<GPX><wpt lat=\"1\" lon=\"2\"/></GPX>",
+        gpxHead + "<wpt lat=\"1\" lon=\"2\"></gpx>",
+        osmHead + Node("1", "1", "2", Tag("name", "A")) + Node("2", "3", "4", Tag("name", "B")) +
+            "<node id=\"3\" lat=\"5\"/>" + Node("4", "6", "7", Tag("name", "C")) + "</osm>",
+        osmHead + Node("1", "1", "2") + Node("2", "3", "4") + Way({"1", "2"}) +
+            Way({"2", "9", "1"}) + Way({"1"}) + "</osm>",
+        osmHead + Node("1", "1", "2") + "<way id=\"5\"><nd ref=\"1\"/><nd/></way></osm>",
+        osmHead + "<node lat=\"1\" lon=\"2\"/>" + Way({"1"}) + "</osm>",
+        "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>",
+    };
+    const Case cases[] = {
+        {"gpx missing file",
+         "gpx",
+         nullptr,
+         false,
+         {},
+         {"Error loading GPX file:\n%p\nResult: File was not found\nAt char #: 0"},
+         nullptr},
+        {"gpx missing file, append",
+         "gpx",
+         nullptr,
+         true,
+         {"M:50,60,-:old"},
+         {"Error loading GPX file:\n%p\nResult: File was not found\nAt char #: 0"},
+         nullptr},
+        {"gpx point without lon after good ones",
+         "gpx",
+         texts[0].c_str(),
+         false,
+         {"M:1,2,-", "B", "M:3,4,-", "B"},
+         {"Invalid GPX Point element. at char #: %o", "Error in GPX file:\n%p"},
+         "wpt lat=\"5\""},
+        {"gpx empty lat in a second track segment, append",
+         "gpx",
+         texts[1].c_str(),
+         true,
+         {"M:50,60,-:old", "B", "V:1,2,-", "B", "V:3,4,-", "B"},
+         {"Invalid GPX Point element. at char #: %o", "Error in GPX file:\n%p"},
+         "trkpt lat=\"\""},
+        {"gpx wrong root",
+         "gpx",
+         texts[2].c_str(),
+         false,
+         {},
+         {"XML file is not valid GPX format.\n%p\nType: GPX\n"},
+         nullptr},
+        {"gpx not well formed",
+         "gpx",
+         texts[3].c_str(),
+         false,
+         {},
+         {"Error loading GPX file:\n%p\nResult: Start-end tags mismatch\nAt char #: %o"},
+         "gpx>"},
+        {"osm missing file",
+         "osm",
+         nullptr,
+         false,
+         {},
+         {"Error loading OSM file:\n%p\nResult: File was not found\nAt char #: 0"},
+         nullptr},
+        {"osm wrong root",
+         "osm",
+         texts[8].c_str(),
+         false,
+         {},
+         {"XML file is not valid OSM format.\n%p\nType: gpx\n"},
+         nullptr},
+        {"osm node without lon after good ones",
+         "osm",
+         texts[4].c_str(),
+         false,
+         {"M:1,2,-:A", "B", "M:3,4,-:B", "B"},
+         {"Invalid OSM node elements. at char #: %o", "Error in OSM file:\n%p"},
+         "node id=\"3\""},
+        {"osm way with an unknown node reference",
+         "osm",
+         texts[5].c_str(),
+         false,
+         {"V:1,2,-", "V:3,4,-", "B", "V:3,4,-", "B"},
+         {"Invalid OSM way node ref. at char #: %o", "Error in OSM file:\n%p"},
+         "nd ref=\"9\""},
+        {"osm nd without ref, append",
+         "osm",
+         texts[6].c_str(),
+         true,
+         {"M:50,60,-:old", "B", "V:1,2,-", "B"},
+         {"Invalid OSM way node ref. at char #: %o", "Error in OSM file:\n%p"},
+         "nd/>"},
+        {"osm no node with an id",
+         "osm",
+         texts[7].c_str(),
+         false,
+         {},
+         {"Found no valid OSM node elements.", "Error in OSM file:\n%p"},
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const wxString path = dir.Path(wxString("in.") + c.extension);
+        std::string text;
+        if (c.text) {
+            text = c.text;
+            ASSERT_TRUE(WriteFileBytes(path, text));
+        }
+        Pointry list;
+        list.push_back(
+            MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", wxColour(1, 2, 3)));
+        ScopedLogRecorder log;
+        const bool ok = std::string(c.extension) == "gpx" ? list.LoadGPX(path, c.append)
+                                                          : list.LoadOSM(path, c.append);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(Records(list), c.records);
+        EXPECT_EQ(list.fileName, path);
+        Strings expected;
+        for (std::string e : c.errors) {
+            const size_t p = e.find("%p");
+            if (p != std::string::npos)
+                e.replace(p, 2, path.utf8_string());
+            const size_t o = e.find("%o");
+            if (o != std::string::npos)
+                e.replace(o, 2, std::to_string(OffsetOf(text, c.needle, 0, 0)));
+            expected.push_back(e);
+        }
+        EXPECT_EQ(Utf8(log.Errors()), expected);
+    }
+}

@@ -81,6 +81,9 @@ extern const wxString PointListExtension;
 extern const wxString PointListSaveTitle;
 extern const wxString PointListOpenTitle;
 
+// Index of a GeoJSON type name (Point ... FeatureCollection), -1 for any other text.
+int GeoJSONTypeIndex(const wxString& type);
+
 class Pointry : public std::list<MapPoint>
 {
 public:

@@ -1,0 +1,634 @@
+// GeoJSON point lists: the reader (features, collections, every geometry type)
+// and the writer (colour groups, geodesic line pieces, point features).
+#include "CWorld.h"
+#include "ColourPalette.h"
+#include "Pointry.h"
+#include "pwxFileCommon.h"
+#include "pwxJSON.h"
+
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+using nlohmann::ordered_json;
+
+namespace {
+const char* const GeoJSONTypeNames[] = {
+    "Point",        "MultiPoint",         "LineString", "MultiLineString",  "Polygon",
+    "MultiPolygon", "GeometryCollection", "Feature",    "FeatureCollection"};
+
+enum GeoJSONCode : int
+{
+    LineVertex = -1,
+    PointCode = 0,
+    MultiPointCode = 1,
+    LineStringCode = 2,
+    MultiLineStringCode = 3,
+    PolygonCode = 4,
+    MultiPolygonCode = 5,
+    GeometryCollectionCode = 6,
+    FeatureCode = 7,
+    FeatureCollectionCode = 8
+};
+
+// Geometry collections are read recursively; deeper nesting than this fails the load.
+constexpr int MaxCollectionNesting = 64;
+thread_local int collectionNesting = 0;
+
+// Reading a member's text serialises it recursively, so a document nested
+// deeper than any real one is refused before anything is read.
+constexpr size_t MaxDocumentNesting = 1000;
+
+class CollectionGuard
+{
+public:
+    CollectionGuard() : deep(++collectionNesting > MaxCollectionNesting) {}
+    ~CollectionGuard() { --collectionNesting; }
+    CollectionGuard(const CollectionGuard&) = delete;
+    CollectionGuard& operator=(const CollectionGuard&) = delete;
+    bool TooDeep() const { return deep; }
+
+private:
+    bool deep;
+};
+
+// True when no array or object of the JSON text lies deeper than the limit.
+// Checked on the raw text, before the library parses it: its parser and the
+// member readers recurse on nested values.
+bool NestingWithin(wxInputStream& stream, size_t limit)
+{
+    char buffer[65536];
+    size_t depth = 0;
+    bool inString = false;
+    bool escaped = false;
+    while (true) {
+        const size_t n = stream.Read(buffer, sizeof buffer).LastRead();
+        if (n == 0)
+            break;
+        for (size_t i = 0; i < n; ++i) {
+            const char c = buffer[i];
+            if (inString) {
+                if (escaped)
+                    escaped = false;
+                else if (c == '\\')
+                    escaped = true;
+                else if (c == '"')
+                    inString = false;
+            } else if (c == '"') {
+                inString = true;
+            } else if (c == '[' || c == '{') {
+                if (++depth > limit)
+                    return false;
+            } else if ((c == ']' || c == '}') && depth > 0) {
+                --depth;
+            }
+        }
+    }
+    return true;
+}
+
+bool IsNumber(const ordered_json& value) { return value.is_number(); }
+
+// A member's text for labels and colours; a null member counts as absent.
+wxString MemberText(const ordered_json& object, const char* name)
+{
+    if (object.is_object()) {
+        const auto member = object.find(name);
+        if (member != object.end() && member->is_null())
+            return wxString();
+    }
+    return psJSON::GetMemberString(object, name);
+}
+
+wxColour ColourFromText(const wxString& text)
+{
+    wxColour colour;
+    if (!colour.Set(text))
+        return wxColour();
+    return colour;
+}
+
+ordered_json& ToJSONString(ordered_json& out, const wxString& text)
+{
+    out = text.utf8_string();
+    return out;
+}
+
+// "#RRGGBB", or "#RRGGBBAA" for a colour that is not opaque.
+wxString ColourText(const wxColour& colour)
+{
+    if (!colour.IsOk())
+        return wxString();
+    return colour.GetAsString(wxC2S_HTML_SYNTAX);
+}
+
+ordered_json ColourProperties(const wxColour& colour)
+{
+    ordered_json properties = ordered_json::object();
+    const wxString text = ColourText(colour);
+    ToJSONString(properties["color"], text);
+    ToJSONString(properties["stroke"], text);
+    return properties;
+}
+
+double RoundHalfUp(double value)
+{
+    const double whole = std::floor(value);
+    return value - whole >= 0.5 ? whole + 1 : whole;
+}
+} // namespace
+
+int GeoJSONTypeIndex(const wxString& type)
+{
+    if (type.empty())
+        return -1;
+    const std::string text = type.utf8_string();
+    for (int i = 0; i < 9; ++i)
+        if (text == GeoJSONTypeNames[i])
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- reader
+
+bool Pointry::LoadGeoJSON(const wxString& path, bool append)
+{
+    ResetReaderState();
+    if (!append)
+        Clear();
+    fileName = path;
+
+    wxFFileInputStream stream(path, "rb");
+    if (!stream.IsOk())
+        return false;
+    if (!NestingWithin(stream, MaxDocumentNesting)) {
+        wxLogError("Invalid GeoJSON file: values nested more than %d levels deep.",
+                   static_cast<int>(MaxDocumentNesting));
+        return false;
+    }
+    stream.SeekI(0);
+    ordered_json root;
+    if (!psJSON::LoadJSONFromFile(stream, root) || !root.is_object()) {
+        wxLogError("Invalid JSON file.");
+        return false;
+    }
+    if (!root.contains("type")) {
+        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.");
+        return false;
+    }
+    const wxString type = psJSON::GetMemberString(root, "type");
+    const int code = GeoJSONTypeIndex(type);
+    if (code < 0) {
+        wxLogError("Invalid GeoJSON file: GeoJSON object has invalid type.\n%s\n", type);
+        return false;
+    }
+    if (code == FeatureCode)
+        return LoadJSONFeature(std::move(root));
+    if (code == FeatureCollectionCode) {
+        const auto features = root.find("features");
+        if (features == root.end()) {
+            wxLogError(
+                "Invalid GeoJSON file: FeatureCollection object missing \"features\" member.");
+            return false;
+        }
+        if (!features->is_array()) {
+            wxLogError("Invalid GeoJSON file: \"features\" member is not array.");
+            return false;
+        }
+        bool result = true;
+        for (ordered_json& feature : *features) {
+            result = LoadJSONFeature(std::move(feature));
+            if (!result)
+                break;
+        }
+        return result;
+    }
+    return LoadJSONGeometry(std::move(root), defaultColour, wxString());
+}
+
+bool Pointry::LoadJSONFeature(ordered_json feature)
+{
+    if (!feature.is_object()) {
+        wxLogError("Invalid JSON file.");
+        return false;
+    }
+    if (!feature.contains("type")) {
+        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.");
+        return false;
+    }
+    wxString type;
+    psJSON::ReadMemberString(feature, "type", type);
+    if (type != "Feature") {
+        wxLogError("Invalid GeoJSON file: Expected a feature object not %s.", type);
+        return false;
+    }
+    const auto geometry = feature.find("geometry");
+    if (geometry == feature.end()) {
+        wxLogError("Invalid GeoJSON file: Feature object missing \"geometry\" member.");
+        return false;
+    }
+    if (geometry->is_null())
+        return true;
+    wxColour colour = LoadJSONColour(feature);
+    if (!colour.IsOk())
+        colour = defaultColour;
+    const wxString label = LoadJSONLabel(feature);
+    const bool result = LoadJSONGeometry(std::move(*geometry), colour, label);
+    AddBreak();
+    return result;
+}
+
+bool Pointry::LoadJSONGeometry(ordered_json geometry, wxColour colour, wxString label)
+{
+    if (!geometry.is_object()) {
+        wxLogError("Invalid JSON file.");
+        return false;
+    }
+    if (!geometry.contains("type")) {
+        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.");
+        return false;
+    }
+    const wxString type = psJSON::GetMemberString(geometry, "type");
+    const int code = GeoJSONTypeIndex(type);
+    if (code < 0 || code == FeatureCode || code == FeatureCollectionCode) {
+        wxLogError("Invalid GeoJSON file: Geometry object has invalid type.\n%s\n", type);
+        return false;
+    }
+    // The geometry object's own colour and label win over those received.
+    auto takeOwnStyle = [&]() {
+        const wxColour own = LoadJSONColour(geometry);
+        if (own.IsOk())
+            colour = own;
+        const wxString ownLabel = LoadJSONLabel(geometry);
+        if (!ownLabel.empty())
+            label = ownLabel;
+    };
+
+    if (code == GeometryCollectionCode) {
+        const CollectionGuard guard;
+        if (guard.TooDeep()) {
+            wxLogError("Invalid GeoJSON file: GeometryCollection objects nested more than %d "
+                       "levels deep.",
+                       MaxCollectionNesting);
+            return false;
+        }
+        const auto members = geometry.find("geometries");
+        if (members == geometry.end()) {
+            wxLogError(
+                "Invalid GeoJSON file: GeometryCollection object missing \"geometries\" member.");
+            return false;
+        }
+        if (!members->is_array()) {
+            wxLogError("Invalid GeoJSON file: \"geometries\" member is not array.");
+            return false;
+        }
+        bool result = true;
+        if (!members->empty()) {
+            takeOwnStyle();
+            for (ordered_json& member : *members) {
+                result = LoadJSONGeometry(std::move(member), colour, label);
+                AddBreak();
+                if (!result)
+                    break;
+            }
+        }
+        return result;
+    }
+
+    const auto coordinates = geometry.find("coordinates");
+    if (coordinates == geometry.end()) {
+        wxLogError("Invalid GeoJSON file: Geometry object missing \"coordinates\" member.");
+        return false;
+    }
+    if (!coordinates->is_array()) {
+        wxLogError("Invalid GeoJSON file: \"coordinates\" member of %s is not array.", type);
+        return false;
+    }
+    if (coordinates->empty())
+        return true;
+    takeOwnStyle();
+    const bool result = LoadJSONCoordinates(std::move(*coordinates), code, colour, label);
+    AddBreak();
+    return result;
+}
+
+bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColour colour,
+                                  wxString label)
+{
+    if (coordinates.is_null())
+        return true;
+    if (!coordinates.is_array())
+        return false;
+    if (typeCode < LineVertex || typeCode > MultiPolygonCode)
+        return true;
+
+    if (typeCode == PointCode || typeCode == LineVertex) {
+        const char* const message = "Invalid GeoJSON file: invalid Point coordinates format.";
+        if (coordinates.size() < 2) {
+            wxLogError(message);
+            return false;
+        }
+        const double lon = IsNumber(coordinates[0]) ? coordinates[0].get<double>() : BreakCoord;
+        const double lat = IsNumber(coordinates[1]) ? coordinates[1].get<double>() : BreakCoord;
+        if (!(lon >= -360) || !(lat >= -90)) {
+            wxLogError(message);
+            return false;
+        }
+        const double alt = coordinates.size() > 2 && IsNumber(coordinates[2])
+                               ? coordinates[2].get<double>()
+                               : NoAltitude;
+        push_back(MapPoint(lat, lon, alt,
+                           typeCode == PointCode ? MapPointType::Marked : MapPointType::Vertex,
+                           label, colour, AltitudeMode::Absolute));
+        return true;
+    }
+
+    int partCode = PointCode;
+    const char* message = "Invalid GeoJSON file: invalid MultiPoint coordinates format.";
+    bool breakEach = true;
+    switch (typeCode) {
+    case LineStringCode:
+        partCode = LineVertex;
+        message = "Invalid GeoJSON file: invalid LineString coordinates format.";
+        breakEach = false;
+        break;
+    case MultiLineStringCode:
+    case PolygonCode:
+        partCode = LineStringCode;
+        message = "Invalid GeoJSON file: invalid MultiLineString coordinates format.";
+        break;
+    case MultiPolygonCode:
+        partCode = PolygonCode;
+        message = "Invalid GeoJSON file: invalid MultiLineString coordinates format.";
+        break;
+    default:
+        break;
+    }
+
+    bool result = true;
+    wxString partLabel = label;
+    for (ordered_json& part : coordinates) {
+        if (!part.is_array()) {
+            wxLogError(message);
+            result = false;
+        } else if (!part.empty()) {
+            result = LoadJSONCoordinates(std::move(part), partCode, colour, partLabel);
+            if (breakEach)
+                AddBreak();
+        }
+        partLabel.clear();
+        if (!result)
+            break;
+    }
+    if (!breakEach)
+        AddBreak();
+    return result;
+}
+
+wxColour Pointry::LoadJSONColour(const ordered_json& object)
+{
+    if (!object.is_object())
+        return wxColour();
+    const auto properties = object.find("properties");
+    if (properties == object.end())
+        return wxColour();
+    const wxString stroke = MemberText(*properties, "stroke");
+    if (!stroke.empty())
+        return ColourFromText(stroke);
+    const wxString color = MemberText(*properties, "color");
+    if (!color.empty())
+        return ColourFromText(color);
+    return wxColour();
+}
+
+wxString Pointry::LoadJSONLabel(const ordered_json& object)
+{
+    static const char* const names[] = {"name", "title", "description"};
+    wxString label;
+    for (const char* name : names) {
+        label = MemberText(object, name);
+        if (!label.empty())
+            break;
+    }
+    if (label.empty() && object.is_object()) {
+        const auto properties = object.find("properties");
+        if (properties != object.end()) {
+            for (const char* name : names) {
+                label = MemberText(*properties, name);
+                if (!label.empty())
+                    break;
+            }
+        }
+    }
+    const size_t cut = label.find("/n");
+    if (cut != wxString::npos)
+        label.erase(cut);
+    psFileCommon::StripTags(label);
+    label.Replace("&amp;", "&");
+    label.Replace("&nbsp;", " ");
+    label.Replace("&lt;", "<");
+    label.Replace("&gt;", ">");
+    return label;
+}
+
+// ---------------------------------------------------------------- writer
+
+ordered_json& Pointry::AddJSONPosition(ordered_json& out, MapPoint record)
+{
+    out = ordered_json::array();
+    out.push_back(record.lon);
+    out.push_back(record.lat);
+    if (record.HasAltitude()) {
+        out.push_back(record.alt);
+        if (record.altMode == AltitudeMode::RelativeToGround)
+            hasRelativeAlt = true;
+    }
+    return out;
+}
+
+void Pointry::AddJSONGreatCircle(ordered_json& piece, MapPoint from, MapPoint to)
+{
+    const double nLat = RoundHalfUp(std::fabs(to.lat - from.lat));
+    double nLon = RoundHalfUp(std::fabs(to.lon - from.lon));
+    if (nLon > 180)
+        nLon = 360 - nLon;
+    const int n = static_cast<int>(std::max(nLat, nLon));
+    if (n > 1) {
+        double bearing = 0, backBearing = 0, distance = 0;
+        CWorld::InverseGeodesic(from.lat, from.lon, to.lat, to.lon, bearing, backBearing, distance);
+        const double step = distance / n;
+        // Added positions carry an altitude only when both ends have one.
+        const bool withAltitude = from.HasAltitude() && to.HasAltitude();
+        for (int i = 1; i < n; ++i) {
+            MapPoint between;
+            double back = 0;
+            CWorld::DirectGeodesic(from.lat, from.lon, bearing, i * step, between.lat, between.lon,
+                                   back);
+            between.alt = withAltitude ? from.alt + (to.alt - from.alt) * i / n : NoAltitude;
+            between.altMode = AltitudeMode::Absolute;
+            ordered_json position;
+            piece.push_back(std::move(AddJSONPosition(position, between)));
+        }
+    }
+    ordered_json position;
+    piece.push_back(std::move(AddJSONPosition(position, to)));
+}
+
+ordered_json& Pointry::SaveJSONMultiPoint(ordered_json& feature, const ordered_json& coordinates,
+                                          const wxColour& colour)
+{
+    feature = ordered_json::object();
+    feature["type"] = "Feature";
+    ordered_json& geometry = feature["geometry"];
+    geometry["type"] = "MultiPoint";
+    geometry["coordinates"] = coordinates;
+    feature["properties"] = ColourProperties(colour);
+    return feature;
+}
+
+ordered_json& Pointry::SaveJSONMultiLineString(ordered_json& feature,
+                                               const ordered_json& coordinates,
+                                               const wxColour& colour)
+{
+    feature = ordered_json::object();
+    feature["type"] = "Feature";
+    ordered_json& geometry = feature["geometry"];
+    geometry["type"] = "MultiLineString";
+    geometry["coordinates"] = coordinates;
+    feature["properties"] = ColourProperties(colour);
+    feature["style"] = feature["properties"];
+    return feature;
+}
+
+ordered_json& Pointry::SaveJSONPoint(ordered_json& feature, const ordered_json& position,
+                                     const wxString& label, const wxColour& colour)
+{
+    feature = ordered_json::object();
+    feature["type"] = "Feature";
+    ordered_json& geometry = feature["geometry"];
+    geometry["type"] = "Point";
+    geometry["coordinates"] = position;
+    ordered_json& properties = feature["properties"];
+    properties = ColourProperties(colour);
+    if (!label.empty()) {
+        ToJSONString(properties["name"], label);
+        ToJSONString(properties["title"], label);
+        ToJSONString(properties["description"], label);
+    }
+    return feature;
+}
+
+void Pointry::SaveGeoJSON(wxString path, wxString header)
+{
+    hasRelativeAlt = false;
+    if (empty()) {
+        wxLogError("Found no data to save!");
+        return;
+    }
+    if (path.empty())
+        return;
+
+    ordered_json root = ordered_json::object();
+    if (!header.empty()) {
+        header.Replace("//", "");
+        ToJSONString(root["//"], header);
+    }
+    root["type"] = "FeatureCollection";
+
+    wxColour groupColour = Palette::White;
+    ordered_json piece = ordered_json::array();
+    ordered_json lines = ordered_json::array();
+    ordered_json singles = ordered_json::array();
+    ordered_json features = ordered_json::array();
+    std::vector<const MapPoint*> pointRecords;
+    const MapPoint* previous = nullptr;
+
+    auto flushPiece = [&]() {
+        if (piece.size() >= 2)
+            lines.push_back(std::move(piece));
+        else if (piece.size() == 1)
+            singles.push_back(std::move(piece[0]));
+        piece = ordered_json::array();
+    };
+    auto flushGroup = [&]() {
+        ordered_json feature;
+        if (!singles.empty())
+            features.push_back(std::move(SaveJSONMultiPoint(feature, singles, groupColour)));
+        if (!lines.empty())
+            features.push_back(std::move(SaveJSONMultiLineString(feature, lines, groupColour)));
+        singles = ordered_json::array();
+        lines = ordered_json::array();
+    };
+    auto writeVertex = [&](const MapPoint& record) {
+        if (piece.empty()) {
+            ordered_json position;
+            piece.push_back(std::move(AddJSONPosition(position, record)));
+        } else {
+            AddJSONGreatCircle(piece, *previous, record);
+        }
+        previous = &record;
+    };
+
+    for (const_iterator it = begin(); it != end(); ++it) {
+        const MapPoint& record = *it;
+        if (record.type == MapPointType::Break) {
+            flushPiece();
+            continue;
+        }
+        if (record.colour != groupColour) {
+            flushPiece();
+            flushGroup();
+            groupColour = record.colour;
+        }
+        if (record.type == MapPointType::Marked) {
+            pointRecords.push_back(&record);
+            continue;
+        }
+        if (record.type == MapPointType::Circle) {
+            // A circle block: header, centre, then the closed ring up to the break.
+            flushPiece();
+            if (++it == end())
+                break;
+            if (it->type == MapPointType::Break)
+                continue;
+            groupColour = it->colour;
+            const MapPoint* last = nullptr;
+            while (++it != end() && it->type != MapPointType::Break) {
+                writeVertex(*it);
+                last = &*it;
+            }
+            flushPiece();
+            if (last && !last->label.empty())
+                pointRecords.push_back(last);
+            if (it == end())
+                break;
+            continue;
+        }
+        writeVertex(record);
+        if (!record.label.empty())
+            pointRecords.push_back(&record);
+    }
+    flushPiece();
+    flushGroup();
+    for (const MapPoint* point : pointRecords) {
+        ordered_json position;
+        ordered_json feature;
+        AddJSONPosition(position, *point);
+        features.push_back(
+            std::move(SaveJSONPoint(feature, position, point->label, point->colour)));
+    }
+    root["features"] = std::move(features);
+
+    if (!psJSON::SaveJSONToFile(wxFileName(path), root))
+        wxLogError("Failed to save GeoJSON output file.");
+    if (hasRelativeAlt)
+        wxLogError("Warning: GeoJSON cannot differentiate altitude above sea level (AMSL) versus "
+                   "altitude above ground.\nApp assumes GeoJSON values are all AMSL, but data "
+                   "contains some altitudes reference to ground.\nConsider saving as pointry or "
+                   "kml file instead.");
+}

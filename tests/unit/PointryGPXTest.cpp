@@ -3,7 +3,9 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
+#include <charconv>
 #include <clocale>
 #include <string>
 #include <vector>
@@ -148,4 +150,80 @@ TEST(PointryGPXRead, ReaderStateIsResetAndColoursComeBack)
     EXPECT_EQ(r.records, (Strings{"V:1,2,-#0000ffff", "B", "M:3,4,-#0a141eff", "B"}));
     EXPECT_EQ(list.currentColour, wxColour(10, 20, 30));
     EXPECT_EQ(list.currentType, MapPointType::Marked);
+}
+
+// Files written by gpsbabel and GDAL (tests/data/gpx/make_fixtures.sh).
+TEST(PointryGPXRead, FilesOfOtherTools)
+{
+    const std::string def = "#00b400ff", red = "#ff0000ff", blue = "#0000ffff";
+    const Strings babel = {"M:-33.856784,151.215297,5.5:Opera House" + def,
+                           "B",
+                           "M:-27.470125,153.021072,-:Brisbane Caf\xc3\xa9" + def,
+                           "B",
+                           "V:-33.861,151.21,-:Quay" + blue,
+                           "V:-33.8523,151.2108,-:RPT002" + blue,
+                           "V:-33.84,151.23,12:RPT003" + blue,
+                           "B",
+                           "V:-34.100001,150.100002,10.25" + red,
+                           "V:-34.200003,150.200004,11" + red,
+                           "V:-34.300005,150.300006,-" + red,
+                           "B",
+                           "V:-34.4,150.4,13" + red,
+                           "V:-34.5,150.5,14" + red,
+                           "B"};
+    const Strings gdal = {"M:-33.8568,151.2153,5.5:Opera House" + def,
+                          "B",
+                          "M:-37.8136,144.9631,-:Melbourne" + def,
+                          "B",
+                          "V:-35.2809,149.13,580" + blue,
+                          "V:-35.3,149.2,600" + blue,
+                          "V:-35.35,149.25,612.25" + blue,
+                          "B",
+                          "V:-34.1,150.1,10" + red,
+                          "V:-34.2,150.2,11" + red,
+                          "V:-34.3,150.3,12.5" + red,
+                          "B",
+                          "V:-34.4,150.4,13" + red,
+                          "V:-34.5,150.5,14" + red,
+                          "B"};
+    const struct
+    {
+        const char* file;
+        const Strings& records;
+    } cases[] = {
+        {"gpx/gpsbabel_10.gpx", babel},
+        {"gpx/gpsbabel_11.gpx", babel},
+        {"gpx/gdal.gpx", gdal},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const wxString path = TestDataPath(c.file);
+        Pointry list;
+        list.defaultColour = wxColour(0, 180, 0);
+        ScopedLogRecorder log;
+        ASSERT_TRUE(list.Load(path, false));
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_EQ(Records(list, true), c.records);
+
+        // Every coordinate is the double nearest to the text the tool wrote.
+        pugi::xml_document document;
+        ASSERT_TRUE(document.load_file(static_cast<const char*>(path.fn_str())));
+        std::vector<std::pair<double, double>> written;
+        for (const pugi::xpath_node& point :
+             document.select_nodes("/gpx/wpt | /gpx/rte/rtept | /gpx/trk/trkseg/trkpt")) {
+            const auto number = [&](const char* name) {
+                const std::string text = point.node().attribute(name).value();
+                double value = 0;
+                std::from_chars(text.data(), text.data() + text.size(), value);
+                return value;
+            };
+            written.emplace_back(number("lat"), number("lon"));
+        }
+        std::vector<std::pair<double, double>> read;
+        for (const MapPoint& p : list) {
+            if (p.type != MapPointType::Break)
+                read.emplace_back(p.lat, p.lon);
+        }
+        EXPECT_EQ(read, written);
+    }
 }

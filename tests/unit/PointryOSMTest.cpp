@@ -272,3 +272,42 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
         EXPECT_EQ(Utf8(log.Errors()), expected);
     }
 }
+
+// A file written by gpsbabel (tests/data/gpx/make_fixtures.sh): waypoints and
+// route points as named nodes, the route and the track as ways.
+TEST(PointryOSMRead, FileOfGpsbabel)
+{
+    Pointry list;
+    list.defaultColour = wxColour(0, 180, 0);
+    ScopedLogRecorder log;
+    ASSERT_TRUE(list.Load(TestDataPath("gpx/gpsbabel.osm"), false));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(Records(list), (Strings{"M:-33.856784,151.215297,-:Opera House",
+                                      "B",
+                                      "M:-27.470125,153.021072,-:Brisbane Caf\xc3\xa9",
+                                      "B",
+                                      "M:-33.861,151.21,-:Quay",
+                                      "B",
+                                      "M:-33.8523,151.2108,-:RPT002",
+                                      "B",
+                                      "M:-33.84,151.23,-:RPT003",
+                                      "B",
+                                      "V:-33.861,151.21,-:Harbour",
+                                      "V:-33.8523,151.2108,-:RPT002",
+                                      "V:-33.84,151.23,-:RPT003",
+                                      "B",
+                                      "V:-34.100001,150.100002,-:Walk",
+                                      "V:-34.200003,150.200004,-",
+                                      "V:-34.300005,150.300006,-",
+                                      "V:-34.4,150.4,-",
+                                      "V:-34.5,150.5,-",
+                                      "B"}));
+    for (const MapPoint& p : list) {
+        if (p.type != MapPointType::Break) {
+            EXPECT_EQ(p.colour, wxColour(0, 180, 0));
+        }
+    }
+    // Exactly the doubles of the texts written ("-33.8567840", "151.2152970").
+    EXPECT_EQ(list.front().lat, -33.856784);
+    EXPECT_EQ(list.front().lon, 151.215297);
+}

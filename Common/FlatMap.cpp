@@ -1,6 +1,7 @@
 #include "FlatMap.h"
 
 #include "CWorld.h"
+#include "NumericHelpers.h"
 #include "Resources.h"
 
 #include <algorithm>
@@ -59,21 +60,10 @@ Graticule GraticuleFor(int rectWidth, bool zoomed)
     return g;
 }
 
-namespace {
-double FoldLongitude(double lon)
-{
-    if (lon > 180)
-        lon -= 360;
-    if (lon < -180)
-        lon += 360;
-    return lon;
-}
-} // namespace
-
 int SplitAtDateLine(double lat1, double lon1, double lat2, double lon2, LinePiece pieces[2])
 {
-    lon1 = FoldLongitude(lon1);
-    lon2 = FoldLongitude(lon2);
+    lon1 = WrapLongitudeOnce(lon1);
+    lon2 = WrapLongitudeOnce(lon2);
     if (std::fabs(lon1 - lon2) < 180) {
         pieces[0] = {lon1, lat1, lon2, lat2};
         return 1;
@@ -270,10 +260,7 @@ void FlatMap::DrawMarkerShape(double x, double y, int shape)
 void FlatMap::DrawMarker(double lat, double lon, const wxColour& colour, const wxString& label,
                          int shape)
 {
-    if (lon > 180)
-        lon -= 360;
-    if (lon < -180)
-        lon += 360;
+    lon = WrapLongitudeOnce(lon);
     SetDrawColour(colour);
     DrawMarkerShape(lon, lat, shape);
     if (!label.empty())

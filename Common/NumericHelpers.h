@@ -40,6 +40,17 @@ void CircleFrom3Points(const wxRealPoint& a, const wxRealPoint& b, const wxRealP
 // empty vector.
 double Median(std::vector<double>& values);
 
+// Brings a longitude back by one turn when it lies beyond +-180 degrees
+// (one step only: -180 and 180 stay as they are).
+inline double WrapLongitudeOnce(double lon)
+{
+    if (lon > 180)
+        lon -= 360;
+    if (lon < -180)
+        lon += 360;
+    return lon;
+}
+
 // Four-lane single-precision vector (x, y, z, w).
 struct Vec4f
 {

@@ -1,17 +1,7 @@
 // Distance circles and radial spokes.
 #include "CWorld.h"
+#include "NumericHelpers.h"
 #include "Pointry.h"
-
-namespace {
-double FoldLongitude(double lon)
-{
-    if (lon > 180)
-        lon -= 360;
-    if (lon < -180)
-        lon += 360;
-    return lon;
-}
-} // namespace
 
 void Pointry::AddCircle(double lat, double lon, double radius, wxColour colour, wxString label,
                         double alt, int altMode)
@@ -19,7 +9,7 @@ void Pointry::AddCircle(double lat, double lon, double radius, wxColour colour, 
     AddBreak();
     if (!(radius > 0))
         return;
-    const double originLon = FoldLongitude(lon);
+    const double originLon = WrapLongitudeOnce(lon);
     push_back(MapPoint(radius, 0, NoAltitude, MapPointType::Circle, wxString(), colour, altMode));
     push_back(MapPoint(lat, lon, alt, MapPointType::Circle, label, colour, altMode));
     for (int i = 0; i <= 360; ++i) {
@@ -40,7 +30,7 @@ void Pointry::AddRadials(double lat, double lon, double distance, int step, wxCo
     // A step below one degree would never reach 360: draw the single northern spoke.
     if (step < 1)
         step = 361;
-    const double centreLon = FoldLongitude(lon);
+    const double centreLon = WrapLongitudeOnce(lon);
     for (int bearing = 0; bearing <= 360; bearing += step) {
         double lat2 = 0, lon2 = 0, az2 = 0;
         CWorld::DirectGeodesic(lat, centreLon, bearing, distance, lat2, lon2, az2);

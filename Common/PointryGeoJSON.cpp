@@ -6,8 +6,10 @@
 #include "pwxFileCommon.h"
 #include "pwxJSON.h"
 
+#include <wx/buffer.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/stream.h>
 #include <wx/wfstream.h>
 
 #include <cmath>
@@ -172,8 +174,10 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
         return false;
     }
     stream.SeekI(0);
+    // The parser takes one character at a time: read the file in large blocks.
+    wxBufferedInputStream buffered(stream, 1 << 16);
     ordered_json root;
-    if (!psJSON::LoadJSONFromFile(stream, root) || !root.is_object()) {
+    if (!psJSON::LoadJSONFromFile(buffered, root) || !root.is_object()) {
         wxLogError("Invalid JSON file.");
         return false;
     }

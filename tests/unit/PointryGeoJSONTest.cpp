@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -928,4 +929,21 @@ TEST(GeoJSONWriter, GdalReadsTheOutput)
         "\"MULTILINESTRING Z ((150 -34 0,150.5 -34.5 10))\",#FF0000,#FF0000,,,",
         "\"POINT (151.2 -33.9)\",#0000FF,#0000FF,Sydney,Sydney,Sydney"};
     EXPECT_EQ(rows, expected) << csv;
+}
+
+TEST(GeoJSONWriter, NumbersIgnoreTheLocale)
+{
+    const std::string old = std::setlocale(LC_ALL, nullptr);
+    if (!std::setlocale(LC_ALL, "de_DE.utf8"))
+        GTEST_SKIP() << "de_DE locale not installed";
+    TempDir dir;
+    Pointry list;
+    ASSERT_TRUE(
+        LoadText(list, R"({"type":"LineString","coordinates":[[1.5,2.25,3.75],[1.5,2.5]]})"));
+    list.SaveGeoJSON(dir.Path("out.json"), "");
+    const std::string text = ReadFile(dir.Path("out.json"));
+    std::setlocale(LC_ALL, old.c_str());
+    EXPECT_EQ(Records(list), (Strings{"V:2.25,1.5,3.75", "V:2.5,1.5", "B"}));
+    EXPECT_NE(text.find("1.5,\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("3.75\n"), std::string::npos) << text;
 }

@@ -40,12 +40,6 @@ void Choose(wxRadioButton* button)
     event.SetInt(1);
     button->GetEventHandler()->ProcessEvent(event);
 }
-
-struct ScopedProgramFolder
-{
-    explicit ScopedProgramFolder(const wxString& folder) { SetProgramFolder(folder); }
-    ~ScopedProgramFolder() { SetProgramFolder(wxEmptyString); }
-};
 } // namespace
 
 TEST(CircleDialog, OpensWithItsDefaultsAndReturnsThem)

@@ -18,12 +18,6 @@ bool OkEnabled(LabelDlg& dialog)
     dialog.okButton->UpdateWindowUI();
     return dialog.okButton->IsEnabled();
 }
-
-struct ScopedProgramFolder
-{
-    explicit ScopedProgramFolder(const wxString& folder) { SetProgramFolder(folder); }
-    ~ScopedProgramFolder() { SetProgramFolder(wxEmptyString); }
-};
 } // namespace
 
 TEST(LabelDlg, ThreeModes)

@@ -1,6 +1,7 @@
 #pragma once
 // Drives the location picker that a circle or label dialog opens as a
 // nested modal dialog.
+#include "BusyCursor.h"
 #include "CitySelectDlg.h"
 #include "DialogTestSupport.h"
 
@@ -9,6 +10,13 @@
 
 #include <functional>
 #include <memory>
+
+// Looks up majorcities.txt in this folder while it lives.
+struct ScopedProgramFolder
+{
+    explicit ScopedProgramFolder(const wxString& folder) { SetProgramFolder(folder); }
+    ~ScopedProgramFolder() { SetProgramFolder(wxEmptyString); }
+};
 
 template <class T> T* FindModalDialog()
 {

@@ -1,38 +1,24 @@
 // Loading and saving a GeoJSON point list of 1,000,000 positions:
 // 1000 lines of 1000 close vertices each (no added positions), with altitudes,
 // and a labelled start point per line.
-#include "Pointry.h"
+#include "BenchPointLists.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/filename.h>
-#include <wx/init.h>
 
 #include <cstdio>
 
 namespace {
-constexpr int Lines = 1000;
-constexpr int VerticesPerLine = 1000;
+using bench::Lines;
+using bench::VerticesPerLine;
 
 void Fill(Pointry& list)
 {
-    for (int line = 0; line < Lines; ++line) {
-        const wxColour colour(line % 7 * 30, 0, 255);
-        for (int i = 0; i < VerticesPerLine; ++i) {
-            const double lat = -40 + line * 0.01 + i * 0.000013;
-            const double lon = 140 + i * 0.001234567;
-            list.push_back(MapPoint(lat, lon, 100 + i * 0.5, MapPointType::Vertex,
-                                    i == 0 ? wxString::Format("Line %d", line) : wxString(), colour,
-                                    AltitudeMode::Absolute));
-        }
-        list.AddBreak();
-    }
+    bench::FillLines(list, [](int line) { return wxColour(line % 7 * 30, 0, 255); });
 }
 
 wxString BenchFile()
 {
-    static wxInitializer init;
-    static const wxString path =
-        wxFileName::CreateTempFileName("pointry-geojson-bench") + ".geojson";
+    static const wxString path = bench::ScratchFile("pointry-geojson-bench", "geojson");
     return path;
 }
 

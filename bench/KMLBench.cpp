@@ -1,35 +1,23 @@
 // Loading and saving a KML point list of 1,000,000 coordinates:
 // 1000 labelled lines of 1000 vertices each, with altitudes.
-#include "Pointry.h"
+#include "BenchPointLists.h"
 
 #include <benchmark/benchmark.h>
-#include <wx/filename.h>
-#include <wx/init.h>
 
 #include <cstdio>
 
 namespace {
-constexpr int Lines = 1000;
-constexpr int VerticesPerLine = 1000;
+using bench::Lines;
+using bench::VerticesPerLine;
 
 void Fill(Pointry& list)
 {
-    for (int line = 0; line < Lines; ++line) {
-        for (int i = 0; i < VerticesPerLine; ++i) {
-            const double lat = -40 + line * 0.01 + i * 0.000013;
-            const double lon = 140 + i * 0.001234567;
-            list.push_back(MapPoint(lat, lon, 100 + i * 0.5, MapPointType::Vertex,
-                                    i == 0 ? wxString::Format("Line %d", line) : wxString(),
-                                    wxColour(0, 0, 255), AltitudeMode::Absolute));
-        }
-        list.AddBreak();
-    }
+    bench::FillLines(list, [](int) { return wxColour(0, 0, 255); });
 }
 
 wxString BenchFile()
 {
-    static wxInitializer init;
-    static const wxString path = wxFileName::CreateTempFileName("pointry-kml-bench") + ".kml";
+    static const wxString path = bench::ScratchFile("pointry-kml-bench", "kml");
     return path;
 }
 

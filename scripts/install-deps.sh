@@ -2,7 +2,7 @@
 # Installs the Debian 12 packages the project needs; skips what is there.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   libwxgtk3.2-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales

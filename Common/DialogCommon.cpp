@@ -1,5 +1,6 @@
 #include "DialogCommon.h"
 
+#include "NumericHelpers.h"
 #include "Resources.h"
 
 #include <wx/button.h>
@@ -143,16 +144,6 @@ wxString BoundText(double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return result.ec == std::errc() ? wxString(buffer, result.ptr) : wxString();
 }
-
-// Fixed-point text with '.' whatever the locale (the toolkit's own
-// formatting with a precision follows the C locale).
-wxString FixedText(double value, int precision)
-{
-    char buffer[400];
-    const auto result =
-        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    return result.ec == std::errc() ? wxString(buffer, result.ptr) : wxString();
-}
 } // namespace
 
 NumberFieldValidator::NumberFieldValidator(int* value, const wxString& name, int minimum,
@@ -205,16 +196,11 @@ wxString NumberFieldValidator::FormatValue(double value) const
 {
     if (intValue)
         return wxString::Format("%d", static_cast<int>(value));
-    wxString text = FixedText(value, precision);
-    if ((style & NoTrailingZeroes) && text.find('.') != wxString::npos) {
-        while (text.EndsWith("0"))
-            text.RemoveLast();
-        if (text.EndsWith("."))
-            text.RemoveLast();
-    }
-    if (text == "-0")
-        text = "0";
-    return text;
+    // The toolkit's own formatting with a precision follows the C locale.
+    if (style & NoTrailingZeroes)
+        return FormatTrimmed(value, precision);
+    const wxString text = FormatFixed(value, precision);
+    return text == "-0" ? wxString("0") : text;
 }
 
 NumberFieldValidator::Check NumberFieldValidator::ReadText(const wxString& raw, double& value) const

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <clocale>
+#include <cstdlib>
+#include <locale.h>
 #include <string>
 
 double AsinDeg(double x)
@@ -42,6 +45,13 @@ std::string PrintDouble(double value, int precision, std::chars_format form)
     text.resize(static_cast<size_t>(result.ptr - text.data()));
     return text;
 }
+
+// The C locale, so that numbers read the same whatever the user's locale.
+locale_t CLocale()
+{
+    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
+    return loc;
+}
 } // namespace
 
 wxString FormatNumber(double value, int precision)
@@ -60,6 +70,80 @@ wxString FormatNumber(double value, int precision)
     if (!text.empty() && text.back() == '.')
         text.pop_back();
     return wxString::FromAscii(text.c_str());
+}
+
+wxString FormatFixed(double value, int decimals)
+{
+    decimals = std::clamp(decimals, 0, 100);
+    return wxString::FromAscii(PrintDouble(value, decimals, std::chars_format::fixed).c_str());
+}
+
+wxString FormatTrimmed(double value, int decimals)
+{
+    wxString text = FormatFixed(value, decimals);
+    if (text.find('.') != wxString::npos) {
+        while (text.EndsWith("0"))
+            text.RemoveLast();
+        if (text.EndsWith("."))
+            text.RemoveLast();
+    }
+    if (text == "-0")
+        text = "0";
+    return text;
+}
+
+size_t ParseLeadingNumber(const wxString& text, double& value)
+{
+    value = 0;
+    // Copy the leading token (white space, then up to a separator) as ASCII.
+    char small[128];
+    std::string large;
+    char* buf = small;
+    size_t n = 0;
+    bool inToken = false;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUniChar c = *it;
+        if (!c.IsAscii() || c == 0)
+            break;
+        const char ch = static_cast<char>(c.GetValue());
+        const bool blank =
+            ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
+        if (inToken && (blank || ch == ',' || ch == ';' || ch == '"'))
+            break;
+        inToken = inToken || !blank;
+        if (buf == small && n + 1 >= sizeof small) {
+            large.assign(small, n);
+            buf = nullptr;
+        }
+        if (buf == small)
+            small[n] = ch;
+        else
+            large.push_back(ch);
+        ++n;
+    }
+    if (n == 0)
+        return 0;
+    const char* start = small;
+    if (buf == small)
+        small[n] = 0;
+    else
+        start = large.c_str();
+    char* end = nullptr;
+    const double v = strtod_l(start, &end, CLocale());
+    if (end == start || !std::isfinite(v))
+        return 0;
+    value = v;
+    return static_cast<size_t>(end - start);
+}
+
+bool ParseWholeNumber(const wxString& text, double& value)
+{
+    double v = 0;
+    const size_t used = ParseLeadingNumber(text, v);
+    if (used == 0 || used != text.length())
+        return false;
+    value = v;
+    return true;
 }
 
 void CircleFrom3Points(const wxRealPoint& a, const wxRealPoint& b, const wxRealPoint& c,

@@ -1,6 +1,6 @@
 // Small numeric helpers shared by the whole program: the program's own angle
-// constants, angle helpers, number formatting, plane circles, medians and unit
-// vectors on the sphere.
+// constants, angle helpers, locale-free number reading and formatting, plane
+// circles, medians and unit vectors on the sphere.
 #pragma once
 
 #include <wx/gdicmn.h>
@@ -30,6 +30,26 @@ double Atan2TwoPi(double y, double x);
 // otherwise fixed form with trailing zeros and a trailing '.' removed.
 // Precision is clamped into [1, 100].
 wxString FormatNumber(double value, int precision);
+
+// Fixed-point text with '.' whatever the locale: FormatFixed(1.5, 3) is
+// "1.500". Decimals are clamped into [0, 100]; non-finite values give "inf",
+// "-inf" or "nan".
+wxString FormatFixed(double value, int decimals);
+
+// FormatFixed with trailing zeros and a trailing '.' removed, and "-0" given
+// as "0": FormatTrimmed(12.345678901, 6) is "12.345679", (10.0, 6) is "10".
+wxString FormatTrimmed(double value, int decimals);
+
+// Reads a number at the front of the text the way wcstod does (leading white
+// space, sign, exponent), always with '.' as the decimal point. Returns how
+// many characters it used; 0 when there is no number. Infinities and NaN
+// ("inf", "nan", "Nanjing", overflow) count as no number. The value is 0
+// whenever no number is read.
+size_t ParseLeadingNumber(const wxString& text, double& value);
+
+// True when the whole text is one finite number (leading white space
+// allowed); the value is left alone otherwise.
+bool ParseWholeNumber(const wxString& text, double& value);
 
 // Centre and radius of the plane circle through a, b and c. No check: three
 // collinear points or two equal ones give infinite or NaN results.

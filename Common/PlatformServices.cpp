@@ -6,6 +6,8 @@
 #include <wx/notifmsg.h>
 #include <wx/utils.h>
 
+#include <utility>
+
 namespace {
 class HtmlHelpService : public HelpService
 {
@@ -53,6 +55,28 @@ public:
     bool OpenUrl(const wxString& url) override { return wxLaunchDefaultBrowser(url); }
 };
 } // namespace
+
+namespace {
+HelpService* installedHelp = nullptr;
+Notifier* installedNotifier = nullptr;
+BrowserLauncher* installedBrowser = nullptr;
+} // namespace
+
+HelpService* InstalledHelpService() { return installedHelp; }
+HelpService* InstallHelpService(HelpService* service)
+{
+    return std::exchange(installedHelp, service);
+}
+Notifier* InstalledNotifier() { return installedNotifier; }
+Notifier* InstallNotifier(Notifier* notifier)
+{
+    return std::exchange(installedNotifier, notifier);
+}
+BrowserLauncher* InstalledBrowserLauncher() { return installedBrowser; }
+BrowserLauncher* InstallBrowserLauncher(BrowserLauncher* launcher)
+{
+    return std::exchange(installedBrowser, launcher);
+}
 
 std::unique_ptr<HelpService> CreateHelpService() { return std::make_unique<HtmlHelpService>(); }
 std::unique_ptr<Notifier> CreateNotifier() { return std::make_unique<DesktopNotifier>(); }

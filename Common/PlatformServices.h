@@ -37,6 +37,18 @@ public:
     virtual bool OpenUrl(const wxString& url) = 0;
 };
 
+// The services the application installs once, reached by any window without
+// casting the application object. The registry does not own them: whoever
+// installs one keeps it alive and installs nullptr (or the previous one)
+// before deleting it. Each Install returns the previous service; each
+// accessor gives nullptr when none is installed, and callers then do nothing.
+HelpService* InstalledHelpService();
+HelpService* InstallHelpService(HelpService* service);
+Notifier* InstalledNotifier();
+Notifier* InstallNotifier(Notifier* notifier);
+BrowserLauncher* InstalledBrowserLauncher();
+BrowserLauncher* InstallBrowserLauncher(BrowserLauncher* launcher);
+
 // Help from an HTML help book (.hhp/.htb/.zip) beside the program, where the
 // Windows build uses a CHM file: the same name with the book's extension.
 std::unique_ptr<HelpService> CreateHelpService();

@@ -12,81 +12,12 @@
 #include <wx/txtstrm.h>
 #include <wx/wfstream.h>
 
-#include <clocale>
 #include <cmath>
-#include <cstdlib>
 #include <iterator>
-#include <locale.h>
 #include <string>
 
 namespace {
 const wxString TrimSet = "\t ,";
-
-// The C locale, so that numbers read the same whatever the user's locale.
-locale_t CLocale()
-{
-    static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    return loc;
-}
-
-// Reads a number at the front of the text the way wcstod does (leading white
-// space, sign, exponent), always with '.' as the decimal point. Returns how
-// many characters it used; 0 when there is no number. Infinities and NaN
-// ("inf", "nan", "Nanjing", overflow) count as no number.
-size_t ParseNumber(const wxString& text, double& value)
-{
-    value = 0;
-    // Copy the leading token (white space, then up to a separator) as ASCII.
-    char small[128];
-    std::string large;
-    char* buf = small;
-    size_t n = 0;
-    bool inToken = false;
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
-        const wxUniChar c = *it;
-        if (!c.IsAscii() || c == 0)
-            break;
-        const char ch = static_cast<char>(c.GetValue());
-        const bool blank =
-            ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r' || ch == '\v' || ch == '\f';
-        if (inToken && (blank || ch == ',' || ch == ';' || ch == '"'))
-            break;
-        inToken = inToken || !blank;
-        if (buf == small && n + 1 >= sizeof small) {
-            large.assign(small, n);
-            buf = nullptr;
-        }
-        if (buf == small)
-            small[n] = ch;
-        else
-            large.push_back(ch);
-        ++n;
-    }
-    if (n == 0)
-        return 0;
-    const char* start = small;
-    if (buf == small)
-        small[n] = 0;
-    else
-        start = large.c_str();
-    char* end = nullptr;
-    const double v = strtod_l(start, &end, CLocale());
-    if (end == start || !std::isfinite(v))
-        return 0;
-    value = v;
-    return static_cast<size_t>(end - start);
-}
-
-// True when the whole text is one finite number.
-bool ParseWholeNumber(const wxString& text, double& value)
-{
-    double v = 0;
-    const size_t used = ParseNumber(text, v);
-    if (used == 0 || used != text.length())
-        return false;
-    value = v;
-    return true;
-}
 
 void TrimBoth(wxString& text)
 {
@@ -251,7 +182,7 @@ void Pointry::ApplyCommand(const wxString& line)
         wxString rest = line;
         psFileCommon::TrimLeftChars(rest, "\t ,Rr");
         double radius = 0;
-        ParseNumber(rest, radius);
+        ParseLeadingNumber(rest, radius);
         circleRadius = radius;
         if (radius > 0)
             StartGroup(MapPointType::Circle, false, false, true);
@@ -303,12 +234,12 @@ bool Pointry::AddFromString(wxString line)
     MapPoint record;
     record.altMode = currentAltMode;
 
-    size_t used = ParseNumber(line, record.lat);
+    size_t used = ParseLeadingNumber(line, record.lat);
     line.erase(0, used);
     if (!line.empty())
         line.erase(0, 1); // the separator after the latitude
     psFileCommon::TrimLeftChars(line, TrimSet);
-    used = ParseNumber(line, record.lon);
+    used = ParseLeadingNumber(line, record.lon);
     line.erase(0, used);
 
     if (!line.empty()) {
@@ -419,7 +350,7 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     double easting = 0;
-    line.erase(0, ParseNumber(line, easting));
+    line.erase(0, ParseLeadingNumber(line, easting));
     if (!line.empty())
         line.erase(0, 1);
     psFileCommon::TrimLeftChars(line, TrimSet);
@@ -437,7 +368,7 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     double northing = 0;
-    line.erase(0, ParseNumber(line, northing));
+    line.erase(0, ParseLeadingNumber(line, northing));
 
     if (!multiLine && !line.empty()) {
         const wxUniChar sep = line[0];

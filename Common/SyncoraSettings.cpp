@@ -114,6 +114,8 @@ void Consume(wxString& text, const wchar_t* start, const wchar_t* end)
     text.erase(0, used);
 }
 
+// Unlike ParseLeadingNumber, infinities, NaN and overflow are read as such,
+// so that the validity checks reject the file instead of taking 0.
 double ReadDouble(wxString& text, bool* found = nullptr)
 {
     const wxWCharBuffer buffer = text.wc_str();

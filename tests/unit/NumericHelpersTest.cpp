@@ -66,6 +66,162 @@ TEST(NumericHelpers, FormatNumber)
             << "value " << c.value << " precision " << c.precision;
 }
 
+// These number texts never follow the process locale; the unit suite also
+// runs under a comma-decimal locale.
+TEST(NumericHelpers, FormatFixed)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {1.5, 3, "1.500"},
+        {10.0, 0, "10"},
+        {0.0, 2, "0.00"},
+        {-0.0000001, 6, "-0.000000"},
+        {-1.25, 1, "-1.2"}, // exact tie: to even
+        {0.125, 2, "0.12"},
+        {2.5, 0, "2"},
+        {3.5, 0, "4"},
+        {12.345678901, 6, "12.345679"},
+        {1.0 / 3.0, 20, "0.33333333333333331483"},
+        {1e22, 1, "10000000000000000000000.0"},
+        {-1152921504606846976.0, 0, "-1152921504606846976"},
+        // Decimals below 0 are taken as 0.
+        {12.7, -3, "13"},
+        {kInf, 3, "inf"},
+        {-kInf, 3, "-inf"},
+        {kNaN, 3, "nan"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatFixed(c.value, c.decimals), wxString(c.expected))
+            << "value " << c.value << " decimals " << c.decimals;
+
+    // Decimals are clamped to 100, and the largest double still fits.
+    EXPECT_EQ(FormatFixed(1.5, 150), "1.5" + wxString('0', 99));
+    const wxString largest = FormatFixed(-std::numeric_limits<double>::max(), 100);
+    EXPECT_EQ(largest.length(), 1u + 309 + 1 + 100);
+    EXPECT_TRUE(largest.StartsWith("-17976931348623157")) << largest;
+}
+
+TEST(NumericHelpers, FormatTrimmed)
+{
+    struct Case
+    {
+        double value;
+        int decimals;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {12.345678901, 6, "12.345679"},
+        {10.0, 6, "10"},
+        {0.5, 6, "0.5"},
+        {0.0, 6, "0"},
+        {-0.0, 6, "0"},
+        {-0.0000001, 6, "0"},
+        {-0.0000004, 6, "0"},
+        {-0.0000006, 6, "-0.000001"},
+        {-12.5, 6, "-12.5"},
+        {-33.8688, 6, "-33.8688"},
+        {151.2093, 6, "151.2093"},
+        {1.0 / 3.0, 6, "0.333333"},
+        {99.9999999, 6, "100"},
+        {45.0000001, 6, "45"},
+        {1e22, 6, "10000000000000000000000"},
+        {-1152921504606846976.0, 6, "-1152921504606846976"},
+        {123456789.123, 3, "123456789.123"},
+        // No decimals: the zeros of the whole part stay.
+        {10.0, 0, "10"},
+        {100.4, 0, "100"},
+        {-0.4, 0, "0"},
+        {-2.5, 0, "-2"},
+        {kInf, 6, "inf"},
+        {-kInf, 6, "-inf"},
+        {kNaN, 6, "nan"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(FormatTrimmed(c.value, c.decimals), wxString(c.expected))
+            << "value " << c.value << " decimals " << c.decimals;
+}
+
+TEST(NumericHelpers, ParseLeadingNumber)
+{
+    struct Case
+    {
+        const char* text;
+        size_t used;
+        double value;
+    };
+    const Case cases[] = {
+        {"40 m", 2, 40},
+        {" 12.5", 5, 12.5},
+        {"\t-0.25\"x", 6, -0.25},
+        {"12.5,3", 4, 12.5},
+        {"-7e2;8", 4, -700},
+        {"+3", 2, 3},
+        {".5", 2, 0.5},
+        {"5.", 2, 5},
+        {"1.5abc", 3, 1.5},
+        {"1e5x", 3, 100000},
+        {"1e", 1, 1},
+        {"1e-400", 6, 0}, // underflow reads as 0, still a number
+        // A comma is never a decimal point, whatever the locale.
+        {"12,5", 2, 12},
+        {"abc", 0, 0},
+        {"", 0, 0},
+        {"   ", 0, 0},
+        {"-", 0, 0},
+        {",5", 0, 0},
+        {"1e999", 0, 0},
+        {"-1e999", 0, 0},
+        {"nan", 0, 0},
+        {"NaN", 0, 0},
+        {"inf", 0, 0},
+        {"-infinity", 0, 0},
+        {"Nanjing", 0, 0},
+    };
+    for (const Case& c : cases) {
+        double value = 99;
+        EXPECT_EQ(ParseLeadingNumber(wxString::FromUTF8(c.text), value), c.used) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+
+    // Characters outside ASCII end the number.
+    double value = 0;
+    EXPECT_EQ(ParseLeadingNumber(wxString::FromUTF8("12\xC2\xB0 N"), value), 2u);
+    EXPECT_EQ(value, 12);
+    EXPECT_EQ(ParseLeadingNumber(wxString::FromUTF8("\xC2\xB0" "12"), value), 0u);
+
+    // A token longer than the reader's small buffer.
+    const wxString longNumber = "1" + wxString('0', 199) + " rest";
+    EXPECT_EQ(ParseLeadingNumber(longNumber, value), 200u);
+    EXPECT_EQ(value, 1e199);
+}
+
+TEST(NumericHelpers, ParseWholeNumber)
+{
+    struct Case
+    {
+        const char* text;
+        bool ok;
+        double value; // 99 (left alone) when not ok
+    };
+    const Case cases[] = {
+        {"12.5", true, 12.5},   {" 12.5", true, 12.5}, {"-3", true, -3},
+        {"1e3", true, 1000},    {"0", true, 0},        {"12.5 ", false, 99},
+        {"12.5m", false, 99},   {"12,5", false, 99},   {"", false, 99},
+        {"abc", false, 99},     {"1e999", false, 99},  {"nan", false, 99},
+        {"inf", false, 99},     {"1 2", false, 99},
+    };
+    for (const Case& c : cases) {
+        double value = 99;
+        EXPECT_EQ(ParseWholeNumber(c.text, value), c.ok) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+}
+
 TEST(NumericHelpers, AsinDegClampsAndConverts)
 {
     struct Case

@@ -95,7 +95,8 @@ public:
     // Reads a point list, the reader chosen by the extension (letter case ignored).
     bool Load(const wxString& path, bool append);
     // Writes the list, the writer chosen by the extension; failures are logged.
-    void SaveData(const wxString& path, const wxString& header);
+    // True when the file was written.
+    bool SaveData(const wxString& path, const wxString& header);
 
     // Appends a break only after a real point that is not a break.
     void AddBreak();
@@ -139,7 +140,7 @@ public:
     wxString DecodeKMLText(wxString text);
 
     // KML writer.
-    void SaveKML(const wxString& path, const wxString& header);
+    bool SaveKML(const wxString& path, const wxString& header);
     pugi::xml_node SaveKMLPlacemark(pugi::xml_node folder, MapPoint record, bool line);
 
     // OpenStreetMap XML.
@@ -155,7 +156,7 @@ public:
     wxString LoadJSONLabel(const nlohmann::ordered_json& object);
 
     // GeoJSON writer.
-    void SaveGeoJSON(wxString path, wxString header);
+    bool SaveGeoJSON(wxString path, wxString header);
     nlohmann::ordered_json& AddJSONPosition(nlohmann::ordered_json& out, MapPoint record);
     void AddJSONGreatCircle(nlohmann::ordered_json& piece, MapPoint from, MapPoint to);
     nlohmann::ordered_json& SaveJSONMultiPoint(nlohmann::ordered_json& feature,
@@ -192,7 +193,7 @@ public:
 private:
     // Own text and AMG loads: shared open, read loop, closing break and roll-back.
     bool LoadTextList(const wxString& path, bool append, bool amg);
-    void SaveText(const wxString& path, const wxString& header);
+    bool SaveText(const wxString& path, const wxString& header);
     // Trims the line; true when it was an empty line, a comment or a command (applied).
     bool ReadNonDataLine(wxString& line);
     // Applies a command of the own text format (first character already tested).

@@ -527,15 +527,15 @@ ordered_json& Pointry::SaveJSONPoint(ordered_json& feature, const ordered_json& 
     return feature;
 }
 
-void Pointry::SaveGeoJSON(wxString path, wxString header)
+bool Pointry::SaveGeoJSON(wxString path, wxString header)
 {
     hasRelativeAlt = false;
     if (empty()) {
         wxLogError("Found no data to save!");
-        return;
+        return false;
     }
     if (path.empty())
-        return;
+        return false;
 
     ordered_json root = ordered_json::object();
     if (!header.empty()) {
@@ -628,11 +628,13 @@ void Pointry::SaveGeoJSON(wxString path, wxString header)
     }
     root["features"] = std::move(features);
 
-    if (!psJSON::SaveJSONToFile(wxFileName(path), root))
+    const bool saved = psJSON::SaveJSONToFile(wxFileName(path), root);
+    if (!saved)
         wxLogError("Failed to save GeoJSON output file.");
     if (hasRelativeAlt)
         wxLogError("Warning: GeoJSON cannot differentiate altitude above sea level (AMSL) versus "
                    "altitude above ground.\nApp assumes GeoJSON values are all AMSL, but data "
                    "contains some altitudes reference to ground.\nConsider saving as pointry or "
                    "kml file instead.");
+    return saved;
 }

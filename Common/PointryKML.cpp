@@ -504,14 +504,14 @@ pugi::xml_node Pointry::SaveKMLPlacemark(pugi::xml_node folder, MapPoint record,
     return coordinates;
 }
 
-void Pointry::SaveKML(const wxString& path, const wxString& header)
+bool Pointry::SaveKML(const wxString& path, const wxString& header)
 {
     if (empty()) {
         wxLogError("Found no data to save!  ");
-        return;
+        return false;
     }
     if (path.empty())
-        return;
+        return false;
 
     pugi::xml_document document;
     wxString comment = header;
@@ -573,10 +573,13 @@ void Pointry::SaveKML(const wxString& path, const wxString& header)
     SafeFileWriter file(path);
     if (!file.Open()) {
         psFileCommon::FileWriteErrorMessage(path);
-        return;
+        return false;
     }
     SafeXmlWriter writer(file);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-    if (file.HasFailed() || !file.Commit())
+    if (file.HasFailed() || !file.Commit()) {
         psFileCommon::FileWriteErrorMessage(path);
+        return false;
+    }
+    return true;
 }

@@ -108,21 +108,20 @@ bool Pointry::Load(const wxString& path, bool append)
     return LoadTextList(path, append, false);
 }
 
-void Pointry::SaveData(const wxString& path, const wxString& header)
+bool Pointry::SaveData(const wxString& path, const wxString& header)
 {
     if (empty()) {
         wxLogError("Found no data to save!  ");
-        return;
+        return false;
     }
     if (path.empty())
-        return;
+        return false;
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     if (ext == "kml")
-        SaveKML(path, header);
-    else if (ext == "json" || ext == "geojson")
-        SaveGeoJSON(path, header);
-    else
-        SaveText(path, header);
+        return SaveKML(path, header);
+    if (ext == "json" || ext == "geojson")
+        return SaveGeoJSON(path, header);
+    return SaveText(path, header);
 }
 
 void Pointry::StartGroup(int type, bool breakEach, bool star, bool addBreak)
@@ -409,12 +408,12 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     return false;
 }
 
-void Pointry::SaveText(const wxString& path, const wxString& header)
+bool Pointry::SaveText(const wxString& path, const wxString& header)
 {
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path);
-        return;
+        return false;
     }
     std::string out = "\xEF\xBB\xBF";
     const auto flushSome = [&]() {
@@ -531,7 +530,8 @@ void Pointry::SaveText(const wxString& path, const wxString& header)
     }
     if (writer.HasFailed() || !writer.Commit()) {
         psFileCommon::FileWriteErrorMessage(path);
-        return;
+        return false;
     }
     fileName = path;
+    return true;
 }

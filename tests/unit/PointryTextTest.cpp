@@ -566,3 +566,32 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
     EXPECT_FALSE(wxFileExists(nowhere));
     EXPECT_EQ(list.fileName, "before");
 }
+
+// The caller learns whether the file was written, whatever the format.
+TEST(PointrySave, ResultSaysWhetherTheFileWasWritten)
+{
+    TempDir dir;
+    Pointry list;
+    BuildExample(list);
+    Pointry none;
+    for (const char* ext : {"pointry", "txt", "kml", "json", "geojson"}) {
+        SCOPED_TRACE(ext);
+        const wxString path = dir.Path(wxString("out.") + ext);
+        ScopedLogRecorder log; // GeoJSON warns about the relative altitude, and saves
+        EXPECT_TRUE(list.SaveData(path, "header"));
+        EXPECT_TRUE(wxFileExists(path));
+
+        EXPECT_FALSE(none.SaveData(dir.Path(wxString("none.") + ext), "")) << "empty list";
+        EXPECT_FALSE(wxFileExists(dir.Path(wxString("none.") + ext)));
+        EXPECT_FALSE(list.SaveData("", "")) << "no path";
+        EXPECT_FALSE(list.SaveData(dir.Path(wxString("no/such/x.") + ext), "")) << "no folder";
+        {
+            ScopedSaveFailure failure(0);
+            EXPECT_FALSE(list.SaveData(path, "")) << "write error";
+        }
+        {
+            ScopedSaveFailure failure(-1, true);
+            EXPECT_FALSE(list.SaveData(path, "")) << "commit error";
+        }
+    }
+}

@@ -12,7 +12,8 @@
 #include <wx/statbmp.h>
 #include <wx/timer.h>
 
-const char* const kMakerWebAddress = "www.pellomar.com";
+// The maker's web host is a build setting (POINTRY_MAKER_HOST).
+const char* const kMakerWebAddress = POINTRY_MAKER_HOST;
 
 namespace {
 const wxWindowID ID_ABOUT_TIMER = NewDialogControlId("AboutDialog");

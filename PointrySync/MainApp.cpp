@@ -1,0 +1,165 @@
+#include "MainApp.h"
+
+#include "AboutDialog.h"
+#include "BusyCursor.h"
+#include "MainFrame.h"
+#include "PlatformServices.h"
+#include "ProgramInfo.h"
+
+#include <wx/clipbrd.h>
+#include <wx/cmdline.h>
+#include <wx/convauto.h>
+#include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
+#include <wx/image.h>
+#include <wx/msgdlg.h>
+#include <wx/msgout.h>
+
+namespace {
+// Where the Windows build finds its animated busy cursor; never there here.
+const char* const kBusyCursorFile = "c:\\windows\\cursors\\aero_busy.ani";
+
+// Swallows the parser's own error texts.
+class SilentMessageOutput : public wxMessageOutput
+{
+protected:
+    void Output(const wxString& WXUNUSED(text)) override {}
+};
+} // namespace
+
+void MyLogGui::DoShowSingleLogMessage(const wxString& message, const wxString& title, int style)
+{
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (style & wxICON_ERROR) {
+        wxMessageDialog box(parent, message, title, style | wxOK | wxCANCEL | wxCANCEL_DEFAULT);
+        box.SetOKCancelLabels(wxID_COPY, wxID_OK);
+        if (box.ShowModal() == wxID_OK && wxTheClipboard->Open()) {
+            wxTheClipboard->SetData(new wxTextDataObject(message));
+            wxTheClipboard->Close();
+        }
+        return;
+    }
+    wxMessageDialog box(parent, message, title, style | wxOK);
+    box.ShowModal();
+}
+
+wxLog* MyAppTraits::CreateLogTarget() { return new MyLogGui; }
+
+MainApp::MainApp()
+    : appName(Program().appName), vendorName(Program().vendorName), title(Program().title),
+      version(Program().version), downloadUrl(Program().downloadUrl),
+      copyright(Program().copyright)
+{
+}
+
+MainApp::~MainApp() = default;
+
+wxAppTraits* MainApp::CreateTraits() { return new MyAppTraits; }
+
+bool MainApp::ParseCommandLine(int argc, wxChar** argv, wxString& startFile)
+{
+    startFile.clear();
+    static const wxCmdLineEntryDesc description[] = {
+        {wxCMD_LINE_SWITCH, "h", "help", "displays this help on the command line parameters",
+         wxCMD_LINE_VAL_NONE, 0},
+        {wxCMD_LINE_PARAM, nullptr, nullptr, "input file", wxCMD_LINE_VAL_STRING,
+         wxCMD_LINE_PARAM_OPTIONAL},
+        {wxCMD_LINE_NONE, nullptr, nullptr, nullptr, wxCMD_LINE_VAL_NONE, 0},
+    };
+    wxCmdLineParser parser(description, argc, argv);
+    int result;
+    {
+        wxLogNull quiet;
+        SilentMessageOutput silent;
+        wxMessageOutput* previous = wxMessageOutput::Set(&silent);
+        result = parser.Parse(false);
+        wxMessageOutput::Set(previous);
+    }
+    if (result != 0 || parser.Found("h")) {
+        parser.SetLogo(Program().title + " by " + Program().vendorName + "\n");
+        parser.Usage();
+        return false;
+    }
+    if (parser.GetParamCount() > 0) {
+        wxFileName name(parser.GetParam(0));
+        name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_LONG |
+                       wxPATH_NORM_ABSOLUTE);
+        const wxString path = name.GetFullPath();
+        if (wxFileName::FileExists(path) || wxFileName::DirExists(path))
+            startFile = path;
+    }
+    return true;
+}
+
+bool MainApp::Initialize(int& argc, wxChar** argv)
+{
+    if (wxApp::Initialize(argc, argv))
+        return true;
+    // Without a display the usage text is still wanted for -h and bad arguments.
+    wxString ignored;
+    ParseCommandLine(argc, argv, ignored);
+    return false;
+}
+
+void MainApp::ShowStartWindows(MainFrame* frame)
+{
+    if (wxLog* log = wxLog::GetActiveTarget())
+        log->Flush();
+    AboutDialog splash(frame, Program().appName, Program().title, Program().copyright);
+    splash.splash = true;
+    splash.ShowModal();
+    frame->Show(true);
+}
+
+bool MainApp::OnInit()
+{
+    wxConvAuto::SetFallbackEncoding(wxFONTENCODING_CP1252);
+    wxInitAllImageHandlers();
+    programFolder.clear();
+    SetVendorName(vendorName);
+    SetVendorDisplayName(vendorName);
+    SetAppName(appName);
+    SetAppDisplayName(appName);
+    programFolder = ProgramFolder();
+    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+
+    wxString startFile;
+    if (!ParseCommandLine(argc, argv, startFile))
+        return false;
+
+    // Services are made only now, so a usage exit leaves nothing behind.
+    help = CreateHelpService().release();
+    help->Open(wxFileName(programFolder, appName).GetFullPath());
+    InstallHelpService(help);
+    notifier = CreateNotifier();
+    InstallNotifier(notifier.get());
+    browser = CreateBrowserLauncher();
+    InstallBrowserLauncher(browser.get());
+
+    MainFrame* frame = new MainFrame;
+    SetTopWindow(frame);
+    frame->startFile = startFile;
+
+    busyCursor = LoadBusyCursor(kBusyCursorFile);
+    SetBusyCursorProvider([this] { return busyCursor; });
+
+    ShowStartWindows(frame);
+    return true;
+}
+
+int MainApp::OnExit()
+{
+    SetBusyCursorProvider(BusyCursorProvider());
+    InstallBrowserLauncher(nullptr);
+    InstallNotifier(nullptr);
+    InstallHelpService(nullptr);
+    if (help) {
+        help->Quit();
+        delete help;
+        help = nullptr;
+    }
+    browser.reset();
+    notifier.reset();
+    return wxApp::OnExit();
+}

@@ -1,0 +1,177 @@
+// The main window's life cycle: construction, first show, the key hook and
+// the close sequence.
+#include "MainFrame.h"
+
+#include "PlatformServices.h"
+#include "Preferences.h"
+#include "ProgramInfo.h"
+#include "Resources.h"
+#include "pwxFileCommon.h"
+
+#include <wx/button.h>
+#include <wx/filehistory.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/splitter.h>
+#include <wx/stdpaths.h>
+#include <wx/toolbar.h>
+
+MainFrame::MainFrame()
+{
+    lastPath = wxStandardPaths::Get().GetAppDocumentsDir();
+    settingsPath = lastPath;
+    imagePath = lastPath;
+    helpTopic = HelpTopic::None;
+    if (!CreateFrame())
+        return;
+
+    SetIcon(LoadResourceIcon("programicon"));
+    SetLabel(Program().appName);
+    SetMinSize(GetSize());
+    notification = InstalledNotifier();
+
+    if (PreferencesFile().FileExists()) {
+        LoadPreferences();
+        std::unique_ptr<wxFileConfig> config = OpenPreferences();
+        int width = -1;
+        int height = -1;
+        config->Read("INIT/LAST_X", &width);
+        config->Read("INIT/LAST_Y", &height);
+        config->Read("INIT/MAX", &maximised);
+        SetSize(wxDefaultCoord, wxDefaultCoord, width, height, wxSIZE_USE_EXISTING);
+        Centre(wxBOTH);
+    }
+
+    CheckMapTypeItem(syncSettings.mapType);
+    editMenu->Check(ID_MENU_WAYPOINT_LABELS, waypointLabels);
+    traceList.defaultColour = traceColour;
+    syncSettings.Reset(true);
+    syncPoints.clear();
+    syncRedo.clear();
+    syncPointCount = 0;
+    syncUnsaved = false;
+    ClearTraceData();
+}
+
+MainFrame::~MainFrame()
+{
+    // The notifier belongs to the application.
+    notification = nullptr;
+    delete pointsHistory;
+    pointsHistory = nullptr;
+    delete settingsHistory;
+    settingsHistory = nullptr;
+    // The panels may still point at these pictures; they go first.
+    if (mapPanel)
+        mapPanel->mapPicture = nullptr;
+    if (imagePanel)
+        imagePanel->mapPicture = nullptr;
+    delete hiresMap;
+    hiresMap = nullptr;
+    delete backgroundImage;
+    backgroundImage = nullptr;
+    // The toolbar is a child window: the frame destroys it with the others.
+    toolBar = nullptr;
+}
+
+bool MainFrame::CreateFrame()
+{
+    if (!Create(nullptr, wxID_ANY, Program().appName, wxDefaultPosition, wxDefaultSize,
+                wxDEFAULT_FRAME_STYLE, "frame"))
+        return false;
+    BuildContent();
+    // The system-menu About entry exists on Windows only; Help > About stays.
+    return true;
+}
+
+void MainFrame::OnShow(wxShowEvent& event)
+{
+    if (event.IsShown()) {
+        Raise();
+        if (maximised)
+            Maximize(true);
+        if (programMode == MapOnlyMode) {
+            splitter->SetSashPosition(-100);
+            addSyncPointButton->SetLabel("Add Trace Point");
+        }
+        mapPanel->InitBuffer();
+        mapPanel->Show();
+        if (mapZoomed && !hiresMap)
+            LoadHiresMap();
+        mapPanel->SetZoom(mapZoomed, mapZoomLat, mapZoomLon);
+        imagePanel->InitBuffer();
+        imagePanel->Show();
+        imagePanel->SetZoom(imageZoomed, imageZoomX, imageZoomY);
+        UpdateZoomButtons();
+        TransferDataToWindow();
+        DrawPanels();
+        Refresh();
+        if (!startFile.empty()) {
+            // Loaded on the first show only.
+            const wxString file = startFile;
+            startFile.clear();
+            settingsPath = psFileCommon::GetFolder(file);
+            DoModeChange(TraceMode);
+            DoLoadSettings(file);
+        }
+    }
+    event.Skip();
+}
+
+void MainFrame::OnCharHook(wxKeyEvent& event)
+{
+    if (IsEnabled()) {
+        if (event.GetKeyCode() == WXK_ESCAPE) {
+            wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
+            wxPostEvent(this, exit);
+            return;
+        }
+        if (event.GetKeyCode() == WXK_F1) {
+            wxCommandEvent help(wxEVT_MENU, wxID_HELP_CONTEXT);
+            help.SetInt(0);
+            wxPostEvent(this, help);
+            return;
+        }
+    }
+    event.Skip();
+}
+
+void MainFrame::OnFileExit(wxCommandEvent& WXUNUSED(event)) { Close(false); }
+
+void MainFrame::OnClose(wxCloseEvent& event)
+{
+    if (event.CanVeto()) {
+        if (!OKtoOverwritePoints() || !OKtoOverwriteSettings()) {
+            event.Veto();
+            wxLogStatus("Cancelled Exit");
+            return;
+        }
+    }
+    SavePreferences();
+    SaveWindowState();
+    event.Skip();
+}
+
+void MainFrame::SaveWindowState()
+{
+    std::unique_ptr<wxFileConfig> config = OpenPreferences();
+    const wxFileName file = PreferencesFile();
+    if (!config || !file.IsOk() || !wxFileName::DirExists(file.GetPath()))
+        return;
+    if (!config->Write("INIT/MAX", IsMaximized()))
+        return;
+    if (!IsMaximized()) {
+        const wxSize size = GetSize();
+        config->Write("INIT/LAST_X", size.x);
+        config->Write("INIT/LAST_Y", size.y);
+    }
+    if (pointsHistory) {
+        config->SetPath("/Recent");
+        pointsHistory->Save(*config);
+    }
+    if (settingsHistory) {
+        config->SetPath("RecentSettings");
+        settingsHistory->Save(*config);
+    }
+    WritePreferences(*config);
+}

@@ -1,0 +1,389 @@
+#pragma once
+// The main window: owner of all working data for the whole run (the trace
+// list and its pixel twin, the redo list, the sync points and settings, both
+// map panels and the background image). Its member functions are split over
+// the MainFrame*.cpp files by concern.
+#include "CircleDialog.h"
+#include "FlatMap.h"
+#include "ImageMap.h"
+#include "Pointry.h"
+#include "SyncoraSettings.h"
+
+#include <wx/colour.h>
+#include <wx/frame.h>
+#include <wx/string.h>
+
+#include <cstddef>
+#include <vector>
+
+class Notifier;
+class wxButton;
+class wxChoice;
+class wxChildFocusEvent;
+class wxFileHistory;
+class wxMenu;
+class wxMenuBar;
+class wxPanel;
+class wxSplitterWindow;
+class wxStaticText;
+class wxStatusBar;
+class wxTextCtrl;
+class wxToolBar;
+class wxUpdateUIEvent;
+
+// The three program modes, in the order of the toolbar's mode choice.
+enum ProgramMode : int
+{
+    SyncMode = 0,
+    TraceMode = 1,
+    MapOnlyMode = 2
+};
+extern const char* const ProgramModeNames[3];
+
+// Section ids of the help book; 0 means no dialog is open.
+namespace HelpTopic {
+enum : int
+{
+    None = 0,
+    MainPage = 1,
+    LicencePage = 2,
+    NewMapPoint = 4,
+    MajorCity = 5,
+    LocationFile = 6,
+    DistanceCircle = 7,
+    AMGEntry = 8,
+    SyncPoint = 9,
+    LabelLastPoint = 10,
+    ConfirmMapType = 11,
+    ThreePointCircle = 12,
+    SyncDataQuery = 13,
+    GlobeView = 14,
+    SatelliteView = 15
+};
+}
+
+// The optional high-resolution world picture in the program folder.
+extern const char* const kHiresMapFileName;
+
+// The main window's own control ids: one block of consecutive ids, reserved
+// together, so the ranges of the event table hold.
+extern const wxWindowID ID_STATUSBAR;
+extern const wxWindowID ID_RECENT_SETTINGS1; // ... ID_RECENT_SETTINGS1 + 8
+extern const wxWindowID ID_RECENT_SETTINGS9;
+extern const wxWindowID ID_MODE_CHOICE;
+extern const wxWindowID ID_TOOL_COLOUR;
+extern const wxWindowID ID_TOOL_BREAK;
+extern const wxWindowID ID_TOOL_UNDO;
+extern const wxWindowID ID_TOOL_REDO;
+extern const wxWindowID ID_TOOL_REMOVE;
+extern const wxWindowID ID_TOOL_POLYGON;
+extern const wxWindowID ID_TOOL_CIRCLE;
+extern const wxWindowID ID_TOOL_TRICIRCLE;
+extern const wxWindowID ID_TOOL_TRIARC;
+extern const wxWindowID ID_TOOL_LABELPREV;
+extern const wxWindowID ID_TOOL_LABEL;
+extern const wxWindowID ID_MENU_LICENCE;
+extern const wxWindowID ID_MENU_LOAD_POINTS;
+extern const wxWindowID ID_MENU_SAVE_POINTS;
+extern const wxWindowID ID_MENU_NEW_TRACE;
+extern const wxWindowID ID_MENU_NEW_MAPONLY;
+extern const wxWindowID ID_MENU_CLEAR_POINTS;
+extern const wxWindowID ID_MENU_LOAD_IMAGE;
+extern const wxWindowID ID_MENU_UNLOAD_IMAGE;
+extern const wxWindowID ID_MENU_LOAD_SETTINGS;
+extern const wxWindowID ID_MENU_SAVE_SETTINGS;
+extern const wxWindowID ID_MENU_SAVE_MAP;
+extern const wxWindowID ID_MENU_SAVE_IMAGE;
+extern const wxWindowID ID_MENU_CLEAR_RECENT;
+extern const wxWindowID ID_MENU_ADD_SYNC_POINT;
+extern const wxWindowID ID_MENU_AMG_POINT;
+extern const wxWindowID ID_MENU_LOAD_SYNC_POINTS;
+extern const wxWindowID ID_MENU_SAVE_SYNC_POINTS;
+extern const wxWindowID ID_MENU_WIPE_SYNC_POINTS;
+extern const wxWindowID ID_MENU_FINALIZE_SYNC;
+extern const wxWindowID ID_MENU_FLATMAP;
+extern const wxWindowID ID_MENU_GLOBEMAP;
+extern const wxWindowID ID_MENU_MERCATOR;
+extern const wxWindowID ID_MENU_MERCATOR_LIKE;
+extern const wxWindowID ID_MENU_UNDO_CONTOUR;
+extern const wxWindowID ID_MENU_WAYPOINT_LABELS;
+extern const wxWindowID ID_MENU_TRACE_COLOUR;
+extern const wxWindowID ID_MENU_END_LINE;
+extern const wxWindowID ID_MENU_LABEL_LAST;
+extern const wxWindowID ID_MENU_NEW_MAP_POINT;
+extern const wxWindowID ID_MENU_CLEAR_ALL_POINTS;
+extern const wxWindowID ID_MENU_CLOSE_POLYGON;
+extern const wxWindowID ID_MENU_TOOLS_POLYGON;
+extern const wxWindowID ID_MENU_DISTANCE_CIRCLE;
+extern const wxWindowID ID_MENU_THREE_POINT_CIRCLE;
+extern const wxWindowID ID_MENU_THREE_POINT_ARC;
+extern const wxWindowID ID_MENU_CHECK_UPDATES;
+extern const wxWindowID ID_SPLITTER;
+extern const wxWindowID ID_BUTTON_ADD_SYNC;
+extern const wxWindowID ID_SYNC_COUNT_LABEL;
+extern const wxWindowID ID_SYNC_COUNT;
+extern const wxWindowID ID_BUTTON_LOAD_LIST;
+extern const wxWindowID ID_BUTTON_SAVE_LIST;
+extern const wxWindowID ID_BUTTON_FINALIZE;
+extern const wxWindowID ID_MAP_LEFT;
+extern const wxWindowID ID_MAP_UP;
+extern const wxWindowID ID_MAP_DOWN;
+extern const wxWindowID ID_MAP_RIGHT;
+extern const wxWindowID ID_MAP_ZOOMIN;
+extern const wxWindowID ID_MAP_ZOOMOUT;
+extern const wxWindowID ID_IMAGE_LEFT;
+extern const wxWindowID ID_IMAGE_UP;
+extern const wxWindowID ID_IMAGE_DOWN;
+extern const wxWindowID ID_IMAGE_RIGHT;
+extern const wxWindowID ID_IMAGE_ZOOMIN;
+extern const wxWindowID ID_IMAGE_ZOOMOUT;
+extern const wxWindowID ID_LAST;
+// The system-menu About entry's id (the entry itself exists on Windows only).
+extern const wxWindowID ID_SYSMENU_ABOUT;
+
+// Index of a recent-file entry from its menu id (0 for the first entry).
+int RecentPointsIndex(wxWindowID id);
+int RecentSettingsIndex(wxWindowID id);
+
+class MainFrame : public wxFrame
+{
+public:
+    MainFrame();
+    ~MainFrame() override;
+
+    // ---- State. Public on purpose: this is the frame's state, which every
+    // command reads and writes (and tests read and set directly).
+    wxString startFile; // sync settings file named on the command line
+    wxSplitterWindow* splitter = nullptr;
+    wxPanel* mapSidePanel = nullptr;
+    wxStaticText* latLabel = nullptr;
+    wxTextCtrl* latField = nullptr;
+    wxStaticText* lonLabel = nullptr;
+    wxTextCtrl* lonField = nullptr;
+    wxButton* addSyncPointButton = nullptr;
+    wxStaticText* syncCountLabel = nullptr;
+    wxTextCtrl* syncCountField = nullptr;
+    wxButton* loadListButton = nullptr;
+    wxButton* saveListButton = nullptr;
+    wxButton* finalizeButton = nullptr;
+    wxButton* mapZoomInButton = nullptr;
+    wxButton* mapZoomOutButton = nullptr;
+    wxButton* mapLeftButton = nullptr;
+    wxButton* mapUpButton = nullptr;
+    wxButton* mapDownButton = nullptr;
+    wxButton* mapRightButton = nullptr;
+    wxPanel* imageSidePanel = nullptr;
+    wxStaticText* xLabel = nullptr;
+    wxTextCtrl* xField = nullptr;
+    wxStaticText* yLabel = nullptr;
+    wxTextCtrl* yField = nullptr;
+    wxStaticText* contourLabel = nullptr;
+    wxTextCtrl* contourField = nullptr;
+    wxButton* imageZoomInButton = nullptr;
+    wxButton* imageZoomOutButton = nullptr;
+    wxButton* imageLeftButton = nullptr;
+    wxButton* imageUpButton = nullptr;
+    wxButton* imageDownButton = nullptr;
+    wxButton* imageRightButton = nullptr;
+    wxStaticText* modeLabel = nullptr;
+    wxChoice* modeChoice = nullptr;
+    wxStaticText* colourSwatch = nullptr;
+    // The notification service installed by the application (not owned);
+    // null when none is installed.
+    Notifier* notification = nullptr;
+    wxStatusBar* statusBar = nullptr;
+    wxMenu* fileMenu = nullptr;
+    wxMenu* editMenu = nullptr;
+    wxMenu* syncMenu = nullptr;
+    wxMenu* toolsMenu = nullptr;
+    wxToolBar* toolBar = nullptr;
+    wxFileHistory* pointsHistory = nullptr;   // owned
+    wxFileHistory* settingsHistory = nullptr; // owned
+    int helpTopic = HelpTopic::None;
+    wxString lastPath;  // folder of point-list files
+    wxString imagePath; // folder of exported panel pictures
+    bool maximised = true;
+    FlatMap* mapPanel = nullptr;
+    wxBitmap* hiresMap = nullptr; // owned
+    ImageMap* imagePanel = nullptr;
+    wxBitmap* backgroundImage = nullptr; // owned
+    SyncoraSettings syncSettings;
+    wxColour traceColour{255, 0, 0};
+    size_t undoFloor = 0;
+    Pointry redoList;
+    std::vector<SyncPoint> syncRedo;
+    bool newLine = true;
+    double lineStartLat = 0;
+    double lineStartLon = 0;
+    int linePointCount = 0;
+    size_t syncPointCount = 0;
+    bool waypointLabels = false;
+    double circleRadius = 1000;
+    wxString contourText;
+    double contourValue = 0;
+    bool circleRadials = false;
+    int circleSpacing = 30;
+    CircleSettings circleSettings;
+    double currentLon = 0;
+    double currentLat = 0;
+    int currentY = 0;
+    int currentX = 0;
+    double mapZoomLon = 0;
+    double mapZoomLat = 0;
+    int imageZoomY = 0;
+    int imageZoomX = 0;
+    bool mapZoomed = false;
+    bool imageZoomed = false;
+    bool imageLoaded = false;
+    // Full path of the loaded background image (syncSettings.imageFile, by
+    // contrast, is the file name stored in a settings file).
+    wxString imageFile;
+    // Folder of sync settings, sync-point lists and background images
+    // (syncSettings.settingsPath, by contrast, is the path of one settings file).
+    wxString settingsPath;
+    Pointry traceList;
+    Pointry imagePointList; // pixel twin: image y in lat, image x in lon
+    bool hasTracePoints = false;
+    bool traceModified = false;
+    std::vector<SyncPoint> syncPoints;
+    bool syncUnsaved = false;
+    int programMode = MapOnlyMode;
+    double satLat = 0;
+    double satLon = 0;
+    double satDistance = 42164570;
+
+    // ---- Life cycle (MainFrame.cpp)
+    bool CreateFrame();
+    void OnShow(wxShowEvent& event);
+    void OnCharHook(wxKeyEvent& event);
+    void OnFileExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+
+    // ---- Layout (MainFrameLayout.cpp)
+    void BuildContent();
+
+    // ---- Menus and status bar (MainFrameMenus.cpp)
+    wxMenuBar* BuildMenuBar();
+    wxMenu* BuildFileMenu();
+    wxMenu* BuildEditMenu();
+    wxMenu* BuildSyncMenu();
+    wxMenu* BuildToolsMenu();
+    wxMenu* BuildHelpMenu();
+    void OnUpdateMenuItems(wxUpdateUIEvent& event);
+    void OnUpdateStatusBar(wxUpdateUIEvent& event);
+
+    // ---- Toolbar (MainFrameToolBar.cpp)
+    void BuildToolBar();
+    void OnUpdateToolBar(wxUpdateUIEvent& event);
+
+    // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
+    void DrawPanels();
+    void OnRefresh(wxCommandEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnChangeFocus(wxChildFocusEvent& event);
+    void OnUpdatePanelButtons(wxUpdateUIEvent& event);
+    void LoadHiresMap();
+    void UpdateZoomButtons();
+    void OnZoominMap(wxCommandEvent& event);
+    void OnZoomoutMap(wxCommandEvent& event);
+    void OnMapDown(wxCommandEvent& event);
+    void OnMapLeft(wxCommandEvent& event);
+    void OnMapRight(wxCommandEvent& event);
+    void OnMapUp(wxCommandEvent& event);
+    void OnZoominImage(wxCommandEvent& event);
+    void OnZoomoutImage(wxCommandEvent& event);
+    void OnImageDown(wxCommandEvent& event);
+    void OnImageLeft(wxCommandEvent& event);
+    void OnImageRight(wxCommandEvent& event);
+    void OnImageUp(wxCommandEvent& event);
+
+    // ---- Program modes and tracing (MainFrameModes.cpp)
+    void DoModeChange(int newMode);
+    void ClearTraceData();
+    bool OKtoOverwritePoints();   // false: the user cancelled
+    bool OKtoOverwriteSettings(); // false: the user cancelled
+    void OnModeChange(wxCommandEvent& event);
+    void OnFileNewSync(wxCommandEvent& event);
+    void OnFileNewTrace(wxCommandEvent& event);
+    void OnFileNewMapOnly(wxCommandEvent& event);
+    void OnMapMouse(wxMouseEvent& event);
+    void OnImageMouse(wxMouseEvent& event);
+    void OnBreakTrace(wxCommandEvent& event);
+    void AddPointAtPixel(const wxString& label);
+    void AddMapPoint(const wxString& label, int type);
+    void RebuildImagePoints();
+
+    // ---- Undo, redo and point-list files (MainFrameFiles.cpp)
+    bool CanUndo() const;
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnUndoContour(wxCommandEvent& event);
+    void OnFileOpen(wxCommandEvent& event);
+    void OnRecentPoints(wxCommandEvent& event);
+    int AskAppendOrReplace();
+    bool DoLoadPoints(const wxString& path, bool append);
+    void OnFileSave(wxCommandEvent& event);
+    bool DoSavePoints(); // true only when the list was saved
+    void OnClearPoints(wxCommandEvent& event);
+    void OnDelRecent(wxCommandEvent& event);
+
+    // ---- Background image, sync settings and sync points (MainFrameSync.cpp)
+    void OnLoadImage(wxCommandEvent& event);
+    void LoadImageFile();
+    void OnCloseImage(wxCommandEvent& event);
+    void UnloadImage();
+    void OnLoadSettings(wxCommandEvent& event);
+    void DoLoadSettings(const wxString& path);
+    void OnSaveSettings(wxCommandEvent& event);
+    bool DoSaveSettings(); // true only when the settings were saved
+    void OnRecentSettings(wxCommandEvent& event);
+    void OnSyncPoint(wxCommandEvent& event);
+    bool CheckSyncPointList(const SyncPoint& candidate);
+    void OnResetSync(wxCommandEvent& event);
+    void OnSyncNow(wxCommandEvent& event);
+    void OnFlatmap(wxCommandEvent& event);
+    void OnGlobemap(wxCommandEvent& event);
+    void OnMercator(wxCommandEvent& event);
+    void OnMercPoly(wxCommandEvent& event);
+    void DoGlobemap();
+    void CheckMapTypeItem(int mapType);
+    void OnSaveSyncPoints(wxCommandEvent& event);
+    void OnLoadSyncPoints(wxCommandEvent& event);
+    bool SaveSyncPoints(); // true only when the file was written completely
+    bool LoadSyncPoints(); // true when at least one sync point was read
+
+    // ---- Point editing, circles and arcs (MainFrameTools.cpp)
+    void OnTraceColour(wxCommandEvent& event);
+    void OnLabelNew(wxCommandEvent& event);
+    void OnLabelLast(wxCommandEvent& event);
+    void OnPolygon(wxCommandEvent& event);
+    void OnLabelWaypoints(wxCommandEvent& event);
+    void OnAMGPoint(wxCommandEvent& event);
+    void OnDistanceCircle(wxCommandEvent& event);
+    void OnTriangleCircle(wxCommandEvent& event);
+    void OnTriangleArc(wxCommandEvent& event);
+    int ChooseCircleMethod(bool arc); // -1 when cancelled
+    void ThreePointCircleOnImage(bool arc);
+    void ThreePointCircleOnGlobe(bool arc);
+    bool ThreePointCircleOnSatView(bool arc); // true when the curve was appended
+
+    // ---- Help, About, notifications and preferences (MainFrameHelp.cpp)
+    void OnAbout(wxCommandEvent& event);
+    void OnHelpMain(wxCommandEvent& event);
+    void OnLicence(wxCommandEvent& event);
+    void OnHelpContext(wxCommandEvent& event);
+    void DoNotify(const wxString& message, int flags);
+    bool LoadPreferences();
+    void SavePreferences();
+
+    // ---- Panel export and the online version check (MainFrameExport.cpp)
+    void OnSaveMap(wxCommandEvent& event);
+    void OnSaveImage(wxCommandEvent& event);
+    void OnCheckUpdate(wxCommandEvent& event);
+
+private:
+    // Writes the window state and both file histories (at close).
+    void SaveWindowState();
+
+    wxDECLARE_EVENT_TABLE();
+};

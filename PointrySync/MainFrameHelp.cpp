@@ -1,0 +1,71 @@
+// Help, About, notifications and the preferences file.
+#include "MainFrame.h"
+
+#include "PlatformServices.h"
+#include "Preferences.h"
+#include "ProgramInfo.h"
+#include "pwxFileCommon.h"
+
+#include <wx/log.h>
+
+// Not built yet: help and About.
+void MainFrame::OnAbout(wxCommandEvent& WXUNUSED(event)) {}
+void MainFrame::OnHelpMain(wxCommandEvent& WXUNUSED(event)) {}
+void MainFrame::OnLicence(wxCommandEvent& WXUNUSED(event)) {}
+void MainFrame::OnHelpContext(wxCommandEvent& WXUNUSED(event)) {}
+
+void MainFrame::DoNotify(const wxString& message, int flags)
+{
+    if (notification) {
+        notification->Notify(Program().appName, message);
+        return;
+    }
+    if (flags == wxICON_WARNING)
+        wxLogWarning("%s", message);
+}
+
+bool MainFrame::LoadPreferences()
+{
+    std::unique_ptr<wxFileConfig> config = OpenPreferences();
+    if (!config)
+        return false;
+    const wxFileName file = PreferencesFile();
+    if (file.IsOk() && file.FileExists()) {
+        for (auto [key, folder] : {std::pair<const char*, wxString*>{"INIT/LAST_PATH", &lastPath},
+                                   {"INIT/SET_PATH", &settingsPath},
+                                   {"INIT/IMAGE_PATH", &imagePath}}) {
+            *folder = config->Read(key, *folder);
+            *folder = psFileCommon::ExistingStartDir(*folder);
+        }
+    }
+    return false;
+}
+
+void MainFrame::SavePreferences()
+{
+    std::unique_ptr<wxFileConfig> config = OpenPreferences();
+    if (!config) {
+        DoNotify("Unable to save preferences. (E4)", wxICON_WARNING);
+        return;
+    }
+    const wxFileName file = PreferencesFile();
+    if (!file.IsOk()) {
+        DoNotify("Unable to save preferences. (E3)", wxICON_WARNING);
+        return;
+    }
+    const wxString folder = file.GetPath();
+    if (!wxFileName::DirExists(folder))
+        wxFileName::Mkdir(folder, wxS_DIR_DEFAULT);
+    if (!wxFileName::DirExists(folder)) {
+        DoNotify("Unable to save preferences. (E2)", wxICON_WARNING);
+        return;
+    }
+    if (!config->Write("INIT/LAST_PATH", lastPath)) {
+        DoNotify("Unable to save preferences. (E1)", wxICON_WARNING);
+        return;
+    }
+    config->Write("INIT/SET_PATH", settingsPath);
+    config->Write("INIT/IMAGE_PATH", imagePath);
+    if (!WritePreferences(*config))
+        DoNotify("Unable to save preferences. (E1)", wxICON_WARNING);
+}

@@ -1,0 +1,147 @@
+// The main window's toolbar: program mode, the tracing tools, the trace
+// colour swatch, the "Contour:" field and the finalize button.
+#include "MainFrame.h"
+
+#include "DialogCommon.h"
+#include "Resources.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/intl.h>
+#include <wx/stattext.h>
+#include <wx/sysopt.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+
+namespace {
+struct ToolSpec
+{
+    const wxWindowID* id;
+    const char* picture;
+    const char* label;
+    const char* shortHelp;
+    const char* longHelp;
+};
+
+// A tool whose picture is missing is left out, silently.
+void AddPictureTool(wxToolBar* bar, const ToolSpec& tool)
+{
+    const wxBitmap bitmap = LoadResourceBitmap(tool.picture);
+    if (!bitmap.IsOk())
+        return;
+    bar->AddTool(*tool.id, tool.label, bitmap, wxNullBitmap, wxITEM_NORMAL, tool.shortHelp,
+                 tool.longHelp, nullptr);
+}
+
+void AddPictureTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools)
+{
+    for (const ToolSpec& tool : tools)
+        AddPictureTool(bar, tool);
+}
+} // namespace
+
+void MainFrame::BuildToolBar()
+{
+    wxSystemOptions::SetOption("msw.remap", 0);
+    toolBar = CreateToolBar(wxTB_DEFAULT_STYLE, wxID_ANY, "toolbar");
+
+    toolBar->AddSeparator();
+    modeLabel = new wxStaticText(toolBar, wxID_ANY, "Program mode: ");
+    toolBar->AddControl(modeLabel, wxEmptyString);
+    wxArrayString modes;
+    for (const char* name : ProgramModeNames)
+        modes.Add(name);
+    modeChoice = new wxChoice(toolBar, ID_MODE_CHOICE, wxDefaultPosition, wxDefaultSize, modes);
+    modeChoice->SetSelection(programMode);
+    toolBar->AddControl(modeChoice, "Program Mode");
+    toolBar->AddSeparator();
+
+    AddPictureTool(toolBar, {&ID_TOOL_COLOUR, "TOOLCOLOUR", "Trace Colour", "Change Trace Colour",
+                             "Change Trace Colour"});
+    colourSwatch = new wxStaticText(toolBar, wxID_ANY, " ", wxDefaultPosition, wxSize(30, -1),
+                                    wxBORDER_SUNKEN | wxALIGN_CENTRE_HORIZONTAL);
+    colourSwatch->SetBackgroundColour(traceColour);
+    toolBar->AddControl(colourSwatch, "Current Trace Colour");
+    AddPictureTools(toolBar,
+                    {
+                        {&ID_TOOL_BREAK, "TOOLBREAK", "End Current Line", "End Current Line",
+                         "End current trace line so next point is not connected"},
+                        {&ID_TOOL_UNDO, "TOOLUNDO", "Undo", "Undo Trace/Sync", "Undo the last Edit"},
+                        {&ID_TOOL_REDO, "TOOLREDO", "Redo", "Redo Trace/Sync", "Redo the Undo"},
+                        {&ID_TOOL_REMOVE, "TOOLREMOVE", "Clear All Points", "Clear All Points",
+                         "Clear all current trace data"},
+                    });
+    toolBar->AddSeparator();
+    AddPictureTools(toolBar,
+                    {
+                        {&ID_TOOL_POLYGON, "TOOLPOLYGON", "Close Polygon", "Close Polygon",
+                         "Make current trace line into a closed Polygon"},
+                        {&ID_TOOL_CIRCLE, "TOOLCIRCLE", "Distance Circle", "Distance Circle",
+                         "Add a circle contour of specified centre and radius"},
+                        {&ID_TOOL_TRICIRCLE, "TOOLTRICIRCLE", "Three point Circle",
+                         "Three point Circle",
+                         "Add a full circle on Image panel using last three points"},
+                        {&ID_TOOL_TRIARC, "TOOLTRIARC", "Three point Arc", "Three point Arc",
+                         "Add an arc of a circle on Image panel using last three points"},
+                    });
+    toolBar->AddSeparator();
+    AddPictureTools(toolBar,
+                    {
+                        {&ID_TOOL_LABELPREV, "TOOLLABELPREV", "Label Last Point", "Label Last Point",
+                         "Add a text label to the last point"},
+                        {&ID_TOOL_LABEL, "TOOLLABEL", "New Map Point", "New Map Point",
+                         "Add a new map point specifying lat,long and optional label"},
+                    });
+    toolBar->AddSeparator();
+
+    contourLabel = new wxStaticText(toolBar, wxID_ANY, _("Contour:"));
+    toolBar->AddControl(contourLabel, wxEmptyString);
+    contourField = new wxTextCtrl(toolBar, wxID_ANY, wxEmptyString);
+    const int contourWidth =
+        contourField->GetSizeFromTextSize(contourField->GetTextExtent("3333.0000")).x;
+    contourField->SetMinSize(wxSize(std::max(50, contourWidth), -1));
+    contourField->SetSize(contourField->GetMinSize());
+    toolBar->AddControl(contourField, wxEmptyString);
+    toolBar->AddSeparator();
+    toolBar->AddSeparator();
+
+    finalizeButton = new wxButton(toolBar, ID_BUTTON_FINALIZE, _("Finalize Sync Settings"),
+                                  wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    finalizeButton->SetFont(BoldFontOf(finalizeButton));
+    finalizeButton->SetSize(finalizeButton->GetBestSize());
+    toolBar->AddControl(finalizeButton, wxEmptyString);
+    toolBar->AddSeparator();
+
+    toolBar->Realize();
+    toolBar->Show();
+}
+
+void MainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
+{
+    const wxWindowID id = event.GetId();
+    const bool sync = programMode == SyncMode;
+    bool enable;
+    if (id == ID_MODE_CHOICE)
+        enable = true;
+    else if (id == ID_TOOL_COLOUR || id == ID_TOOL_CIRCLE || id == ID_TOOL_LABEL)
+        enable = !sync;
+    else if (id == ID_TOOL_REMOVE)
+        enable = !sync && hasTracePoints;
+    else if (id == ID_TOOL_BREAK || id == ID_TOOL_LABELPREV)
+        enable = !sync && hasTracePoints && !newLine;
+    else if (id == ID_TOOL_UNDO)
+        enable = CanUndo();
+    else if (id == ID_TOOL_REDO)
+        enable = sync ? !syncRedo.empty() : !redoList.empty();
+    else if (id == ID_TOOL_POLYGON)
+        enable = !sync && !newLine && lineStartLat > -900;
+    else if (id == ID_TOOL_TRICIRCLE || id == ID_TOOL_TRIARC)
+        enable = !sync && linePointCount == 3;
+    else {
+        event.Skip();
+        return;
+    }
+    toolBar->EnableTool(id, enable);
+}

@@ -1,0 +1,32 @@
+#include "Preferences.h"
+
+#include "ProgramInfo.h"
+#include "SafeFileWriter.h"
+
+#include <wx/convauto.h>
+
+wxFileName PreferencesFile()
+{
+    return wxFileConfig::GetLocalFile(Program().appName, kPreferencesStyle);
+}
+
+std::unique_ptr<wxFileConfig> OpenPreferences()
+{
+    const ProgramInfo& program = Program();
+    std::unique_ptr<wxFileConfig> config(new wxFileConfig(
+        program.appName, program.vendorName, wxEmptyString, wxEmptyString, kPreferencesStyle,
+        wxConvAuto()));
+    config->DisableAutoSave();
+    return config;
+}
+
+bool WritePreferences(wxFileConfig& config)
+{
+    SafeFileWriter writer(PreferencesFile().GetFullPath());
+    if (!writer.Open())
+        return false;
+    SafeFileOutputStream stream(writer);
+    if (!config.Save(stream, wxConvUTF8) || !stream.IsOk())
+        return false;
+    return writer.Commit();
+}

@@ -1,0 +1,4 @@
+// The program's entry point; everything else lives in the library.
+#include "MainApp.h"
+
+wxIMPLEMENT_APP(MainApp);

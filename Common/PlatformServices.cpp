@@ -1,10 +1,14 @@
 #include "PlatformServices.h"
 
 #include <wx/filename.h>
+#include <wx/filesys.h>
+#include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
 #include <wx/log.h>
 #include <wx/notifmsg.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
 
 #include <utility>
 
@@ -14,20 +18,36 @@ class HtmlHelpService : public HelpService
 public:
     bool Open(const wxString& file) override
     {
+        RegisterArchiveFileSystem();
+        controller.reset();
         wxFileName name(file);
         for (const char* ext : {"htb", "zip", "hhp"}) {
             name.SetExt(ext);
-            if (name.FileExists()) {
-                controller.reset(new wxHtmlHelpController(wxHF_DEFAULT_STYLE));
-                return controller->AddBook(name);
+            if (!name.FileExists())
+                continue;
+            auto opened = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+            bool added = false;
+            {
+                wxLogNull quiet; // a broken book is reported as false, not as a box
+                added = opened->AddBook(name);
             }
+            if (added && !opened->GetHelpData()->GetBookRecArray().empty()) {
+                controller = std::move(opened);
+                return true;
+            }
+            return false;
         }
         return false;
     }
     bool DisplayContents() override { return controller && controller->DisplayContents(); }
     bool DisplaySection(int section) override
     {
-        return controller && controller->DisplaySection(section);
+        if (section == -1)
+            return DisplayContents();
+        // The controller opens its window before it looks the section up.
+        if (!controller || controller->GetHelpData()->FindPageById(section).empty())
+            return false;
+        return controller->DisplaySection(section);
     }
     void Quit() override
     {
@@ -39,14 +59,36 @@ private:
     std::unique_ptr<wxHtmlHelpController> controller;
 };
 
+// One popup object for the whole run, so that each notice replaces the last.
 class DesktopNotifier : public Notifier
 {
 public:
-    bool Notify(const wxString& title, const wxString& message) override
+    bool Notify(const wxString& title, const wxString& message, int flags, int timeoutSeconds,
+                wxWindow* parent) override
     {
-        wxNotificationMessage note(title, message);
-        return note.Show();
+        owner = parent;
+        note.SetParent(parent);
+        note.SetTitle(title);
+        note.SetMessage(message);
+        note.SetFlags(flags);
+        wxLogNull quiet; // without a notification service Show only fails
+        return note.Show(timeoutSeconds);
     }
+    void Close() override
+    {
+        wxLogNull quiet;
+        note.Close();
+    }
+    ~DesktopNotifier() override
+    {
+        // The parent may be gone by now.
+        if (!owner)
+            note.SetParent(nullptr);
+    }
+
+private:
+    wxNotificationMessage note;
+    wxWeakRef<wxWindow> owner;
 };
 
 class DesktopBrowserLauncher : public BrowserLauncher
@@ -85,6 +127,15 @@ std::unique_ptr<BrowserLauncher> CreateBrowserLauncher()
     return std::make_unique<DesktopBrowserLauncher>();
 }
 
+void RegisterArchiveFileSystem()
+{
+    static bool registered = false;
+    if (!registered) {
+        wxFileSystem::AddHandler(new wxArchiveFSHandler);
+        registered = true;
+    }
+}
+
 wxCursor LoadBusyCursor(const wxString& cursorFile)
 {
     if (!cursorFile.empty() && wxFileName::FileExists(cursorFile)) {
@@ -109,15 +160,17 @@ bool RecordingHelpService::DisplayContents()
 bool RecordingHelpService::DisplaySection(int section)
 {
     shown.push_back(section);
-    return sectionsExist;
+    return sectionsExist && missingSections.count(section) == 0;
 }
 void RecordingHelpService::Quit() { quit = true; }
 
-bool RecordingNotifier::Notify(const wxString& title, const wxString& message)
+bool RecordingNotifier::Notify(const wxString& title, const wxString& message, int flags,
+                               int timeoutSeconds, wxWindow* parent)
 {
-    notes.push_back({title, message});
-    return true;
+    notes.push_back({title, message, flags, timeoutSeconds, parent});
+    return shows;
 }
+void RecordingNotifier::Close() { ++closed; }
 
 bool RecordingBrowserLauncher::OpenUrl(const wxString& url)
 {

@@ -3,7 +3,10 @@
 #include <wx/string.h>
 
 #include <memory>
+#include <set>
 #include <vector>
+
+class wxWindow;
 
 // Small interfaces for services that the Windows build takes from the
 // desktop: the help file, the animated busy cursor, notification popups and
@@ -16,8 +19,10 @@ public:
     virtual ~HelpService() = default;
     // Opens the help book; false when it cannot be read.
     virtual bool Open(const wxString& file) = 0;
+    // Shows the book's contents page; false when no book is open.
     virtual bool DisplayContents() = 0;
-    // Shows one numbered section; false when there is no such section.
+    // Shows one numbered section, -1 the contents page. False when there is
+    // no such section; no help window is opened for it then.
     virtual bool DisplaySection(int section) = 0;
     virtual void Quit() = 0;
 };
@@ -26,8 +31,13 @@ class Notifier
 {
 public:
     virtual ~Notifier() = default;
-    // Shows a short popup; false when the desktop shows none.
-    virtual bool Notify(const wxString& title, const wxString& message) = 0;
+    // Shows a popup over parent for timeoutSeconds with the icon of flags
+    // (wxICON_WARNING or wxICON_INFORMATION); each notice replaces the one
+    // before. False when the desktop shows none (no notification service).
+    virtual bool Notify(const wxString& title, const wxString& message, int flags,
+                        int timeoutSeconds, wxWindow* parent) = 0;
+    // Closes the popup shown last when it is still open.
+    virtual void Close() = 0;
 };
 
 class BrowserLauncher
@@ -55,6 +65,10 @@ std::unique_ptr<HelpService> CreateHelpService();
 std::unique_ptr<Notifier> CreateNotifier();
 std::unique_ptr<BrowserLauncher> CreateBrowserLauncher();
 
+// Adds the zip archive handler to the toolkit's virtual file system once
+// (help books are zip archives); later calls do nothing.
+void RegisterArchiveFileSystem();
+
 // The animated busy cursor file when it exists and loads, else the stock wait cursor.
 wxCursor LoadBusyCursor(const wxString& cursorFile);
 
@@ -70,18 +84,26 @@ public:
     wxString openedFile;
     std::vector<int> shown; // 0 for the contents page
     bool sectionsExist = true;
+    std::set<int> missingSections; // these fail even while sectionsExist
     bool quit = false;
 };
 
 class RecordingNotifier : public Notifier
 {
 public:
-    bool Notify(const wxString& title, const wxString& message) override;
+    bool Notify(const wxString& title, const wxString& message, int flags, int timeoutSeconds,
+                wxWindow* parent) override;
+    void Close() override;
     struct Note
     {
         wxString title, message;
+        int flags;
+        int timeoutSeconds;
+        wxWindow* parent;
     };
     std::vector<Note> notes;
+    bool shows = true; // false: as a desktop without a notification service
+    int closed = 0;
 };
 
 class RecordingBrowserLauncher : public BrowserLauncher

@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth locales openssl coreutils
   proj-bin geographiclib-tools gdal-bin gpsbabel libxml2-utils
+  tzdata xplanet-images
 )
 missing=()
 for p in "${packages[@]}"; do

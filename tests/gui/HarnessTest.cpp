@@ -118,12 +118,15 @@ TEST(Harness, RecordingServicesRecord)
     RecordingNotifier notifier;
     RecordingBrowserLauncher browser;
     RecordingHelpService help;
-    notifier.Notify("Pointry-Sync", "Hires map not found, using lores map.");
+    notifier.Notify("Pointry-Sync", "Hires map not found, using lores map.", wxICON_INFORMATION, 5,
+                    nullptr);
     browser.OpenUrl("https://example.invalid/soft/pointrysync/");
     help.DisplaySection(7);
     help.DisplayContents();
     ASSERT_EQ(notifier.notes.size(), 1u);
     EXPECT_EQ(notifier.notes[0].message, "Hires map not found, using lores map.");
+    EXPECT_EQ(notifier.notes[0].flags, wxICON_INFORMATION);
+    EXPECT_EQ(notifier.notes[0].timeoutSeconds, 5);
     EXPECT_EQ(browser.urls.size(), 1u);
     EXPECT_EQ(help.shown, (std::vector<int>{7, 0}));
 }

@@ -144,6 +144,11 @@ bool WriteFileBytes(const wxString& path, const std::string& bytes)
 
 wxString TestDataPath(const wxString& name) { return wxString(POINTRY_TEST_DATA_DIR) + "/" + name; }
 
+wxString BuiltProgramFile(const wxString& name)
+{
+    return wxString::FromUTF8(POINTRY_BUILT_PROGRAM_DIR) + "/" + name;
+}
+
 wxString ScreenshotPath(const wxString& name)
 {
     wxString dir = POINTRY_SCREENSHOT_DIR;

@@ -88,6 +88,8 @@ std::string ReadFileBytes(const wxString& path);
 bool WriteFileBytes(const wxString& path, const std::string& bytes);
 // Test data folder tests/data/<name>.
 wxString TestDataPath(const wxString& name);
+// A file the build put into the program's folder, beside the executable.
+wxString BuiltProgramFile(const wxString& name);
 
 // Screenshots a developer can look at: build/screenshots/<name>.png.
 wxString ScreenshotPath(const wxString& name);

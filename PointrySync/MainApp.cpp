@@ -10,8 +10,6 @@
 #include <wx/cmdline.h>
 #include <wx/convauto.h>
 #include <wx/filename.h>
-#include <wx/filesys.h>
-#include <wx/fs_arc.h>
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
@@ -122,7 +120,7 @@ bool MainApp::OnInit()
     SetAppName(appName);
     SetAppDisplayName(appName);
     programFolder = ProgramFolder();
-    wxFileSystem::AddHandler(new wxArchiveFSHandler);
+    RegisterArchiveFileSystem();
 
     wxString startFile;
     if (!ParseCommandLine(argc, argv, startFile))

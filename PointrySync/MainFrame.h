@@ -62,6 +62,29 @@ enum : int
 };
 }
 
+// Keeps the frame's help topic at a dialog's section while the dialog is
+// shown, and sets it back to HelpTopic::None when the dialog has closed,
+// whatever it returned:
+//     int answer;
+//     {
+//         HelpTopicScope topic(helpTopic, HelpTopic::AMGEntry);
+//         answer = dialog.ShowModal();
+//     }
+class HelpTopicScope
+{
+public:
+    HelpTopicScope(int& helpTopic, int topic) : helpTopic(helpTopic) { helpTopic = topic; }
+    ~HelpTopicScope() { helpTopic = HelpTopic::None; }
+    HelpTopicScope(const HelpTopicScope&) = delete;
+    HelpTopicScope& operator=(const HelpTopicScope&) = delete;
+
+private:
+    int& helpTopic;
+};
+
+// Seconds a notice stays on the desktop.
+constexpr int kNoticeTimeoutSeconds = 5;
+
 // The optional high-resolution world picture in the program folder.
 extern const char* const kHiresMapFileName;
 

@@ -16,10 +16,11 @@ void MainFrame::OnHelpContext(wxCommandEvent& WXUNUSED(event)) {}
 
 void MainFrame::DoNotify(const wxString& message, int flags)
 {
-    if (notification) {
-        notification->Notify(Program().appName, message);
+    // A desktop without a notification service shows nothing: a warning
+    // then comes as a box, an information notice is dropped.
+    if (notification &&
+        notification->Notify(Program().appName, message, flags, kNoticeTimeoutSeconds, this))
         return;
-    }
     if (flags == wxICON_WARNING)
         wxLogWarning("%s", message);
 }

@@ -164,6 +164,11 @@ extern const wxWindowID ID_LAST;
 // The system-menu About entry's id (the entry itself exists on Windows only).
 extern const wxWindowID ID_SYSMENU_ABOUT;
 
+// Altitude of a traced point from the "Contour:" field's text: the number at
+// its start ('.' whatever the locale), 0 when it starts with none, no altitude
+// when the text is empty.
+double ContourAltitude(const wxString& text);
+
 // Index of a recent-file entry from its menu id (0 for the first entry).
 int RecentPointsIndex(wxWindowID id);
 int RecentSettingsIndex(wxWindowID id);
@@ -407,6 +412,26 @@ public:
 private:
     // Writes the window state and both file histories (at close).
     void SaveWindowState();
+
+    // Zoom steps shared by the zoom commands, the refresh and the loaders.
+    void ApplyMapZoom();
+    void ApplyImageZoom();
+    void MoveMapCentre(double dLat, double dLon);
+    void MoveImageCentre(int stepsX, int stepsY);
+
+    // Mode changes.
+    void SelectMode(int mode);
+    void ShowSyncControls(bool show);
+    void ShowTraceControls(bool show);
+    void DropSyncPoints();
+    void EndLines();
+    void StartNewProject(wxCommandEvent& event, int mode, int followUp, const wxString& status);
+
+    // Tracing.
+    double ReadContourAltitude();
+    void CountLinePoint(double lat, double lon);
+    void BreakBothLists();
+    bool PixelOnImage(int x, int y) const;
 
     wxDECLARE_EVENT_TABLE();
 };

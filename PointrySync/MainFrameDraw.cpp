@@ -1,18 +1,26 @@
-// Panel drawing, refresh, coordinate fields, zoom and pan.
+// Drawing both panels, keeping them and the coordinate fields in step with
+// the window, and zooming and panning both panels.
 #include "MainFrame.h"
 
 #include "BusyCursor.h"
 #include "ColourPalette.h"
+#include "FlatMap.h"
+#include "ImageMap.h"
 
-#include <wx/dcmemory.h>
+#include <wx/button.h>
+#include <wx/filefn.h>
+#include <wx/log.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
 
 void MainFrame::DrawPanels()
 {
     AppBusyCursorScope busy;
-    const bool sync = programMode == SyncMode;
-    const int shape = sync ? MarkerShape::Diamond : MarkerShape::Square;
+    const int shape = programMode == SyncMode ? MarkerShape::Diamond : MarkerShape::Square;
     const int labels = waypointLabels ? LabelMode::AllLabels : LabelMode::MarkersAndLabels;
-    const wxColour marker = (newLine && !sync) ? Palette::Green : Palette::Red;
+    // Green while the next traced point starts a new line.
+    const wxColour marker = newLine && programMode != SyncMode ? Palette::Green : Palette::Red;
 
     if (mapPanel) {
         mapPanel->showGrid = true;
@@ -32,8 +40,6 @@ void MainFrame::DrawPanels()
             if (!imagePointList.empty())
                 imagePanel->DrawPointList(&imagePointList, false, false, labels, shape);
             imagePanel->SetDrawColour(marker);
-            if (imagePanel->memDC)
-                imagePanel->memDC->SetTextForeground(marker);
             imagePanel->DrawPlus(currentX, currentY);
         } else {
             imagePanel->InitBuffer();
@@ -42,18 +48,14 @@ void MainFrame::DrawPanels()
     }
 }
 
-void MainFrame::OnRefresh(wxCommandEvent& WXUNUSED(event))
+void MainFrame::OnRefresh(wxCommandEvent&)
 {
     if (mapPanel)
         mapPanel->InitBuffer();
     if (imagePanel)
         imagePanel->InitBuffer();
-    if (mapZoomed && !hiresMap)
-        LoadHiresMap();
-    if (mapPanel)
-        mapPanel->SetZoom(mapZoomed, mapZoomLat, mapZoomLon);
-    if (imagePanel)
-        imagePanel->SetZoom(imageZoomed, imageZoomX, imageZoomY);
+    ApplyMapZoom();
+    ApplyImageZoom();
     DrawPanels();
 }
 
@@ -63,24 +65,196 @@ void MainFrame::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
-// Not built yet: reading the fields back when the focus moves.
-void MainFrame::OnChangeFocus(wxChildFocusEvent& event) { event.Skip(); }
+void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    const double oldLat = currentLat, oldLon = currentLon;
+    TransferDataFromWindow();
+    // A value that is not a number never equals itself, so it counts as changed.
+    if (currentLat != oldLat || currentLon != oldLon)
+        DrawPanels();
+    event.Skip();
+}
 
-// Not built yet: enabling of the add-point, list and finalize buttons.
-void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event) { event.Skip(); }
+void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)
+{
+    const int id = event.GetId();
+    const bool sync = programMode == SyncMode;
+    wxWindow* parent = mapSidePanel;
+    bool enable = false;
+    if (id == ID_BUTTON_ADD_SYNC) {
+        enable = !sync || (imageLoaded && (currentX > 0 || currentY > 0));
+    } else if (id == ID_BUTTON_LOAD_LIST) {
+        enable = sync && imageLoaded;
+    } else if (id == ID_BUTTON_SAVE_LIST) {
+        enable = sync && syncPointCount > 0;
+    } else if (id == ID_BUTTON_FINALIZE) {
+        enable = sync && syncPointCount >= 3;
+        parent = toolBar;
+    } else {
+        event.Skip();
+        return;
+    }
+    if (wxWindow* control = parent ? parent->FindWindow(id) : nullptr)
+        control->Enable(enable);
+}
 
-// Not built yet: zoom and pan.
-void MainFrame::LoadHiresMap() {}
-void MainFrame::UpdateZoomButtons() {}
-void MainFrame::OnZoominMap(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnZoomoutMap(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnMapDown(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnMapLeft(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnMapRight(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnMapUp(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnZoominImage(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnZoomoutImage(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnImageDown(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnImageLeft(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnImageRight(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnImageUp(wxCommandEvent& WXUNUSED(event)) {}
+// Zoom and pan.
+
+void MainFrame::LoadHiresMap()
+{
+    AppBusyCursorScope busy;
+    const wxString path = ProgramFilePath(kHiresMapFileName);
+    if (!wxFileExists(path)) {
+        DoNotify("Hires map not found, using lores map.", wxICON_INFORMATION);
+        return;
+    }
+    if (!mapPanel)
+        return;
+    hiresMap = new wxBitmap;
+    bool loaded = false;
+    {
+        wxLogNull quiet; // a broken picture is passed over without a message
+        loaded = hiresMap->LoadFile(path, wxBITMAP_TYPE_JPEG) && hiresMap->IsOk();
+    }
+    if (loaded) {
+        mapPanel->mapPicture = hiresMap;
+    } else {
+        delete hiresMap;
+        hiresMap = nullptr;
+    }
+}
+
+void MainFrame::ApplyMapZoom()
+{
+    if (mapZoomed && !hiresMap)
+        LoadHiresMap();
+    if (mapPanel)
+        mapPanel->SetZoom(mapZoomed, mapZoomLat, mapZoomLon);
+}
+
+void MainFrame::ApplyImageZoom()
+{
+    if (imagePanel)
+        imagePanel->SetZoom(imageZoomed, imageZoomX, imageZoomY);
+}
+
+void MainFrame::UpdateZoomButtons()
+{
+    const auto enable = [](wxButton* button, bool on) {
+        if (button)
+            button->Enable(on);
+    };
+    const auto show = [](wxButton* button, bool on) {
+        if (button)
+            button->Show(on);
+    };
+    const wxSize mapSize = mapPanel ? mapPanel->GetClientSize() : wxSize();
+    const wxSize imageSize = imagePanel ? imagePanel->GetClientSize() : wxSize();
+    enable(mapZoomInButton, !mapZoomed);
+    enable(mapZoomOutButton, mapZoomed);
+    for (wxButton* arrow : {mapLeftButton, mapUpButton, mapDownButton, mapRightButton})
+        show(arrow, mapZoomed);
+    enable(imageZoomInButton, imageLoaded && !imageZoomed);
+    enable(imageZoomOutButton, imageZoomed);
+    for (wxButton* arrow : {imageLeftButton, imageUpButton, imageDownButton, imageRightButton})
+        show(arrow, imageZoomed);
+    if (mapSidePanel)
+        mapSidePanel->Layout();
+    if (imageSidePanel)
+        imageSidePanel->Layout();
+    // The arrows' row can change a panel's height: rebuild it for its new size.
+    if ((mapPanel && mapPanel->GetClientSize() != mapSize) ||
+        (imagePanel && imagePanel->GetClientSize() != imageSize))
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_REFRESH));
+}
+
+void MainFrame::OnZoominMap(wxCommandEvent&)
+{
+    wxLogStatus(wxEmptyString);
+    if (!hiresMap)
+        LoadHiresMap();
+    if (!hiresMap) {
+        DrawPanels();
+        return;
+    }
+    if (!mapZoomed) {
+        mapZoomLat = currentLat;
+        mapZoomLon = currentLon;
+    }
+    mapZoomed = true;
+    ApplyMapZoom();
+    UpdateZoomButtons();
+    DrawPanels();
+}
+
+void MainFrame::OnZoomoutMap(wxCommandEvent&)
+{
+    wxLogStatus(wxEmptyString);
+    mapZoomed = false;
+    UpdateZoomButtons();
+    ApplyMapZoom();
+    DrawPanels();
+}
+
+void MainFrame::MoveMapCentre(double dLat, double dLon)
+{
+    wxLogStatus(wxEmptyString);
+    mapZoomLat = std::clamp(mapZoomLat + dLat, -90.0, 90.0);
+    mapZoomLon = std::clamp(mapZoomLon + dLon, -180.0, 180.0);
+    ApplyMapZoom();
+    DrawPanels();
+}
+
+void MainFrame::OnMapUp(wxCommandEvent&) { MoveMapCentre(10, 0); }
+void MainFrame::OnMapDown(wxCommandEvent&) { MoveMapCentre(-10, 0); }
+void MainFrame::OnMapLeft(wxCommandEvent&) { MoveMapCentre(0, -10); }
+void MainFrame::OnMapRight(wxCommandEvent&) { MoveMapCentre(0, 10); }
+
+void MainFrame::OnZoominImage(wxCommandEvent&)
+{
+    wxLogStatus(wxEmptyString);
+    if (imageLoaded && backgroundImage) {
+        if (!imageZoomed) {
+            imageZoomX = currentX;
+            imageZoomY = currentY;
+        }
+        imageZoomed = true;
+        ApplyImageZoom();
+        UpdateZoomButtons();
+    }
+    DrawPanels();
+}
+
+void MainFrame::OnZoomoutImage(wxCommandEvent&)
+{
+    wxLogStatus(wxEmptyString);
+    imageZoomed = false;
+    UpdateZoomButtons();
+    ApplyImageZoom();
+    DrawPanels();
+}
+
+void MainFrame::MoveImageCentre(int stepsX, int stepsY)
+{
+    wxLogStatus(wxEmptyString);
+    if (!imageLoaded || !backgroundImage)
+        return;
+    const int width = backgroundImage->GetWidth(), height = backgroundImage->GetHeight();
+    // A tenth of the picture per step; each arrow clamps on its own side only.
+    if (stepsX < 0)
+        imageZoomX = std::max(0, imageZoomX - width / 10);
+    else if (stepsX > 0)
+        imageZoomX = std::min(width - 1, imageZoomX + width / 10);
+    if (stepsY < 0)
+        imageZoomY = std::max(0, imageZoomY - height / 10);
+    else if (stepsY > 0)
+        imageZoomY = std::min(height - 1, imageZoomY + height / 10);
+    ApplyImageZoom();
+    DrawPanels();
+}
+
+void MainFrame::OnImageUp(wxCommandEvent&) { MoveImageCentre(0, -1); }
+void MainFrame::OnImageDown(wxCommandEvent&) { MoveImageCentre(0, 1); }
+void MainFrame::OnImageLeft(wxCommandEvent&) { MoveImageCentre(-1, 0); }
+void MainFrame::OnImageRight(wxCommandEvent&) { MoveImageCentre(1, 0); }

@@ -221,17 +221,8 @@ void MainFrame::BuildContent()
     mapPanel->SetCursor(wxCursor(wxCURSOR_CROSS));
     imagePanel->SetCursor(wxCursor(wxCURSOR_CROSS));
 
-    if (programMode != SyncMode) {
-        syncCountLabel->Hide();
-        syncCountField->Hide();
-        loadListButton->Hide();
-        saveListButton->Hide();
-        finalizeButton->Hide();
-    }
-    if (programMode != TraceMode) {
-        contourLabel->Hide();
-        contourField->Hide();
-    }
+    ShowSyncControls(programMode == SyncMode);
+    ShowTraceControls(programMode == TraceMode);
     Layout();
     Fit();
 }

@@ -1,9 +1,198 @@
-// Program modes, the unsaved-data checks and tracing on the two panels.
+// The three program modes, the new-project commands, the unsaved-data
+// checks, and tracing on both panels.
 #include "MainFrame.h"
 
+#include "ColourPalette.h"
+#include "FlatMap.h"
+#include "ImageMap.h"
+#include "NumericHelpers.h"
+#include "SaveSyncDlg.h"
 #include "pwxFileCommon.h"
 
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/log.h>
+#include <wx/splitter.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+double ContourAltitude(const wxString& text)
+{
+    if (text.empty())
+        return NoAltitude;
+    double value = 0;
+    ParseLeadingNumber(text, value); // 0 when the text does not start with a number
+    return value;
+}
+
+// Modes.
+
+void MainFrame::OnModeChange(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    const int selected = modeChoice ? modeChoice->GetSelection() : programMode;
+    if (selected != wxNOT_FOUND && selected != programMode)
+        DoModeChange(selected);
+    event.Skip();
+}
+
+void MainFrame::DropSyncPoints()
+{
+    syncPoints.clear();
+    syncPointCount = 0;
+    syncRedo.clear();
+    syncUnsaved = false;
+}
+
+void MainFrame::EndLines()
+{
+    newLine = true;
+    if (!traceList.empty())
+        traceList.AddBreak();
+    if (!imagePointList.empty())
+        imagePointList.AddBreak();
+}
+
+void MainFrame::SelectMode(int mode)
+{
+    if (modeChoice)
+        modeChoice->SetSelection(mode);
+}
+
+void MainFrame::ShowSyncControls(bool show)
+{
+    for (wxWindow* control : {static_cast<wxWindow*>(syncCountLabel),
+                              static_cast<wxWindow*>(syncCountField),
+                              static_cast<wxWindow*>(loadListButton),
+                              static_cast<wxWindow*>(saveListButton),
+                              static_cast<wxWindow*>(finalizeButton)})
+        if (control)
+            control->Show(show);
+}
+
+void MainFrame::ShowTraceControls(bool show)
+{
+    if (contourLabel)
+        contourLabel->Show(show);
+    if (contourField)
+        contourField->Show(show);
+}
+
+void MainFrame::DoModeChange(int newMode)
+{
+    SelectMode(newMode);
+    if (programMode == SyncMode) {
+        if (!OKtoOverwriteSettings()) {
+            SelectMode(programMode);
+            return;
+        }
+        ClearTraceData();
+    }
+    switch (newMode) {
+    case TraceMode:
+        DropSyncPoints();
+        ShowSyncControls(false);
+        ShowTraceControls(true);
+        addSyncPointButton->SetLabel("Add Trace Point");
+        EndLines();
+        splitter->SetSashPosition(0);
+        break;
+    case MapOnlyMode:
+        ShowSyncControls(false);
+        ShowTraceControls(false);
+        addSyncPointButton->SetLabel("Add Trace Point");
+        EndLines();
+        UnloadImage();
+        syncSettings.Reset(true);
+        DropSyncPoints();
+        splitter->SetSashPosition(-100);
+        break;
+    case SyncMode:
+        if (!OKtoOverwritePoints()) {
+            SelectMode(programMode);
+            return;
+        }
+        syncSettings.Reset(true);
+        DropSyncPoints();
+        ClearTraceData();
+        addSyncPointButton->SetLabel("Add Sync Point");
+        splitter->SetSashPosition(0);
+        ShowSyncControls(true);
+        ShowTraceControls(false);
+        break;
+    default:
+        SelectMode(programMode);
+        return;
+    }
+
+    Layout();
+    currentLat = 0;
+    currentLon = 0;
+    currentX = 0;
+    currentY = 0;
+    contourText.clear();
+    contourValue = NoAltitude;
+    programMode = newMode;
+    SelectMode(programMode);
+    wxLogStatus("%s", ProgramModeNames[newMode]);
+    redoList.Clear();
+    undoFloor = traceList.size();
+    TransferDataToWindow();
+    Refresh();
+    wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_REFRESH));
+}
+
+void MainFrame::StartNewProject(wxCommandEvent& event, int mode, int followUp,
+                                const wxString& status)
+{
+    wxLogStatus(wxEmptyString);
+    if (!OKtoOverwriteSettings() || !OKtoOverwritePoints()) {
+        event.Skip();
+        return;
+    }
+    syncSettings.Reset(true);
+    DropSyncPoints();
+    ClearTraceData();
+    UnloadImage();
+
+    mapZoomed = false;
+    UpdateZoomButtons();
+    if (mapPanel)
+        mapPanel->SetZoom(mapZoomed, mapZoomLat, mapZoomLon);
+
+    traceColour = Palette::Red;
+    if (colourSwatch) {
+        colourSwatch->SetBackgroundColour(traceColour);
+        colourSwatch->Refresh();
+    }
+    traceList.defaultColour = traceColour;
+    CheckMapTypeItem(syncSettings.mapType);
+
+    DoModeChange(mode);
+    if (followUp != wxID_NONE)
+        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, followUp));
+    wxLogStatus("%s", status);
+}
+
+void MainFrame::OnFileNewSync(wxCommandEvent& event)
+{
+    StartNewProject(event, SyncMode, ID_MENU_LOAD_IMAGE, "New Sync Project");
+}
+
+void MainFrame::OnFileNewTrace(wxCommandEvent& event)
+{
+    StartNewProject(event, TraceMode, ID_MENU_LOAD_SETTINGS, "New Trace Project");
+}
+
+void MainFrame::OnFileNewMapOnly(wxCommandEvent& event)
+{
+    StartNewProject(event, MapOnlyMode, wxID_NONE, "New Map-Only Project");
+}
 
 void MainFrame::ClearTraceData()
 {
@@ -12,8 +201,43 @@ void MainFrame::ClearTraceData()
     newLine = true;
     hasTracePoints = false;
     traceModified = false;
-    redoList.clear();
+    redoList.Clear();
     undoFloor = traceList.size();
+}
+
+bool MainFrame::OKtoOverwriteSettings()
+{
+    if (programMode != SyncMode)
+        return true;
+    if (!syncUnsaved && !(syncSettings.valid && syncSettings.unsaved))
+        return true;
+
+    SaveSyncChoice choice;
+    {
+        SaveSyncDlg dialog(this, wxID_ANY, wxGetTranslation("Sync Data Query"));
+        helpTopic = HelpTopic::SyncDataQuery;
+        const int answer = dialog.ShowModal();
+        helpTopic = HelpTopic::None;
+        if (answer != wxID_OK) {
+            wxLogStatus("Action Cancelled");
+            return false;
+        }
+        choice = dialog.choice;
+    }
+    // The sync is fitted again only for a save, so a cancelled question or a
+    // discard never replaces the sync in force.
+    if (syncUnsaved && (choice.savePointList || choice.saveSettings))
+        syncSettings.CalcSync(syncPoints);
+    // A chosen save that did not happen stops the command: the data stays.
+    if (choice.savePointList && !SaveSyncPoints()) {
+        wxLogStatus("Action Cancelled");
+        return false;
+    }
+    if (choice.saveSettings && !DoSaveSettings()) {
+        wxLogStatus("Action Cancelled");
+        return false;
+    }
+    return true;
 }
 
 bool MainFrame::OKtoOverwritePoints()
@@ -25,26 +249,245 @@ bool MainFrame::OKtoOverwritePoints()
         wxLogStatus("Action cancelled");
         return false;
     }
-    // A chosen save that did not happen keeps the points: the caller stops.
-    if (answer == wxID_YES)
-        return DoSavePoints();
+    if (answer == wxID_YES && !DoSavePoints()) {
+        wxLogStatus("Action cancelled");
+        return false;
+    }
     return true;
 }
 
-// Not built yet: the unsaved-sync question (asked in Sync mode only).
-bool MainFrame::OKtoOverwriteSettings() { return true; }
+// Tracing.
 
-// Not built yet: mode changes and new projects.
-void MainFrame::DoModeChange(int WXUNUSED(newMode)) {}
-void MainFrame::OnModeChange(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnFileNewSync(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnFileNewTrace(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnFileNewMapOnly(wxCommandEvent& WXUNUSED(event)) {}
+namespace {
+// The whole part of a world coordinate, toward zero, kept inside int.
+int TruncateToInt(double value)
+{
+    if (!(value == value))
+        return 0;
+    const double limit = std::numeric_limits<int>::max();
+    return static_cast<int>(std::trunc(std::max(-limit, std::min(limit, value))));
+}
+} // namespace
 
-// Not built yet: tracing.
-void MainFrame::OnMapMouse(wxMouseEvent& event) { event.Skip(); }
-void MainFrame::OnImageMouse(wxMouseEvent& event) { event.Skip(); }
-void MainFrame::OnBreakTrace(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::AddPointAtPixel(const wxString& WXUNUSED(label)) {}
-void MainFrame::AddMapPoint(const wxString& WXUNUSED(label), int WXUNUSED(type)) {}
-void MainFrame::RebuildImagePoints() {}
+double MainFrame::ReadContourAltitude()
+{
+    contourText = contourField ? contourField->GetValue() : wxString();
+    contourValue = ContourAltitude(contourText);
+    return contourValue;
+}
+
+void MainFrame::CountLinePoint(double lat, double lon)
+{
+    if (newLine) {
+        lineStartLat = lat;
+        lineStartLon = lon;
+        linePointCount = 1;
+    } else {
+        ++linePointCount;
+    }
+}
+
+void MainFrame::BreakBothLists()
+{
+    traceList.AddBreak();
+    imagePointList.AddBreak();
+    newLine = true;
+    redoList.Clear();
+}
+
+bool MainFrame::PixelOnImage(int x, int y) const
+{
+    int width = syncSettings.width, height = syncSettings.height;
+    if (imageLoaded && backgroundImage && backgroundImage->IsOk()) {
+        width = backgroundImage->GetWidth();
+        height = backgroundImage->GetHeight();
+    }
+    if (width <= 0 || height <= 0)
+        return true; // no size to test against
+    return x >= 0 && y >= 0 && x < width && y < height;
+}
+
+void MainFrame::OnMapMouse(wxMouseEvent& event)
+{
+    // The letterbox margin beside or below the drawn world is no position.
+    const int x = event.GetX(), y = event.GetY();
+    if (x < 0 || y < 0 || x > mapPanel->plotRight || y > mapPanel->plotBottom) {
+        event.Skip();
+        return;
+    }
+    double lon = 0, lat = 0;
+    mapPanel->PixelToWorld(x, y, lon, lat);
+    if (!(lat == lat && lon == lon)) {
+        event.Skip();
+        return;
+    }
+    currentLat = std::clamp(lat, -90.0, 90.0);
+    currentLon = std::clamp(lon, -180.0, 180.0);
+    if (event.RightDown()) {
+        if (!hiresMap)
+            LoadHiresMap();
+        if (hiresMap) {
+            mapZoomLat = currentLat;
+            mapZoomLon = currentLon;
+            if (mapZoomed && programMode != SyncMode) {
+                traceList.AddBreak();
+                if (programMode == TraceMode)
+                    imagePointList.AddBreak();
+                newLine = true;
+                redoList.Clear();
+            }
+            mapZoomed = true;
+            ApplyMapZoom();
+            UpdateZoomButtons();
+        }
+    } else if (programMode != SyncMode) {
+        contourValue = NoAltitude;
+        if (programMode == TraceMode)
+            ReadContourAltitude();
+        AddMapPoint(wxEmptyString, MapPointType::Vertex);
+        redoList.Clear();
+    }
+    TransferDataToWindow();
+    DrawPanels();
+    event.Skip();
+}
+
+void MainFrame::OnImageMouse(wxMouseEvent& event)
+{
+    if (programMode == MapOnlyMode) {
+        event.Skip();
+        return;
+    }
+    double x = 0, y = 0;
+    imagePanel->PixelToWorld(event.GetX(), event.GetY(), x, y);
+    currentX = TruncateToInt(x);
+    currentY = TruncateToInt(y);
+    if (event.RightDown()) {
+        if (imageLoaded && backgroundImage) {
+            imageZoomX = currentX;
+            imageZoomY = currentY;
+            if (imageZoomed && programMode != SyncMode)
+                BreakBothLists();
+            imageZoomed = true;
+            ApplyImageZoom();
+            UpdateZoomButtons();
+        }
+    } else if (programMode == TraceMode) {
+        AddPointAtPixel(wxEmptyString);
+        redoList.Clear();
+    }
+    TransferDataToWindow();
+    DrawPanels();
+    event.Skip();
+}
+
+void MainFrame::AddPointAtPixel(const wxString& label)
+{
+    if (!syncSettings.valid || programMode != TraceMode)
+        return;
+    // Beyond the picture's edges the sync would extrapolate: no position there.
+    if (PixelOnImage(currentX, currentY)) {
+        syncSettings.ImageToLatLong(wxPoint(currentX, currentY), currentLat, currentLon);
+    } else {
+        currentLat = BreakCoord;
+        currentLon = BreakCoord;
+    }
+    if (currentLat > RealPointMinLat && currentLon > RealPointMinLat) {
+        MapPoint point(currentLat, currentLon, ReadContourAltitude(), MapPointType::Vertex, label,
+                       traceColour, AltitudeMode::Absolute);
+        CountLinePoint(point.lat, point.lon);
+        traceList.push_back(point);
+        redoList.Clear();
+        point.lat = currentY;
+        point.lon = currentX;
+        imagePointList.push_back(point);
+        newLine = false;
+        traceModified = true;
+        hasTracePoints = !traceList.empty();
+    } else {
+        BreakBothLists();
+    }
+    TransferDataToWindow();
+    DrawPanels();
+}
+
+void MainFrame::AddMapPoint(const wxString& label, int type)
+{
+    const MapPoint point(currentLat, currentLon, contourValue, type, label, traceColour,
+                         AltitudeMode::Absolute);
+    CountLinePoint(point.lat, point.lon);
+    traceList.push_back(point);
+    newLine = false;
+    traceModified = true;
+    if (syncSettings.valid && programMode == TraceMode) {
+        const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
+        if (pixel.x <= 0 || pixel.y <= 0) {
+            imagePointList.AddBreak();
+        } else {
+            currentX = pixel.x;
+            currentY = pixel.y;
+            imagePointList.push_back(MapPoint(pixel.y, pixel.x, NoAltitude, type, label,
+                                              traceColour, AltitudeMode::Absolute));
+        }
+    }
+    hasTracePoints = !traceList.empty();
+    DrawPanels();
+}
+
+void MainFrame::OnBreakTrace(wxCommandEvent&)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode == SyncMode)
+        return;
+    const size_t before = traceList.size();
+    traceList.AddBreak();
+    if (programMode == TraceMode)
+        imagePointList.AddBreak();
+    newLine = true;
+    if (traceList.size() > before)
+        traceModified = true;
+    hasTracePoints = !traceList.empty();
+    redoList.Clear();
+    DrawPanels();
+    wxLogStatus("Line Break");
+}
+
+void MainFrame::RebuildImagePoints()
+{
+    imagePointList.Clear();
+    currentX = 0;
+    currentY = 0;
+    if (!imageLoaded || !backgroundImage || !syncSettings.valid || traceList.empty())
+        return;
+    bool inCircle = false;
+    for (const MapPoint& record : traceList) {
+        if (record.type != MapPointType::Circle)
+            inCircle = false;
+        if (record.type == MapPointType::Break) {
+            imagePointList.AddBreak();
+        } else if (record.type == MapPointType::Circle && !inCircle) {
+            imagePointList.push_back(record); // the circle header (radius)
+            inCircle = true;
+        } else {
+            currentLat = record.lat;
+            currentLon = record.lon;
+            const wxPoint pixel = syncSettings.LatLongToImage(record.lat, record.lon);
+            currentX = pixel.x;
+            currentY = pixel.y;
+            if (pixel.x < 0 || pixel.y < 0) {
+                imagePointList.AddBreak();
+            } else {
+                MapPoint twin = record;
+                twin.lat = pixel.y;
+                twin.lon = pixel.x;
+                imagePointList.push_back(twin);
+            }
+        }
+    }
+    if (mapZoomed) {
+        mapZoomLat = currentLat;
+        mapZoomLon = currentLon;
+        ApplyMapZoom();
+    }
+    TransferDataToWindow();
+}

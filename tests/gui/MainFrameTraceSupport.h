@@ -1,0 +1,254 @@
+#pragma once
+// Window tests of the main window's drawing, zoom, modes and tracing: a
+// shown frame of 1280 x 800 with a temporary HOME and program folder and a
+// recording notifier, presses on its panels, and the synced fixture picture
+// (a 1000 x 500 world picture whose Flatmap sync puts pixel (250, 125) at
+// latitude 45, longitude -90).
+#include "BusyCursor.h"
+#include "MainFrame.h"
+#include "MainFrameTestSupport.h"
+#include "PanelTestSupport.h"
+#include "PlatformServices.h"
+#include "Resources.h"
+#include "SaveSyncDlg.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/bitmap.h>
+#include <wx/image.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/splitter.h>
+
+#include <cstdlib>
+#include <deque>
+#include <functional>
+#include <memory>
+
+// The fixture picture: the built-in world map scaled to 1000 x 500.
+inline wxImage FixturePicture()
+{
+    wxImage picture = LoadResourceBitmap("defaultmap").ConvertToImage();
+    return picture.Rescale(1000, 500, wxIMAGE_QUALITY_NORMAL);
+}
+
+// The Flatmap sync of the fixture picture, as its settings file holds it.
+inline std::string FixtureSettingsBytes()
+{
+    return "\xEF\xBB\xBF"
+           "world.png\n2,3.600000e-01,-3.600000e-01,0.000000e+00,0.000000e+00,1000,500\n\n";
+}
+
+// Fails the test at once for a dialog that no script answers, instead of
+// waiting for a user who never comes.
+class UnexpectedDialogGuard : public wxModalDialogHook
+{
+public:
+    UnexpectedDialogGuard() { Register(); }
+    ~UnexpectedDialogGuard() override { Unregister(); }
+    static int& scripts()
+    {
+        static int alive = 0;
+        return alive;
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (scripts() > 0)
+            return wxID_NONE;
+        ADD_FAILURE() << "unexpected dialog \"" << dialog->GetTitle() << "\"";
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+struct FrameFixture : MainFrameTest
+{
+    UnexpectedDialogGuard guard;
+    TempDir folder; // program folder and fixture files
+    RecordingNotifier notifier;
+    Notifier* previousNotifier = nullptr;
+    int refreshes = 0;
+
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        SetProgramFolder(folder.path());
+        previousNotifier = InstallNotifier(&notifier);
+        Make();
+        frame->maximised = false;
+        frame->Bind(
+            wxEVT_MENU,
+            [this](wxCommandEvent& event) {
+                ++refreshes;
+                event.Skip();
+            },
+            wxID_REFRESH);
+        frame->SetSize(1280, 800);
+        frame->Show();
+        Settle();
+    }
+
+    void TearDown() override
+    {
+        if (frame) {
+            // Nothing unsaved may stop the close.
+            frame->traceModified = false;
+            frame->syncUnsaved = false;
+            frame->syncSettings.unsaved = false;
+        }
+        MainFrameTest::TearDown();
+        InstallNotifier(previousNotifier);
+        SetProgramFolder(wxEmptyString);
+    }
+
+    // Lets the window reach its size and rebuilds both panels.
+    void Settle()
+    {
+        WaitUntil([this] { return frame->GetSize() == wxSize(1280, 800); }, 3000);
+        PumpEvents();
+        Refresh();
+    }
+
+    // The wxID_REFRESH command, processed now.
+    void Refresh()
+    {
+        wxCommandEvent refresh(wxEVT_MENU, wxID_REFRESH);
+        frame->ProcessWindowEvent(refresh);
+    }
+
+    void Command(int id, wxEventType type = wxEVT_MENU)
+    {
+        wxCommandEvent event(type, id);
+        event.SetEventObject(frame);
+        frame->ProcessWindowEvent(event);
+    }
+
+    void Button(int id) { Command(id, wxEVT_BUTTON); }
+
+    // A press on a panel at a pixel of its buffer.
+    static void Press(wxWindow* panel, int x, int y, bool right = false)
+    {
+        wxMouseEvent press(right ? wxEVT_RIGHT_DOWN : wxEVT_LEFT_DOWN);
+        press.m_x = x;
+        press.m_y = y;
+        if (right)
+            press.m_rightDown = true;
+        else
+            press.m_leftDown = true;
+        press.SetEventObject(panel);
+        panel->GetEventHandler()->ProcessEvent(press);
+    }
+
+    // A press on the world map at a latitude and longitude.
+    void PressMap(double lat, double lon, bool right = false)
+    {
+        int x = 0, y = 0;
+        frame->mapPanel->WorldToPixel(lon, lat, x, y);
+        Press(frame->mapPanel, x, y, right);
+    }
+
+    // A press on the image panel at an image pixel (its centre on screen).
+    void PressImage(int column, int row, bool right = false)
+    {
+        int x = 0, y = 0;
+        frame->imagePanel->WorldToPixel(column, row, x, y);
+        Press(frame->imagePanel, x, y, right);
+    }
+
+    // Writes the fixture picture and settings into the folder.
+    wxString WriteFixture()
+    {
+        const wxString picture = folder.Path("world.png");
+        EXPECT_TRUE(FixturePicture().SaveFile(picture, wxBITMAP_TYPE_PNG));
+        EXPECT_TRUE(WriteFileBytes(folder.Path("world.syncora"), FixtureSettingsBytes()));
+        return picture;
+    }
+
+    // Shows a picture as the background image, as loading one does.
+    void ShowBackground(const wxImage& picture, const wxString& path = "picture.png")
+    {
+        frame->UnloadImage();
+        frame->backgroundImage = new wxBitmap(picture);
+        frame->imagePanel->mapPicture = frame->backgroundImage;
+        frame->imageLoaded = true;
+        frame->imageFile = path;
+        frame->UpdateZoomButtons();
+        Refresh();
+    }
+
+    void LowWindow(int sash);
+
+    // Trace mode with the synced fixture picture loaded.
+    void StartSyncedTrace()
+    {
+        frame->DoModeChange(TraceMode);
+        PumpEvents();
+        const wxString picture = WriteFixture();
+        ASSERT_TRUE(frame->syncSettings.LoadFile(folder.Path("world.syncora")));
+        ShowBackground(FixturePicture(), picture);
+        ASSERT_TRUE(frame->syncSettings.valid);
+    }
+};
+
+// Answers every modal dialog from a script while it lives and records what
+// was asked: "sync" for the unsaved-sync question, the message text of a
+// message box.
+class ScriptedDialogs : public wxModalDialogHook
+{
+public:
+    ScriptedDialogs()
+    {
+        ++UnexpectedDialogGuard::scripts();
+        Register();
+    }
+    ~ScriptedDialogs() override
+    {
+        Unregister();
+        --UnexpectedDialogGuard::scripts();
+        EXPECT_TRUE(script.empty()) << script.size() << " answers left";
+    }
+    // The sync question: a choice (ended with OK) or Cancel.
+    void Sync(int id, SaveSyncChoice choice = SaveSyncChoice::Discard)
+    {
+        script.push_back({true, id, choice});
+    }
+    // A message box: wxID_YES, wxID_NO or wxID_CANCEL.
+    void Box(int id) { script.push_back({false, id, {}}); }
+
+    std::vector<wxString> asked;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        auto* sync = dynamic_cast<SaveSyncDlg*>(dialog);
+        asked.push_back(sync ? wxString("sync") : dialog->GetTitle() + ": " + MessageOf(dialog));
+        if (script.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << asked.back();
+            return wxID_CANCEL;
+        }
+        const Answer answer = script.front();
+        script.pop_front();
+        EXPECT_EQ(answer.sync, sync != nullptr) << asked.back();
+        if (sync)
+            sync->choice = answer.choice;
+        return answer.id;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    static wxString MessageOf(wxDialog* dialog)
+    {
+        auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+        return box ? box->GetMessage() : wxString();
+    }
+    struct Answer
+    {
+        bool sync;
+        int id;
+        SaveSyncChoice choice;
+    };
+    std::deque<Answer> script;
+};

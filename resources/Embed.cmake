@@ -2,8 +2,17 @@
 set(body "")
 set(table "")
 set(index 0)
+set(seen "")
 foreach(input IN LISTS INPUTS)
   get_filename_component(name ${input} NAME_WE)
+  # Names are looked up without regard to letter case, so they must differ
+  # in more than case.
+  string(TOLOWER "${name}" lower)
+  list(FIND seen "${lower}" found)
+  if(NOT found EQUAL -1)
+    message(FATAL_ERROR "Two pictures named ${name} differ only in letter case")
+  endif()
+  list(APPEND seen ${lower})
   file(READ ${input} hex HEX)
   string(LENGTH "${hex}" hexlen)
   math(EXPR size "${hexlen} / 2")
@@ -16,7 +25,6 @@ endforeach()
 file(WRITE ${OUTPUT}.tmp
 "// Generated from the pictures in resources/. Do not edit.
 #include \"EmbeddedResources.h\"
-#include <cstring>
 
 ${body}
 namespace {
@@ -27,12 +35,28 @@ struct Entry {
 };
 const Entry entries[] = {
 ${table}    {nullptr, nullptr, 0}};
+
+// Equal names, ignoring the letter case of ASCII letters.
+bool SameName(const char* a, const char* b)
+{
+    for (;; ++a, ++b) {
+        char x = *a, y = *b;
+        if (x >= 'A' && x <= 'Z')
+            x = char(x - 'A' + 'a');
+        if (y >= 'A' && y <= 'Z')
+            y = char(y - 'A' + 'a');
+        if (x != y)
+            return false;
+        if (x == 0)
+            return true;
+    }
+}
 } // namespace
 
 bool FindEmbeddedResource(const char* name, const unsigned char** data, std::size_t* size)
 {
     for (const Entry* e = entries; e->name; ++e) {
-        if (std::strcmp(e->name, name) == 0) {
+        if (SameName(e->name, name)) {
             *data = e->data;
             *size = e->size;
             return true;

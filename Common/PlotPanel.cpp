@@ -89,6 +89,8 @@ SaveTarget ImageSaveTarget(const wxString& path)
 
 } // namespace PlotMath
 
+wxString PictureSavePath(const wxString& path) { return PlotMath::ImageSaveTarget(path).path; }
+
 wxIMPLEMENT_ABSTRACT_CLASS(PlotPanel, wxPanel);
 
 wxBEGIN_EVENT_TABLE(PlotPanel, wxPanel) EVT_ERASE_BACKGROUND(PlotPanel::OnEraseBackground)

@@ -59,6 +59,11 @@ struct SaveTarget
 SaveTarget ImageSaveTarget(const wxString& path);
 } // namespace PlotMath
 
+// The name SaveImage writes for a chosen name (ImageSaveTarget's path); the
+// export commands give it to the file chooser, so that the overwrite
+// question is about that name.
+wxString PictureSavePath(const wxString& path);
+
 class PlotPanel : public wxPanel
 {
 public:

@@ -381,7 +381,8 @@ int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, w
 }
 
 int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
-                  wxString& ext, const wxString& title)
+                  wxString& ext, const wxString& title,
+                  wxString (*completeName)(const wxString& chosen))
 {
     wxString defaultName = path.empty() ? wxString() : GetFileName(path);
     if (defaultName.empty())
@@ -405,6 +406,8 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
         request.filterIndex = answer.filterIndex;
 
         path = answer.path;
+        if (completeName && !path.empty())
+            path = completeName(path);
         ext = GetExtension(path).Lower();
         if (path.empty())
             return wxID_CANCEL;

@@ -78,8 +78,11 @@ int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, w
                  wxString& ext, const wxString& title = wxEmptyString);
 // Asks before an existing file is overwritten (overwrite, choose again or
 // save as a numbered copy) and checks that the file can be written.
+// completeName, when given, turns the chosen name into the name that will be
+// written (an added extension) before the question and the check.
 int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
-                  wxString& ext, const wxString& title = wxEmptyString);
+                  wxString& ext, const wxString& title = wxEmptyString,
+                  wxString (*completeName)(const wxString& chosen) = nullptr);
 // The nearest existing folder to start a chooser in; the documents folder for an
 // empty or relative folder, the root "/" and "/home".
 wxString ExistingStartDir(const wxString& folder);

@@ -1,6 +1,7 @@
 // File choosers with the overwrite question, and the Append/Replace and
 // Save/Discard questions, answered through the chooser seam and the toolkit's
 // dialog hook.
+#include "PlotPanel.h"
 #include "TestSupport.h"
 #include "pwxFileCommon.h"
 
@@ -158,6 +159,51 @@ TEST(FileChoosers, ExistingFileQuestion)
         EXPECT_EQ(seen[0].style & (wxYES_NO | wxHELP | wxCANCEL | wxICON_MASK | wxNO_DEFAULT),
                   wxYES_NO | wxHELP | wxICON_WARNING);
         EXPECT_EQ(ReadFileBytes(dir.Path("trace.kml")), "old") << "the chooser writes nothing";
+    }
+}
+
+TEST(FileChoosers, CompletedNameIsTheOneAskedAbout)
+{
+    // The picture export adds ".png" to an extension without a picture type:
+    // the question and the numbered copy are about the name that is written.
+    struct Case
+    {
+        const char* chosen;
+        int answer;
+        const char* asked; // "" for no question
+        const char* result;
+    };
+    const Case cases[] = {
+        {"x.gif", wxID_YES, "x.gif.png", "x.gif.png"},
+        {"x.gif", wxID_HELP, "x.gif.png", "x.gif(1).png"},
+        {"x.GIF", wxID_YES, "", "x.GIF.png"},  // x.GIF.png does not exist
+        {"x.png", wxID_YES, "x.png", "x.png"}, // a picture type stays as chosen
+        {"x.JPG", wxID_YES, "", "x.JPG"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        TempDir dir;
+        ASSERT_TRUE(WriteFileBytes(dir.Path("x.gif"), "gif"));
+        ASSERT_TRUE(WriteFileBytes(dir.Path("x.gif.png"), "old"));
+        ASSERT_TRUE(WriteFileBytes(dir.Path("x.png"), "old"));
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(dir.Path(c.chosen));
+        std::vector<SeenBox> seen;
+        wxString folder = "/", path, ext;
+        int result = 0;
+        auto choose = [&] {
+            result = fc::ChooseOutFile(nullptr, kmlFilter, folder, path, ext, "", PictureSavePath);
+        };
+        if (*c.asked) {
+            wxTEST_DIALOG(choose(), AnswerBox(c.answer, &seen));
+            ASSERT_EQ(seen.size(), 1u);
+            EXPECT_EQ(seen[0].message, OverwriteText(dir.Path(c.asked)));
+        } else {
+            choose();
+        }
+        EXPECT_EQ(result, wxID_OK);
+        EXPECT_EQ(path, dir.Path(c.result));
+        EXPECT_EQ(ext, wxString(c.result).AfterLast('.').Lower());
     }
 }
 

@@ -27,6 +27,13 @@ void Command(MainFrame* window, wxWindowID id)
     window->GetEventHandler()->ProcessEvent(event);
 }
 
+void Button(MainFrame* window, wxWindowID id)
+{
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(window);
+    window->GetEventHandler()->ProcessEvent(event);
+}
+
 struct SeenBox
 {
     wxString message, caption;
@@ -190,11 +197,10 @@ TEST_F(MainFrameExport, ZoomedImagePanelIsExportedAsShown)
     window->backgroundImage = new wxBitmap(picture);
     window->imagePanel->mapPicture = window->backgroundImage;
     window->imageLoaded = true;
-    // Zoomed in near the top-left corner of the picture.
-    window->imageZoomed = true;
-    window->imageZoomX = 150;
-    window->imageZoomY = 150;
-    Command(window, wxID_REFRESH);
+    // Zoomed in with the panel's zoom button near the top-left corner.
+    window->currentX = 150;
+    window->currentY = 150;
+    Button(window, ID_IMAGE_ZOOMIN);
     ASSERT_TRUE(window->imagePanel->zoomed);
 
     ScopedFileChooserAnswers chooser;
@@ -226,10 +232,11 @@ TEST_F(MainFrameExport, ZoomedImagePanelIsExportedAsShown)
             ++probes;
         }
     EXPECT_GT(probes, 100);
-    // The middle of the export is the zoom centre, not the picture's centre.
+    // The middle of the export (beside the cross of the current pixel) is the
+    // zoom centre, not the picture's centre.
     const wxColour middle = BlockColour(150, 150);
-    EXPECT_TRUE(IsColour(written, written.GetWidth() / 2, written.GetHeight() / 2, middle.Red(),
-                         middle.Green(), middle.Blue()));
+    EXPECT_TRUE(IsColour(written, written.GetWidth() / 2 + 12, written.GetHeight() / 2 + 12,
+                         middle.Red(), middle.Green(), middle.Blue()));
     double x = 0, y = 0;
     window->imagePanel->PixelToWorld(written.GetWidth() / 2, written.GetHeight() / 2, x, y);
     EXPECT_NEAR(x, 150, 2);
@@ -237,8 +244,69 @@ TEST_F(MainFrameExport, ZoomedImagePanelIsExportedAsShown)
     double right = 0;
     window->imagePanel->PixelToWorld(0, 0, x, y);
     window->imagePanel->PixelToWorld(written.GetWidth() - 1, 0, right, y);
-    EXPECT_NEAR(right - x, (written.GetWidth() - 1) / 2.0, 1)
-        << "two screen pixels per picture pixel";
+    EXPECT_NEAR((right - x) / (written.GetWidth() - 1), 0.5, 0.02)
+        << "about two screen pixels per picture pixel";
+}
+
+TEST_F(MainFrameExport, ZoomedWorldMapIsExportedAsShown)
+{
+    // The high-resolution world picture: 100-pixel blocks over 2000 x 1000.
+    wxImage world(2000, 1000);
+    auto blockColour = [](int column, int row) {
+        return wxColour(20 + (column / 100) * 11, 20 + (row / 100) * 20, 240 - (row / 100) * 22);
+    };
+    for (int y = 0; y < world.GetHeight(); ++y)
+        for (int x = 0; x < world.GetWidth(); ++x) {
+            const wxColour c = blockColour(x, y);
+            world.SetRGB(x, y, c.Red(), c.Green(), c.Blue());
+        }
+    world.SetOption(wxIMAGE_OPTION_QUALITY, 95);
+    ASSERT_TRUE(world.SaveFile(dir.Path("BigBlueMarble.jpg"), wxBITMAP_TYPE_JPEG));
+    SetProgramFolder(dir.path());
+    MainFrame* window = Ready();
+    window->currentLat = 60; // picture pixel (83, 166)
+    window->currentLon = -150;
+    Button(window, ID_MAP_ZOOMIN);
+    SetProgramFolder(wxEmptyString);
+    ASSERT_TRUE(window->mapPanel->zoomed);
+
+    ScopedFileChooserAnswers chooser;
+    chooser.Choose(dir.Path("world.tif"));
+    ScopedLogRecorder log;
+    Command(window, ID_MENU_SAVE_MAP);
+    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Map View Saved"}));
+    wxImage written;
+    ASSERT_TRUE(written.LoadFile(dir.Path("world.tif"), wxBITMAP_TYPE_TIFF));
+    EXPECT_TRUE(SaveBitmapPng(wxBitmap(written), ScreenshotPath("export-map-zoomed")));
+    EXPECT_EQ(written.GetSize(), BufferSize(window->mapPanel));
+    EXPECT_TRUE(SamePixels(written, window->mapPanel->GetBufferImage()));
+
+    // One picture pixel per screen pixel, the crop at the picture's top-left
+    // corner; the graticule's dots cover a few probes.
+    int probes = 0, matches = 0;
+    for (int py = 5; py < written.GetHeight() - 5; py += 19)
+        for (int px = 5; px < written.GetWidth() - 5; px += 19) {
+            double lon = 0, lat = 0;
+            window->mapPanel->PixelToWorld(px, py, lon, lat);
+            const int column = int(std::floor((lon + 180) / 360 * 2000));
+            const int row = int(std::floor((90 - lat) / 180 * 1000));
+            if (column % 100 < 17 || column % 100 > 82 || row % 100 < 17 || row % 100 > 82)
+                continue;
+            const wxColour expected = blockColour(column, row);
+            ++probes;
+            matches += std::abs(written.GetRed(px, py) - expected.Red()) <= 6 &&
+                       std::abs(written.GetGreen(px, py) - expected.Green()) <= 6 &&
+                       std::abs(written.GetBlue(px, py) - expected.Blue()) <= 6;
+        }
+    EXPECT_GT(probes, 100);
+    EXPECT_GT(matches, probes * 95 / 100) << matches << " of " << probes;
+    double lon = 0, lat = 0, lon2 = 0;
+    window->mapPanel->PixelToWorld(0, 0, lon, lat);
+    window->mapPanel->PixelToWorld(written.GetWidth() - 1, 0, lon2, lat);
+    EXPECT_NEAR(lon, -180, 0.5);
+    EXPECT_NEAR(lat, 90, 0.5);
+    EXPECT_NEAR((lon2 - lon) / 360 * 2000 / (written.GetWidth() - 1), 1, 0.03)
+        << "about one picture pixel per screen pixel";
 }
 
 TEST_F(MainFrameExport, FolderRememberedAndStoredInThePreferences)

@@ -3,6 +3,7 @@
 // press zoom, presses off the picture, and rebuilding the image points.
 #include "MainFrameTraceSupport.h"
 
+#include "CWorld.h"
 #include "NumericHelpers.h"
 
 #include <wx/button.h>
@@ -246,6 +247,36 @@ TEST_F(FrameFixture, PressesBeyondTheImageEdgeAreOffTheImage)
     EXPECT_GE(frame->currentX, 1000);
     EXPECT_EQ(Types(frame->traceList), "VB");
     EXPECT_EQ(frame->currentLat, -999);
+}
+
+// On a Globemap sync a press inside the picture but off the globe adds the
+// point on the globe's rim.
+TEST_F(FrameFixture, GlobemapPressOffTheGlobeAddsThePointOnTheRim)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    ASSERT_TRUE(WriteFileBytes(folder.Path("globe.syncora"),
+                               "\xEF\xBB\xBFglobe.png\n3,1.250000e-02,-1.250000e-02,0.000000e+00,"
+                               "0.000000e+00,42164570.000,0.000000,140.000000,1400,1400\n\n"));
+    ASSERT_TRUE(frame->syncSettings.LoadFile(folder.Path("globe.syncora")));
+    wxImage picture(1400, 1400);
+    picture.SetRGB(wxRect(0, 0, 1400, 1400), 10, 10, 40);
+    ShowBackground(picture);
+    PressImage(700, 700);
+    PressImage(5, 5); // a corner: the view misses the Earth
+    ASSERT_EQ(Types(frame->traceList), "VV");
+    const MapPoint& centre = frame->traceList.front();
+    EXPECT_NEAR(centre.lat, 0, 0.2); // the press lands within a few pixels
+    EXPECT_NEAR(centre.lon, 140, 0.2);
+    // The rim seen from geostationary distance lies acos(R / D) from the
+    // point below the viewer.
+    double az1 = 0, az2 = 0, km = 0;
+    CWorld::SphericalInverse(0, 140, frame->traceList.back().lat, frame->traceList.back().lon, az1,
+                             az2, km);
+    const double rim = std::acos(CWorld::EarthRadius / 42164570.0) * 6371.0;
+    EXPECT_NEAR(km, rim, 30);
+    EXPECT_GT(frame->traceList.back().lat, 0) << "up and to the left of the centre";
+    EXPECT_LT(frame->traceList.back().lon, 140);
 }
 
 TEST_F(FrameFixture, RightPressZoomsFirstAndBreaksWhenZoomed)

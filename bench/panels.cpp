@@ -1,17 +1,13 @@
 // Drawing a point list of 100,000 vertices on the world map (geodesic and
 // great-circle pieces) and on the image panel (straight pieces), base map
 // included. Needs a display: tests/support/with-xvfb.sh build/bench/bench_panels
+#include "BenchPanels.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
 
 #include <benchmark/benchmark.h>
 
-#include <wx/app.h>
 #include <wx/frame.h>
-#include <wx/image.h>
-
-#include <cstdio>
-#include <random>
 
 namespace {
 
@@ -20,38 +16,7 @@ ImageMap* image = nullptr;
 Pointry* worldList = nullptr;
 Pointry* pixelList = nullptr;
 
-constexpr int vertexCount = 100000;
-
-// A random walk of lines of 1000 vertices in steps below a degree, every
-// hundredth vertex a labelled marked point.
-void FillLists()
-{
-    std::mt19937 random(12345);
-    std::uniform_real_distribution<double> step(-0.6, 0.6), start(-60, 60);
-    double lat = 0, lon = 0;
-    for (int i = 0; i < vertexCount; ++i) {
-        if (i % 1000 == 0) {
-            if (i > 0) {
-                worldList->AddBreak();
-                pixelList->AddBreak();
-            }
-            lat = start(random);
-            lon = 3 * start(random);
-        }
-        lat = std::clamp(lat + step(random), -80.0, 80.0);
-        lon += step(random);
-        if (lon > 180)
-            lon -= 360;
-        if (lon < -180)
-            lon += 360;
-        const int type = i % 100 == 0 ? MapPointType::Marked : MapPointType::Vertex;
-        const wxString label = type == MapPointType::Marked ? "P" + std::to_string(i) : "";
-        const wxColour colour(i % 256, 0, 255 - i % 256);
-        worldList->push_back(MapPoint(lat, lon, NoAltitude, type, label, colour));
-        pixelList->push_back(MapPoint((90 - lat) / 180 * 1999, (lon + 180) / 360 * 3999, NoAltitude,
-                                      type, label, colour));
-    }
-}
+constexpr int vertexCount = bench::TraceVertices;
 
 void BM_WorldMapGeodesic(benchmark::State& state)
 {
@@ -98,12 +63,8 @@ BENCHMARK(BM_ImagePanelStraight)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    wxApp::SetInstance(new wxApp);
-    if (!wxEntryStart(argc, argv)) {
-        std::fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
+    if (!bench::StartToolkit(argc, argv))
         return 1;
-    }
-    wxInitAllImageHandlers();
     auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1000, 800));
     world = new FlatMap(frame);
     world->SetSize(1000, 800);
@@ -116,7 +77,7 @@ int main(int argc, char** argv)
     image->mapPicture = &background;
     worldList = new Pointry;
     pixelList = new Pointry;
-    FillLists();
+    bench::FillTrace(*worldList, *pixelList);
     world->InitBuffer();
     image->InitBuffer();
     bool zoom = false;

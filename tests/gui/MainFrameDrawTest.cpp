@@ -73,7 +73,15 @@ bool StillMarked(PlotPanel* panel) { return IsColour(panel->GetBufferImage(), 0,
 
 } // namespace
 
-TEST_F(FrameFixture, PositionMarkerIsGreenWhileANewLineStartsAndRedAfterAPoint)
+// Separate suites, so the window tests run side by side.
+struct PanelDrawingTest : FrameFixture
+{
+};
+struct ZoomTest : FrameFixture
+{
+};
+
+TEST_F(PanelDrawingTest, PositionMarkerIsGreenWhileANewLineStartsAndRedAfterAPoint)
 {
     const auto plusOnMap = [this](const Colour& c) {
         int x = 0, y = 0;
@@ -119,7 +127,7 @@ TEST_F(FrameFixture, PositionMarkerIsGreenWhileANewLineStartsAndRedAfterAPoint)
     EXPECT_TRUE(plusOnImage(Red));
 }
 
-TEST_F(FrameFixture, MarkedPointsAreDiamondsInSyncModeAndSquaresOtherwise)
+TEST_F(PanelDrawingTest, MarkedPointsAreDiamondsInSyncModeAndSquaresOtherwise)
 {
     const wxColour magenta(255, 0, 255);
     struct Case
@@ -155,7 +163,7 @@ TEST_F(FrameFixture, MarkedPointsAreDiamondsInSyncModeAndSquaresOtherwise)
     }
 }
 
-TEST_F(FrameFixture, ImagePanelIsWhiteWithoutABackgroundImage)
+TEST_F(PanelDrawingTest, ImagePanelIsWhiteWithoutABackgroundImage)
 {
     StartSyncedTrace();
     PressImage(250, 125);
@@ -173,7 +181,7 @@ TEST_F(FrameFixture, ImagePanelIsWhiteWithoutABackgroundImage)
     EXPECT_TRUE(PixelsNot(blank, 255, 255, 255).empty()) << "no list, no marker";
 }
 
-TEST_F(FrameFixture, VertexLabelsAreDrawnOnlyWithWaypointLabelsOn)
+TEST_F(PanelDrawingTest, VertexLabelsAreDrawnOnlyWithWaypointLabelsOn)
 {
     StartSyncedTrace();
     const wxColour magenta(255, 0, 255);
@@ -216,7 +224,7 @@ TEST_F(FrameFixture, VertexLabelsAreDrawnOnlyWithWaypointLabelsOn)
     }
 }
 
-TEST_F(FrameFixture, FocusChangeReadsTheFieldsBackAndRedrawsOnANewPosition)
+TEST_F(PanelDrawingTest, FocusChangeReadsTheFieldsBackAndRedrawsOnANewPosition)
 {
     struct Case
     {
@@ -258,7 +266,7 @@ TEST_F(FrameFixture, FocusChangeReadsTheFieldsBackAndRedrawsOnANewPosition)
     }
 }
 
-TEST_F(FrameFixture, PanelButtonRules)
+TEST_F(PanelDrawingTest, PanelButtonRules)
 {
     struct Case
     {
@@ -314,7 +322,7 @@ TEST_F(FrameFixture, PanelButtonRules)
     frame->imageLoaded = false;
 }
 
-TEST_F(FrameFixture, BuffersFollowTheirPanelsWhenTheWindowIsResized)
+TEST_F(PanelDrawingTest, BuffersFollowTheirPanelsWhenTheWindowIsResized)
 {
     const auto matches = [this] {
         for (PlotPanel* panel : {static_cast<PlotPanel*>(frame->mapPanel),
@@ -342,7 +350,7 @@ TEST_F(FrameFixture, BuffersFollowTheirPanelsWhenTheWindowIsResized)
 
 // Zoom and pan.
 
-TEST_F(FrameFixture, WithoutTheHiresPictureNothingZooms)
+TEST_F(ZoomTest, WithoutTheHiresPictureNothingZooms)
 {
     frame->currentLat = 30;
     frame->currentLon = 60;
@@ -370,7 +378,7 @@ TEST_F(FrameFixture, WithoutTheHiresPictureNothingZooms)
     EXPECT_EQ(frame->hiresMap, nullptr);
 }
 
-TEST_F(FrameFixture, WithTheHiresPictureTheMapZoomsOnePicturePixelPerScreenPixel)
+TEST_F(ZoomTest, WithTheHiresPictureTheMapZoomsOnePicturePixelPerScreenPixel)
 {
     WriteHiresPicture(folder.path());
     frame->currentLat = 20;
@@ -420,7 +428,7 @@ TEST_F(FrameFixture, WithTheHiresPictureTheMapZoomsOnePicturePixelPerScreenPixel
     EXPECT_NEAR(frame->mapZoomLon, 40, 0.2);
 }
 
-TEST_F(FrameFixture, ZoomButtonStates)
+TEST_F(ZoomTest, ZoomButtonStates)
 {
     struct Case
     {
@@ -448,7 +456,7 @@ TEST_F(FrameFixture, ZoomButtonStates)
     frame->mapZoomed = frame->imageLoaded = frame->imageZoomed = false;
 }
 
-TEST_F(FrameFixture, ArrowsStepAndClamp)
+TEST_F(ZoomTest, ArrowsStepAndClamp)
 {
     WriteHiresPicture(folder.path());
     FlatMap* map = frame->mapPanel;
@@ -527,7 +535,7 @@ TEST_F(FrameFixture, ArrowsStepAndClamp)
     EXPECT_TRUE(StillMarked(frame->mapPanel)) << "not even a redraw";
 }
 
-TEST_F(FrameFixture, ZoomedPanelsStayZoomedAroundTheirCentresAfterARefresh)
+TEST_F(ZoomTest, ZoomedPanelsStayZoomedAroundTheirCentresAfterARefresh)
 {
     WriteHiresPicture(folder.path());
     frame->DoModeChange(TraceMode);

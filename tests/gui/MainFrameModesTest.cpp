@@ -25,7 +25,7 @@ struct Data
 } // namespace
 
 // Builds the state of a mode with some data in it.
-struct ModeFixture : FrameFixture
+struct ProgramModeTest : FrameFixture
 {
     void Enter(int mode, Data data)
     {
@@ -75,7 +75,7 @@ struct ModeFixture : FrameFixture
     }
 };
 
-TEST_F(ModeFixture, TransitionTable)
+TEST_F(ProgramModeTest, TransitionTable)
 {
     enum Answer
     {
@@ -190,7 +190,7 @@ TEST_F(ModeFixture, TransitionTable)
     }
 }
 
-TEST_F(ModeFixture, EveryChangeEndsWithTheSameTail)
+TEST_F(ProgramModeTest, EveryChangeEndsWithTheSameTail)
 {
     const struct
     {
@@ -249,7 +249,7 @@ TEST_F(ModeFixture, EveryChangeEndsWithTheSameTail)
     }
 }
 
-TEST_F(ModeFixture, ChoosingTheModeInForceOnlyClearsTheStatus)
+TEST_F(ProgramModeTest, ChoosingTheModeInForceOnlyClearsTheStatus)
 {
     Enter(TraceMode, {false, true});
     const size_t trace = frame->traceList.size();
@@ -261,7 +261,7 @@ TEST_F(ModeFixture, ChoosingTheModeInForceOnlyClearsTheStatus)
     EXPECT_FALSE(frame->redoList.empty());
 }
 
-TEST_F(ModeFixture, NewProjectCommands)
+TEST_F(ProgramModeTest, NewProjectCommands)
 {
     WriteFileBytes(folder.Path("dummy"), "");
     struct Case
@@ -333,7 +333,7 @@ TEST_F(ModeFixture, NewProjectCommands)
     EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Action cancelled"}));
 }
 
-TEST_F(ModeFixture, ChecksAskNothingWithoutUnsavedData)
+TEST_F(ProgramModeTest, ChecksAskNothingWithoutUnsavedData)
 {
     ScriptedDialogs none; // any question fails the test
     // An empty trace list with the modified flag set, records with it clear.
@@ -360,7 +360,7 @@ TEST_F(ModeFixture, ChecksAskNothingWithoutUnsavedData)
 
 // A save chosen in a question that does not happen (chooser cancelled, write
 // error) stops the command; the data stays.
-TEST_F(ModeFixture, ChosenTracePointSaveThatFailsStopsTheChange)
+TEST_F(ProgramModeTest, ChosenTracePointSaveThatFailsStopsTheChange)
 {
     for (const bool writeError : {false, true}) {
         SCOPED_TRACE(writeError ? "write error" : "chooser cancelled");
@@ -399,7 +399,7 @@ TEST_F(ModeFixture, ChosenTracePointSaveThatFailsStopsTheChange)
     EXPECT_TRUE(wxFileExists(folder.Path("trace.pointry")));
 }
 
-TEST_F(ModeFixture, ChosenSyncSaveThatFailsStopsTheChange)
+TEST_F(ProgramModeTest, ChosenSyncSaveThatFailsStopsTheChange)
 {
     struct Case
     {
@@ -445,7 +445,7 @@ TEST_F(ModeFixture, ChosenSyncSaveThatFailsStopsTheChange)
 
 // A question answered with Cancel never changes the sync in force, even when
 // the sync points no longer fit one (an undo left two).
-TEST_F(ModeFixture, CancelledSyncQuestionNeverRefits)
+TEST_F(ProgramModeTest, CancelledSyncQuestionNeverRefits)
 {
     Enter(SyncMode, {true, false});
     frame->syncUnsaved = false;

@@ -179,8 +179,6 @@ struct FrameFixture : MainFrameTest
         Refresh();
     }
 
-    void LowWindow(int sash);
-
     // Trace mode with the synced fixture picture loaded.
     void StartSyncedTrace()
     {

@@ -30,7 +30,14 @@ std::string Types(const Pointry& list)
 
 } // namespace
 
-TEST_F(FrameFixture, MapOnlyPressesAddVerticesWithoutTwins)
+struct TracingTest : FrameFixture
+{
+    // Makes the window as low as it goes, so a wide pane leaves a margin
+    // beside the picture; sash counts from the left (negative: from the right).
+    void LowWindow(int sash);
+};
+
+TEST_F(TracingTest, MapOnlyPressesAddVerticesWithoutTwins)
 {
     frame->contourField->ChangeValue("250"); // hidden in this mode: not read
     PressMap(10, 20);
@@ -61,7 +68,7 @@ TEST_F(FrameFixture, MapOnlyPressesAddVerticesWithoutTwins)
     EXPECT_EQ(frame->traceList.size(), 2u);
 }
 
-TEST_F(FrameFixture, TracePressesOnBothPanelsAddPointsAndTwins)
+TEST_F(TracingTest, TracePressesOnBothPanelsAddPointsAndTwins)
 {
     StartSyncedTrace();
     frame->redoList.push_back(MapPoint());
@@ -101,7 +108,7 @@ TEST_F(FrameFixture, TracePressesOnBothPanelsAddPointsAndTwins)
     EXPECT_EQ(frame->lineStartLat, lat);
 }
 
-TEST_F(FrameFixture, ContourFieldGivesTheAltitudeOfTracedPoints)
+TEST_F(TracingTest, ContourFieldGivesTheAltitudeOfTracedPoints)
 {
     StartSyncedTrace();
     struct Case
@@ -123,7 +130,7 @@ TEST_F(FrameFixture, ContourFieldGivesTheAltitudeOfTracedPoints)
     }
 }
 
-TEST_F(FrameFixture, SyncModePressesOnlyMoveThePosition)
+TEST_F(TracingTest, SyncModePressesOnlyMoveThePosition)
 {
     frame->DoModeChange(SyncMode);
     PumpEvents();
@@ -138,7 +145,7 @@ TEST_F(FrameFixture, SyncModePressesOnlyMoveThePosition)
     EXPECT_EQ(frame->yField->GetValue(), wxString::Format("%d", frame->currentY));
 }
 
-TEST_F(FrameFixture, TraceWithoutASyncAddsNothingOnTheImage)
+TEST_F(TracingTest, TraceWithoutASyncAddsNothingOnTheImage)
 {
     frame->DoModeChange(TraceMode);
     PumpEvents();
@@ -154,7 +161,7 @@ TEST_F(FrameFixture, TraceWithoutASyncAddsNothingOnTheImage)
     EXPECT_TRUE(frame->imagePointList.empty());
 }
 
-TEST_F(FrameFixture, PositionsWithoutAPixelBreakTheLine)
+TEST_F(TracingTest, PositionsWithoutAPixelBreakTheLine)
 {
     StartSyncedTrace();
     PressImage(300, 200);
@@ -184,9 +191,7 @@ TEST_F(FrameFixture, PositionsWithoutAPixelBreakTheLine)
     EXPECT_EQ(frame->imagePointList.back().lon, 0);
 }
 
-// Makes the window as low as it goes, so a wide pane leaves a margin beside
-// the picture; sash counts from the left (negative: from the right).
-void FrameFixture::LowWindow(int sash)
+void TracingTest::LowWindow(int sash)
 {
     const wxSize size(1280, frame->GetMinSize().y);
     frame->SetSize(size);
@@ -196,7 +201,7 @@ void FrameFixture::LowWindow(int sash)
     Refresh();
 }
 
-TEST_F(FrameFixture, PressesOffTheDrawnWorldAddNothing)
+TEST_F(TracingTest, PressesOffTheDrawnWorldAddNothing)
 {
     // A tall map panel leaves a black margin below the world, a wide one
     // beside it.
@@ -235,7 +240,7 @@ TEST_F(FrameFixture, PressesOffTheDrawnWorldAddNothing)
     EXPECT_TRUE(sawBeside);
 }
 
-TEST_F(FrameFixture, PressesBeyondTheImageEdgeAreOffTheImage)
+TEST_F(TracingTest, PressesBeyondTheImageEdgeAreOffTheImage)
 {
     StartSyncedTrace();
     LowWindow(300);
@@ -251,7 +256,7 @@ TEST_F(FrameFixture, PressesBeyondTheImageEdgeAreOffTheImage)
 
 // On a Globemap sync a press inside the picture but off the globe adds the
 // point on the globe's rim.
-TEST_F(FrameFixture, GlobemapPressOffTheGlobeAddsThePointOnTheRim)
+TEST_F(TracingTest, GlobemapPressOffTheGlobeAddsThePointOnTheRim)
 {
     frame->DoModeChange(TraceMode);
     PumpEvents();
@@ -279,7 +284,7 @@ TEST_F(FrameFixture, GlobemapPressOffTheGlobeAddsThePointOnTheRim)
     EXPECT_LT(frame->traceList.back().lon, 140);
 }
 
-TEST_F(FrameFixture, RightPressZoomsFirstAndBreaksWhenZoomed)
+TEST_F(TracingTest, RightPressZoomsFirstAndBreaksWhenZoomed)
 {
     WriteHiresPicture(folder.path());
     // Map-Only: the first right press zooms without a break; the second
@@ -331,7 +336,7 @@ TEST_F(FrameFixture, RightPressZoomsFirstAndBreaksWhenZoomed)
     EXPECT_TRUE(frame->imageZoomed);
 }
 
-TEST_F(FrameFixture, EndCurrentLine)
+TEST_F(TracingTest, EndCurrentLine)
 {
     ScopedLogRecorder log;
     Command(ID_MENU_END_LINE);
@@ -369,7 +374,7 @@ TEST_F(FrameFixture, EndCurrentLine)
     EXPECT_EQ(log.Statuses(), std::vector<wxString>{""});
 }
 
-TEST_F(FrameFixture, RebuildImagePointsWithADistanceCircle)
+TEST_F(TracingTest, RebuildImagePointsWithADistanceCircle)
 {
     StartSyncedTrace();
     Pointry& trace = frame->traceList;
@@ -417,7 +422,7 @@ TEST_F(FrameFixture, RebuildImagePointsWithADistanceCircle)
     EXPECT_TRUE(frame->imagePointList.empty());
 }
 
-TEST_F(FrameFixture, TracedLineOnTheSyncedPictureScreenshot)
+TEST_F(TracingTest, TracedLineOnTheSyncedPictureScreenshot)
 {
     StartSyncedTrace();
     frame->contourField->ChangeValue("40 m");

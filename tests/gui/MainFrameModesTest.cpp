@@ -2,6 +2,7 @@
 // clears and keeps, the common tail, the new-project commands, and the two
 // unsaved-data checks.
 #include "MainFrameTraceSupport.h"
+#include "ProgramInfo.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -237,6 +238,7 @@ TEST_F(ProgramModeTest, EveryChangeEndsWithTheSameTail)
         EXPECT_EQ(frame->contourLabel->IsShown(), s.contour);
         EXPECT_EQ(frame->contourField->IsShown(), s.contour);
         EXPECT_EQ(frame->addSyncPointButton->GetLabel(), s.label);
+        SaveWindowPng(frame, ScreenshotPath(wxString("mainframe-mode-") + ProgramModeNames[s.mode]));
         const int width = frame->splitter->GetClientSize().x;
         if (s.mode == MapOnlyMode)
             EXPECT_GT(frame->splitter->GetSashPosition(), width / 2 + 50) << "image side narrowed";
@@ -396,7 +398,10 @@ TEST_F(ProgramModeTest, ChosenTracePointSaveThatFailsStopsTheChange)
     Choose(SyncMode);
     PumpEvents();
     EXPECT_EQ(frame->programMode, SyncMode);
-    EXPECT_TRUE(wxFileExists(folder.Path("trace.pointry")));
+    const std::string saved = ReadFileBytes(folder.Path("trace.pointry"));
+    const std::string header =
+        "\xEF\xBB\xBF//GIS map data file created by " + Program().title.utf8_string() + " \n";
+    EXPECT_EQ(saved.substr(0, header.size()), header);
 }
 
 TEST_F(ProgramModeTest, ChosenSyncSaveThatFailsStopsTheChange)
@@ -438,7 +443,10 @@ TEST_F(ProgramModeTest, ChosenSyncSaveThatFailsStopsTheChange)
     Choose(TraceMode);
     PumpEvents();
     EXPECT_EQ(frame->programMode, TraceMode);
-    EXPECT_TRUE(wxFileExists(folder.Path("points.txt")));
+    EXPECT_EQ(ReadFileBytes(folder.Path("points.txt")),
+              "\xEF\xBB\xBF"
+              "1000,500\n45.000000000,-90.000000000,250,125\n-45.000000000,90.000000000,750,375\n"
+              "0.000000000,0.000000000,500,250\n");
     EXPECT_TRUE(wxFileExists(folder.Path("fitted.syncora")));
     EXPECT_TRUE(frame->syncSettings.valid) << "the sync stays for tracing";
 }

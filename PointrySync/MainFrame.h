@@ -403,6 +403,8 @@ public:
     void DoNotify(const wxString& message, int flags);
     bool LoadPreferences();
     void SavePreferences();
+    // An empty text in the status bar's first field.
+    void ClearStatusText();
 
     // ---- Panel export and the online version check (MainFrameExport.cpp)
     void OnSaveMap(wxCommandEvent& event);

@@ -1,18 +1,69 @@
 // Help, About, notifications and the preferences file.
 #include "MainFrame.h"
 
+#include "AboutDialog.h"
 #include "PlatformServices.h"
 #include "Preferences.h"
 #include "ProgramInfo.h"
 #include "pwxFileCommon.h"
 
 #include <wx/log.h>
+#include <wx/statusbr.h>
 
-// Not built yet: help and About.
-void MainFrame::OnAbout(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnHelpMain(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnLicence(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnHelpContext(wxCommandEvent& WXUNUSED(event)) {}
+namespace {
+// The section, or the book's contents page when the book cannot show it.
+void ShowHelpSection(int section)
+{
+    HelpService* help = InstalledHelpService();
+    if (help && !help->DisplaySection(section))
+        help->DisplaySection(-1);
+}
+} // namespace
+
+void MainFrame::ClearStatusText()
+{
+    if (statusBar)
+        statusBar->SetStatusText(wxEmptyString, 0);
+}
+
+void MainFrame::OnAbout(wxCommandEvent& WXUNUSED(event))
+{
+    ClearStatusText();
+    const ProgramInfo& program = Program();
+    AboutDialog about(this, program.appName, program.title, program.copyright);
+    about.ShowModal();
+}
+
+void MainFrame::OnHelpMain(wxCommandEvent& WXUNUSED(event))
+{
+    ClearStatusText();
+    ShowHelpSection(HelpTopic::MainPage);
+}
+
+void MainFrame::OnLicence(wxCommandEvent& WXUNUSED(event))
+{
+    ClearStatusText();
+    ShowHelpSection(HelpTopic::LicencePage);
+}
+
+void MainFrame::OnHelpContext(wxCommandEvent& event)
+{
+    ClearStatusText();
+    int section = helpTopic;
+    if (event.GetInt() == 1) {
+        section = HelpTopic::MajorCity; // a dialog's major-city picker is open
+    } else if (event.GetInt() == 2) {
+        section = HelpTopic::LocationFile; // a dialog's location-file picker is open
+    } else if (section < HelpTopic::None || section > HelpTopic::SatelliteView) {
+        wxLogError("Unknown Help Topic %i.", section);
+        return;
+    } else if (section == HelpTopic::None) {
+        if (HelpService* help = InstalledHelpService())
+            help->DisplayContents();
+        return;
+    }
+    ShowHelpSection(section);
+}
 
 void MainFrame::DoNotify(const wxString& message, int flags)
 {

@@ -1,0 +1,306 @@
+// Help, About and notices of the main window: the context-help table, the
+// help topic while a dialog is open, the About box and the notices, with the
+// recording help service and notifier installed.
+#include "AboutDialog.h"
+#include "CircleDialog.h"
+#include "DialogTestSupport.h"
+#include "MainFrameTestSupport.h"
+#include "MapTypeDlg.h"
+#include "PlatformServices.h"
+
+#include <wx/html/helpfrm.h>
+#include <wx/html/helpwnd.h>
+#include <wx/html/htmlwin.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+class MainFrameHelpTest : public MainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        MainFrameTest::SetUp();
+        previousHelp = InstallHelpService(&help);
+        previousNotifier = InstallNotifier(&notifier);
+    }
+    void TearDown() override
+    {
+        MainFrameTest::TearDown();
+        InstallHelpService(previousHelp);
+        InstallNotifier(previousNotifier);
+    }
+
+    void Command(wxWindowID id, int value = 0)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetInt(value);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    RecordingHelpService help;
+    RecordingNotifier notifier;
+    HelpService* previousHelp = nullptr;
+    Notifier* previousNotifier = nullptr;
+};
+
+} // namespace
+
+TEST_F(MainFrameHelpTest, ContextHelpShowsTheSectionOfThePlaceAsked)
+{
+    struct Case
+    {
+        int topic;    // the frame's help topic
+        int request;  // the command's integer
+        std::vector<int> missing;
+        std::vector<int> shown; // 0 = the contents page
+        const char* error;
+    };
+    const Case cases[] = {
+        {HelpTopic::None, 0, {}, {0}, nullptr},
+        {HelpTopic::DistanceCircle, 1, {}, {5}, nullptr}, // its major-city picker
+        {HelpTopic::DistanceCircle, 2, {}, {6}, nullptr}, // its location-file picker
+        {HelpTopic::NewMapPoint, 1, {}, {5}, nullptr},
+        {HelpTopic::SyncPoint, 2, {}, {6}, nullptr},
+        {16, 1, {}, {5}, nullptr}, // a picker's request needs no topic
+        {16, 0, {}, {}, "Unknown Help Topic 16."},
+        {-1, 0, {}, {}, "Unknown Help Topic -1."},
+        {HelpTopic::DistanceCircle, 3, {}, {7}, nullptr}, // any other integer: the topic
+        {HelpTopic::GlobeView, 0, {14}, {14, -1}, nullptr}, // the book lacks it: the index
+        {3, 0, {3}, {3, -1}, nullptr},
+        {HelpTopic::None, 0, {-1}, {0}, nullptr},
+    };
+    MainFrame* window = Make();
+    for (const Case& c : cases) {
+        help.shown.clear();
+        help.missingSections = std::set<int>(c.missing.begin(), c.missing.end());
+        window->helpTopic = c.topic;
+        window->statusBar->SetStatusText("Added New Point", 0);
+        ScopedLogRecorder log;
+        Command(wxID_HELP_CONTEXT, c.request);
+        EXPECT_EQ(help.shown, c.shown) << c.topic << "/" << c.request;
+        EXPECT_EQ(log.Errors(), c.error ? std::vector<wxString>{c.error} : std::vector<wxString>{})
+            << c.topic << "/" << c.request;
+        EXPECT_EQ(window->statusBar->GetStatusText(0), "");
+        EXPECT_EQ(window->helpTopic, c.topic) << "context help leaves the topic alone";
+    }
+    // Every dialog's section, asked for with the integer 0.
+    for (int topic = HelpTopic::NewMapPoint; topic <= HelpTopic::SatelliteView; ++topic) {
+        help.shown.clear();
+        help.missingSections.clear();
+        window->helpTopic = topic;
+        Command(wxID_HELP_CONTEXT, 0);
+        EXPECT_EQ(help.shown, std::vector<int>{topic});
+    }
+}
+
+TEST_F(MainFrameHelpTest, ViewHelpAndLicenceOpenTheirPagesOrTheIndex)
+{
+    MainFrame* window = Make();
+    window->helpTopic = HelpTopic::AMGEntry; // never used by these two
+    Command(wxID_HELP);
+    Command(ID_MENU_LICENCE);
+    EXPECT_EQ(help.shown, (std::vector<int>{1, 2}));
+    help.shown.clear();
+    help.missingSections = {1, 2};
+    Command(wxID_HELP);
+    Command(ID_MENU_LICENCE);
+    EXPECT_EQ(help.shown, (std::vector<int>{1, -1, 2, -1}));
+    EXPECT_EQ(window->helpTopic, HelpTopic::AMGEntry);
+
+    // Without a help service nothing happens and nothing is reported.
+    InstallHelpService(nullptr);
+    ScopedLogRecorder log;
+    Command(wxID_HELP);
+    Command(ID_MENU_LICENCE);
+    Command(wxID_HELP_CONTEXT);
+    EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST_F(MainFrameHelpTest, F1InTheMainWindowShowsTheContents)
+{
+    MainFrame* window = Make();
+    window->Show();
+    PumpEvents();
+    EXPECT_FALSE(SendCharHook(window, WXK_F1)) << "the key is consumed";
+    EXPECT_TRUE(help.shown.empty()) << "queued, not run at once";
+    PumpEvents();
+    EXPECT_EQ(help.shown, std::vector<int>{0});
+}
+
+TEST_F(MainFrameHelpTest, TopicHoldsWhileADialogIsOpenAndIsNoneAfter)
+{
+    MainFrame* window = Make();
+    window->Show();
+    PumpEvents();
+    const std::vector<std::function<void(wxDialog*)>> endings = {
+        [](wxDialog* d) { ClickButton(d, wxID_OK); },
+        [](wxDialog* d) { ClickButton(d, wxID_CANCEL); },
+        [](wxDialog* d) { SendCharHook(d, WXK_ESCAPE); },
+    };
+    for (size_t i = 0; i < endings.size(); ++i) {
+        help.shown.clear();
+        MapTypeDlg dialog(window, wxID_ANY, "Confirm Map Type");
+        int during = -1;
+        int answer = 0;
+        {
+            HelpTopicScope topic(window->helpTopic, HelpTopic::ConfirmMapType);
+            answer = RunModal(&dialog, [&] {
+                during = window->helpTopic;
+                SendCharHook(&dialog, WXK_F1); // queued to the main window
+                PumpEvents();
+                endings[i](&dialog);
+            });
+        }
+        EXPECT_EQ(answer, i == 0 ? wxID_OK : wxID_CANCEL);
+        EXPECT_EQ(during, HelpTopic::ConfirmMapType) << i;
+        EXPECT_EQ(window->helpTopic, HelpTopic::None) << i;
+        EXPECT_EQ(help.shown, std::vector<int>{HelpTopic::ConfirmMapType}) << i;
+    }
+}
+
+TEST_F(MainFrameHelpTest, APickerInsideADialogAsksForItsOwnSection)
+{
+    MainFrame* window = Make();
+    window->Show();
+    PumpEvents();
+    CircleDialog dialog(window, wxID_ANY, "Add Distance Circle");
+    HelpTopicScope topic(window->helpTopic, HelpTopic::DistanceCircle);
+    RunModal(&dialog, [&] {
+        // F1 in the dialog itself, then as relayed from its two pickers.
+        SendCharHook(&dialog, WXK_F1);
+        PumpEvents();
+        for (const int picker : {1, 2}) {
+            dialog.helpSelector = picker;
+            wxCommandEvent relay(wxEVT_MENU, wxID_HELP_CONTEXT);
+            dialog.GetEventHandler()->ProcessEvent(relay);
+            PumpEvents();
+        }
+        dialog.helpSelector = 0;
+        ClickButton(&dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(help.shown, (std::vector<int>{7, 5, 6}));
+}
+
+TEST_F(MainFrameHelpTest, AboutShowsTheBoxWithItsOkButtonNotTheSplash)
+{
+    MainFrame* window = Make();
+    for (const wxWindowID id : {wxWindowID(wxID_ABOUT), ID_SYSMENU_ABOUT}) {
+        window->statusBar->SetStatusText("Changed Colour", 0);
+        bool seen = false;
+        wxTEST_DIALOG(Command(id), DriveModal<AboutDialog>([&](AboutDialog* about) {
+                          seen = true;
+                          EXPECT_FALSE(about->splash);
+                          EXPECT_EQ(about->GetTitle(), "About Pointry-Sync...");
+                          EXPECT_EQ(about->GetParent(), window);
+                          EXPECT_TRUE(about->FindWindow(wxID_OK)->IsShown());
+                          return wxID_OK;
+                      }));
+        EXPECT_TRUE(seen) << id;
+        EXPECT_EQ(window->statusBar->GetStatusText(0), "");
+    }
+}
+
+TEST_F(MainFrameHelpTest, AboutBoxOnScreen)
+{
+    MainFrame* window = Make();
+    window->Show();
+    PumpEvents();
+    wxString shot = ScreenshotPath("main-about");
+    bool saved = false;
+    window->CallAfter([&] {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* about = dynamic_cast<AboutDialog*>(w)) {
+                SettleForScreenshot();
+                saved = SaveWindowPng(about, shot);
+                EXPECT_FALSE(about->splash);
+                about->EndModal(wxID_OK);
+            }
+    });
+    Command(wxID_ABOUT);
+    EXPECT_TRUE(saved);
+}
+
+TEST_F(MainFrameHelpTest, NoticesCarryTextIconTimeOutAndParent)
+{
+    MainFrame* window = Make();
+    ScopedLogRecorder log;
+    window->DoNotify("Hires map not found, using lores map.", wxICON_INFORMATION);
+    window->DoNotify("Unable to save preferences. (E2)", wxICON_WARNING);
+    ASSERT_EQ(notifier.notes.size(), 2u);
+    EXPECT_EQ(notifier.notes[0].title, "Pointry-Sync");
+    EXPECT_EQ(notifier.notes[0].message, "Hires map not found, using lores map.");
+    EXPECT_EQ(notifier.notes[0].flags, wxICON_INFORMATION);
+    EXPECT_EQ(notifier.notes[0].timeoutSeconds, 5);
+    EXPECT_EQ(notifier.notes[0].parent, window);
+    EXPECT_EQ(notifier.notes[1].message, "Unable to save preferences. (E2)");
+    EXPECT_EQ(notifier.notes[1].flags, wxICON_WARNING);
+    EXPECT_TRUE(log.entries().empty()) << "a shown notice is not logged as well";
+}
+
+TEST_F(MainFrameHelpTest, WithoutANotificationServiceOnlyWarningsAreLogged)
+{
+    for (const bool installed : {true, false}) {
+        InstallNotifier(installed ? &notifier : nullptr);
+        notifier.shows = false; // the desktop shows nothing
+        notifier.notes.clear();
+        MainFrame* window = Make();
+        ScopedLogRecorder log;
+        window->DoNotify("Hires map not found, using lores map.", wxICON_INFORMATION);
+        window->DoNotify("Unable to save preferences. (E1)", wxICON_WARNING);
+        EXPECT_EQ(log.Warnings(), std::vector<wxString>{"Unable to save preferences. (E1)"})
+            << installed;
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_EQ(notifier.notes.size(), installed ? 2u : 0u);
+    }
+}
+
+TEST_F(MainFrameHelpTest, F1InADialogOpensItsPageInTheRealHelpBook)
+{
+    std::unique_ptr<HelpService> book = CreateHelpService();
+    ASSERT_TRUE(book->Open(BuiltProgramFile("Pointry-Sync")));
+    InstallHelpService(book.get());
+    MainFrame* window = Make();
+    window->Show();
+    PumpEvents();
+    // Over a modal dialog the help window is modal too: it runs its own loop
+    // until it is closed, so the check closes it from a timer.
+    wxString page;
+    bool dialogStillOpen = false;
+    wxTimer closer;
+    closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* helpFrame = wxDynamicCast(w, wxHtmlHelpFrame)) {
+                if (helpFrame->IsBeingDeleted() || !helpFrame->IsShown())
+                    continue;
+                page = helpFrame->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();
+                helpFrame->SetSize(800, 560);
+                SettleForScreenshot();
+                EXPECT_TRUE(SaveWindowPng(helpFrame, ScreenshotPath("help-confirm-map-type")));
+                helpFrame->Close();
+            }
+    });
+    {
+        MapTypeDlg dialog(window, wxID_ANY, "Confirm Map Type");
+        HelpTopicScope topic(window->helpTopic, HelpTopic::ConfirmMapType);
+        RunModal(&dialog, [&] {
+            closer.StartOnce(300);
+            SendCharHook(&dialog, WXK_F1);
+            PumpEvents(); // returns when the help window has been closed
+            dialogStillOpen = dialog.IsModal();
+            ClickButton(&dialog, wxID_CANCEL);
+        });
+    }
+    EXPECT_TRUE(dialogStillOpen);
+    EXPECT_TRUE(page.EndsWith(":maptype.html")) << page;
+    InstallHelpService(&help);
+    book->Quit();
+    book.reset();
+    PumpEvents();
+}

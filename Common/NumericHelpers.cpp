@@ -1,6 +1,9 @@
 #include "NumericHelpers.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cwchar>
 #include <charconv>
 #include <clocale>
 #include <cstdlib>
@@ -190,4 +193,47 @@ Vec4f LatLongToUnitVector(double lat, double lon)
     return Vec4f(static_cast<float>(cosPhi * std::sin(lambda)),
                  static_cast<float>(cosPhi * std::cos(lambda)), static_cast<float>(std::sin(phi)),
                  0.0f);
+}
+
+namespace {
+// Removes the number and the one character after it; an absent number
+// removes nothing.
+void ConsumeNumber(wxString& text, const wchar_t* start, const wchar_t* end)
+{
+    if (end == start)
+        return;
+    size_t used = size_t(end - start);
+    if (used < text.length())
+        ++used;
+    text.erase(0, used);
+}
+} // namespace
+
+double PopDouble(wxString& text, bool* found)
+{
+    const wxWCharBuffer buffer = text.wc_str();
+    const wchar_t* start = buffer.data();
+    wchar_t* end = nullptr;
+    const double value = wcstod_l(start, &end, CLocale());
+    ConsumeNumber(text, start, end);
+    if (found)
+        *found = end != start;
+    return end == start ? 0 : value;
+}
+
+bool PopWholeInt(wxString& text, int& value)
+{
+    const wxWCharBuffer buffer = text.wc_str();
+    const wchar_t* start = buffer.data();
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long long read = std::wcstoll(start, &end, 10);
+    const bool overflow = errno == ERANGE;
+    ConsumeNumber(text, start, end);
+    if (end == start) {
+        value = 0;
+        return true;
+    }
+    value = read > INT_MAX ? INT_MAX : read < INT_MIN ? INT_MIN : int(read);
+    return !overflow && read >= INT_MIN && read <= INT_MAX;
 }

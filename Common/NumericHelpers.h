@@ -51,6 +51,17 @@ size_t ParseLeadingNumber(const wxString& text, double& value);
 // allowed); the value is left alone otherwise.
 bool ParseWholeNumber(const wxString& text, double& value);
 
+// Field readers of the separated-value text files: each removes the number at
+// the front of the text (leading white space allowed, '.' whatever the locale)
+// together with the one character after it; with no number at the front
+// nothing is removed and the value is 0.
+// PopDouble reads infinities, NaN and overflow as such, so that range checks
+// can reject them; found tells whether a number was there.
+double PopDouble(wxString& text, bool* found = nullptr);
+// A base-10 integer; false when it does not fit an int (the value is then
+// clamped to the int range).
+bool PopWholeInt(wxString& text, int& value);
+
 // Centre and radius of the plane circle through a, b and c. No check: three
 // collinear points or two equal ones give infinite or NaN results.
 void CircleFrom3Points(const wxRealPoint& a, const wxRealPoint& b, const wxRealPoint& c,

@@ -102,43 +102,14 @@ size_t DistinctCount(std::vector<double> values)
 
 void TrimFront(wxString& text) { psFileCommon::TrimLeftChars(text, trimSet); }
 
-// Removes the number and the one character after it; an absent number reads
-// as 0 and removes nothing.
-void Consume(wxString& text, const wchar_t* start, const wchar_t* end)
-{
-    if (end == start)
-        return;
-    size_t used = size_t(end - start);
-    if (used < text.length())
-        ++used;
-    text.erase(0, used);
-}
-
-// Unlike ParseLeadingNumber, infinities, NaN and overflow are read as such,
-// so that the validity checks reject the file instead of taking 0.
-double ReadDouble(wxString& text, bool* found = nullptr)
-{
-    const wxWCharBuffer buffer = text.wc_str();
-    const wchar_t* start = buffer.data();
-    wchar_t* end = nullptr;
-    const double value = wcstod_l(start, &end, CLocale());
-    Consume(text, start, end);
-    if (found)
-        *found = end != start;
-    return end == start ? 0 : value;
-}
+double ReadDouble(wxString& text, bool* found = nullptr) { return PopDouble(text, found); }
 
 // A base-10 integer limited to the 32-bit range.
 int ReadInt(wxString& text)
 {
-    const wxWCharBuffer buffer = text.wc_str();
-    const wchar_t* start = buffer.data();
-    wchar_t* end = nullptr;
-    const long value = std::wcstol(start, &end, 10);
-    Consume(text, start, end);
-    if (end == start)
-        return 0;
-    return value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : int(value);
+    int value = 0;
+    PopWholeInt(text, value);
+    return value;
 }
 
 double ReadTrimmedDouble(wxString& text)
@@ -209,6 +180,36 @@ bool SyncoraSettings::TransformUsable() const
            std::isfinite(centreY) && std::isfinite(offsetX) && std::isfinite(offsetY) &&
            std::isfinite(viewLat) && std::isfinite(viewLon) && viewDist > CWorld::EarthRadius &&
            std::isfinite(viewDist) && width >= 0 && height >= 0;
+}
+
+wxString SyncoraSettings::FitProblem(const std::vector<SyncPoint>& points) const
+{
+    if (points.size() < 3)
+        return "at least 3 Sync Points are needed";
+    if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay)
+        return "the old tovl map types cannot be synced";
+    std::vector<double> columns, rows, lats, lons;
+    for (const SyncPoint& p : points) {
+        columns.push_back(p.x);
+        rows.push_back(p.y);
+        lats.push_back(p.lat);
+        lons.push_back(p.lon);
+    }
+    if (DistinctCount(columns) < 2)
+        return "all Sync Points lie in one image column";
+    if (DistinctCount(rows) < 2)
+        return "all Sync Points lie in one image row";
+    if (mapType != SyncMapType::Globemap) {
+        if (DistinctCount(lons) < 2)
+            return "all Sync Points lie on one meridian";
+        if (DistinctCount(lats) < 2)
+            return "all Sync Points lie on one parallel";
+    }
+    if (mapType == SyncMapType::MercatorLike &&
+        (DistinctCount(rows) < 7 || DistinctCount(lats) < 7))
+        return "a Mercator-like Sync needs at least 7 Sync Points on distinct image rows and "
+               "distinct latitudes";
+    return wxEmptyString;
 }
 
 void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)

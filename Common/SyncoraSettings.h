@@ -97,6 +97,10 @@ public:
     // Fits the transform of the current map type from three or more points;
     // the outcome is `valid`.
     void CalcSync(const std::vector<SyncPoint>& points);
+    // Why these points cannot give a valid sync of the current map type, as
+    // the end of a sentence ("too few Sync Points"); empty when no reason is
+    // known in advance.
+    wxString FitProblem(const std::vector<SyncPoint>& points) const;
     void DeriveParams();
     void UpdateLatRange();
 

@@ -326,7 +326,7 @@ public:
     void OnImageUp(wxCommandEvent& event);
 
     // ---- Program modes and tracing (MainFrameModes.cpp)
-    void DoModeChange(int newMode);
+    bool DoModeChange(int newMode); // false when the change was refused
     void ClearTraceData();
     bool OKtoOverwritePoints();   // false: the user cancelled
     bool OKtoOverwriteSettings(); // false: the user cancelled
@@ -367,6 +367,9 @@ public:
     void OnRecentSettings(wxCommandEvent& event);
     void OnSyncPoint(wxCommandEvent& event);
     bool CheckSyncPointList(const SyncPoint& candidate);
+    // The green marker of a sync point, each record followed by a break, on
+    // the trace list and (as its pixel) on the image-point list.
+    void AddSyncPointMarkers(const SyncPoint& point);
     void OnResetSync(wxCommandEvent& event);
     void OnSyncNow(wxCommandEvent& event);
     void OnFlatmap(wxCommandEvent& event);
@@ -428,6 +431,11 @@ private:
     void DropSyncPoints();
     void EndLines();
     void StartNewProject(wxCommandEvent& event, int mode, int followUp, const wxString& status);
+
+    // Sync: the map type asked for a picture or a finalising (false when
+    // cancelled); the settings brought to a newly loaded picture's size.
+    bool ConfirmMapType();
+    void FitToLoadedImage();
 
     // Tracing.
     double ReadContourAltitude();

@@ -83,13 +83,13 @@ void MainFrame::ShowTraceControls(bool show)
         contourField->Show(show);
 }
 
-void MainFrame::DoModeChange(int newMode)
+bool MainFrame::DoModeChange(int newMode)
 {
     SelectMode(newMode);
     if (programMode == SyncMode) {
         if (!OKtoOverwriteSettings()) {
             SelectMode(programMode);
-            return;
+            return false;
         }
         ClearTraceData();
     }
@@ -115,7 +115,7 @@ void MainFrame::DoModeChange(int newMode)
     case SyncMode:
         if (!OKtoOverwritePoints()) {
             SelectMode(programMode);
-            return;
+            return false;
         }
         syncSettings.Reset(true);
         DropSyncPoints();
@@ -127,7 +127,7 @@ void MainFrame::DoModeChange(int newMode)
         break;
     default:
         SelectMode(programMode);
-        return;
+        return false;
     }
 
     Layout();
@@ -145,6 +145,7 @@ void MainFrame::DoModeChange(int newMode)
     TransferDataToWindow();
     Refresh();
     wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_REFRESH));
+    return true;
 }
 
 void MainFrame::StartNewProject(wxCommandEvent& event, int mode, int followUp,

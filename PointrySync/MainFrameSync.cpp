@@ -1,14 +1,22 @@
-// Background image, sync settings files, sync points and the sync-point list.
+// Sync points, their markers, the map type of the sync and finalising it.
 #include "MainFrame.h"
 
-#include "BusyCursor.h"
+#include "ColourPalette.h"
+#include "DialogCommon.h"
+#include "GlobeViewDlg.h"
+#include "MapTypeDlg.h"
 #include "NumericHelpers.h"
-#include "SafeFileWriter.h"
-#include "pwxFileCommon.h"
+#include "SaveSyncDlg.h"
 
-#include <wx/filehistory.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+namespace {
+// Equatorial radius in km: the globe view altitude is counted above it.
+constexpr double kEarthRadiusKm = 6378.137;
+} // namespace
 
 void MainFrame::CheckMapTypeItem(int mapType)
 {
@@ -24,106 +32,266 @@ void MainFrame::CheckMapTypeItem(int mapType)
     syncMenu->Check(item, true);
 }
 
-void MainFrame::UnloadImage()
+void MainFrame::AddSyncPointMarkers(const SyncPoint& point)
 {
-    if (imagePanel)
-        imagePanel->mapPicture = nullptr;
-    delete backgroundImage;
-    backgroundImage = nullptr;
-    imagePointList.Clear();
-    syncRedo.clear();
-    imageZoomed = false;
-    imageLoaded = false;
+    traceList.push_back(MapPoint(point.lat, point.lon, NoAltitude, MapPointType::Marked,
+                                 wxEmptyString, Palette::Green, AltitudeMode::Absolute));
+    traceList.AddBreak();
+    imagePointList.push_back(MapPoint(point.y, point.x, NoAltitude, MapPointType::Marked,
+                                      wxEmptyString, Palette::Green, AltitudeMode::Absolute));
+    imagePointList.AddBreak();
 }
 
-bool MainFrame::DoSaveSettings()
+void MainFrame::OnSyncPoint(wxCommandEvent& event)
 {
-    if (syncUnsaved)
-        syncSettings.CalcSync(syncPoints);
-    if (!syncSettings.valid)
-        return false;
-    syncUnsaved = false;
-    syncRedo.clear();
-    wxString path;
-    if (!imageFile.empty())
-        path = psFileCommon::MakeValidFileName(
-            psFileCommon::RemoveExtension(psFileCommon::GetFileName(imageFile), wxEmptyString));
-    wxString ext;
-    if (psFileCommon::ChooseOutFile(this, SettingsFileFilters::saveFilter, settingsPath, path, ext,
-                                    SettingsFileFilters::saveTitle) != wxID_OK)
-        return false;
-    if (!syncSettings.SaveFile(path))
-        return false; // refused or failed, with its own message; still unsaved
-    wxLogStatus("Saved Settings");
-    if (settingsHistory)
-        settingsHistory->AddFileToHistory(path);
-    return true;
-}
+    wxLogStatus(wxEmptyString);
+    TransferDataFromWindow();
+    // An unreadable field leaves the member as it was; it is no latitude all the same.
+    bool latReadable = true;
+    if (latField) {
+        if (auto* check = dynamic_cast<NumberFieldValidator*>(latField->GetValidator())) {
+            double typed = 0;
+            latReadable = check->ReadText(latField->GetValue(), typed) ==
+                          NumberFieldValidator::Check::Ok;
+        }
+    }
+    if (!latReadable || !(currentLat >= -90 && currentLat <= 90)) {
+        wxLogError("Invalid Coordinates");
+        wxLogStatus("Invalid Coordinates");
+        event.Skip();
+        return;
+    }
 
-// Not built yet: loading background images and sync settings files.
-void MainFrame::OnLoadImage(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::LoadImageFile() {}
-void MainFrame::OnCloseImage(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnLoadSettings(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::DoLoadSettings(const wxString& WXUNUSED(path)) {}
-void MainFrame::OnSaveSettings(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnRecentSettings(wxCommandEvent& WXUNUSED(event)) {}
+    if (programMode != SyncMode) {
+        contourValue = NoAltitude;
+        if (programMode == TraceMode)
+            ReadContourAltitude();
+        AddMapPoint(wxEmptyString, MapPointType::Vertex);
+        redoList.Clear();
+        wxLogStatus("Added New Point");
+        event.Skip();
+        return;
+    }
 
-// Not built yet: sync points and finalising the sync.
-void MainFrame::OnSyncPoint(wxCommandEvent& WXUNUSED(event)) {}
-bool MainFrame::CheckSyncPointList(const SyncPoint& WXUNUSED(candidate)) { return false; }
-void MainFrame::OnResetSync(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnSyncNow(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnFlatmap(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnGlobemap(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnMercator(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnMercPoly(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::DoGlobemap() {}
-
-bool MainFrame::SaveSyncPoints()
-{
-    if (syncUnsaved)
-        syncSettings.CalcSync(syncPoints);
-    wxString path;
-    if (!imageFile.empty())
-        path = psFileCommon::MakeValidFileName(
-            "SyncPointsList-" +
-            psFileCommon::RemoveExtension(psFileCommon::GetFileName(imageFile), wxEmptyString));
-    wxString ext;
-    if (psFileCommon::ChooseOutFile(this, "Text Files (*.txt)|*.txt|All Files (*.*)|*.*",
-                                    settingsPath, path, ext,
-                                    "Select Sync Points List Output File...") != wxID_OK)
-        return false;
-
-    AppBusyCursorScope busy;
-    SafeFileWriter writer(path);
-    if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path);
-        return false;
+    if (!imageLoaded || syncSettings.mapType == SyncMapType::OldFlatOverlay ||
+        syncSettings.mapType == SyncMapType::OldGlobeOverlay) {
+        event.Skip();
+        return;
+    }
+    const SyncPoint candidate{currentLat, currentLon, currentX, currentY};
+    if (CheckSyncPointList(candidate)) {
+        syncPoints.push_back(candidate);
+        syncUnsaved = true;
+        syncRedo.clear();
+        AddSyncPointMarkers(candidate);
+        wxLogStatus("Added New Sync");
     }
     syncPointCount = syncPoints.size();
-    int width = 0, height = 0;
-    if (backgroundImage && backgroundImage->IsOk()) {
-        width = backgroundImage->GetWidth();
-        height = backgroundImage->GetHeight();
+    TransferDataToWindow();
+    DrawPanels();
+    event.Skip();
+}
+
+bool MainFrame::CheckSyncPointList(const SyncPoint& candidate)
+{
+    for (const SyncPoint& stored : syncPoints) {
+        const bool samePosition = stored.lat == candidate.lat && stored.lon == candidate.lon;
+        const bool samePixel = stored.x == candidate.x && stored.y == candidate.y;
+        if (samePosition && samePixel) {
+            wxLogError("Sync List already contains this point.");
+            return false;
+        }
+        if (samePosition) {
+            wxLogError("Sync List contains another Sync Point with same map lat,long.");
+            return false;
+        }
+        if (samePixel) {
+            wxLogError("Sync List contains another Sync Point with same image x,y.");
+            return false;
+        }
     }
-    // The size line, then "lat,lon,x,y" with 9 decimals, '.' whatever the locale.
-    wxString text = wxString::Format("%d,%d\n", width, height);
-    for (const SyncPoint& point : syncPoints)
-        text += FormatFixed(point.lat, 9) + "," + FormatFixed(point.lon, 9) +
-                wxString::Format(",%d,%d\n", point.x, point.y);
-    writer.Write(std::string("\xEF\xBB\xBF"));
-    writer.Write(text);
-    if (writer.HasFailed() || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path);
-        return false;
-    }
-    syncUnsaved = false;
-    syncRedo.clear();
     return true;
 }
 
-// Not built yet: the sync-point list file commands and its reader.
-void MainFrame::OnSaveSyncPoints(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnLoadSyncPoints(wxCommandEvent& WXUNUSED(event)) {}
-bool MainFrame::LoadSyncPoints() { return false; }
+void MainFrame::OnResetSync(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode == SyncMode && OKtoOverwriteSettings()) {
+        DropSyncPoints();
+        TransferDataToWindow();
+        wxLogStatus("Reset Sync");
+    }
+    event.Skip();
+}
+
+bool MainFrame::ConfirmMapType()
+{
+    int chosen = syncSettings.mapType;
+    {
+        MapTypeDlg dialog(this, wxID_ANY, "Confirm Map Type");
+        dialog.mapType = syncSettings.mapType;
+        HelpTopicScope topic(helpTopic, HelpTopic::ConfirmMapType);
+        if (dialog.ShowModal() != wxID_OK)
+            return false;
+        chosen = dialog.mapType;
+    }
+    // A cancelled view location or a refused check still leaves Globemap chosen.
+    if (chosen == SyncMapType::Globemap)
+        DoGlobemap();
+    if (chosen != syncSettings.mapType) {
+        syncSettings.unsaved = true;
+        syncSettings.mapType = chosen;
+    }
+    CheckMapTypeItem(syncSettings.mapType);
+    return true;
+}
+
+void MainFrame::OnSyncNow(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode != SyncMode || !imageLoaded) {
+        event.Skip();
+        return;
+    }
+    if (syncPoints.size() < 3) {
+        wxLogError("Need more Sync Points.");
+        event.Skip();
+        return;
+    }
+
+    if (!ConfirmMapType()) {
+        event.Skip();
+        return;
+    }
+
+    syncSettings.CalcSync(syncPoints);
+    syncRedo.clear();
+    if (!syncSettings.valid) {
+        // An unusable fit is never passed off as a sync: say why and keep the points.
+        wxString reason = syncSettings.FitProblem(syncPoints);
+        if (reason.empty())
+            reason = "the Sync Points do not determine the map transform";
+        wxLogError("The Sync could not be calculated: %s.", reason);
+        wxLogStatus("Sync not calculated");
+        event.Skip();
+        return;
+    }
+    wxLogStatus("Calculated Sync");
+
+    SaveSyncChoice choice;
+    {
+        SaveSyncDlg dialog(this, wxID_ANY, "Sync Data Query");
+        HelpTopicScope topic(helpTopic, HelpTopic::SyncDataQuery);
+        if (dialog.ShowModal() != wxID_OK) {
+            wxLogStatus("Action Cancelled");
+            event.Skip();
+            return;
+        }
+        choice = dialog.choice;
+    }
+    if (choice.savePointList)
+        SaveSyncPoints();
+    if (!choice.saveSettings) {
+        event.Skip();
+        return;
+    }
+    DoSaveSettings();
+    const int answer = wxMessageBox("Do you want to start Trace mode now?", "Please confirm",
+                                    wxYES_NO | wxICON_QUESTION, this);
+    if (answer == wxYES && DoModeChange(TraceMode)) {
+        // Only a real switch to Trace mode ends the sync project.
+        DropSyncPoints();
+        EndLines();
+        redoList.Clear();
+        undoFloor = traceList.size();
+        TransferDataToWindow();
+        DrawPanels();
+    }
+    event.Skip();
+}
+
+void MainFrame::OnFlatmap(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode == SyncMode && OKtoOverwriteSettings()) {
+        if (syncSettings.mapType != SyncMapType::Flatmap &&
+            syncSettings.mapType != SyncMapType::OldFlatOverlay) {
+            syncSettings.unsaved = true;
+            syncSettings.mapType = SyncMapType::Flatmap;
+            wxLogStatus("Changed to Flatmap");
+        }
+    }
+    // A refused change must not leave the clicked item checked.
+    CheckMapTypeItem(syncSettings.mapType);
+    event.Skip();
+}
+
+void MainFrame::OnGlobemap(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    DoGlobemap();
+    CheckMapTypeItem(syncSettings.mapType);
+    event.Skip();
+}
+
+void MainFrame::OnMercator(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode == SyncMode && OKtoOverwriteSettings()) {
+        if (syncSettings.mapType != SyncMapType::Mercator) {
+            syncSettings.unsaved = true;
+            syncSettings.mapType = SyncMapType::Mercator;
+            wxLogStatus("Changed to Mercator");
+        }
+    }
+    CheckMapTypeItem(syncSettings.mapType);
+    event.Skip();
+}
+
+void MainFrame::OnMercPoly(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode == SyncMode && OKtoOverwriteSettings()) {
+        if (syncSettings.mapType != SyncMapType::MercatorLike) {
+            syncSettings.unsaved = true;
+            syncSettings.mapType = SyncMapType::MercatorLike;
+        }
+        wxLogStatus("Changed to Mercator-like");
+    }
+    CheckMapTypeItem(syncSettings.mapType);
+    event.Skip();
+}
+
+void MainFrame::DoGlobemap()
+{
+    if (programMode != SyncMode || !OKtoOverwriteSettings()) {
+        CheckMapTypeItem(syncSettings.mapType);
+        return;
+    }
+    if (syncSettings.mapType == SyncMapType::Globemap ||
+        syncSettings.mapType == SyncMapType::OldGlobeOverlay)
+        return;
+
+    GlobeViewDlg dialog(this, wxID_ANY, "Globe View Location");
+    dialog.latitude = syncSettings.viewLat;
+    dialog.longitude = syncSettings.viewLon;
+    dialog.altitude = syncSettings.viewDist / 1000 - kEarthRadiusKm;
+    int answer;
+    {
+        HelpTopicScope topic(helpTopic, HelpTopic::GlobeView);
+        answer = dialog.ShowModal();
+    }
+    if (answer != wxID_OK) {
+        CheckMapTypeItem(syncSettings.mapType);
+        return;
+    }
+    syncSettings.viewLat = dialog.latitude;
+    syncSettings.viewLon = dialog.longitude;
+    syncSettings.viewDist = (dialog.altitude + kEarthRadiusKm) * 1000;
+    syncSettings.unsaved = true;
+    syncSettings.mapType = SyncMapType::Globemap;
+    satLat = syncSettings.viewLat;
+    satLon = syncSettings.viewLon;
+    satDistance = syncSettings.viewDist;
+    wxLogStatus("Changed to Globemap");
+}

@@ -1,0 +1,183 @@
+#pragma once
+// Window tests of the sync workflow: a dialog script that answers message
+// boxes, the map-type, globe-view and unsaved-sync dialogs by type, and
+// helpers that type positions and press the image as the user does.
+#include "GlobeViewDlg.h"
+#include "MainFrameTraceSupport.h"
+#include "MapTypeDlg.h"
+
+#include "NumericHelpers.h"
+
+#include <wx/menu.h>
+#include <wx/msgdlg.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+
+// Answers every modal dialog from a script while it lives and records what
+// was asked (title, message and, for message boxes, the button labels).
+class SyncDialogs : public wxModalDialogHook
+{
+public:
+    struct Asked
+    {
+        wxString title;
+        wxString message;
+        wxString yesLabel, noLabel, okLabel;
+        long style = 0;
+    };
+
+    SyncDialogs()
+    {
+        ++UnexpectedDialogGuard::scripts();
+        Register();
+    }
+    ~SyncDialogs() override
+    {
+        Unregister();
+        --UnexpectedDialogGuard::scripts();
+        EXPECT_TRUE(script.empty()) << script.size() << " answers left";
+    }
+
+    // A message box: wxID_YES, wxID_NO, wxID_OK or wxID_CANCEL.
+    void Box(int id)
+    {
+        script.push_back([id](wxDialog* dialog) {
+            EXPECT_NE(dynamic_cast<wxMessageDialog*>(dialog), nullptr) << dialog->GetTitle();
+            return id;
+        });
+    }
+    // "Confirm Map Type": OK with a type, or Cancel (type < 0).
+    void MapType(int type)
+    {
+        script.push_back([type](wxDialog* dialog) {
+            auto* mapType = dynamic_cast<MapTypeDlg*>(dialog);
+            EXPECT_NE(mapType, nullptr) << dialog->GetTitle();
+            if (!mapType || type < 0)
+                return int(wxID_CANCEL);
+            mapType->mapType = type;
+            return int(wxID_OK);
+        });
+    }
+    // "Globe View Location": OK with a view, or Cancel.
+    void GlobeView(bool ok, double lat = 0, double lon = 0, double altitudeKm = 0)
+    {
+        script.push_back([=](wxDialog* dialog) {
+            auto* view = dynamic_cast<GlobeViewDlg*>(dialog);
+            EXPECT_NE(view, nullptr) << dialog->GetTitle();
+            if (!view || !ok)
+                return int(wxID_CANCEL);
+            presetAltitude = view->altitude;
+            view->latitude = lat;
+            view->longitude = lon;
+            view->altitude = altitudeKm;
+            return int(wxID_OK);
+        });
+    }
+    // "Sync Data Query": OK with a choice, or Cancel.
+    void Sync(int id, SaveSyncChoice choice = SaveSyncChoice::Discard)
+    {
+        script.push_back([=](wxDialog* dialog) {
+            auto* sync = dynamic_cast<SaveSyncDlg*>(dialog);
+            EXPECT_NE(sync, nullptr) << dialog->GetTitle();
+            if (sync)
+                sync->choice = choice;
+            return id;
+        });
+    }
+
+    std::vector<Asked> asked;
+    std::vector<int> topics; // the frame's help topic while each dialog was open
+    MainFrame* frame = nullptr;
+    double presetAltitude = 0;
+
+    std::vector<wxString> Titles() const
+    {
+        std::vector<wxString> titles;
+        for (const Asked& a : asked)
+            titles.push_back(a.title);
+        return titles;
+    }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        Asked entry;
+        entry.title = dialog->GetTitle();
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            entry.message = box->GetMessage();
+            entry.yesLabel = box->GetYesLabel();
+            entry.noLabel = box->GetNoLabel();
+            entry.okLabel = box->GetOKLabel();
+            entry.style = box->GetMessageDialogStyle();
+        }
+        asked.push_back(entry);
+        topics.push_back(frame ? frame->helpTopic : -1);
+        if (script.empty()) {
+            ADD_FAILURE() << "unexpected dialog: " << entry.title << ": " << entry.message;
+            return wxID_CANCEL;
+        }
+        const auto answer = script.front();
+        script.pop_front();
+        return answer(dialog);
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    std::deque<std::function<int(wxDialog*)>> script;
+};
+
+struct SyncFixture : FrameFixture
+{
+    // The Flatmap sync of the fixture picture: 0.36 degree per pixel, centre (500, 250).
+    static double FlatLat(int y) { return (250 - y) * 0.36; }
+    static double FlatLon(int x) { return (x - 500) * 0.36; }
+
+    // Types a position into the coordinate fields.
+    void Type(double lat, double lon)
+    {
+        frame->latField->SetValue(FormatTrimmed(lat, 9));
+        frame->lonField->SetValue(FormatTrimmed(lon, 9));
+    }
+    void TypeText(const wxString& lat, const wxString& lon)
+    {
+        frame->latField->SetValue(lat);
+        frame->lonField->SetValue(lon);
+    }
+
+    // Sync mode with a picture shown (no settings).
+    void StartSync(const wxImage& picture = FixturePicture(), const wxString& path = "picture.png")
+    {
+        frame->DoModeChange(SyncMode);
+        PumpEvents();
+        ShowBackground(picture, path);
+        frame->syncSettings.width = picture.GetWidth();
+        frame->syncSettings.height = picture.GetHeight();
+    }
+
+    // A sync point at a pixel and position, added as the button does it.
+    void AddSync(int x, int y, double lat, double lon)
+    {
+        frame->currentX = x;
+        frame->currentY = y;
+        frame->TransferDataToWindow();
+        Type(lat, lon);
+        Button(ID_BUTTON_ADD_SYNC);
+    }
+
+    // Presses the image near a pixel; returns the pixel the frame took.
+    wxPoint PressImageAt(int column, int row)
+    {
+        PressImage(column, row);
+        return wxPoint(frame->currentX, frame->currentY);
+    }
+
+    // The last real (not break) record of a list.
+    static const MapPoint* LastReal(const Pointry& list)
+    {
+        for (auto it = list.rbegin(); it != list.rend(); ++it)
+            if (it->type != MapPointType::Break)
+                return &*it;
+        return nullptr;
+    }
+};

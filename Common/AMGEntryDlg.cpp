@@ -15,6 +15,10 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+const char* const MetreFieldSample = "8888888.8";
+} // namespace
+
 // clang-format off
 wxBEGIN_EVENT_TABLE(AMGEntryDlg, wxDialog)
     EVT_BUTTON(wxID_OK, AMGEntryDlg::OnOK)
@@ -26,8 +30,6 @@ wxEND_EVENT_TABLE();
 AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& title)
 {
     CreateDialogWindow(this, parent, title);
-    const wxSize zoneSize(std::max(GetTextExtent("888").x, 30), -1);
-    const wxSize metreSize(std::max(GetTextExtent("88888888").x, 60), -1);
 
     mainSizer = new wxBoxSizer(wxVERTICAL);
     auto* grid = new wxStaticBoxSizer(wxVERTICAL, this, _("Australian Map Grid Coordinates:"));
@@ -41,10 +43,12 @@ AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& ti
         rows->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
         return label;
     };
-    auto addField = [&](const wxSize& size, const wxValidator& validator) {
+    // Room for the longest values: a two-digit zone, and a northing of seven
+    // digits with its decimal ("5796489.8" is wider than eight digits).
+    auto addField = [&](const wxString& sample, int minimum, const wxValidator& validator) {
         auto* field = new wxTextCtrl(gridBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                      wxDefaultSize, 0, validator);
-        field->SetMinSize(size);
+        FitFieldToText(field, sample, minimum);
         rows->Add(field, 0, wxALL, 5);
         return field;
     };
@@ -54,16 +58,16 @@ AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& ti
         return unit;
     };
     zoneLabel = addLabel(_("Zone:"));
-    zoneField = addField(zoneSize, NumberFieldValidator(&zone, _("Zone")));
+    zoneField = addField("888", 30, NumberFieldValidator(&zone, _("Zone")));
     rows->Add(0, 0, 1, wxEXPAND);
     eastingLabel = addLabel(_("Easting:"));
     eastingField = addField(
-        metreSize,
+        MetreFieldSample, 60,
         NumberFieldValidator(&easting, 1, NumberFieldValidator::NoTrailingZeroes, _("Easting")));
     eastingUnit = addUnit();
     northingLabel = addLabel(_("Northing:"));
     northingField = addField(
-        metreSize,
+        MetreFieldSample, 60,
         NumberFieldValidator(&northing, 1, NumberFieldValidator::NoTrailingZeroes, _("Northing")));
     northingUnit = addUnit();
     grid->Add(rows, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);

@@ -85,7 +85,10 @@ CitySelectDlg::CitySelectDlg(wxWindow* parent, wxWindowID /*id*/, const wxString
                           wxLC_REPORT | wxLC_SINGLE_SEL);
     list->SetMinSize(wxSize(-1, 200));
     list->SetBackgroundColour(list->GetBackgroundColour().ChangeLightness(97));
-    list->SetHeaderAttr(wxItemAttr(list->GetForegroundColour(), GetBackgroundColour(), bold));
+    // False where the toolkit cannot style a native header (GTK): the header
+    // then keeps the theme's look.
+    headerStyled =
+        list->SetHeaderAttr(wxItemAttr(list->GetForegroundColour(), GetBackgroundColour(), bold));
     top->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
 
     top->Add(CreateDialogButtons(this, DialogOkCancel, &okButton, &cancelButton), 0,

@@ -61,6 +61,7 @@ public:
 
     wxStaticText* promptText = nullptr;
     wxListCtrl* list = nullptr;
+    bool headerStyled = false; // whether the toolkit took the header styling
     wxButton* okButton = nullptr;
     wxButton* cancelButton = nullptr;
 

@@ -7,10 +7,12 @@
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 #include <wx/textentry.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <system_error>
@@ -88,6 +90,22 @@ void SetBoldCaption(wxStaticBox* box)
     box->SetFont(BoldFontOf(box));
     for (wxWindow* child : box->GetChildren())
         child->SetFont(normal);
+}
+
+void SetFieldTextWidth(wxTextCtrl* field, int textWidth)
+{
+    field->SetMinSize(wxSize(field->GetSizeFromTextSize(textWidth).x, -1));
+}
+
+void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum)
+{
+    SetFieldTextWidth(field, std::max(field->GetTextExtent(sample).x, minimum));
+}
+
+void FitButtonToLabel(wxButton* button, int minimum)
+{
+    button->InvalidateBestSize();
+    button->SetMinSize(wxSize(std::max(minimum, button->GetBestSize().x), -1));
 }
 
 // ---------------------------------------------------------------------------
@@ -322,6 +340,8 @@ bool NumberFieldValidator::TransferFromWindow()
     wxTextEntry* entry = Entry();
     if (!entry)
         return false;
+    if (!GetWindow()->IsThisEnabled())
+        return true; // shown, not entered: the member keeps its exact value
     double value = 0;
     if (ReadText(entry->GetValue(), value) != Check::Ok)
         return false;

@@ -16,6 +16,7 @@ class wxKeyEvent;
 class wxSizer;
 class wxStaticBox;
 class wxStdDialogButtonSizer;
+class wxTextCtrl;
 class wxTextEntry;
 
 // ---------------------------------------------------------------------------
@@ -64,6 +65,15 @@ wxFont BoldFontOf(const wxWindow* window);
 // them after their sizes were measured, and cut their texts).
 void SetBoldCaption(wxStaticBox* box);
 
+// Gives a text field room for textWidth pixels of text: the toolkit's size
+// for that text (GTK spends some 20 pixels on the frame and padding).
+void SetFieldTextWidth(wxTextCtrl* field, int textWidth);
+// Room for the sample text in the field's font, and at least minimum pixels.
+void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum);
+// A button at least minimum pixels wide and never narrower than its label
+// with the toolkit's padding. Call again after a change of label.
+void FitButtonToLabel(wxButton* button, int minimum);
+
 // ---------------------------------------------------------------------------
 // Context help (F1)
 
@@ -102,7 +112,8 @@ constexpr double kMaxFieldLongitude = 360.0;
 // lead to a number are refused while typing. Validate() shows a short message
 // naming the field and its range, and puts the focus into the field, when the
 // text is not a number or out of range; TransferFromWindow() then fails and
-// leaves the member as it was.
+// leaves the member as it was. A disabled field is shown, not entered: it is
+// not validated, and TransferFromWindow() keeps the member as it is.
 class NumberFieldValidator : public wxValidator
 {
 public:

@@ -272,11 +272,22 @@ void PlotPanel::DrawText(const wxString& text)
 {
     if (!memDC)
         return;
+    // Lines and markers stay exact, but on this toolkit the buffer's crisp
+    // mode hits text too, and small labels would become blobs. The context
+    // skips a change to the mode it believes in force, which after some
+    // drawing is not the native one: pass through the crisp mode first.
+    wxGraphicsContext* gc = memDC->GetGraphicsContext();
+    if (gc) {
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+        gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    }
     wxCoord w = 0, h = 0;
     memDC->GetTextExtent(text, &w, &h);
     const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
     const int left = curPx - offset.x;
     memDC->DrawText(text, left, curPy - offset.y);
+    if (gc)
+        gc->SetAntialiasMode(wxANTIALIAS_NONE);
     curPx = left + w;
     double y = 0;
     PixelToWorld(curPx, curPy, curX, y);

@@ -70,10 +70,9 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     : viewpointLabel(_("Use Viewpoint"))
 {
     CreateDialogWindow(this, parent, title);
-    const int fieldWidth = std::max(GetTextExtent(_("Use Viewpoint")).x, 90);
+    const int fieldTextWidth = std::max(GetTextExtent(_("Use Viewpoint")).x, 90);
     const int labelWidth = std::max(GetTextExtent(_("Line Width:")).x, 55);
     const int pickerWidth = std::max(GetTextExtent(_("xxCurrent Point Listxx")).x, 80);
-    const wxSize fieldSize(fieldWidth, -1);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* stack = new wxBoxSizer(wxVERTICAL);
@@ -98,15 +97,15 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
         centreBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
         NumberFieldValidator(&settings.longitude, 6, NumberFieldValidator::NoTrailingZeroes,
                              _("Longitude"), -kMaxFieldLongitude, kMaxFieldLongitude));
-    latitudeField->SetMinSize(fieldSize);
-    longitudeField->SetMinSize(fieldSize);
+    SetFieldTextWidth(latitudeField, fieldTextWidth);
+    SetFieldTextWidth(longitudeField, fieldTextWidth);
     viewpointButton = new wxButton(centreBox, ID_VIEWPOINT, _("Use Viewpoint"));
-    viewpointButton->SetMinSize(fieldSize);
+    FitButtonToLabel(viewpointButton, latitudeField->GetMinSize().x);
     majorCityButton = new wxButton(centreBox, ID_MAJOR_CITY, _("Major City"));
     pointListButton = new wxButton(centreBox, ID_POINT_LIST, _("Current Point List"));
     fromFileButton = new wxButton(centreBox, ID_FROM_FILE, _("From File..."));
     for (wxButton* button : {majorCityButton, pointListButton, fromFileButton})
-        button->SetMinSize(wxSize(pickerWidth, -1));
+        FitButtonToLabel(button, pickerWidth);
 
     centreGrid->Add(label(centreBox, _("Latitude:")), 0, centreV, 5);
     centreGrid->Add(latitudeField, 0, wxALL, 5);
@@ -150,7 +149,7 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
         new wxTextCtrl(radiusBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                        NumberFieldValidator(&settings.radius, 3,
                                             NumberFieldValidator::NoTrailingZeroes, _("Distance")));
-    distanceField->SetMinSize(fieldSize);
+    SetFieldTextWidth(distanceField, fieldTextWidth);
     radiusGroup->Add(distanceField, 0, wxALL, 5);
     radiusGroup->Add(label(radiusBox, _("km")), 0, centreV, 5);
     stack->Add(radiusGroup, 0, wxEXPAND | wxBOTTOM, 5);
@@ -165,9 +164,9 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     // GTK draws its own +/- buttons inside the control: never narrower than that.
     lineWidthSpin->SetMinSize(wxSize(std::max(70, lineWidthSpin->GetBestSize().x), -1));
     lineGroup->Add(lineWidthSpin, 0, wxALL, 5);
-    lineGroup->AddSpacer(20);
+    lineWidthGap = lineGroup->AddSpacer(20);
     colourButton = new wxButton(lineBox, ID_COLOUR, _("Colour"));
-    colourButton->SetMinSize(wxSize(60, -1));
+    FitButtonToLabel(colourButton, 60);
     lineGroup->Add(colourButton, 0, wxALL, 5);
     colourSwatch = new wxTextCtrl(lineBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, wxTE_READONLY);
@@ -187,7 +186,7 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     spacingField =
         new wxTextCtrl(radialsBox, ID_SPACING, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                        NumberFieldValidator(&settings.radialSpacing, _("Spacing"), 1));
-    spacingField->SetMinSize(wxSize(60, -1));
+    SetFieldTextWidth(spacingField, 60);
     radialsGroup->Add(spacingField, 0, wxALL, 5);
     radialsGroup->Add(label(radialsBox, _("degrees")), 0, centreV, 5);
     stack->Add(radialsGroup, 0, wxEXPAND);
@@ -209,9 +208,15 @@ void CircleDialog::OnInitDialog(wxInitDialogEvent& event)
     if (!showLineWidth) {
         lineWidthLabel->Hide();
         lineWidthSpin->Hide();
+        lineWidthGap->Show(false);
     }
-    if (!viewpointLabel.empty())
+    if (!viewpointLabel.empty()) {
         viewpointButton->SetLabel(viewpointLabel);
+        FitButtonToLabel(viewpointButton, latitudeField->GetMinSize().x);
+    }
+    // Hidden controls and a new label take their room back.
+    Layout();
+    GetSizer()->Fit(this);
     if (settings.labelAtCentre)
         labelAtCentreButton->SetValue(true);
     else
@@ -284,10 +289,6 @@ void CircleDialog::OnOK(wxCommandEvent& event)
     TransferEachFromWindow(this);
     if (settings.radius > 0) {
         lineWidth = lineWidthSpin->GetValue();
-        // A disabled spacing field is not validated but still transferred:
-        // show its last good value again so that OK is not refused silently.
-        if (!spacingField->IsEnabled() && !spacingField->GetValidator()->TransferFromWindow())
-            spacingField->GetValidator()->TransferToWindow();
         event.Skip();
         return;
     }

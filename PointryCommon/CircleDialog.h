@@ -10,6 +10,7 @@ class Pointry;
 class wxButton;
 class wxCheckBox;
 class wxRadioButton;
+class wxSizerItem;
 class wxSpinCtrl;
 class wxStaticText;
 class wxTextCtrl;
@@ -59,6 +60,7 @@ public:
     wxTextCtrl* distanceField = nullptr;
     wxStaticText* lineWidthLabel = nullptr;
     wxSpinCtrl* lineWidthSpin = nullptr;
+    wxSizerItem* lineWidthGap = nullptr; // the gap after the spin control
     wxButton* colourButton = nullptr;
     wxTextCtrl* colourSwatch = nullptr;
     wxCheckBox* radialsCheck = nullptr;

@@ -9,8 +9,6 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <algorithm>
-
 namespace {
 const wxWindowID ID_GEO_ALTITUDE = NewDialogControlId("GlobeViewDlg GEO Altitude");
 } // namespace
@@ -26,7 +24,6 @@ GlobeViewDlg::GlobeViewDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     : latitude(0), longitude(0), altitude(GeoAltitude)
 {
     CreateDialogWindow(this, parent, title);
-    const wxSize fieldSize(std::max(GetTextExtent("888.888888x").x, 80), -1);
 
     auto* top = new wxBoxSizer(wxVERTICAL);
     auto* group = new wxStaticBoxSizer(wxVERTICAL, this, _("View Location:"));
@@ -41,7 +38,7 @@ GlobeViewDlg::GlobeViewDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& 
         grid->Add(labelOut, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxLEFT, 5);
         fieldOut = new wxTextCtrl(box, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
                                   validator);
-        fieldOut->SetMinSize(fieldSize);
+        FitFieldToText(fieldOut, "888.888888x", 80);
         grid->Add(fieldOut, 0, wxALL, 5);
         unitOut = new wxStaticText(box, wxID_ANY, unit);
         grid->Add(unitOut, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 5);

@@ -13,8 +13,6 @@
 #include <wx/textctrl.h>
 #include <wx/valtext.h>
 
-#include <algorithm>
-
 namespace {
 const wxWindowID ID_MAJOR_CITY = NewDialogControlId("LabelDlg Major City");
 const wxWindowID ID_FROM_FILE = NewDialogControlId("LabelDlg From File");
@@ -35,7 +33,6 @@ wxEND_EVENT_TABLE();
 LabelDlg::LabelDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& title)
 {
     CreateDialogWindow(this, parent, title);
-    const wxSize fieldSize(std::max(GetTextExtent("888.888888x").x, 80), -1);
     const int centreV = wxALIGN_CENTER_VERTICAL | wxALL;
 
     auto* top = new wxBoxSizer(wxVERTICAL);
@@ -58,8 +55,8 @@ LabelDlg::LabelDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& title)
         locationBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
         NumberFieldValidator(&longitude, 6, NumberFieldValidator::NoTrailingZeroes, _("Longitude"),
                              -kMaxFieldLongitude, kMaxFieldLongitude));
-    latitudeField->SetMinSize(fieldSize);
-    longitudeField->SetMinSize(fieldSize);
+    FitFieldToText(latitudeField, "888.888888x", 80);
+    FitFieldToText(longitudeField, "888.888888x", 80);
     grid->Add(new wxStaticText(locationBox, wxID_ANY, _("Latitude:")), 0, centreV, 5);
     grid->Add(latitudeField, 0, wxALL, 5);
     grid->Add(new wxStaticText(locationBox, wxID_ANY, _(L"\u00B0N")), 0, centreV, 5);

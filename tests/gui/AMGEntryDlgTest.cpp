@@ -178,9 +178,11 @@ TEST(AMGEntryDlg, EscapeQueuesCancelAndFieldsHaveTheirMinimumWidths)
     host->Show();
     AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
     EXPECT_GE(dialog.zoneField->GetMinSize().x, 30);
-    EXPECT_GE(dialog.zoneField->GetMinSize().x, dialog.GetTextExtent("888").x);
+    EXPECT_GE(dialog.zoneField->GetMinSize().x,
+              dialog.zoneField->GetSizeFromTextSize(dialog.GetTextExtent("888").x).x);
     EXPECT_GE(dialog.eastingField->GetMinSize().x, 60);
-    EXPECT_GE(dialog.northingField->GetMinSize().x, dialog.GetTextExtent("88888888").x);
+    EXPECT_GE(dialog.northingField->GetMinSize().x,
+              dialog.northingField->GetSizeFromTextSize(dialog.GetTextExtent("88888888").x).x);
     EXPECT_EQ(dialog.zoneField->GetMinSize().y, -1);
     EXPECT_EQ(dialog.okButton->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
     const int code = RunModal(&dialog, [&] {
@@ -189,4 +191,25 @@ TEST(AMGEntryDlg, EscapeQueuesCancelAndFieldsHaveTheirMinimumWidths)
     });
     EXPECT_EQ(code, wxID_CANCEL);
     EXPECT_EQ(dialog.result, 0);
+}
+
+TEST(AMGEntryDlg, FieldsShowTheirLongestValuesWhole)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
+    const int code = RunModal(&dialog, [&] {
+        ExpectTextsShowWhole(&dialog, {{dialog.zoneField, "55"},
+                                       {dialog.eastingField, "833978.6"},
+                                       {dialog.northingField, "9999999.9"}});
+        ExpectTextsShowWhole(&dialog, {{dialog.zoneField, "55"},
+                                       {dialog.eastingField, "273741.3"},
+                                       {dialog.northingField, "5796489.8"}});
+        SettleForScreenshot();
+        EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("amg-entry-values")));
+        ClickButton(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_EQ(dialog.zone, 55);
+    EXPECT_DOUBLE_EQ(dialog.northing, 5796489.8);
 }

@@ -50,10 +50,14 @@ TEST(CircleDialog, OpensWithItsDefaultsAndReturnsThem)
     EXPECT_EQ(dialog.settings.colour, wxColour(255, 0, 0));
     EXPECT_EQ(dialog.viewpointLabel, "Use Viewpoint");
     EXPECT_EQ(dialog.labelAtCentreButton->GetId(), dialog.labelOnCircleButton->GetId() + 1);
-    const int fieldWidth = std::max(dialog.GetTextExtent("Use Viewpoint").x, 90);
+    // Room for the Part's text widths, plus the toolkit's frame and padding.
+    const int fieldWidth =
+        dialog.latitudeField
+            ->GetSizeFromTextSize(std::max(dialog.GetTextExtent("Use Viewpoint").x, 90))
+            .x;
     EXPECT_EQ(dialog.latitudeField->GetMinSize().x, fieldWidth);
     EXPECT_EQ(dialog.distanceField->GetMinSize().x, fieldWidth);
-    EXPECT_EQ(dialog.majorCityButton->GetMinSize().x,
+    EXPECT_GE(dialog.majorCityButton->GetMinSize().x,
               std::max(dialog.GetTextExtent("xxCurrent Point Listxx").x, 80));
     EXPECT_GE(dialog.lineWidthSpin->GetMinSize().x, 70);
     const int code = RunModal(&dialog, [&] {
@@ -351,4 +355,42 @@ TEST(CircleDialog, MissingCityListAndEmptyCurrentListDoNothing)
     });
     EXPECT_EQ(code, wxID_CANCEL);
     EXPECT_TRUE(log.Errors().empty());
+}
+
+TEST(CircleDialog, AsTheMainWindowOpensItEveryTextFits)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    CircleDialog dialog(host.get(), wxID_ANY, "Add Distance Circle");
+    dialog.showLineWidth = false;
+    dialog.viewpointLabel = "Last Location";
+    dialog.settings.latitude = -37.813611;
+    dialog.settings.longitude = 144.963056;
+    dialog.settings.radius = 20037.508;
+    dialog.settings.includeRadials = true;
+    const int code = RunModal(&dialog, [&] {
+        // Without the line width, the Colour button starts its group as the
+        // check box starts the next one: no empty band where the control was.
+        EXPECT_EQ(dialog.colourButton->GetPosition().x, dialog.radialsCheck->GetPosition().x);
+        for (wxButton* button :
+             {dialog.viewpointButton, dialog.majorCityButton, dialog.pointListButton,
+              dialog.fromFileButton, dialog.colourButton}) {
+            SCOPED_TRACE(Utf8(button->GetLabel()));
+            EXPECT_GE(button->GetSize().x, button->GetBestSize().x)
+                << "the label has the toolkit's padding";
+        }
+        EXPECT_EQ(dialog.viewpointButton->GetLabel(), "Last Location");
+        ExpectTextsShowWhole(&dialog, {{dialog.latitudeField, "-89.999999"},
+                                       {dialog.longitudeField, "-359.999999"},
+                                       {dialog.distanceField, "20037.508"},
+                                       {dialog.spacingField, "360"}});
+        ExpectTextsShowWhole(
+            &dialog, {{dialog.latitudeField, "-37.813611"}, {dialog.longitudeField, "144.963056"}});
+        SettleForScreenshot();
+        EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("circle-dialog-main-window")));
+        ClickButton(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_DOUBLE_EQ(dialog.settings.latitude, -37.813611);
+    EXPECT_DOUBLE_EQ(dialog.settings.longitude, 144.963056);
 }

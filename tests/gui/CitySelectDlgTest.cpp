@@ -79,6 +79,10 @@ TEST(CitySelectDlg, SplitsCitiesAndSortsByEitherColumn)
     CitySelectDlg dialog(host.get(), wxID_ANY, "Select City:");
     dialog.points = &cities.list;
     dialog.fileName = "majorcities.txt";
+#ifdef __WXGTK__
+    // The README lists the header keeping the theme's look on GTK.
+    EXPECT_FALSE(dialog.headerStyled) << "the toolkit styles the header now: update the README";
+#endif
     const int code = RunModal(&dialog, [&] {
         wxListCtrl* list = dialog.list;
         EXPECT_EQ(dialog.GetTitle(), "Select City:") << "two columns keep the caller's title";

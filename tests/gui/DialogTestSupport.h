@@ -9,12 +9,16 @@
 #include <wx/dialog.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/panel.h>
 #include <wx/testing.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/utils.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // Records every wxID_HELP_CONTEXT menu command it receives (its int).
@@ -44,6 +48,71 @@ inline void SettleForScreenshot()
         wxMilliSleep(40);
         PumpEvents();
     }
+}
+
+// Width in pixels of the text a field shows on screen: the columns of pixels
+// clearly darker than the field's background, 3 pixels in from each side so
+// that the frame and the focus ring stay out; 0 when nothing is drawn.
+inline int ShownTextWidth(wxWindow* field)
+{
+    const wxImage image = CaptureWindow(field).ConvertToImage();
+    if (!image.IsOk() || image.GetWidth() < 8 || image.GetHeight() < 8)
+        return 0;
+    const int inset = 3;
+    auto luma = [&](int x, int y) {
+        return (image.GetRed(x, y) * 299 + image.GetGreen(x, y) * 587 + image.GetBlue(x, y) * 114) /
+               1000;
+    };
+    std::map<int, int> counts; // the background is the commonest level
+    for (int y = inset; y < image.GetHeight() - inset; ++y)
+        for (int x = inset; x < image.GetWidth() - inset; ++x)
+            ++counts[luma(x, y)];
+    int background = 255, most = 0;
+    for (const auto& [level, count] : counts)
+        if (count > most) {
+            most = count;
+            background = level;
+        }
+    int first = -1, last = -1;
+    for (int x = inset; x < image.GetWidth() - inset; ++x)
+        for (int y = inset; y < image.GetHeight() - inset; ++y)
+            if (luma(x, y) < background - 80) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+// Puts each text into its field and expects the field to show it whole: as
+// wide on screen as the same text in a field of 460 pixels with the same font.
+inline void ExpectTextsShowWhole(wxWindow* dialog,
+                                 const std::vector<std::pair<wxTextCtrl*, wxString>>& fields)
+{
+    for (const auto& [field, text] : fields) {
+        field->ChangeValue(text);
+        field->SetInsertionPoint(0);
+    }
+    if (wxWindow* ok = dialog->FindWindow(wxID_OK))
+        ok->SetFocus(); // no caret in the fields
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Reference", wxPoint(700, 600), wxSize(500, 90));
+    auto* panel = new wxPanel(frame);
+    auto* wide = new wxTextCtrl(panel, wxID_ANY, "", wxPoint(10, 10), wxSize(460, -1));
+    frame->Show();
+    SettleForScreenshot();
+    for (const auto& [field, text] : fields) {
+        wide->SetFont(field->GetFont());
+        wide->ChangeValue(text);
+        wide->SetInsertionPoint(0);
+        SettleForScreenshot();
+        const int whole = ShownTextWidth(wide);
+        EXPECT_GT(whole, 0) << text;
+        EXPECT_NEAR(ShownTextWidth(field), whole, 1)
+            << "\"" << text << "\" is cut in a field " << field->GetSize().x << " pixels wide";
+    }
+    frame->Destroy();
+    PumpEvents();
 }
 
 // A char-hook key event as the toolkit sends it; true when it was skipped.

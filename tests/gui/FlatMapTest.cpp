@@ -441,27 +441,72 @@ TEST_F(MapFixture, OnePixelImageNeverGivesAnInfiniteScale)
     }
 }
 
-TEST(WorldMapScreenshot, FixtureListOnTheWorldMap)
+// The world map as the main window shows it: a shown 1000 x 520 panel, the
+// whole world drawn, labels at font scale 0.7.
+struct WorldMapScreenshot : ::testing::Test
+{
+    HostPtr host{new PanelHost(wxSize(1000, 520))};
+    FlatMap* map = new FlatMap(host.get());
+    void Draw(bool grid)
+    {
+        host->Show();
+        ASSERT_TRUE(WaitUntil([&] { return map->GetClientSize() == host->GetClientSize(); }));
+        map->showGrid = grid;
+        bool zoom = false;
+        double lat = 0, lon = 0;
+        map->InitBuffer();
+        map->SetZoom(zoom, lat, lon);
+        map->DrawMap();
+        map->SetFontScale(0.7);
+    }
+    void TearDown() override { host->Hide(); }
+};
+
+TEST_F(WorldMapScreenshot, FixtureListOnTheWorldMap)
 {
     Pointry list;
     FillFixture(list);
-    HostPtr host(new PanelHost(wxSize(1000, 520)));
-    auto* map = new FlatMap(host.get());
-    host->Show();
-    ASSERT_TRUE(WaitUntil([&] { return map->GetClientSize() == host->GetClientSize(); }));
-    map->showGrid = true;
-    bool zoom = false;
-    double lat = 0, lon = 0;
-    map->InitBuffer();
-    map->SetZoom(zoom, lat, lon);
-    map->DrawMap();
-    map->SetFontScale(0.7);
+    ASSERT_NO_FATAL_FAILURE(Draw(true));
     map->DrawPointList(&list, true, true, LabelMode::AllLabels, MarkerShape::Square);
     host->refreshes = 0;
     PaintNow(map);
     EXPECT_EQ(host->refreshes, 0);
     EXPECT_TRUE(SaveWindowPng(host.get(), ScreenshotPath("flatmap-fixture")));
-    host->Hide();
+}
+
+TEST_F(WorldMapScreenshot, CityLabelsAreAntialiased)
+{
+    ASSERT_NO_FATAL_FAILURE(Draw(false));
+    map->alignV = 1;
+    const struct
+    {
+        double lat, lon;
+        const char* name;
+    } cities[] = {{-33.8688, 151.2093, "Sydney"},    {-31.9523, 115.8613, "Perth"},
+                  {-37.8136, 144.9631, "Melbourne"}, {-12.4634, 130.8456, "Darwin"},
+                  {-33.9249, 18.4241, "Cape Town"},  {51.5074, -0.1278, "London"},
+                  {40.7128, -74.006, "New York"},    {35.6762, 139.6503, "Tokyo"}};
+    for (const auto& c : cities)
+        map->DrawMarker(c.lat, c.lon, *wxYELLOW, c.name, MarkerShape::Square);
+    PaintNow(map);
+    const wxImage image = map->GetBufferImage();
+    // Every label has grey levels between its yellow and the sea's dark blue.
+    for (const auto& c : cities) {
+        SCOPED_TRACE(c.name);
+        map->MoveTo(c.lon, c.lat);
+        int partial = 0;
+        for (int y = map->curPy - 5; y <= map->curPy + 5; ++y)
+            for (int x = map->curPx + 4; x < map->curPx + 30; ++x) {
+                const int r = image.GetRed(x, y), g = image.GetGreen(x, y), b = image.GetBlue(x, y);
+                partial += r > 60 && r < 200 && g > 60 && g < 200 && b < 80;
+            }
+        EXPECT_GT(partial, 3);
+    }
+    EXPECT_TRUE(SaveBitmapPng(wxBitmap(image), ScreenshotPath("flatmap-city-labels")));
+    // Australia, four times enlarged, as a person would look closely.
+    EXPECT_TRUE(
+        SaveBitmapPng(wxBitmap(image.GetSubImage(wxRect(780, 270, 200, 110)).Scale(800, 440)),
+                      ScreenshotPath("flatmap-city-labels-australia")));
 }
 
 TEST(ImageMapScreenshot, FixtureListInImagePixels)

@@ -26,7 +26,10 @@ TEST(GlobeViewDlg, OpensWithTheGeostationaryDefaults)
                                                                    "E"));
     EXPECT_EQ(dialog.altitudeUnit->GetLabel(), "km");
     EXPECT_EQ(dialog.geoAltitudeButton->GetLabel(), "GEO Altitude");
-    const int minWidth = std::max(dialog.GetTextExtent("888.888888x").x, 80);
+    const int minWidth =
+        dialog.latitudeField
+            ->GetSizeFromTextSize(std::max(dialog.GetTextExtent("888.888888x").x, 80))
+            .x;
     EXPECT_EQ(dialog.latitudeField->GetMinSize().x, minWidth);
     EXPECT_EQ(dialog.altitudeField->GetMinSize().x, minWidth);
     const int code = RunModal(&dialog, [&] {
@@ -159,4 +162,26 @@ TEST(GlobeViewDlg, OutOfRangeAndUnreadableFieldsAreNamed)
     EXPECT_EQ(code, wxID_CANCEL);
     EXPECT_DOUBLE_EQ(dialog.latitude, 0);
     EXPECT_DOUBLE_EQ(dialog.altitude, 35786.433);
+}
+
+TEST(GlobeViewDlg, FieldsShowSixDecimalCoordinatesWhole)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    GlobeViewDlg dialog(host.get(), wxID_ANY, "Globe View Location");
+    dialog.latitude = -37.813611;
+    dialog.longitude = 144.963056;
+    const int code = RunModal(&dialog, [&] {
+        ExpectTextsShowWhole(&dialog, {{dialog.latitudeField, "-89.999999"},
+                                       {dialog.longitudeField, "-359.999999"},
+                                       {dialog.altitudeField, "384400"}});
+        ExpectTextsShowWhole(&dialog, {{dialog.latitudeField, "-37.813611"},
+                                       {dialog.longitudeField, "144.963056"},
+                                       {dialog.altitudeField, "35786"}});
+        SettleForScreenshot();
+        EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("globe-view-values")));
+        ClickButton(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_DOUBLE_EQ(dialog.longitude, 144.963056);
 }

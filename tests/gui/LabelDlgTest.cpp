@@ -159,3 +159,51 @@ TEST(LabelDlg, LocationFileGivesTheWholeLabelAndCancelChangesNothing)
     EXPECT_EQ(dialog.locationListPath, TestDataPath("locations"));
     EXPECT_EQ(host->helpRequests, (std::vector<int>{2, 0}));
 }
+
+TEST(LabelDlg, FieldsShowSixDecimalCoordinatesWhole)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    LabelDlg dialog(host.get(), wxID_ANY, "New Map Point");
+    dialog.label = "Melbourne";
+    const int code = RunModal(&dialog, [&] {
+        ExpectTextsShowWhole(&dialog, {{dialog.latitudeField, "-89.999999"},
+                                       {dialog.longitudeField, "-359.999999"}});
+        ExpectTextsShowWhole(
+            &dialog, {{dialog.latitudeField, "-37.813611"}, {dialog.longitudeField, "144.963056"}});
+        SettleForScreenshot();
+        EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("label-values")));
+        ClickButton(&dialog, wxID_OK);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_DOUBLE_EQ(dialog.latitude, -37.813611);
+}
+
+// A last point read from another program's file can lie outside the fields'
+// ranges: its disabled fields show it, keep it exactly, and never block OK.
+TEST(LabelDlg, LabelLastAcceptsOkWithOutOfRangePosition)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    struct Case
+    {
+        double latitude, longitude;
+    } cases[] = {{95.5, 12.25}, {-33.865, 400.123}, {-1e6, 1e6}, {45.1234567891, -181.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.latitude);
+        LabelDlg dialog(host.get(), wxID_ANY, "New Map Point");
+        dialog.labelLastMode = true;
+        dialog.latitude = c.latitude;
+        dialog.longitude = c.longitude;
+        dialog.label = "Track end";
+        const int code = RunModal(&dialog, [&] {
+            EXPECT_FALSE(dialog.latitudeField->IsEnabled());
+            dialog.labelField->ChangeValue("Summit");
+            ClickButton(&dialog, wxID_OK);
+        });
+        EXPECT_EQ(code, wxID_OK) << "OK is accepted at once, without a message";
+        EXPECT_EQ(dialog.label, "Summit");
+        EXPECT_EQ(dialog.latitude, c.latitude);
+        EXPECT_EQ(dialog.longitude, c.longitude);
+    }
+}

@@ -222,6 +222,44 @@ TEST_F(PlotFixture, TextIsAlignedOnTheCurrentPixel)
     EXPECT_EQ(panel->curPx, 100 - w / 2 + w);
 }
 
+// Grey levels strictly between the black ink and the white background.
+size_t GreyPixels(const wxImage& image, const wxRect& area)
+{
+    size_t count = 0;
+    for (int y = area.y; y <= area.GetBottom(); ++y)
+        for (int x = area.x; x <= area.GetRight(); ++x) {
+            const int r = image.GetRed(x, y);
+            if (r > 0 && r < 255)
+                ++count;
+        }
+    return count;
+}
+
+TEST_F(PlotFixture, SmallLabelsAreAntialiasedAndLinesStayExact)
+{
+    // The world map's label size: font scale 0.7 of a 501-pixel buffer, 7 pixels.
+    panel = Make(wxSize(1000, 501));
+    panel->SetFontScale(0.7);
+    panel->alignV = 1;
+    panel->MoveToPx(100, 100);
+    panel->DrawText("Melbourne, VIC");
+    const int textRight = panel->curPx;
+    // A shallow diagonal line after the label: the crisp mode is back.
+    panel->MoveToPx(100, 200);
+    panel->LineToPx(400, 260);
+    panel->DrawCross(50, 50);
+    const wxImage image = panel->GetBufferImage();
+    const wxRect label(100, 90, textRight - 100 + 2, 20);
+    EXPECT_GT(GreyPixels(image, label), 20u) << "a label has grey edges";
+    EXPECT_EQ(GreyPixels(image, wxRect(90, 190, 320, 80)), 0u) << "a line has none";
+    EXPECT_GE(PixelsOf(image, 0, 0, 0, wxRect(90, 190, 320, 80)).size(), 301u)
+        << "every column of the line is black";
+    panel->MoveTo(50, 50);
+    EXPECT_EQ(GreyPixels(image, wxRect(panel->curPx - 5, panel->curPy - 5, 11, 11)), 0u)
+        << "a marker has none";
+    EXPECT_TRUE(SaveBitmapPng(wxBitmap(image), ScreenshotPath("plotpanel-small-label")));
+}
+
 TEST_F(PlotFixture, ClipLeavesTheLastColumnAndRowOut)
 {
     panel->ClipToPlotBox();

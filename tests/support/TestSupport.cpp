@@ -182,15 +182,15 @@ static void ForgetCachedScreen(wxScreenDC& screen)
         markDirty(getTarget(cairo));
 }
 
-bool SaveWindowPng(wxWindow* window, const wxString& path)
+wxBitmap CaptureWindow(wxWindow* window)
 {
     if (!window)
-        return false;
+        return wxBitmap();
     window->Update();
     PumpEvents();
     const wxRect rect = window->GetScreenRect();
     if (rect.width <= 0 || rect.height <= 0)
-        return false;
+        return wxBitmap();
     wxBitmap bitmap(rect.width, rect.height);
     {
         wxMemoryDC memory(bitmap);
@@ -198,7 +198,13 @@ bool SaveWindowPng(wxWindow* window, const wxString& path)
         ForgetCachedScreen(screen);
         memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
     }
-    return SaveBitmapPng(bitmap, path);
+    return bitmap;
+}
+
+bool SaveWindowPng(wxWindow* window, const wxString& path)
+{
+    const wxBitmap bitmap = CaptureWindow(window);
+    return bitmap.IsOk() && SaveBitmapPng(bitmap, path);
 }
 
 void PumpEvents()

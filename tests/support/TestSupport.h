@@ -95,6 +95,7 @@ wxString BuiltProgramFile(const wxString& name);
 wxString ScreenshotPath(const wxString& name);
 bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path);
 // The window's pixels as shown on the (virtual) screen.
+wxBitmap CaptureWindow(wxWindow* window);
 bool SaveWindowPng(wxWindow* window, const wxString& path);
 
 // Runs queued events and idle processing until nothing is left.

@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
+#include <wx/stopwatch.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -152,18 +153,35 @@ private:
 };
 
 // Shows the dialog modally and runs the script inside its modal loop; the
-// script ends the dialog (a click, a key). A dialog still open after 10 s is
-// ended with wxID_ABORT and the test fails.
+// script ends the dialog (a click, a key). A message box that no
+// expectation answers is closed after a second, reported with its title and
+// text, and the dialog is then ended with wxID_ABORT. A dialog still open
+// after 10 s is ended with wxID_ABORT (first any modal dialog it opened) and
+// the test fails.
 inline int RunModal(wxDialog* dialog, std::function<void()> script)
 {
-    wxTimer watchdog;
+    wxStopWatch clock;
     bool timedOut = false;
+    bool unexpectedBox = false;
+    wxTimer watchdog;
     watchdog.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        timedOut = true;
-        if (dialog->IsModal())
-            dialog->EndModal(wxID_ABORT);
+        const bool late = clock.Time() > 10000;
+        for (const MessageBoxWatch::Box& box : MessageBoxWatch::CloseOpenBoxes(late ? 0 : 1000)) {
+            unexpectedBox = true;
+            ADD_FAILURE() << "an unexpected message box opened: \"" << box.title.utf8_string()
+                          << "\": " << box.text.utf8_string();
+        }
+        // The dialog ends once the closed boxes have returned.
+        if (MessageBoxWatch::AnyOpen() || !dialog->IsModal() || !(late || unexpectedBox))
+            return;
+        timedOut = !unexpectedBox;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* nested = dynamic_cast<wxDialog*>(window))
+                if (nested != dialog && nested->IsModal())
+                    nested->EndModal(wxID_ABORT);
+        dialog->EndModal(wxID_ABORT);
     });
-    watchdog.StartOnce(10000);
+    watchdog.Start(100);
     dialog->CallAfter([script] { script(); });
     const int code = dialog->ShowModal();
     watchdog.Stop();

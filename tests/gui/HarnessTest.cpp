@@ -1,12 +1,15 @@
 // The window-test harness itself: a real frame on the test's display,
 // command events, simulated input, answered message boxes and choosers.
+#include "DialogTestSupport.h"
 #include "FileChooserSeam.h"
 #include "PlatformServices.h"
 #include "TestSupport.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
@@ -39,11 +42,6 @@ public:
     int refreshes = 0;
     int presses = 0;
     int lastInt = -1;
-};
-
-struct FrameCloser
-{
-    void operator()(wxFrame* frame) const { frame->Destroy(); }
 };
 } // namespace
 
@@ -129,4 +127,88 @@ TEST(Harness, RecordingServicesRecord)
     EXPECT_EQ(notifier.notes[0].timeoutSeconds, 5);
     EXPECT_EQ(browser.urls.size(), 1u);
     EXPECT_EQ(help.shown, (std::vector<int>{7, 0}));
+}
+
+namespace {
+// A dialog with OK and Cancel, as the dialog tests drive them.
+struct PlainDialog : wxDialog
+{
+    PlainDialog() : wxDialog(nullptr, wxID_ANY, "New Map Point")
+    {
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(CreateButtonSizer(wxOK | wxCANCEL), 0, wxALL, 10);
+        SetSizerAndFit(sizer);
+    }
+};
+
+// The recorded failures' own texts (without "Failed" and the trace lines).
+std::vector<std::string> FailureTexts(const testing::TestPartResultArray& results)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < results.size(); ++i) {
+        std::string text = results.GetTestPartResult(i).message();
+        if (text.rfind("Failed\n", 0) == 0)
+            text.erase(0, 7);
+        const size_t trace = text.find("\nGoogle Test trace:");
+        texts.push_back(text.substr(0, trace));
+    }
+    return texts;
+}
+} // namespace
+
+// A message box that nobody expected used to keep the dialog's script, and
+// so the whole suite, waiting until CTest's time-out.
+TEST(Harness, UnexpectedMessageBoxInADialogTestIsClosedAndReported)
+{
+    struct Case
+    {
+        const char* name;
+        bool scriptEndsDialog; // after the box has returned
+        int code;
+    } cases[] = {{"script goes on", true, wxID_CANCEL}, {"script stops", false, wxID_ABORT}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PlainDialog dialog;
+        testing::TestPartResultArray results;
+        int code = 0, answer = 0;
+        {
+            testing::ScopedFakeTestPartResultReporter intercept(
+                testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+            code = RunModal(&dialog, [&] {
+                answer = wxMessageBox("Latitude: 95 is out of range.\nPlease enter a number "
+                                      "from -90 to 90.",
+                                      "New Map Point", wxOK | wxICON_EXCLAMATION, &dialog);
+                if (c.scriptEndsDialog)
+                    ClickButton(&dialog, wxID_CANCEL);
+            });
+        }
+        EXPECT_EQ(answer, wxCANCEL) << "closed as by its close box";
+        EXPECT_EQ(code, c.code);
+        // Only the box is reported: the dialog did not run into the 10 s limit.
+        EXPECT_EQ(FailureTexts(results),
+                  std::vector<std::string>{
+                      "an unexpected message box opened: \"New Map Point\": Latitude: 95 is out "
+                      "of range.\nPlease enter a number from -90 to 90."});
+        EXPECT_FALSE(MessageBoxWatch::AnyOpen());
+    }
+}
+
+TEST(Harness, ExpectedMessageBoxesAreLeftToTheirExpectations)
+{
+    PlainDialog dialog;
+    testing::TestPartResultArray results;
+    wxString shown;
+    int code = 0;
+    {
+        testing::ScopedFakeTestPartResultReporter intercept(
+            testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+        code = RunModal(&dialog, [&] {
+            wxTEST_DIALOG(wxMessageBox("Inner", "Inner box"), CaptureMessage(&shown));
+            ClickButton(&dialog, wxID_OK);
+        });
+    }
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_EQ(shown, "Inner");
+    EXPECT_EQ(FailureTexts(results), std::vector<std::string>{});
+    EXPECT_FALSE(MessageBoxWatch::AnyOpen());
 }

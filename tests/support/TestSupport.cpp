@@ -14,6 +14,9 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/graphics.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stopwatch.h>
 #include <wx/window.h>
 
 #include <cstdlib>
@@ -205,6 +208,83 @@ bool SaveWindowPng(wxWindow* window, const wxString& path)
 {
     const wxBitmap bitmap = CaptureWindow(window);
     return bitmap.IsOk() && SaveBitmapPng(bitmap, path);
+}
+
+namespace {
+class MessageBoxHook : public wxModalDialogHook
+{
+public:
+    struct Open
+    {
+        wxMessageDialogBase* box;
+        wxLongLong since;
+    };
+    std::vector<Open> open;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog))
+            open.push_back({box, wxGetLocalTimeMillis()});
+        return wxID_NONE; // shown as it would be
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        for (auto it = open.begin(); it != open.end(); ++it)
+            if (it->box == dialog) {
+                open.erase(it);
+                return;
+            }
+    }
+};
+
+MessageBoxHook& BoxHook()
+{
+    static MessageBoxHook* hook = new MessageBoxHook; // lives as long as the process
+    return *hook;
+}
+
+// A GTK message box runs its own native loop; it ends through its dialog
+// response. Looked up at run time, as GTK is only linked through wx.
+void CloseNativeBox(wxDialog* box)
+{
+    using Respond = void (*)(void*, int);
+    static const auto respond =
+        reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    const int deleteEvent = -4; // GTK_RESPONSE_DELETE_EVENT: the close box
+    if (respond && box->GetHandle())
+        respond(box->GetHandle(), deleteEvent);
+}
+} // namespace
+
+void MessageBoxWatch::Install()
+{
+    static bool installed = false;
+    if (!installed)
+        BoxHook().Register();
+    installed = true;
+}
+
+bool MessageBoxWatch::AnyOpen() { return !BoxHook().open.empty(); }
+
+std::vector<MessageBoxWatch::Box> MessageBoxWatch::CloseOpenBoxes(long minOpenMs)
+{
+    std::vector<Box> closed;
+    const wxLongLong now = wxGetLocalTimeMillis();
+    for (const MessageBoxHook::Open& entry : std::vector<MessageBoxHook::Open>(BoxHook().open)) {
+        if (now - entry.since < minOpenMs)
+            continue;
+        wxMessageDialogBase* box = entry.box;
+        wxString text = box->GetMessage();
+        if (!box->GetExtendedMessage().empty())
+            text += "\n" + box->GetExtendedMessage();
+        closed.push_back({box->GetCaption(), text});
+        if (box->IsModal())
+            box->EndModal(wxID_CANCEL); // a box of the toolkit's own making
+        else
+            CloseNativeBox(box);
+    }
+    return closed;
 }
 
 void PumpEvents()

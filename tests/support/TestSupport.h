@@ -6,6 +6,8 @@
 #include <wx/log.h>
 #include <wx/string.h>
 
+#include <unistd.h>
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -83,6 +85,14 @@ private:
     wxString dir;
 };
 
+// For a test of file permissions (an unreadable file, a read-only target, a
+// folder that cannot be written): root passes every such check, so the test
+// skips itself as root. Name it ...AsUser: CTest then runs it once more as an
+// ordinary user, where it must not skip (tests/CMakeLists.txt).
+#define SKIP_UNLESS_PERMISSIONS_HOLD()                                                             \
+    if (geteuid() == 0)                                                                            \
+    GTEST_SKIP() << "file permissions do not stop root; the ...AsUser run checks this case"
+
 // Whole file contents as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const wxString& path);
 bool WriteFileBytes(const wxString& path, const std::string& bytes);
@@ -97,6 +107,24 @@ bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path);
 // The window's pixels as shown on the (virtual) screen.
 wxBitmap CaptureWindow(wxWindow* window);
 bool SaveWindowPng(wxWindow* window, const wxString& path);
+
+// Keeps the message boxes that really open: those that no wxTEST_DIALOG
+// expectation answers. Installed once before any test, so that every
+// expectation (a newer hook) sees a box before the watch does.
+class MessageBoxWatch
+{
+public:
+    struct Box
+    {
+        wxString title;
+        wxString text;
+    };
+    static void Install();
+    static bool AnyOpen();
+    // Closes every box open for at least minOpenMs, as its close box would
+    // (it returns wxID_CANCEL), and returns their titles and texts.
+    static std::vector<Box> CloseOpenBoxes(long minOpenMs);
+};
 
 // Runs queued events and idle processing until nothing is left.
 void PumpEvents();

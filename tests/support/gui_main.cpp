@@ -1,6 +1,7 @@
 // Entry of the window tests: a GUI application object on the test's own
 // display, with every image handler and an active event loop.
 #include "AssertHandler.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     if (wxTheApp->CallOnInit()) {
         wxInitAllImageHandlers();
         InstallTestAssertHandler();
+        MessageBoxWatch::Install();
         delete wxLog::SetActiveTarget(new wxLogStderr);
         wxEventLoop loop;
         wxEventLoopActivator activate(&loop);

@@ -427,10 +427,9 @@ TEST(FileCommonFiles, CanWriteFile)
                                      "Error - invalid filename:\n\n"}));
 }
 
-TEST(FileCommonFiles, CanWriteFileWithoutPermission)
+TEST(FileCommonFiles, CanWriteFileWithoutPermissionAsUser)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "write permissions do not stop root";
+    SKIP_UNLESS_PERMISSIONS_HOLD();
     TempDir dir;
     const wxString locked = dir.Path("locked");
     ASSERT_TRUE(wxFileName::Mkdir(locked));

@@ -501,10 +501,9 @@ TEST(PointryLoad, FailedAppendRollsBackToTheListAsItWas)
     EXPECT_TRUE(list.empty());
 }
 
-TEST(PointryLoad, UnreadableFile)
+TEST(PointryLoad, UnreadableFileAsUser)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not stop root";
+    SKIP_UNLESS_PERMISSIONS_HOLD();
     TempDir dir;
     const wxString path = dir.Path("locked.pointry");
     ASSERT_TRUE(WriteFileBytes(path, "1,2\n"));

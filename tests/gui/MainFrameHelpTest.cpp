@@ -276,7 +276,7 @@ TEST_F(MainFrameHelpTest, F1InADialogOpensItsPageInTheRealHelpBook)
     wxTimer closer;
     closer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         for (wxWindow* w : wxTopLevelWindows)
-            if (auto* helpFrame = wxDynamicCast(w, wxHtmlHelpFrame)) {
+            if (auto* helpFrame = dynamic_cast<wxHtmlHelpFrame*>(w)) {
                 if (helpFrame->IsBeingDeleted() || !helpFrame->IsShown())
                     continue;
                 page = helpFrame->GetHelpWindow()->GetHtmlWindow()->GetOpenedPage();

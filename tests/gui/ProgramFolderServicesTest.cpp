@@ -22,7 +22,7 @@ std::vector<wxHtmlHelpFrame*> HelpFrames()
 {
     std::vector<wxHtmlHelpFrame*> frames;
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = wxDynamicCast(window, wxHtmlHelpFrame))
+        if (auto* frame = dynamic_cast<wxHtmlHelpFrame*>(window))
             if (!frame->IsBeingDeleted())
                 frames.push_back(frame);
     return frames;

@@ -216,9 +216,11 @@ bool MainFrame::OKtoOverwriteSettings()
     SaveSyncChoice choice;
     {
         SaveSyncDlg dialog(this, wxID_ANY, wxGetTranslation("Sync Data Query"));
-        helpTopic = HelpTopic::SyncDataQuery;
-        const int answer = dialog.ShowModal();
-        helpTopic = HelpTopic::None;
+        int answer;
+        {
+            HelpTopicScope topic(helpTopic, HelpTopic::SyncDataQuery);
+            answer = dialog.ShowModal();
+        }
         if (answer != wxID_OK) {
             wxLogStatus("Action Cancelled");
             return false;

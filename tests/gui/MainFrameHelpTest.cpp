@@ -3,10 +3,12 @@
 // recording help service and notifier installed.
 #include "AboutDialog.h"
 #include "CircleDialog.h"
+#include "GlobeViewDlg.h"
 #include "DialogTestSupport.h"
 #include "MainFrameTestSupport.h"
 #include "MapTypeDlg.h"
 #include "PlatformServices.h"
+#include "SaveSyncDlg.h"
 
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
@@ -303,4 +305,36 @@ TEST_F(MainFrameHelpTest, F1InADialogOpensItsPageInTheRealHelpBook)
     book->Quit();
     book.reset();
     PumpEvents();
+}
+
+TEST_F(MainFrameHelpTest, CommandsKeepTheTopicOfTheirDialogWhileItIsShown)
+{
+    MainFrame* window = Make();
+    window->programMode = SyncMode;
+    for (const int answer : {wxID_CANCEL, wxID_OK}) {
+        // The unsaved-sync question of a command in Sync mode.
+        window->syncUnsaved = true;
+        int during = -1;
+        bool goOn = false;
+        wxTEST_DIALOG(goOn = window->OKtoOverwriteSettings(),
+                      DriveModal<SaveSyncDlg>([&](SaveSyncDlg*) {
+                          during = window->helpTopic;
+                          return answer; // OK: "Discard all current Sync Data"
+                      }));
+        EXPECT_EQ(during, HelpTopic::SyncDataQuery) << answer;
+        EXPECT_EQ(window->helpTopic, HelpTopic::None) << answer;
+        EXPECT_EQ(goOn, answer == wxID_OK);
+
+        // The globe view location of the Globemap map type.
+        window->syncUnsaved = false;
+        window->syncSettings.unsaved = false;
+        window->syncSettings.mapType = SyncMapType::Flatmap;
+        during = -1;
+        wxTEST_DIALOG(window->DoGlobemap(), DriveModal<GlobeViewDlg>([&](GlobeViewDlg*) {
+                          during = window->helpTopic;
+                          return answer;
+                      }));
+        EXPECT_EQ(during, HelpTopic::GlobeView) << answer;
+        EXPECT_EQ(window->helpTopic, HelpTopic::None) << answer;
+    }
 }

@@ -87,6 +87,10 @@ bool MainFrame::CreateFrame()
 void MainFrame::OnShow(wxShowEvent& event)
 {
     if (event.IsShown()) {
+        SizeCoordinateFields();
+        mapSidePanel->Layout();
+        imageSidePanel->Layout();
+        Layout();
         Raise();
         if (maximised)
             Maximize(true);

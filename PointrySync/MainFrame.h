@@ -415,6 +415,9 @@ public:
     void OnCheckUpdate(wxCommandEvent& event);
 
 private:
+    // Field widths from the font; GTK knows a field's frame only once the
+    // window is realized, so the first show measures again.
+    void SizeCoordinateFields();
     // Writes the window state and both file histories (at close).
     void SaveWindowState();
 

@@ -82,6 +82,14 @@ wxSize FieldSize(wxTextCtrl* field, const wxString& sample, int minimum)
 }
 } // namespace
 
+void MainFrame::SizeCoordinateFields()
+{
+    // The coordinate values shown whole, never below 70 pixels.
+    for (wxTextCtrl* field : {latField, lonField, xField, yField})
+        field->SetMinSize(FieldSize(field, "333.00000", 70));
+    syncCountField->SetMinSize(FieldSize(syncCountField, "88", 20));
+}
+
 void MainFrame::BuildContent()
 {
     SetMenuBar(BuildMenuBar());
@@ -194,10 +202,7 @@ void MainFrame::BuildContent()
     splitter->SplitVertically(mapSidePanel, imageSidePanel, 0);
     frameSizer->Add(splitter, 1, wxEXPAND, 5);
 
-    // Field widths: the coordinate values shown whole, never below 70 pixels.
-    for (wxTextCtrl* field : {latField, lonField, xField, yField})
-        field->SetMinSize(FieldSize(field, "333.00000", 70));
-    syncCountField->SetMinSize(FieldSize(syncCountField, "88", 20));
+    SizeCoordinateFields();
 
     // Fonts: bold zoom buttons and group captions.
     const wxFont boldButton = BoldFontOf(mapZoomInButton);

@@ -2,10 +2,15 @@
 // menu enable rules, status-bar fields 1 to 3 and the recent-file entries.
 #include "MainFrameTestSupport.h"
 
+#include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/stockitem.h>
+#include <wx/textctrl.h>
+#include <wx/toolbar.h>
 
 #include <map>
 
@@ -419,5 +424,123 @@ TEST_F(MainFrameMenus, ThirdRecentEntryHasIndexTwo)
         EXPECT_EQ(RoutedHandler(wxEVT_MENU, third->GetId()), c.handler);
         EXPECT_EQ(c.index(third->GetId()), 2);
         EXPECT_EQ(c.history->GetHistoryFile(c.index(third->GetId())), files.Path("a.kml") + (c.history == w->settingsHistory ? ".syncora" : ""));
+    }
+}
+
+namespace {
+class MainFrameToolBar : public MainFrameTest
+{
+};
+
+struct ToolRow
+{
+    int id;
+    const char* picture;
+    const char* label;
+    const char* shortHelp;
+    const char* longHelp;
+};
+
+// Built when called: the ids are set up by another file's initialisers.
+std::vector<ToolRow> Tools()
+{
+    return {
+    {ID_TOOL_COLOUR, "TOOLCOLOUR", "Trace Colour", "Change Trace Colour", "Change Trace Colour"},
+    {ID_TOOL_BREAK, "TOOLBREAK", "End Current Line", "End Current Line",
+     "End current trace line so next point is not connected"},
+    {ID_TOOL_UNDO, "TOOLUNDO", "Undo", "Undo Trace/Sync", "Undo the last Edit"},
+    {ID_TOOL_REDO, "TOOLREDO", "Redo", "Redo Trace/Sync", "Redo the Undo"},
+    {ID_TOOL_REMOVE, "TOOLREMOVE", "Clear All Points", "Clear All Points",
+     "Clear all current trace data"},
+    {ID_TOOL_POLYGON, "TOOLPOLYGON", "Close Polygon", "Close Polygon",
+     "Make current trace line into a closed Polygon"},
+    {ID_TOOL_CIRCLE, "TOOLCIRCLE", "Distance Circle", "Distance Circle",
+     "Add a circle contour of specified centre and radius"},
+    {ID_TOOL_TRICIRCLE, "TOOLTRICIRCLE", "Three point Circle", "Three point Circle",
+     "Add a full circle on Image panel using last three points"},
+    {ID_TOOL_TRIARC, "TOOLTRIARC", "Three point Arc", "Three point Arc",
+     "Add an arc of a circle on Image panel using last three points"},
+    {ID_TOOL_LABELPREV, "TOOLLABELPREV", "Label Last Point", "Label Last Point",
+     "Add a text label to the last point"},
+    {ID_TOOL_LABEL, "TOOLLABEL", "New Map Point", "New Map Point",
+     "Add a new map point specifying lat,long and optional label"},
+    };
+}
+} // namespace
+
+TEST_F(MainFrameToolBar, ItemsInOrderWithTheirHelp)
+{
+    MainFrame* w = Make();
+    wxToolBar* bar = w->toolBar;
+    ASSERT_EQ(w->GetToolBar(), bar);
+    // What the bar holds, left to right: 's' separator, 'c' control, 't' tool.
+    std::string kinds;
+    std::vector<int> toolIds;
+    for (size_t i = 0; i < bar->GetToolsCount(); ++i) {
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        kinds += tool->IsSeparator() ? 's' : tool->IsControl() ? 'c' : 't';
+        if (tool->IsButton())
+            toolIds.push_back(tool->GetId());
+    }
+    EXPECT_EQ(kinds, "scc" "s" "tc" "tttt" "s" "tttt" "s" "tt" "s" "cc" "ss" "c" "s");
+    std::vector<int> expectedIds;
+    for (const ToolRow& row : Tools())
+        expectedIds.push_back(row.id);
+    EXPECT_EQ(toolIds, expectedIds) << "every picture is built in, so no tool is left out";
+
+    for (const ToolRow& row : Tools()) {
+        SCOPED_TRACE(row.label);
+        const wxToolBarToolBase* tool = bar->FindById(row.id);
+        ASSERT_NE(tool, nullptr);
+        EXPECT_EQ(tool->GetLabel(), row.label);
+        EXPECT_EQ(tool->GetShortHelp(), row.shortHelp);
+        EXPECT_EQ(tool->GetLongHelp(), row.longHelp);
+        EXPECT_TRUE(tool->GetNormalBitmap().IsOk());
+    }
+    EXPECT_EQ(w->modeLabel->GetLabel(), "Program mode: ");
+    ASSERT_EQ(w->modeChoice->GetCount(), 3u);
+    EXPECT_EQ(w->modeChoice->GetString(0), "Sync Mode");
+    EXPECT_EQ(w->modeChoice->GetString(1), "Trace Mode");
+    EXPECT_EQ(w->modeChoice->GetString(2), "Map-Only Mode");
+    EXPECT_EQ(bar->FindById(ID_MODE_CHOICE)->GetLabel(), "Program Mode");
+    EXPECT_EQ(w->colourSwatch->GetBackgroundColour(), w->traceColour);
+    EXPECT_EQ(w->colourSwatch->GetSize().x, 30);
+    EXPECT_EQ(w->contourLabel->GetLabel(), "Contour:");
+    EXPECT_GE(w->contourField->GetSize().x, 50);
+    EXPECT_EQ(w->finalizeButton->GetLabel(), "Finalize Sync Settings");
+    EXPECT_EQ(w->finalizeButton->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+}
+
+TEST_F(MainFrameToolBar, EnableRulesByState)
+{
+    const EnableRow rows[] = {
+        {ID_MODE_CHOICE,    "11111111"},
+        {ID_TOOL_COLOUR,    "11111000"},
+        {ID_TOOL_CIRCLE,    "11111000"},
+        {ID_TOOL_LABEL,     "11111000"},
+        {ID_TOOL_REMOVE,    "01111000"},
+        {ID_TOOL_BREAK,     "01101000"},
+        {ID_TOOL_LABELPREV, "01101000"},
+        {ID_TOOL_UNDO,      "01011011"},
+        {ID_TOOL_REDO,      "00100010"},
+        {ID_TOOL_POLYGON,   "01100000"},
+        {ID_TOOL_TRICIRCLE, "01001000"},
+        {ID_TOOL_TRIARC,    "01001000"},
+    };
+    const std::vector<State> states = States();
+    for (size_t s = 0; s < states.size(); ++s) {
+        SCOPED_TRACE(states[s].name);
+        MainFrame* w = Make();
+        for (const EnableRow& row : rows)
+            w->toolBar->EnableTool(row.id, row.expected[s] != '1');
+        states[s].set(*w);
+        for (const EnableRow& row : rows) {
+            SCOPED_TRACE(row.id);
+            ASSERT_NE(w->toolBar->FindById(row.id), nullptr);
+            wxUpdateUIEvent update(row.id);
+            w->GetEventHandler()->ProcessEvent(update);
+            EXPECT_FALSE(update.GetSkipped());
+            EXPECT_EQ(w->toolBar->GetToolEnabled(row.id), row.expected[s] == '1');
+        }
     }
 }

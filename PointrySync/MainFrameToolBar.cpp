@@ -9,7 +9,6 @@
 #include <wx/choice.h>
 #include <wx/intl.h>
 #include <wx/stattext.h>
-#include <wx/sysopt.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -44,7 +43,6 @@ void AddPictureTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools)
 
 void MainFrame::BuildToolBar()
 {
-    wxSystemOptions::SetOption("msw.remap", 0);
     toolBar = CreateToolBar(wxTB_DEFAULT_STYLE, wxID_ANY, "toolbar");
 
     toolBar->AddSeparator();

@@ -4,6 +4,7 @@
 #include "MainFrameTestSupport.h"
 #include "PlatformServices.h"
 #include "Preferences.h"
+#include "SaveSyncDlg.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -208,21 +209,62 @@ TEST_F(MainFrameState, EscAndF1AreQueuedAsCommands)
     EXPECT_FALSE(frame) << "Esc ends the window through its close handler";
 }
 
+namespace {
+// Answers whichever question comes next: the trace-point box (a message box)
+// or the unsaved-sync dialog, and writes down which it was.
+class NextQuestion : public wxModalExpectation
+{
+public:
+    NextQuestion(int answer, std::vector<wxString>* seen) : answer(answer), seen(seen) {}
+    int Invoke(wxDialog* dialog) const override
+    {
+        if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
+            seen->push_back(box->GetMessage());
+            return answer;
+        }
+        if (auto* sync = dynamic_cast<SaveSyncDlg*>(dialog)) {
+            seen->push_back("sync: " + sync->GetTitle());
+            sync->choice = SaveSyncChoice::Discard;
+            return answer;
+        }
+        seen->push_back("unexpected dialog");
+        return wxID_CANCEL;
+    }
+
+protected:
+    wxString GetDefaultDescription() const override { return "a close question"; }
+
+private:
+    int answer;
+    std::vector<wxString>* seen;
+};
+
+const char* const kPointsQuestion =
+    "There is unsaved Trace Point List data, do you want to Save or Discard?";
+} // namespace
+
 TEST_F(MainFrameClose, QuestionsInOrderAndCancelledExit)
 {
+    TempDir dir;
     struct Case
     {
         const char* name;
         bool unsavedPoints;
-        int answer; // to the trace-point question; 0: no question expected
+        bool unsavedSync;     // asked in Sync mode only
+        int pointsAnswer;     // 0: no trace-point question expected
+        const char* saveAs;   // the file chosen for "&Save" (empty: chooser cancelled)
+        int syncAnswer;       // 0: no sync question expected (wxID_OK: discard)
         bool closes;
     };
     const Case cases[] = {
-        {"nothing unsaved", false, 0, true},
-        {"discard", true, wxID_NO, true},
-        {"cancel", true, wxID_CANCEL, false},
-        // Saving is not possible yet: a save that did not happen keeps the window.
-        {"save not done", true, wxID_YES, false},
+        {"nothing unsaved", false, false, 0, "", 0, true},
+        {"points discarded", true, false, wxID_NO, "", 0, true},
+        {"points cancelled", true, true, wxID_CANCEL, "", 0, false},
+        {"points saved", true, false, wxID_YES, "kept.pointry", 0, true},
+        {"points save not done", true, true, wxID_YES, "", 0, false},
+        {"points discarded, sync discarded", true, true, wxID_NO, "", wxID_OK, true},
+        {"points discarded, sync cancelled", true, true, wxID_NO, "", wxID_CANCEL, false},
+        {"sync only, cancelled", false, true, 0, "", wxID_CANCEL, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -231,18 +273,31 @@ TEST_F(MainFrameClose, QuestionsInOrderAndCancelledExit)
         PumpEvents();
         if (c.unsavedPoints)
             AddUnsavedPoint(w);
-        // Sync data is asked about after the points, and only in Sync mode.
         w->programMode = SyncMode;
-        w->syncUnsaved = true;
+        w->syncUnsaved = c.unsavedSync;
         ScopedLogRecorder log;
-        wxString question;
-        if (c.answer) {
-            wxTEST_DIALOG(w->Close(false), AnswerQuestion(c.answer, &question));
-            EXPECT_EQ(question,
-                      "There is unsaved Trace Point List data, do you want to Save or Discard?");
-        } else {
-            w->Close(false);
+        ScopedFileChooserAnswers chooser;
+        if (c.pointsAnswer == wxID_YES) {
+            if (*c.saveAs)
+                chooser.Choose(dir.Path(c.saveAs));
+            else
+                chooser.Cancel();
         }
+        std::vector<wxString> seen;
+        if (c.pointsAnswer && c.syncAnswer) {
+            wxTEST_DIALOG(w->Close(false), NextQuestion(c.pointsAnswer, &seen),
+                          NextQuestion(c.syncAnswer, &seen));
+        } else if (c.pointsAnswer || c.syncAnswer) {
+            wxTEST_DIALOG(w->Close(false), NextQuestion(c.pointsAnswer + c.syncAnswer, &seen));
+        } else {
+            w->Close(false); // any question would fail the test
+        }
+        std::vector<wxString> expected;
+        if (c.pointsAnswer)
+            expected.push_back(kPointsQuestion);
+        if (c.syncAnswer)
+            expected.push_back("sync: Sync Data Query");
+        EXPECT_EQ(seen, expected) << "the trace points are asked about first";
         PumpEvents();
         EXPECT_EQ(static_cast<bool>(frame), !c.closes);
         const std::vector<wxString> statuses = log.Statuses();
@@ -250,7 +305,9 @@ TEST_F(MainFrameClose, QuestionsInOrderAndCancelledExit)
             std::find(statuses.begin(), statuses.end(), "Cancelled Exit") != statuses.end();
         EXPECT_EQ(cancelled, !c.closes);
         EXPECT_EQ(PreferencesFile().FileExists(), c.closes) << "only a close writes preferences";
-        if (frame) {
+        if (*c.saveAs)
+            EXPECT_TRUE(wxFileExists(dir.Path(c.saveAs)));
+        if (frame && c.unsavedPoints) {
             EXPECT_EQ(frame->traceList.size(), 1u) << "a refused close keeps the data";
             EXPECT_TRUE(frame->traceModified);
         }

@@ -161,4 +161,17 @@ TEST_F(MainFrameLayout, ScreenshotAt1280x800)
         PumpEvents();
     }
     EXPECT_TRUE(SaveWindowPng(w, ScreenshotPath("main-window-1280x800")));
+
+    // The arrow buttons show while a panel is zoomed: their pictures.
+    for (wxButton* arrow : {w->mapLeftButton, w->mapUpButton, w->mapDownButton, w->mapRightButton,
+                            w->imageLeftButton, w->imageUpButton, w->imageDownButton,
+                            w->imageRightButton})
+        arrow->Show();
+    w->mapSidePanel->Layout();
+    w->imageSidePanel->Layout();
+    for (int i = 0; i < 20; ++i) {
+        wxMilliSleep(20);
+        PumpEvents();
+    }
+    EXPECT_TRUE(SaveWindowPng(w, ScreenshotPath("main-window-arrows")));
 }

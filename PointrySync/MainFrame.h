@@ -169,6 +169,10 @@ extern const wxWindowID ID_SYSMENU_ABOUT;
 // when the text is empty.
 double ContourAltitude(const wxString& text);
 
+// The whole part of a pixel coordinate (a world coordinate of the image
+// panel or a field of the image-point list), toward zero, kept inside int.
+int PixelCoordinate(double value);
+
 // Index of a recent-file entry from its menu id (0 for the first entry).
 int RecentPointsIndex(wxWindowID id);
 int RecentSettingsIndex(wxWindowID id);

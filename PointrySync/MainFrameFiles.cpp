@@ -1,11 +1,115 @@
 // Undo and redo, and the point-list file commands.
 #include "MainFrame.h"
 
+#include "BusyCursor.h"
 #include "ProgramInfo.h"
 #include "pwxFileCommon.h"
 
 #include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/stattext.h>
+
+#include <vector>
+
+namespace {
+
+bool EndsLine(const MapPoint& record)
+{
+    return record.type == MapPointType::Break || !record.IsRealPoint();
+}
+
+void UseTraceColour(MainFrame& frame, const wxColour& colour)
+{
+    frame.traceColour = colour;
+    if (frame.colourSwatch) {
+        frame.colourSwatch->SetBackgroundColour(colour);
+        frame.colourSwatch->Refresh();
+    }
+    frame.traceList.defaultColour = colour;
+}
+
+// The record that is last after an undo becomes the current point: the next
+// traced point continues its line.
+void TakePositionFrom(MainFrame& frame, const MapPoint& record)
+{
+    UseTraceColour(frame, record.colour);
+    frame.currentLat = record.lat;
+    frame.currentLon = record.lon;
+    frame.newLine = false;
+    frame.contourValue = record.alt;
+    if (!frame.imagePointList.empty()) {
+        if (frame.imagePointList.size() != frame.traceList.size())
+            frame.RebuildImagePoints();
+        if (!frame.imagePointList.empty()) {
+            frame.currentX = PixelCoordinate(frame.imagePointList.back().lon);
+            frame.currentY = PixelCoordinate(frame.imagePointList.back().lat);
+        }
+    }
+    if (frame.linePointCount >= 1)
+        --frame.linePointCount;
+}
+
+void ForgetLine(MainFrame& frame)
+{
+    frame.newLine = true;
+    frame.lineStartLat = BreakCoord;
+    frame.linePointCount = 0;
+}
+
+void FinishUndo(MainFrame& frame)
+{
+    if (frame.imagePointList.size() != frame.traceList.size())
+        frame.RebuildImagePoints();
+    frame.hasTracePoints = !frame.traceList.empty();
+    frame.traceModified = frame.traceList.size() > frame.undoFloor;
+}
+
+// Moves the circle at the end of the trace list to the redo list as its
+// centre with the header on top; the perimeter is drawn again on redo.
+void UndoCircle(MainFrame& frame)
+{
+    Pointry& list = frame.traceList;
+    std::vector<MapPoint> run; // newest first
+    while (list.size() > frame.undoFloor && list.back().type == MapPointType::Circle) {
+        run.push_back(list.back());
+        list.pop_back();
+    }
+    if (run.size() >= 2) {
+        frame.redoList.push_back(run[run.size() - 2]); // the centre
+        frame.redoList.push_back(run.back());          // the header
+    }
+    ForgetLine(frame);
+    frame.RebuildImagePoints();
+}
+
+// After an undo: the new last record gives the current point, or the line ends.
+void PositionAfterUndo(MainFrame& frame)
+{
+    if (frame.traceList.empty()) {
+        frame.newLine = true;
+        return;
+    }
+    const MapPoint& last = frame.traceList.back();
+    if (!EndsLine(last))
+        TakePositionFrom(frame, last);
+    else
+        ForgetLine(frame);
+    frame.TransferDataToWindow();
+}
+
+void DropLastTwo(Pointry& list)
+{
+    // Lists that no longer hold a sync point's two records are left alone.
+    if (list.size() < 2)
+        return;
+    list.pop_back();
+    list.pop_back();
+}
+
+const wxString kTraceListWord = "Trace List ";
+
+} // namespace
 
 bool MainFrame::CanUndo() const
 {
@@ -14,19 +118,275 @@ bool MainFrame::CanUndo() const
     return traceList.size() > undoFloor;
 }
 
-// Not built yet: undo and redo.
-void MainFrame::OnUndo(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnRedo(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnUndoContour(wxCommandEvent& WXUNUSED(event)) {}
+void MainFrame::OnUndo(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode == SyncMode) {
+        if (!syncPoints.empty() && syncSettings.mapType > 1) {
+            syncRedo.push_back(syncPoints.back());
+            syncPoints.pop_back();
+            syncUnsaved = !syncPoints.empty();
+            syncPointCount = syncPoints.size();
+            if (!syncPoints.empty()) {
+                const SyncPoint& last = syncPoints.back();
+                currentLat = last.lat;
+                currentLon = last.lon;
+                currentX = last.x;
+                currentY = last.y;
+                contourValue = NoAltitude;
+            }
+            DropLastTwo(traceList);
+            DropLastTwo(imagePointList);
+            TransferDataToWindow();
+            wxLogStatus("Undo");
+        }
+    } else if (traceList.size() > undoFloor) {
+        if (traceList.back().type == MapPointType::Circle) {
+            UndoCircle(*this);
+        } else {
+            redoList.push_back(traceList.back());
+            traceList.pop_back();
+            if (!imagePointList.empty())
+                imagePointList.pop_back();
+        }
+        PositionAfterUndo(*this);
+        FinishUndo(*this);
+        wxLogStatus("Undo");
+    }
+    DrawPanels();
+    event.Skip();
+}
 
-// Not built yet: point-list files. Until then nothing is loaded or saved.
-void MainFrame::OnFileOpen(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnRecentPoints(wxCommandEvent& WXUNUSED(event)) {}
-int MainFrame::AskAppendOrReplace() { return wxID_CANCEL; }
-bool MainFrame::DoLoadPoints(const wxString& WXUNUSED(path), bool WXUNUSED(append)) { return false; }
-void MainFrame::OnFileSave(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnClearPoints(wxCommandEvent& WXUNUSED(event)) {}
-void MainFrame::OnDelRecent(wxCommandEvent& WXUNUSED(event)) {}
+void MainFrame::OnUndoContour(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode != SyncMode && traceList.size() > undoFloor) {
+        if (traceList.back().type == MapPointType::Circle) {
+            UndoCircle(*this);
+        } else {
+            redoList.push_back(traceList.back());
+            traceList.pop_back();
+            while (traceList.size() > undoFloor && !EndsLine(traceList.back())) {
+                // A circle is a line of its own: it goes whole, as on undo.
+                if (traceList.back().type == MapPointType::Circle) {
+                    UndoCircle(*this);
+                    break;
+                }
+                redoList.push_back(traceList.back());
+                traceList.pop_back();
+            }
+            ForgetLine(*this);
+            RebuildImagePoints();
+        }
+        if (traceList.empty()) {
+            newLine = true;
+        } else {
+            if (!EndsLine(traceList.back())) {
+                TakePositionFrom(*this, traceList.back()); // stopped at the undo floor
+            } else {
+                newLine = true;
+                // The current point moves to the end of the previous line; its
+                // closing break stays.
+                if (traceList.size() > 1) {
+                    traceList.pop_back();
+                    currentLat = traceList.back().lat;
+                    currentLon = traceList.back().lon;
+                    traceList.AddBreak();
+                    if (imagePointList.size() > 1 && EndsLine(imagePointList.back())) {
+                        imagePointList.pop_back();
+                        currentX = PixelCoordinate(imagePointList.back().lon);
+                        currentY = PixelCoordinate(imagePointList.back().lat);
+                        imagePointList.AddBreak();
+                    }
+                }
+                lineStartLat = BreakCoord;
+                linePointCount = 0;
+            }
+            TransferDataToWindow();
+        }
+        FinishUndo(*this);
+        wxLogStatus("Undo Contour");
+    }
+    DrawPanels();
+    event.Skip();
+}
+
+void MainFrame::OnRedo(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    if (programMode == SyncMode) {
+        if (!syncRedo.empty() && syncSettings.mapType > 1) {
+            const SyncPoint point = syncRedo.back();
+            syncRedo.pop_back();
+            if (CheckSyncPointList(point)) {
+                syncPoints.push_back(point);
+                syncUnsaved = true;
+                AddSyncPointMarkers(point);
+            }
+            syncPointCount = syncPoints.size();
+            currentLat = point.lat;
+            currentLon = point.lon;
+            currentX = point.x;
+            currentY = point.y;
+            TransferDataToWindow();
+            wxLogStatus("Redo");
+        }
+    } else if (!redoList.empty()) {
+        const MapPoint record = redoList.back();
+        redoList.pop_back();
+        bool redone = true;
+        if (EndsLine(record)) {
+            traceList.AddBreak();
+            if (programMode == TraceMode)
+                imagePointList.AddBreak();
+            ForgetLine(*this);
+        } else if (record.type == MapPointType::Circle) {
+            // A header without its centre below it is dropped, never paired
+            // with an unrelated record.
+            if (redoList.empty() || redoList.back().type != MapPointType::Circle) {
+                redone = false;
+            } else {
+                UseTraceColour(*this, record.colour);
+                circleRadius = record.lat;
+                const MapPoint centre = redoList.back();
+                redoList.pop_back();
+                if (!redoList.empty() && redoList.back().type == MapPointType::Break)
+                    redoList.pop_back(); // the circle's own closing break comes back with it
+                currentLat = centre.lat;
+                currentLon = centre.lon;
+                traceList.AddCircle(centre.lat, centre.lon, circleRadius, traceColour,
+                                    centre.label, NoAltitude, AltitudeMode::Absolute);
+                traceList.AddBreak();
+                if (programMode == TraceMode)
+                    RebuildImagePoints();
+                currentLat = centre.lat;
+                currentLon = centre.lon;
+                if (programMode == TraceMode && syncSettings.valid) {
+                    const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
+                    currentX = pixel.x;
+                    currentY = pixel.y;
+                }
+                ForgetLine(*this);
+                TransferDataToWindow();
+            }
+        } else {
+            UseTraceColour(*this, record.colour);
+            currentLat = record.lat;
+            currentLon = record.lon;
+            contourValue = programMode == TraceMode ? record.alt : NoAltitude;
+            AddMapPoint(record.label, record.type);
+            TransferDataToWindow();
+        }
+        if (redone) {
+            hasTracePoints = !traceList.empty();
+            traceModified = true;
+            wxLogStatus("Redo");
+        }
+    }
+    DrawPanels();
+    event.Skip();
+}
+
+// ---- Point-list files
+
+void MainFrame::OnFileOpen(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    event.Skip();
+    if (programMode == SyncMode)
+        return; // the sync points own the lists' last records
+    bool append = false;
+    if (hasTracePoints && !traceList.empty()) {
+        const int answer = psFileCommon::AskAppendOrReplace(this, kTraceListWord);
+        if (answer == wxID_NO) {
+            if (traceModified && !OKtoOverwritePoints())
+                return;
+        } else if (answer == wxID_YES) {
+            traceList.AddBreak();
+            newLine = true;
+            append = true;
+        } else {
+            return;
+        }
+    }
+    wxString path, ext;
+    if (psFileCommon::ChooseInFile(this, PointListOpenWildcard, lastPath, path, ext,
+                                   PointListOpenTitle) != wxID_OK)
+        return;
+    if (DoLoadPoints(path, append))
+        wxLogStatus("Loaded Trace Point List");
+}
+
+int MainFrame::AskAppendOrReplace()
+{
+    if (!hasTracePoints || traceList.empty())
+        return wxID_NO;
+    const int answer = psFileCommon::AskAppendOrReplace(this, kTraceListWord);
+    if (answer == wxID_NO && traceModified)
+        return OKtoOverwritePoints() ? wxID_NO : wxID_CANCEL;
+    return answer;
+}
+
+void MainFrame::OnRecentPoints(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    event.Skip();
+    const int index = RecentPointsIndex(event.GetId());
+    if (programMode == SyncMode || !pointsHistory || index < 0 ||
+        size_t(index) >= pointsHistory->GetCount())
+        return;
+    const wxString file = pointsHistory->GetHistoryFile(size_t(index));
+    if (!wxFileExists(file)) {
+        psFileCommon::FileNotFoundMessage(file);
+        pointsHistory->RemoveFileFromHistory(size_t(index));
+        return;
+    }
+    const int answer = AskAppendOrReplace();
+    if (answer != wxID_YES && answer != wxID_NO)
+        return;
+    lastPath = psFileCommon::GetFolder(file);
+    if (DoLoadPoints(file, answer == wxID_YES))
+        wxLogStatus("Loaded Trace Point List");
+}
+
+bool MainFrame::DoLoadPoints(const wxString& path, bool append)
+{
+    // In Sync mode the last records of both lists are the sync points' markers.
+    if (programMode == SyncMode)
+        return false;
+    AppBusyCursorScope busy;
+    wxLogStatus("Loading pointry file...");
+    if (!append && !traceList.empty())
+        ClearTraceData();
+    const bool ok = traceList.Load(path, append);
+    const bool loaded = ok && !traceList.empty();
+    if (loaded) {
+        traceList.AddBreak();
+        newLine = true;
+        if (pointsHistory)
+            pointsHistory->AddFileToHistory(path);
+        RebuildImagePoints();
+        traceModified = append;
+        wxLogStatus("Done.");
+    } else {
+        wxLogStatus("Error Loading Trace Point list data.");
+        if (!append)
+            ClearTraceData();
+    }
+    hasTracePoints = !traceList.empty();
+    redoList.Clear();
+    undoFloor = traceList.size();
+    DrawPanels();
+    busy.End();
+    return loaded;
+}
+
+void MainFrame::OnFileSave(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    DoSavePoints();
+    event.Skip();
+}
 
 bool MainFrame::DoSavePoints()
 {
@@ -50,4 +410,25 @@ bool MainFrame::DoSavePoints()
     undoFloor = traceList.size();
     wxLogStatus("Saved Trace Point List");
     return true;
+}
+
+void MainFrame::OnClearPoints(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    event.Skip();
+    if (!OKtoOverwritePoints())
+        return;
+    ClearTraceData();
+    DrawPanels();
+    wxLogStatus("Cleared Trace Point List");
+}
+
+void MainFrame::OnDelRecent(wxCommandEvent& event)
+{
+    wxLogStatus(wxEmptyString);
+    for (wxFileHistory* history : {pointsHistory, settingsHistory})
+        if (history)
+            while (history->GetCount() > 0)
+                history->RemoveFileFromHistory(0);
+    event.Skip();
 }

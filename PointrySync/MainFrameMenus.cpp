@@ -195,6 +195,7 @@ wxBEGIN_EVENT_TABLE(MainFrame, wxFrame)
     EVT_UPDATE_UI(wxID_NEW, MainFrame::OnUpdateMenuItems)
     EVT_UPDATE_UI(wxID_UNDO, MainFrame::OnUpdateMenuItems)
     EVT_UPDATE_UI(wxID_REDO, MainFrame::OnUpdateMenuItems)
+    EVT_UPDATE_UI_RANGE(wxID_FILE1, wxID_FILE9, MainFrame::OnUpdateMenuItems)
     EVT_UPDATE_UI_RANGE(ID_MENU_LICENCE, ID_MENU_CHECK_UPDATES, MainFrame::OnUpdateMenuItems)
     EVT_UPDATE_UI(ID_STATUSBAR, MainFrame::OnUpdateStatusBar)
     EVT_UPDATE_UI_RANGE(ID_MODE_CHOICE, ID_TOOL_LABEL, MainFrame::OnUpdateToolBar)
@@ -377,7 +378,8 @@ void MainFrame::OnUpdateMenuItems(wxUpdateUIEvent& event)
     } else if (id == ID_MENU_SAVE_SETTINGS) {
         menu = fileMenu;
         enable = imageLoaded && valid;
-    } else if (id == ID_MENU_LOAD_POINTS) {
+    } else if (id == ID_MENU_LOAD_POINTS || (id >= wxID_FILE1 && id <= wxID_FILE9)) {
+        // A recent point list loads like the menu's load command.
         menu = fileMenu;
         enable = !sync;
     } else if (id == ID_MENU_SAVE_POINTS || id == ID_MENU_CLEAR_POINTS || id == ID_MENU_SAVE_MAP) {

@@ -261,16 +261,13 @@ bool MainFrame::OKtoOverwritePoints()
 
 // Tracing.
 
-namespace {
-// The whole part of a world coordinate, toward zero, kept inside int.
-int TruncateToInt(double value)
+int PixelCoordinate(double value)
 {
     if (!(value == value))
         return 0;
     const double limit = std::numeric_limits<int>::max();
     return static_cast<int>(std::trunc(std::max(-limit, std::min(limit, value))));
 }
-} // namespace
 
 double MainFrame::ReadContourAltitude()
 {
@@ -363,8 +360,8 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
     }
     double x = 0, y = 0;
     imagePanel->PixelToWorld(event.GetX(), event.GetY(), x, y);
-    currentX = TruncateToInt(x);
-    currentY = TruncateToInt(y);
+    currentX = PixelCoordinate(x);
+    currentY = PixelCoordinate(y);
     if (event.RightDown()) {
         if (imageLoaded && backgroundImage) {
             imageZoomX = currentX;

@@ -254,8 +254,8 @@ void MainFrame::OnRedo(wxCommandEvent& event)
                     redoList.pop_back(); // the circle's own closing break comes back with it
                 currentLat = centre.lat;
                 currentLon = centre.lon;
-                traceList.AddCircle(centre.lat, centre.lon, circleRadius, traceColour,
-                                    centre.label, NoAltitude, AltitudeMode::Absolute);
+                traceList.AddCircle(centre.lat, centre.lon, circleRadius, traceColour, centre.label,
+                                    NoAltitude, AltitudeMode::Absolute);
                 traceList.AddBreak();
                 if (programMode == TraceMode)
                     RebuildImagePoints();

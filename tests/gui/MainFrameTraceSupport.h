@@ -17,6 +17,7 @@
 
 #include <wx/bitmap.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
@@ -25,6 +26,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 
 // The fixture picture: the built-in world map scaled to 1000 x 500.
 inline wxImage FixturePicture()
@@ -38,6 +40,15 @@ inline std::string FixtureSettingsBytes()
 {
     return "\xEF\xBB\xBF"
            "world.png\n2,3.600000e-01,-3.600000e-01,0.000000e+00,0.000000e+00,1000,500\n\n";
+}
+
+// The record types of a list, one letter each: Vertex, Marked, Break, Circle.
+inline std::string Types(const Pointry& list)
+{
+    std::string out;
+    for (const MapPoint& p : list)
+        out += "VMBC"[p.type];
+    return out;
 }
 
 // Fails the test at once for a dialog that no script answers, instead of
@@ -127,6 +138,14 @@ struct FrameFixture : MainFrameTest
     }
 
     void Button(int id) { Command(id, wxEVT_BUTTON); }
+
+    // Whether a menu item is enabled after the update-UI rules ran.
+    bool MenuEnabled(int id)
+    {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
+        return item && item->IsEnabled();
+    }
 
     // A press on a panel at a pixel of its buffer.
     static void Press(wxWindow* panel, int x, int y, bool right = false)

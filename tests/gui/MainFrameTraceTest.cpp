@@ -20,14 +20,6 @@ void WriteHiresPicture(const wxString& folder)
     ASSERT_TRUE(big.SaveFile(folder + "/BigBlueMarble.jpg", wxBITMAP_TYPE_JPEG));
 }
 
-std::string Types(const Pointry& list)
-{
-    std::string out;
-    for (const MapPoint& p : list)
-        out += "VMBC"[p.type];
-    return out;
-}
-
 } // namespace
 
 struct TracingTest : FrameFixture

@@ -10,14 +10,6 @@
 
 namespace {
 
-std::string Types(const Pointry& list)
-{
-    std::string out;
-    for (const MapPoint& p : list)
-        out += "VMBC"[p.type];
-    return out;
-}
-
 // An own-text point list of points (i, 10 * i) for i = 1 ... count.
 std::string OwnTextPoints(int count)
 {
@@ -37,13 +29,6 @@ struct UndoRedoTest : SyncFixture
 
     // A point as a press on the world map adds it.
     void Trace(double lat, double lon) { PressMap(lat, lon); }
-
-    bool MenuEnabled(int id)
-    {
-        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-        wxMenuItem* item = frame->GetMenuBar()->FindItem(id);
-        return item && item->IsEnabled();
-    }
 
     // A distance circle as the circle command appends it, after the line in progress.
     void AddCircle(double lat, double lon, double radius, const wxColour& colour,
@@ -304,7 +289,8 @@ TEST_F(UndoRedoTest, TraceModeUndoKeepsThePixelTwins)
     // The twin comes from the sync again: the same pixel, to a pixel.
     EXPECT_NEAR(frame->imagePointList.back().lon, 350, 1);
     EXPECT_NEAR(frame->imagePointList.back().lat, 175, 1);
-    EXPECT_EQ(frame->traceList.back().alt, NoAltitude) << "the record's own altitude, not the field";
+    EXPECT_EQ(frame->traceList.back().alt, NoAltitude)
+        << "the record's own altitude, not the field";
 }
 
 TEST_F(UndoRedoTest, SyncPointsUndoneAndRedoneWithTheirMarkers)
@@ -364,7 +350,8 @@ TEST_F(UndoRedoTest, SyncUndoNeverRemovesRecordsThatAreNotThere)
     // The lists lost their markers (fewer than the two records an undo removes).
     frame->traceList.Clear();
     frame->imagePointList.Clear();
-    frame->imagePointList.push_back(MapPoint(1, 1, NoAltitude, MapPointType::Marked, "", Palette::Green));
+    frame->imagePointList.push_back(
+        MapPoint(1, 1, NoAltitude, MapPointType::Marked, "", Palette::Green));
     Undo();
     EXPECT_EQ(frame->syncPoints.size(), 1u);
     EXPECT_TRUE(frame->traceList.empty());

@@ -1,0 +1,374 @@
+// The point-list file commands of the main window: replace and append with
+// their questions, what each load, save and clear leaves behind, the saved
+// file, the recent-file history, and a save that fails.
+#include "MainFrameSyncSupport.h"
+
+#include "ProgramInfo.h"
+
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+
+struct PointListFileTest : SyncFixture
+{
+    // An own-text list of count labelled points.
+    wxString WriteList(const wxString& name, int count)
+    {
+        std::string text;
+        for (int i = 1; i <= count; ++i)
+            text +=
+                std::to_string(i) + "," + std::to_string(10 * i) + ",P" + std::to_string(i) + "\n";
+        const wxString path = folder.Path(name);
+        EXPECT_TRUE(WriteFileBytes(path, text));
+        return path;
+    }
+
+    // Two traced points on the world map, not yet saved.
+    void TraceTwo()
+    {
+        PressMap(-10, 20);
+        PressMap(-20, 40);
+        ASSERT_TRUE(frame->traceModified);
+    }
+
+    wxString History(size_t i) const { return frame->pointsHistory->GetHistoryFile(i); }
+};
+
+TEST_F(PointListFileTest, LoadIntoAnEmptyListAsksNothingAndReplaces)
+{
+    const wxString file = WriteList("three.pointry", 3);
+    ScopedFileChooserAnswers chooser;
+    chooser.Choose(file);
+    ScopedLogRecorder log;
+    Command(ID_MENU_LOAD_POINTS); // any question fails the test
+    ASSERT_EQ(chooser.requests().size(), 1u);
+    const FileChooserRequest& asked = chooser.requests()[0];
+    EXPECT_EQ(asked.title, "Select GIS Map Data Input File...");
+    EXPECT_EQ(asked.wildcard, PointListOpenWildcard);
+    EXPECT_EQ(frame->traceList.size(), 4u);
+    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Loading pointry file...", "Done.",
+                                                     "Loaded Trace Point List"}));
+    EXPECT_EQ(frame->lastPath, folder.path());
+    EXPECT_EQ(History(0), file);
+}
+
+TEST_F(PointListFileTest, ReplaceAndAppendAskFirst)
+{
+    const wxString file = WriteList("three.pointry", 3);
+
+    // Replace over modified data asks to save; Cancel there keeps everything.
+    TraceTwo();
+    {
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_NO);     // Replace
+        dialogs.Box(wxID_CANCEL); // Save or Discard
+        ScopedFileChooserAnswers chooser;
+        Command(ID_MENU_LOAD_POINTS);
+        ASSERT_EQ(dialogs.asked.size(), 2u);
+        EXPECT_EQ(dialogs.asked[0].title, "Please confirm");
+        EXPECT_EQ(dialogs.asked[0].message,
+                  "There is existing Trace List data, do you want to Append or Replace?");
+        // GTK shows the mnemonic with '_'.
+        EXPECT_TRUE(dialogs.asked[0].yesLabel == "&Append" ||
+                    dialogs.asked[0].yesLabel == "_Append");
+        EXPECT_TRUE(dialogs.asked[0].noLabel == "&Replace" ||
+                    dialogs.asked[0].noLabel == "_Replace");
+        EXPECT_EQ(dialogs.asked[1].message,
+                  "There is unsaved Trace Point List data, do you want to Save or Discard?");
+        EXPECT_TRUE(chooser.requests().empty());
+        EXPECT_EQ(Types(frame->traceList), "VV");
+        EXPECT_TRUE(frame->traceModified);
+    }
+    // Cancel at the first question.
+    {
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_CANCEL);
+        ScopedFileChooserAnswers chooser;
+        Command(ID_MENU_LOAD_POINTS);
+        EXPECT_TRUE(chooser.requests().empty());
+        EXPECT_EQ(Types(frame->traceList), "VV");
+    }
+    // Append ends the current line before the chooser, even when it is cancelled.
+    {
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_YES);
+        ScopedFileChooserAnswers chooser;
+        chooser.Cancel();
+        Command(ID_MENU_LOAD_POINTS);
+        EXPECT_EQ(Types(frame->traceList), "VVB");
+        EXPECT_TRUE(frame->newLine);
+    }
+    // Replace over data saved (not modified) asks only the first question.
+    frame->traceModified = false;
+    {
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_NO);
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(file);
+        Command(ID_MENU_LOAD_POINTS);
+        EXPECT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(frame->traceList.size(), 4u);
+        EXPECT_EQ(frame->traceList.front().label, "P1");
+    }
+}
+
+TEST_F(PointListFileTest, RecentAppendDoesNotEndTheLineFirst)
+{
+    const wxString file = WriteList("three.pointry", 3);
+    frame->pointsHistory->AddFileToHistory(file);
+    TraceTwo();
+    frame->lastPath = "/nowhere";
+    SyncDialogs dialogs;
+    dialogs.Box(wxID_YES);
+    ScopedLogRecorder log;
+    Command(wxID_FILE1);
+    EXPECT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(log.Statuses().back(), "Loaded Trace Point List");
+    EXPECT_EQ(frame->lastPath, folder.path());
+    auto third = std::next(frame->traceList.begin(), 2);
+    EXPECT_EQ(frame->traceList.size(), 2u + 3 + 1);
+    EXPECT_EQ(third->label, "P1") << "no break of the frame's between the old and the new";
+    EXPECT_TRUE(frame->traceModified);
+}
+
+TEST_F(PointListFileTest, RecentReplaceOverModifiedDataCanBeCancelled)
+{
+    const wxString file = WriteList("three.pointry", 3);
+    frame->pointsHistory->AddFileToHistory(file);
+    TraceTwo();
+    SyncDialogs dialogs;
+    dialogs.Box(wxID_NO);
+    dialogs.Box(wxID_CANCEL);
+    Command(wxID_FILE1);
+    EXPECT_EQ(Types(frame->traceList), "VV");
+    EXPECT_TRUE(frame->traceModified);
+}
+
+// What each command leaves behind.
+TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
+{
+    const wxString good = WriteList("three.pointry", 3);
+    const wxString missing = folder.Path("gone.pointry");
+    const wxString empty = folder.Path("empty.pointry");
+    ASSERT_TRUE(WriteFileBytes(empty, "// nothing here\n"));
+    struct Case
+    {
+        const char* what;
+        bool append;
+        const wxString* path;
+        bool ok;
+        size_t size; // records after
+        bool hasPoints;
+        bool modified; // after, with modified set before
+        bool historyAdded;
+    };
+    const Case cases[] = {
+        {"replace, success", false, &good, true, 4, true, false, true},
+        {"append, success", true, &good, true, 3 + 4, true, true, true},
+        {"replace, failure", false, &missing, false, 0, false, false, false},
+        {"replace, no records", false, &empty, false, 0, false, false, false},
+        {"append, failure", true, &missing, false, 3, true, true, false},
+        {"append, no records", true, &empty, true, 3, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        frame->ClearTraceData();
+        frame->pointsHistory->AddFileToHistory(folder.Path("other.pointry"));
+        TraceTwo();
+        if (c.append) { // as the Append answer does
+            frame->traceList.AddBreak();
+            frame->newLine = true;
+        }
+        frame->redoList.push_back(MapPoint());
+        ScopedLogRecorder log;
+        EXPECT_EQ(frame->DoLoadPoints(*c.path, c.append), c.ok);
+        EXPECT_EQ(frame->traceList.size(), c.size);
+        if (c.ok || c.append)
+            EXPECT_EQ(frame->traceList.back().type, MapPointType::Break);
+        EXPECT_TRUE(frame->redoList.empty());
+        EXPECT_EQ(frame->undoFloor, c.size);
+        EXPECT_EQ(frame->hasTracePoints, c.hasPoints);
+        EXPECT_EQ(frame->traceModified, c.modified);
+        EXPECT_TRUE(frame->newLine);
+        EXPECT_EQ(History(0), c.historyAdded ? *c.path : folder.Path("other.pointry"));
+        EXPECT_EQ(log.Statuses().back(), c.ok ? "Done." : "Error Loading Trace Point list data.");
+        if (c.path == &missing)
+            EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + missing});
+    }
+
+    // Save: the list stays, the redo list goes, the floor comes up.
+    frame->ClearTraceData();
+    TraceTwo();
+    frame->redoList.push_back(MapPoint());
+    {
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(folder.Path("saved.pointry"));
+        ScopedLogRecorder log;
+        Command(ID_MENU_SAVE_POINTS);
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Saved Trace Point List"}));
+        EXPECT_EQ(Types(frame->traceList), "VV");
+        EXPECT_TRUE(frame->redoList.empty());
+        EXPECT_EQ(frame->undoFloor, 2u);
+        EXPECT_TRUE(frame->hasTracePoints);
+        EXPECT_FALSE(frame->traceModified);
+        EXPECT_EQ(History(0), folder.Path("saved.pointry"));
+        EXPECT_FALSE(frame->CanUndo());
+    }
+    // Clear, confirmed by discarding.
+    PressMap(5, 5);
+    frame->redoList.push_back(MapPoint());
+    {
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_NO); // Discard
+        ScopedLogRecorder log;
+        Command(ID_MENU_CLEAR_POINTS);
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Cleared Trace Point List"}));
+        EXPECT_TRUE(frame->traceList.empty());
+        EXPECT_TRUE(frame->imagePointList.empty());
+        EXPECT_TRUE(frame->redoList.empty());
+        EXPECT_EQ(frame->undoFloor, 0u);
+        EXPECT_FALSE(frame->hasTracePoints);
+        EXPECT_FALSE(frame->traceModified);
+        EXPECT_TRUE(frame->newLine);
+        EXPECT_EQ(History(0), folder.Path("saved.pointry"));
+    }
+    // A refused clear keeps the list.
+    PressMap(5, 5);
+    {
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_CANCEL);
+        ScopedLogRecorder log;
+        Command(ID_MENU_CLEAR_POINTS);
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Action cancelled"}));
+        EXPECT_EQ(frame->traceList.size(), 1u);
+    }
+}
+
+TEST_F(PointListFileTest, LoadRebuildsThePixelTwinsUnderTheSync)
+{
+    StartSyncedTrace();
+    const wxString file = WriteList("three.pointry", 3);
+    ASSERT_TRUE(frame->DoLoadPoints(file, false));
+    EXPECT_EQ(Types(frame->imagePointList), Types(frame->traceList));
+    // Fixture sync: 0.36 degree per pixel around (500, 250).
+    EXPECT_NEAR(frame->imagePointList.front().lon, 500 + 10 / 0.36, 1);
+    EXPECT_NEAR(frame->imagePointList.front().lat, 250 - 1 / 0.36, 1);
+}
+
+TEST_F(PointListFileTest, SaveOffersTheNameOfTheListAndWritesTheHeader)
+{
+    const wxString file = WriteList("x.pointry.txt", 2);
+    ASSERT_TRUE(frame->DoLoadPoints(file, false));
+    ScopedFileChooserAnswers chooser;
+    chooser.Choose(folder.Path("out.kml"));
+    chooser.Choose(folder.Path("own.pointry"));
+    chooser.Cancel();
+    Command(ID_MENU_SAVE_POINTS);
+    Command(ID_MENU_SAVE_POINTS);
+    Command(ID_MENU_SAVE_POINTS);
+    ASSERT_EQ(chooser.requests().size(), 3u);
+    EXPECT_EQ(chooser.requests()[0].title, "Select GIS Map Data Output File...");
+    EXPECT_EQ(chooser.requests()[0].wildcard, PointListSaveWildcard);
+    EXPECT_EQ(chooser.requests()[0].defaultFile, "x");
+    EXPECT_EQ(chooser.requests()[1].defaultFile, "x") << "a KML save keeps the list's name";
+    EXPECT_EQ(chooser.requests()[2].defaultFile, "own");
+
+    const std::string kml = ReadFileBytes(folder.Path("out.kml"));
+    EXPECT_EQ(kml.compare(0, 5, "<?xml"), 0) << "no byte order mark in KML";
+    const std::string own = ReadFileBytes(folder.Path("own.pointry"));
+    const std::string header =
+        "\xEF\xBB\xBF//GIS map data file created by " + Program().title.utf8_string() + " \n";
+    ASSERT_GE(own.size(), header.size());
+    EXPECT_EQ(own.substr(0, header.size()), header);
+    EXPECT_NE(own.find("\n1,10,\"P1\"\n2,20,\"P2\"\n"), std::string::npos) << own;
+    EXPECT_EQ(own.find('\r'), std::string::npos);
+
+    // After a clear the chooser's own default stands.
+    frame->traceModified = false;
+    Command(ID_MENU_CLEAR_POINTS);
+    PressMap(1, 1);
+    ScopedFileChooserAnswers again;
+    again.Cancel();
+    Command(ID_MENU_SAVE_POINTS);
+    ASSERT_EQ(again.requests().size(), 1u);
+    EXPECT_EQ(again.requests()[0].defaultFile, "*");
+}
+
+TEST_F(PointListFileTest, FailedSaveIsNeverReportedAsSaved)
+{
+    TraceTwo();
+    frame->redoList.push_back(MapPoint());
+    frame->pointsHistory->AddFileToHistory(folder.Path("other.pointry"));
+    for (const bool atCommit : {false, true}) {
+        SCOPED_TRACE(atCommit ? "commit fails" : "write fails");
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(folder.Path("trace.pointry"));
+        ScopedSaveFailure failure(atCommit ? -1 : 0, atCommit);
+        ScopedLogRecorder log;
+        EXPECT_FALSE(frame->DoSavePoints());
+        EXPECT_TRUE(frame->traceModified);
+        EXPECT_EQ(frame->pointsHistory->GetCount(), 1u);
+        EXPECT_EQ(History(0), folder.Path("other.pointry"));
+        EXPECT_EQ(frame->redoList.size(), 1u);
+        EXPECT_EQ(frame->undoFloor, 0u);
+        EXPECT_FALSE(log.Errors().empty()) << "the writer says why";
+        for (const wxString& status : log.Statuses())
+            EXPECT_NE(status, "Saved Trace Point List");
+        EXPECT_FALSE(wxFileExists(folder.Path("trace.pointry")));
+    }
+}
+
+TEST_F(PointListFileTest, MissingRecentFileLeavesTheHistory)
+{
+    const wxString kept = WriteList("kept.pointry", 1);
+    const wxString gone = folder.Path("gone.pointry");
+    frame->pointsHistory->AddFileToHistory(kept);
+    frame->pointsHistory->AddFileToHistory(gone); // the first entry
+    ScopedLogRecorder log;
+    Command(wxID_FILE1);
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + gone});
+    ASSERT_EQ(frame->pointsHistory->GetCount(), 1u);
+    EXPECT_EQ(History(0), kept);
+    EXPECT_TRUE(frame->traceList.empty());
+    // An id beyond the history does nothing.
+    Command(wxID_FILE1 + 5);
+    EXPECT_EQ(frame->pointsHistory->GetCount(), 1u);
+}
+
+TEST_F(PointListFileTest, ClearRecentHistoryEmptiesBoth)
+{
+    {
+        ScopedLogRecorder log;
+        Command(ID_MENU_CLEAR_RECENT); // both empty: only the status
+        EXPECT_EQ(log.Statuses(), std::vector<wxString>{""});
+    }
+    for (int i = 0; i < 3; ++i) {
+        frame->pointsHistory->AddFileToHistory(folder.Path(wxString::Format("p%d.pointry", i)));
+        frame->settingsHistory->AddFileToHistory(folder.Path(wxString::Format("s%d.syncora", i)));
+    }
+    Command(ID_MENU_CLEAR_RECENT);
+    EXPECT_EQ(frame->pointsHistory->GetCount(), 0u);
+    EXPECT_EQ(frame->settingsHistory->GetCount(), 0u);
+    EXPECT_EQ(frame->GetMenuBar()->FindItem(wxID_FILE1), nullptr) << "the menu shows it at once";
+}
+
+// In Sync mode the lists' last records are the sync points' markers: no
+// point list is loaded over them, from the menu or from the history.
+TEST_F(PointListFileTest, NoPointListLoadsInSyncMode)
+{
+    const wxString file = WriteList("three.pointry", 3);
+    frame->pointsHistory->AddFileToHistory(file);
+    EXPECT_TRUE(MenuEnabled(wxID_FILE1));
+    StartSync();
+    AddSync(250, 125, FlatLat(125), FlatLon(250));
+    AddSync(750, 125, FlatLat(125), FlatLon(750));
+    EXPECT_FALSE(MenuEnabled(wxID_FILE1));
+    EXPECT_FALSE(MenuEnabled(ID_MENU_LOAD_POINTS));
+    Command(wxID_FILE1); // reached anyway: nothing happens
+    Command(ID_MENU_LOAD_POINTS);
+    EXPECT_FALSE(frame->DoLoadPoints(file, false));
+    EXPECT_FALSE(frame->DoLoadPoints(file, true));
+    EXPECT_EQ(Types(frame->traceList), "MBMB");
+    EXPECT_EQ(Types(frame->imagePointList), "MBMB");
+    Command(wxID_UNDO);
+    EXPECT_EQ(Types(frame->traceList), "MB") << "the undo removes the sync point's own records";
+}

@@ -182,8 +182,9 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         ScopedLogRecorder log;
         EXPECT_EQ(frame->DoLoadPoints(*c.path, c.append), c.ok);
         EXPECT_EQ(frame->traceList.size(), c.size);
-        if (c.ok || c.append)
+        if (c.ok || c.append) {
             EXPECT_EQ(frame->traceList.back().type, MapPointType::Break);
+        }
         EXPECT_TRUE(frame->redoList.empty());
         EXPECT_EQ(frame->undoFloor, c.size);
         EXPECT_EQ(frame->hasTracePoints, c.hasPoints);
@@ -191,8 +192,9 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_TRUE(frame->newLine);
         EXPECT_EQ(History(0), c.historyAdded ? *c.path : folder.Path("other.pointry"));
         EXPECT_EQ(log.Statuses().back(), c.ok ? "Done." : "Error Loading Trace Point list data.");
-        if (c.path == &missing)
+        if (c.path == &missing) {
             EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + missing});
+        }
     }
 
     // Save: the list stays, the redo list goes, the floor comes up.

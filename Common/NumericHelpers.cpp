@@ -57,22 +57,40 @@ locale_t CLocale()
 }
 } // namespace
 
-wxString FormatNumber(double value, int precision)
+size_t FormatNumberChars(double value, int precision, char* out)
 {
-    if (value == 0.0)
-        return "0";
+    if (value == 0.0) {
+        out[0] = '0';
+        return 1;
+    }
     precision = std::clamp(precision, 1, 100);
     const double magnitude = std::fabs(value);
-    if (magnitude < 0.001 || magnitude > 10000000.0)
-        return wxString::FromAscii(
-            PrintDouble(value, precision, std::chars_format::scientific).c_str());
+    char* const last = out + FormatNumberBufferSize;
+    if (magnitude < 0.001 || magnitude > 10000000.0) {
+        const auto result = std::to_chars(out, last, value, std::chars_format::scientific, precision);
+        return result.ec == std::errc() ? static_cast<size_t>(result.ptr - out) : 0;
+    }
+    const auto result = std::to_chars(out, last, value, std::chars_format::fixed, precision);
+    if (result.ec != std::errc())
+        return 0;
+    size_t length = static_cast<size_t>(result.ptr - out);
+    while (length > 0 && out[length - 1] == '0')
+        --length;
+    if (length > 0 && out[length - 1] == '.')
+        --length;
+    return length;
+}
 
-    std::string text = PrintDouble(value, precision, std::chars_format::fixed);
-    while (!text.empty() && text.back() == '0')
-        text.pop_back();
-    if (!text.empty() && text.back() == '.')
-        text.pop_back();
-    return wxString::FromAscii(text.c_str());
+void AppendFormattedNumber(std::string& out, double value, int precision)
+{
+    char text[FormatNumberBufferSize];
+    out.append(text, FormatNumberChars(value, precision, text));
+}
+
+wxString FormatNumber(double value, int precision)
+{
+    char text[FormatNumberBufferSize];
+    return wxString::FromAscii(text, FormatNumberChars(value, precision, text));
 }
 
 wxString FormatFixed(double value, int decimals)

@@ -7,6 +7,7 @@
 #include <wx/string.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 // The program's own value of pi (fourteen decimals). Every angle computation
@@ -30,6 +31,12 @@ double Atan2TwoPi(double y, double x);
 // otherwise fixed form with trailing zeros and a trailing '.' removed.
 // Precision is clamped into [1, 100].
 wxString FormatNumber(double value, int precision);
+// The same text as bytes: written into out, which holds at least
+// FormatNumberBufferSize characters; returns the length (no terminating zero).
+constexpr size_t FormatNumberBufferSize = 128;
+size_t FormatNumberChars(double value, int precision, char* out);
+// Appends FormatNumber's text to a byte string.
+void AppendFormattedNumber(std::string& out, double value, int precision);
 
 // Fixed-point text with '.' whatever the locale: FormatFixed(1.5, 3) is
 // "1.500". Decimals are clamped into [0, 100]; non-finite values give "inf",

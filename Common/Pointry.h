@@ -159,11 +159,12 @@ public:
     bool SaveGeoJSON(wxString path, wxString header);
     nlohmann::ordered_json& AddJSONPosition(nlohmann::ordered_json& out, MapPoint record);
     void AddJSONGreatCircle(nlohmann::ordered_json& piece, MapPoint from, MapPoint to);
+    // The coordinates are taken over, not copied (callers move them in).
     nlohmann::ordered_json& SaveJSONMultiPoint(nlohmann::ordered_json& feature,
-                                               const nlohmann::ordered_json& coordinates,
+                                               nlohmann::ordered_json coordinates,
                                                const wxColour& colour);
     nlohmann::ordered_json& SaveJSONMultiLineString(nlohmann::ordered_json& feature,
-                                                    const nlohmann::ordered_json& coordinates,
+                                                    nlohmann::ordered_json coordinates,
                                                     const wxColour& colour);
     nlohmann::ordered_json& SaveJSONPoint(nlohmann::ordered_json& feature,
                                           const nlohmann::ordered_json& position,

@@ -121,20 +121,29 @@ ordered_json& ToJSONString(ordered_json& out, const wxString& text)
     return out;
 }
 
-// "#RRGGBB", or "#RRGGBBAA" for a colour that is not opaque.
-wxString ColourText(const wxColour& colour)
+// "#RRGGBB", or "#RRGGBBAA" for a colour that is not opaque: the toolkit's
+// HTML form of the colour.
+std::string ColourText(const wxColour& colour)
 {
     if (!colour.IsOk())
-        return wxString();
-    return colour.GetAsString(wxC2S_HTML_SYNTAX);
+        return std::string();
+    static const char digits[] = "0123456789ABCDEF";
+    const unsigned char parts[] = {colour.Red(), colour.Green(), colour.Blue(), colour.Alpha()};
+    const int count = colour.Alpha() == wxALPHA_OPAQUE ? 3 : 4;
+    std::string text = "#";
+    for (int i = 0; i < count; ++i) {
+        text += digits[parts[i] >> 4];
+        text += digits[parts[i] & 15];
+    }
+    return text;
 }
 
 ordered_json ColourProperties(const wxColour& colour)
 {
     ordered_json properties = ordered_json::object();
-    const wxString text = ColourText(colour);
-    ToJSONString(properties["color"], text);
-    ToJSONString(properties["stroke"], text);
+    const std::string text = ColourText(colour);
+    properties["color"] = text;
+    properties["stroke"] = text;
     return properties;
 }
 
@@ -174,10 +183,8 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
         return false;
     }
     stream.SeekI(0);
-    // The parser takes one character at a time: read the file in large blocks.
-    wxBufferedInputStream buffered(stream, 1 << 16);
     ordered_json root;
-    if (!psJSON::LoadJSONFromFile(buffered, root) || !root.is_object()) {
+    if (!psJSON::LoadJSONFromFile(stream, root) || !root.is_object()) {
         wxLogError("Invalid JSON file.");
         return false;
     }
@@ -483,27 +490,26 @@ void Pointry::AddJSONGreatCircle(ordered_json& piece, MapPoint from, MapPoint to
     piece.push_back(std::move(AddJSONPosition(position, to)));
 }
 
-ordered_json& Pointry::SaveJSONMultiPoint(ordered_json& feature, const ordered_json& coordinates,
+ordered_json& Pointry::SaveJSONMultiPoint(ordered_json& feature, ordered_json coordinates,
                                           const wxColour& colour)
 {
     feature = ordered_json::object();
     feature["type"] = "Feature";
     ordered_json& geometry = feature["geometry"];
     geometry["type"] = "MultiPoint";
-    geometry["coordinates"] = coordinates;
+    geometry["coordinates"] = std::move(coordinates);
     feature["properties"] = ColourProperties(colour);
     return feature;
 }
 
-ordered_json& Pointry::SaveJSONMultiLineString(ordered_json& feature,
-                                               const ordered_json& coordinates,
+ordered_json& Pointry::SaveJSONMultiLineString(ordered_json& feature, ordered_json coordinates,
                                                const wxColour& colour)
 {
     feature = ordered_json::object();
     feature["type"] = "Feature";
     ordered_json& geometry = feature["geometry"];
     geometry["type"] = "MultiLineString";
-    geometry["coordinates"] = coordinates;
+    geometry["coordinates"] = std::move(coordinates);
     feature["properties"] = ColourProperties(colour);
     feature["style"] = feature["properties"];
     return feature;
@@ -562,9 +568,11 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     auto flushGroup = [&]() {
         ordered_json feature;
         if (!singles.empty())
-            features.push_back(std::move(SaveJSONMultiPoint(feature, singles, groupColour)));
+            features.push_back(
+                std::move(SaveJSONMultiPoint(feature, std::move(singles), groupColour)));
         if (!lines.empty())
-            features.push_back(std::move(SaveJSONMultiLineString(feature, lines, groupColour)));
+            features.push_back(
+                std::move(SaveJSONMultiLineString(feature, std::move(lines), groupColour)));
         singles = ordered_json::array();
         lines = ordered_json::array();
     };

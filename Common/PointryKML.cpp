@@ -413,20 +413,13 @@ std::string Utf8(const wxString& text)
 }
 
 // Numbers are ASCII: copied straight, without a UTF-8 conversion.
-void AppendNumber(std::string& out, double value)
-{
-    const wxString text = FormatNumber(value, 6);
-    const wchar_t* chars = text.wc_str();
-    out.append(chars, chars + text.length());
-}
-
 void AppendCoordinateLine(std::string& out, const MapPoint& record)
 {
-    AppendNumber(out, record.lon);
+    AppendFormattedNumber(out, record.lon, 6);
     out += ',';
-    AppendNumber(out, record.lat);
+    AppendFormattedNumber(out, record.lat, 6);
     out += ',';
-    AppendNumber(out, record.alt > NoAltitude ? record.alt : 0);
+    AppendFormattedNumber(out, record.alt > NoAltitude ? record.alt : 0, 6);
     out += '\n';
 }
 

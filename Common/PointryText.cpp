@@ -73,12 +73,6 @@ wxString OneLineLabel(wxString label)
 }
 
 // Number texts are plain ASCII.
-void AppendNumber(std::string& out, const wxString& number)
-{
-    for (wxString::const_iterator it = number.begin(); it != number.end(); ++it)
-        out.push_back(static_cast<char>((*it).GetValue()));
-}
-
 void AppendUtf8(std::string& out, const wxString& text)
 {
     const wxScopedCharBuffer utf8 = text.utf8_str();
@@ -490,7 +484,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
                     continue; // a header without its centre is left out
                 }
                 out += "\nR ";
-                AppendUtf8(out, FormatNumber(record->lat, 3));
+                AppendFormattedNumber(out, record->lat, 3);
                 out += '\n';
                 record = &*centre;
                 // Pass over the ring and its closing break.
@@ -509,12 +503,12 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
             currentAltMode = mode;
             out += currentAltMode == AltitudeMode::RelativeToGround ? "H\n" : "A\n";
         }
-        AppendNumber(out, FormatNumber(record->lat, 6));
+        AppendFormattedNumber(out, record->lat, 6);
         out += ',';
-        AppendNumber(out, FormatNumber(record->lon, 6));
+        AppendFormattedNumber(out, record->lon, 6);
         if (record->HasAltitude()) {
             out += ',';
-            AppendNumber(out, FormatNumber(record->alt, 3));
+            AppendFormattedNumber(out, record->alt, 3);
         }
         if (!record->label.empty()) {
             out += ',';

@@ -4,11 +4,78 @@
 #include "pwxFileCommon.h"
 
 #include <wx/log.h>
-#include <wx/stdstream.h>
 #include <wx/stream.h>
 
 #include <exception>
+#include <iomanip>
+#include <istream>
+#include <ostream>
+#include <streambuf>
 #include <string>
+
+namespace {
+// A standard stream buffer that takes the toolkit stream in large blocks, so
+// that the parser's per-character reads stay inside the buffer.
+class BlockInputBuffer : public std::streambuf
+{
+public:
+    explicit BlockInputBuffer(wxInputStream& stream) : stream(stream) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        const size_t n = stream.Read(block, sizeof block).LastRead();
+        if (n == 0)
+            return traits_type::eof();
+        setg(block, block, block + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    wxInputStream& stream;
+    char block[1 << 16];
+};
+
+// A standard stream buffer that hands the serialised text to the save helper
+// in large blocks.
+class BlockOutputBuffer : public std::streambuf
+{
+public:
+    explicit BlockOutputBuffer(SafeFileWriter& writer) : writer(writer)
+    {
+        setp(block, block + sizeof block);
+    }
+
+protected:
+    int_type overflow(int_type c) override
+    {
+        Flush();
+        if (!traits_type::eq_int_type(c, traits_type::eof())) {
+            *pptr() = traits_type::to_char_type(c);
+            pbump(1);
+        }
+        return writer.HasFailed() ? traits_type::eof() : traits_type::not_eof(c);
+    }
+    int sync() override
+    {
+        Flush();
+        return writer.HasFailed() ? -1 : 0;
+    }
+
+private:
+    void Flush()
+    {
+        if (pptr() > pbase())
+            writer.Write(pbase(), static_cast<size_t>(pptr() - pbase()));
+        setp(block, block + sizeof block);
+    }
+
+    SafeFileWriter& writer;
+    char block[1 << 16];
+};
+} // namespace
 
 namespace psJSON {
 
@@ -19,7 +86,8 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value)
         return false;
     }
     try {
-        wxStdInputStream in(stream);
+        BlockInputBuffer buffer(stream);
+        std::istream in(&buffer);
         ordered_json parsed = ordered_json::parse(in, nullptr, true, false);
         value.swap(parsed);
         return true;
@@ -41,13 +109,6 @@ bool SaveJSONToFile(wxFileName name, const ordered_json& value)
         wxLogError("Error saving to JSON file:\n%s", path);
         return false;
     }
-    std::string text;
-    try {
-        text = value.dump(3, ' ', false, ordered_json::error_handler_t::strict);
-    } catch (const std::exception& e) {
-        wxLogError("JSON output error:\n%s", wxString::FromUTF8(e.what()));
-        return false;
-    }
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path);
@@ -55,7 +116,21 @@ bool SaveJSONToFile(wxFileName name, const ordered_json& value)
         return false;
     }
     static const char bom[] = "\xEF\xBB\xBF";
-    if (!writer.Write(bom, 3) || !writer.Write(text) || !writer.Commit()) {
+    writer.Write(bom, 3);
+    // Serialised straight into the file, indented by three blanks (the
+    // library's own form for a stream of width 3); the target is replaced
+    // only by a complete file.
+    BlockOutputBuffer buffer(writer);
+    std::ostream out(&buffer);
+    try {
+        out << std::setw(3) << value;
+    } catch (const std::exception& e) {
+        writer.Discard();
+        wxLogError("JSON output error:\n%s", wxString::FromUTF8(e.what()));
+        return false;
+    }
+    out.flush();
+    if (writer.HasFailed() || !writer.Commit()) {
         psFileCommon::FileWriteErrorMessage(path);
         wxLogError("Error saving to JSON file:\n%s", path);
         return false;

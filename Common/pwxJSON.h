@@ -17,8 +17,9 @@ using ordered_json = nlohmann::ordered_json;
 // logged ("JSON: ...") and value is left as it was.
 bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value);
 // Writes the byte order mark and the value indented by three blanks, as UTF-8
-// with LF line ends. The value is serialised before the file is touched and the
-// file is replaced only when completely written, so a failed save keeps the old file.
+// with LF line ends. The text goes straight into a temporary file that replaces
+// the target only when completely written, so a failed save (a string that is
+// not UTF-8 included) keeps the old file.
 bool SaveJSONToFile(wxFileName name, const ordered_json& value);
 // A member's text: a string member's text, any other member's compact JSON
 // ("12.5", "true", "[1,2]"); empty when value is not an object or has no such member.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <limits>
 
 namespace {
@@ -61,9 +62,20 @@ TEST(NumericHelpers, FormatNumber)
         {-kInf, 6, "-inf"},
         {kNaN, 6, "nan"},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
         EXPECT_EQ(FormatNumber(c.value, c.precision), wxString(c.expected))
             << "value " << c.value << " precision " << c.precision;
+        // The byte form the file writers use gives the same text, appended.
+        std::string bytes = "x,";
+        AppendFormattedNumber(bytes, c.value, c.precision);
+        EXPECT_EQ(bytes, std::string("x,") + c.expected)
+            << "value " << c.value << " precision " << c.precision;
+    }
+    // The longest texts fit the buffer: 100 decimals in both forms.
+    char text[FormatNumberBufferSize];
+    EXPECT_EQ(FormatNumberChars(-1e300, 100, text), 108u); // -1.000...e+300
+    EXPECT_EQ(FormatNumberChars(-9999999.25, 100, text), 11u);
+    EXPECT_LE(FormatNumberChars(-0.0010000000000000002, 100, text), FormatNumberBufferSize);
 }
 
 // These number texts never follow the process locale; the unit suite also

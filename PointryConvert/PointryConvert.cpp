@@ -1,0 +1,90 @@
+// pointry-convert: reads a point list and writes it in another format, both
+// chosen by the file extension as the program's own load and save commands do.
+//
+//   pointry-convert [--overwrite] INPUT OUTPUT
+//
+// Reads .gpx, .kml, .osm, .json/.geojson, .amg and the own text format (every
+// other extension); writes .kml, .json/.geojson and the own text format.
+#include "Pointry.h"
+
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/log.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+const char* const Usage = "usage: pointry-convert [--overwrite] INPUT OUTPUT\n"
+                          "Converts a point list; the formats follow the file extensions.\n";
+
+// Prints every message to stderr and counts the errors (the GeoJSON writer's
+// note on ground-relative altitudes is logged as an error but is no failure).
+class CountingLog : public wxLog
+{
+public:
+    int errors = 0;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error && !text.StartsWith("Warning:"))
+            ++errors;
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
+    }
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bool overwrite = false;
+    const char* paths[2] = {nullptr, nullptr};
+    int count = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--overwrite") == 0) {
+            overwrite = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(Usage, stdout);
+            return 0;
+        } else if (count < 2) {
+            paths[count++] = argv[i];
+        } else {
+            count = 3;
+        }
+    }
+    if (count != 2) {
+        std::fputs(Usage, stderr);
+        return 2;
+    }
+
+    wxInitializer init;
+    if (!init.IsOk()) {
+        std::fputs("pointry-convert: cannot start the toolkit\n", stderr);
+        return 1;
+    }
+    auto* log = new CountingLog;
+    delete wxLog::SetActiveTarget(log);
+
+    const wxString input = wxString::FromUTF8(paths[0]);
+    const wxString output = wxString::FromUTF8(paths[1]);
+    if (!overwrite && wxFileName::Exists(output)) {
+        std::fprintf(stderr, "pointry-convert: %s exists (use --overwrite)\n", paths[1]);
+        return 1;
+    }
+
+    Pointry list;
+    if (!list.Load(input, false)) {
+        wxLog::FlushActive();
+        std::fprintf(stderr, "pointry-convert: could not read %s\n", paths[0]);
+        return 1;
+    }
+    wxLog::FlushActive();
+    const int loadErrors = log->errors;
+    list.SaveData(output, "//GIS map data file created by pointry-convert");
+    wxLog::FlushActive();
+    if (log->errors > loadErrors) {
+        std::fprintf(stderr, "pointry-convert: could not write %s\n", paths[1]);
+        return 1;
+    }
+    return 0;
+}

@@ -5,9 +5,9 @@
 #
 #   bash bench/compare-tools.sh [BUILD_DIR]      (default: build)
 #
-# Environment: REPS (runs per tool and case, default 3), WORK (folder for the
-# generated inputs and the outputs, default a new temporary folder, removed at
-# the end unless KEEP=1).
+# Environment: REPS (runs per tool and case, default 3; 0 only writes the
+# inputs), WORK (folder for the generated inputs and the outputs, kept; default
+# a new temporary folder, removed at the end).
 # The runs alternate between the tools, so that other load on the machine
 # falls on all of them alike; the table shows medians.
 set -euo pipefail
@@ -38,7 +38,7 @@ convert=$(cd "$(dirname "$convert")" && pwd)/pointry-convert
 
 work=${WORK:-$(mktemp -d -t pointry-compare.XXXXXX)}
 mkdir -p "$work"
-cleanup() { [ "${KEEP:-0}" = 1 ] || [ -n "${WORK:-}" ] || rm -rf "$work"; }
+cleanup() { [ -n "${WORK:-}" ] || rm -rf "$work"; }
 trap cleanup EXIT
 
 # ---------------------------------------------------------------- inputs
@@ -73,6 +73,7 @@ awk 'BEGIN {
 # The GeoJSON input: the track as this program writes it (1,000,000 positions).
 rm -f "$trackjson"
 "$convert" "$track" "$trackjson"
+[ "$reps" -gt 0 ] || exit 0
 
 # ---------------------------------------------------------------- runs
 # run NAME OUTPUT COMMAND...: one timed run; appends "seconds kib" to $work/NAME.times

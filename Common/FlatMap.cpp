@@ -309,6 +309,13 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
 {
     if (!points || points->empty())
         return;
+    // The pieces of one colour go to the buffer in one stroke.
+    struct Batch
+    {
+        PlotPanel& panel;
+        explicit Batch(PlotPanel& p) : panel(p) { panel.BeginLineBatch(); }
+        ~Batch() { panel.EndLineBatch(); }
+    } batch(*this);
     alignH = 0;
     alignV = 1;
     bool penUp = true;

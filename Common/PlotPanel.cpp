@@ -115,6 +115,7 @@ PlotPanel::~PlotPanel()
 
 void PlotPanel::InitBuffer()
 {
+    batchPixels.clear(); // pixels meant for the old buffer
     if (memDC)
         memDC->SelectObject(wxNullBitmap);
     delete bufferBitmap;
@@ -198,14 +199,56 @@ void PlotPanel::MoveTo(double x, double y)
     WorldToPixel(x, y, curPx, curPy);
 }
 
+void PlotPanel::StrokeTo(int px, int py)
+{
+    if (!memDC)
+        return;
+    wxGraphicsContext* gc = lineBatchDepth > 0 ? memDC->GetGraphicsContext() : nullptr;
+    if (!gc) {
+        memDC->DrawLine(curPx, curPy, px, py);
+        memDC->DrawPoint(px, py);
+        return;
+    }
+    // The line as DrawLine strokes it; its end pixel joins the batch.
+    gc->StrokeLine(curPx, curPy, px, py);
+    const wxPoint end(px, py);
+    if (batchPixels.empty() || batchPixels.back() != end)
+        batchPixels.push_back(end);
+}
+
+void PlotPanel::FlushLineBatch()
+{
+    wxGraphicsContext* gc = memDC ? memDC->GetGraphicsContext() : nullptr;
+    if (gc && !batchPixels.empty()) {
+        // The end pixels as DrawPoint fills each of them: a 1 x 1 rectangle in
+        // the pen's colour without an outline, all in one fill.
+        wxGraphicsPath pixels = gc->CreatePath();
+        for (const wxPoint& p : batchPixels)
+            pixels.AddRectangle(p.x, p.y, 1, 1);
+        const wxPen oldPen = memDC->GetPen();
+        const wxBrush oldBrush = memDC->GetBrush();
+        memDC->SetBrush(wxBrush(oldPen.GetColour()));
+        memDC->SetPen(*wxTRANSPARENT_PEN);
+        gc->FillPath(pixels, wxWINDING_RULE);
+        memDC->SetPen(oldPen);
+        memDC->SetBrush(oldBrush);
+    }
+    batchPixels.clear();
+}
+
+void PlotPanel::BeginLineBatch() { ++lineBatchDepth; }
+
+void PlotPanel::EndLineBatch()
+{
+    if (lineBatchDepth > 0 && --lineBatchDepth == 0)
+        FlushLineBatch();
+}
+
 void PlotPanel::LineTo(double x, double y)
 {
     int px = 0, py = 0;
     WorldToPixel(x, y, px, py);
-    if (memDC) {
-        memDC->DrawLine(curPx, curPy, px, py);
-        memDC->DrawPoint(px, py);
-    }
+    StrokeTo(px, py);
     curX = x;
     curY = y;
     curPx = px;
@@ -221,15 +264,13 @@ void PlotPanel::MoveToPx(int px, int py)
 
 void PlotPanel::LineToPx(int px, int py)
 {
-    if (memDC) {
-        memDC->DrawLine(curPx, curPy, px, py);
-        memDC->DrawPoint(px, py);
-    }
+    StrokeTo(px, py);
     MoveToPx(px, py);
 }
 
 void PlotPanel::ClipToPlotBox()
 {
+    FlushLineBatch();
     if (!memDC)
         return;
     memDC->DestroyClippingRegion();
@@ -244,6 +285,10 @@ void PlotPanel::SelectPen()
 
 void PlotPanel::SetDrawColour(const wxColour& colour)
 {
+    if (memDC && pen.IsOk() && colour == pen.GetColour() && memDC->GetPen() == pen &&
+        memDC->GetTextForeground() == colour)
+        return; // the pen and the text are in this colour already
+    FlushLineBatch();
     if (memDC)
         memDC->SetPen(wxNullPen);
     pen.SetColour(colour);
@@ -270,6 +315,7 @@ void PlotPanel::SetFontScale(double scale)
 
 void PlotPanel::DrawText(const wxString& text)
 {
+    FlushLineBatch(); // text is drawn over the lines before it
     if (!memDC)
         return;
     // Lines and markers stay exact, but on this toolkit the buffer's crisp
@@ -363,6 +409,7 @@ void PlotPanel::DrawDiamond(double x, double y)
 
 void PlotPanel::DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source)
 {
+    FlushLineBatch();
     if (!memDC || !bitmap.IsOk() || destination.width <= 0 || destination.height <= 0)
         return;
     const wxRect whole(0, 0, bitmap.GetWidth(), bitmap.GetHeight());
@@ -406,6 +453,7 @@ wxImage PlotPanel::GetBufferImage() const
 
 bool PlotPanel::SaveImage(const wxString& path)
 {
+    FlushLineBatch();
     if (!bufferBitmap)
         return false;
     const PlotMath::SaveTarget target = PlotMath::ImageSaveTarget(path);
@@ -429,6 +477,7 @@ void PlotPanel::OnEraseBackground(wxEraseEvent&) {}
 
 void PlotPanel::OnPaint(wxPaintEvent&)
 {
+    FlushLineBatch();
     wxPaintDC dc(this);
     if (!memDC)
         return;

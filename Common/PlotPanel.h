@@ -9,6 +9,8 @@
 #include <wx/image.h>
 #include <wx/panel.h>
 #include <wx/pen.h>
+
+#include <vector>
 #include <wx/string.h>
 
 // Marker shapes; every value outside 1 to 6 draws a square.
@@ -87,6 +89,13 @@ public:
     void ClipToPlotBox();
     void SetDrawColour(const wxColour& colour);
 
+    // While a batch is open, lines are stroked straight on the graphics
+    // context, and the end pixel that each line adds is collected and filled
+    // in one go when the colour changes, text or a picture is drawn, or the
+    // batch closes: the same pixels as drawn one by one, in fewer calls.
+    void BeginLineBatch();
+    void EndLineBatch();
+
     void InitFont();
     void SetFontScale(double scale);
     void DrawText(const wxString& text);
@@ -129,6 +138,13 @@ protected:
 
 private:
     void SelectPen();
+    // Draws a line from the current pixel to (px, py), end pixel included.
+    void StrokeTo(int px, int py);
+    void FlushLineBatch();
+
+    std::vector<wxPoint> batchPixels; // end pixels of the open batch
+    int lineBatchDepth = 0;
+
     wxDECLARE_ABSTRACT_CLASS(PlotPanel);
     wxDECLARE_EVENT_TABLE();
 };

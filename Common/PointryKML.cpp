@@ -439,14 +439,29 @@ wxString WellFormedComment(wxString text)
 }
 
 // Hands pugixml's output to the shared save helper.
+// Hands the document to the save helper in blocks of a megabyte: the parser's
+// own buffer is small, and every block is a system call.
 class SafeXmlWriter : public pugi::xml_writer
 {
 public:
-    explicit SafeXmlWriter(SafeFileWriter& file) : file(file) {}
-    void write(const void* data, size_t size) override { file.Write(data, size); }
+    explicit SafeXmlWriter(SafeFileWriter& file) : file(file) { block.reserve(BlockSize); }
+    void write(const void* data, size_t size) override
+    {
+        block.append(static_cast<const char*>(data), size);
+        if (block.size() >= BlockSize)
+            Flush();
+    }
+    void Flush()
+    {
+        if (!block.empty())
+            file.Write(block);
+        block.clear();
+    }
 
 private:
+    static constexpr size_t BlockSize = 1 << 20;
     SafeFileWriter& file;
+    std::string block;
 };
 
 wxString KMLAltitudeModeText(const MapPoint& record)
@@ -570,6 +585,7 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
     }
     SafeXmlWriter writer(file);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
+    writer.Flush();
     if (file.HasFailed() || !file.Commit()) {
         psFileCommon::FileWriteErrorMessage(path);
         return false;

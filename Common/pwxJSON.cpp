@@ -12,6 +12,7 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 namespace {
 // A standard stream buffer that takes the toolkit stream in large blocks, so
@@ -39,13 +40,13 @@ private:
 };
 
 // A standard stream buffer that hands the serialised text to the save helper
-// in large blocks.
+// in blocks of a megabyte (each block is a system call).
 class BlockOutputBuffer : public std::streambuf
 {
 public:
-    explicit BlockOutputBuffer(SafeFileWriter& writer) : writer(writer)
+    explicit BlockOutputBuffer(SafeFileWriter& writer) : writer(writer), block(1 << 20)
     {
-        setp(block, block + sizeof block);
+        setp(block.data(), block.data() + block.size());
     }
 
 protected:
@@ -69,11 +70,11 @@ private:
     {
         if (pptr() > pbase())
             writer.Write(pbase(), static_cast<size_t>(pptr() - pbase()));
-        setp(block, block + sizeof block);
+        setp(block.data(), block.data() + block.size());
     }
 
     SafeFileWriter& writer;
-    char block[1 << 16];
+    std::vector<char> block;
 };
 } // namespace
 

@@ -11,6 +11,8 @@
 #include <wx/init.h>
 #include <wx/log.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -18,18 +20,12 @@ namespace {
 const char* const Usage = "usage: pointry-convert [--overwrite] INPUT OUTPUT\n"
                           "Converts a point list; the formats follow the file extensions.\n";
 
-// Prints every message to stderr and counts the errors (the GeoJSON writer's
-// note on ground-relative altitudes is logged as an error but is no failure).
-class CountingLog : public wxLog
+// Prints every message to stderr as it is, without a time stamp.
+class StderrLog : public wxLog
 {
-public:
-    int errors = 0;
-
 protected:
-    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    void DoLogRecord(wxLogLevel, const wxString& text, const wxLogRecordInfo&) override
     {
-        if (level <= wxLOG_Error && !text.StartsWith("Warning:"))
-            ++errors;
         std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
     }
 };
@@ -57,13 +53,15 @@ int main(int argc, char** argv)
         return 2;
     }
 
+    // Large lists grow the heap by hundreds of megabytes: grow it in large steps.
+    mallopt(M_TOP_PAD, 64 << 20);
+
     wxInitializer init;
     if (!init.IsOk()) {
         std::fputs("pointry-convert: cannot start the toolkit\n", stderr);
         return 1;
     }
-    auto* log = new CountingLog;
-    delete wxLog::SetActiveTarget(log);
+    delete wxLog::SetActiveTarget(new StderrLog);
 
     const wxString input = wxString::FromUTF8(paths[0]);
     const wxString output = wxString::FromUTF8(paths[1]);
@@ -79,10 +77,9 @@ int main(int argc, char** argv)
         return 1;
     }
     wxLog::FlushActive();
-    const int loadErrors = log->errors;
-    list.SaveData(output, "//GIS map data file created by pointry-convert");
+    const bool saved = list.SaveData(output, "//GIS map data file created by pointry-convert");
     wxLog::FlushActive();
-    if (log->errors > loadErrors) {
+    if (!saved) {
         std::fprintf(stderr, "pointry-convert: could not write %s\n", paths[1]);
         return 1;
     }

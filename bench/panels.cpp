@@ -1,6 +1,9 @@
 // Drawing a point list of 100,000 vertices on the world map (geodesic and
 // great-circle pieces) and on the image panel (straight pieces), base map
-// included. Needs a display: tests/support/with-xvfb.sh build/bench/bench_panels
+// included, on panels of 1280 x 800. The shared trace changes colour at every
+// vertex; the "Trace" benchmarks draw the same vertices in one colour per
+// line, as the trace list is drawn. Needs a display:
+//   tests/support/with-xvfb.sh build/bench/bench_panels
 #include "BenchPanels.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
@@ -15,6 +18,8 @@ FlatMap* world = nullptr;
 ImageMap* image = nullptr;
 Pointry* worldList = nullptr;
 Pointry* pixelList = nullptr;
+Pointry* worldTrace = nullptr;
+Pointry* pixelTrace = nullptr;
 
 constexpr int vertexCount = bench::TraceVertices;
 
@@ -58,6 +63,45 @@ void BM_ImagePanelStraight(benchmark::State& state)
 }
 BENCHMARK(BM_ImagePanelStraight)->Unit(benchmark::kMillisecond);
 
+void BM_BothPanels(benchmark::State& state)
+{
+    for (auto _ : state) {
+        world->DrawMap();
+        world->DrawPointList(worldList, true, true, LabelMode::MarkersAndLabels,
+                             MarkerShape::Square);
+        image->DrawMap();
+        image->DrawPointList(pixelList, false, false, LabelMode::MarkersAndLabels,
+                             MarkerShape::Square);
+    }
+    state.SetItemsProcessed(state.iterations() * vertexCount);
+}
+BENCHMARK(BM_BothPanels)->Unit(benchmark::kMillisecond);
+
+void BM_BothPanelsTrace(benchmark::State& state)
+{
+    for (auto _ : state) {
+        world->DrawMap();
+        world->DrawPointList(worldTrace, true, true, LabelMode::MarkersAndLabels,
+                             MarkerShape::Square);
+        image->DrawMap();
+        image->DrawPointList(pixelTrace, false, false, LabelMode::MarkersAndLabels,
+                             MarkerShape::Square);
+    }
+    state.SetItemsProcessed(state.iterations() * vertexCount);
+}
+BENCHMARK(BM_BothPanelsTrace)->Unit(benchmark::kMillisecond);
+
+// The same records, each line in one colour.
+void OneColourPerLine(const Pointry& from, Pointry& to)
+{
+    for (const MapPoint& p : from) {
+        MapPoint q = p;
+        if (q.type != MapPointType::Break)
+            q.colour = wxColour(255, 0, 0);
+        to.push_back(q);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -65,12 +109,12 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (!bench::StartToolkit(argc, argv))
         return 1;
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1000, 800));
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "bench", wxPoint(0, 0), wxSize(1280, 800));
     world = new FlatMap(frame);
-    world->SetSize(1000, 800);
+    world->SetSize(1280, 800);
     world->showGrid = true;
     image = new ImageMap(frame);
-    image->SetSize(1000, 800);
+    image->SetSize(1280, 800);
     wxImage picture(4000, 2000);
     picture.SetRGB(wxRect(0, 0, 4000, 2000), 30, 60, 90);
     wxBitmap background(picture);
@@ -78,6 +122,10 @@ int main(int argc, char** argv)
     worldList = new Pointry;
     pixelList = new Pointry;
     bench::FillTrace(*worldList, *pixelList);
+    worldTrace = new Pointry;
+    pixelTrace = new Pointry;
+    OneColourPerLine(*worldList, *worldTrace);
+    OneColourPerLine(*pixelList, *pixelTrace);
     world->InitBuffer();
     image->InitBuffer();
     bool zoom = false;
@@ -91,6 +139,8 @@ int main(int argc, char** argv)
 
     delete worldList;
     delete pixelList;
+    delete worldTrace;
+    delete pixelTrace;
     image->mapPicture = nullptr;
     frame->Destroy();
     wxEntryCleanup();

@@ -1,0 +1,195 @@
+// The point-list walk strokes its lines straight on the graphics context and
+// fills their end pixels in one go per colour. These tests draw the same lists
+// a second time piece by piece, through the panels' own segment, curve and
+// marker operations outside a batch, and require the two pictures to be equal
+// pixel for pixel.
+#include "FlatMap.h"
+#include "ImageMap.h"
+#include "NumericHelpers.h"
+#include "PanelTestSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+
+namespace {
+
+// The walk of a list of vertices and marked points (label mode 0), each piece
+// drawn at once.
+void DrawPieceByPiece(FlatMap& map, const Pointry& list, bool ellipsoid, bool geodesic, int shape)
+{
+    map.alignH = 0;
+    map.alignV = 1;
+    bool penUp = true;
+    MapPoint previous;
+    for (const MapPoint& record : list) {
+        if (record.type == MapPointType::Break) {
+            penUp = true;
+            continue;
+        }
+        map.SetDrawColour(record.colour);
+        if (penUp) {
+            map.DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, MarkerShape::Dot);
+        } else if (!geodesic) {
+            map.DrawSegment(previous.lat, previous.lon, record.lat, record.lon);
+        } else {
+            const int n =
+                FlatMapMath::GeodesicPieces(record.lat - previous.lat, record.lon - previous.lon);
+            if (ellipsoid)
+                map.DrawGeodesic(n, previous.lat, previous.lon, record.lat, record.lon);
+            else
+                map.DrawGreatCircle(n, previous.lat, previous.lon, record.lat, record.lon);
+        }
+        if (record.type == MapPointType::Marked)
+            map.DrawMarker(record.lat, record.lon, record.colour, record.label, shape);
+        previous = record;
+        penUp = false;
+    }
+}
+
+struct Walk
+{
+    const char* what;
+    unsigned seed;
+    int lines;
+    int perLine;
+    double step;     // largest step in degrees
+    int colourEvery; // vertices per colour (0: one colour per line)
+    int markedEvery; // every n-th vertex a labelled marked point (0: none)
+    int repeatEvery; // every n-th vertex repeats the one before (0: none)
+};
+
+// Random walks over the world, wrapped at the date line.
+std::unique_ptr<Pointry> MakeWalk(const Walk& w)
+{
+    auto list = std::make_unique<Pointry>();
+    std::mt19937 random(w.seed);
+    std::uniform_real_distribution<double> step(-w.step, w.step), start(-70, 70);
+    int n = 0;
+    for (int line = 0; line < w.lines; ++line) {
+        double lat = start(random), lon = 2.5 * start(random);
+        for (int i = 0; i < w.perLine; ++i, ++n) {
+            if (!(w.repeatEvery > 0 && i > 0 && n % w.repeatEvery == 0)) {
+                lat = std::clamp(lat + step(random), -85.0, 85.0);
+                lon = WrapLongitudeOnce(lon + step(random));
+            }
+            const int c = w.colourEvery > 0 ? n / w.colourEvery : line;
+            const wxColour colour(40 + c * 37 % 216, 255 - c * 53 % 200, c * 91 % 256);
+            const bool marked = w.markedEvery > 0 && n % w.markedEvery == 0;
+            list->push_back(MapPoint(lat, lon, NoAltitude,
+                                     marked ? MapPointType::Marked : MapPointType::Vertex,
+                                     marked ? wxString::Format("P%d", n) : wxString(), colour));
+        }
+        list->AddBreak();
+    }
+    return list;
+}
+
+// The same list in image pixels of a 4000 x 2000 picture (row, column).
+std::unique_ptr<Pointry> ToPixels(const Pointry& world)
+{
+    auto pixels = std::make_unique<Pointry>();
+    for (const MapPoint& p : world) {
+        MapPoint q = p;
+        if (p.type != MapPointType::Break) {
+            q.lat = (90 - p.lat) / 180 * 1999;
+            q.lon = (p.lon + 180) / 360 * 3999;
+        }
+        pixels->push_back(q);
+    }
+    return pixels;
+}
+
+size_t DifferentPixels(const wxImage& a, const wxImage& b)
+{
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return static_cast<size_t>(-1);
+    const unsigned char* p = a.GetData();
+    const unsigned char* q = b.GetData();
+    size_t different = 0;
+    for (int i = 0, n = a.GetWidth() * a.GetHeight(); i < n; ++i, p += 3, q += 3)
+        if (p[0] != q[0] || p[1] != q[1] || p[2] != q[2])
+            ++different;
+    return different;
+}
+
+struct PolylineFixture : ::testing::Test
+{
+    HostPtr host{new PanelHost(wxSize(1280, 800))};
+    template <class Panel> Panel* Make()
+    {
+        auto* p = new Panel(host.get());
+        p->SetSize(1280, 800);
+        p->InitBuffer();
+        return p;
+    }
+};
+
+const Walk walks[] = {
+    {"one colour, steps below a pixel", 1, 20, 400, 0.05, 0, 0, 0},
+    {"one colour, pixel-sized steps, repeated points", 2, 20, 400, 0.6, 0, 0, 7},
+    {"a colour per vertex", 3, 10, 400, 0.6, 1, 0, 0},
+    {"colours in runs, labelled markers", 4, 10, 300, 1.5, 13, 50, 0},
+    {"long steps across the date line", 5, 10, 60, 40, 0, 9, 0},
+    {"medium steps, colour runs", 6, 10, 120, 8, 5, 0, 3},
+};
+
+} // namespace
+
+TEST_F(PolylineFixture, WorldMapPicturesEqualPieceByPiece)
+{
+    auto* map = Make<FlatMap>();
+    map->showGrid = true;
+    bool zoom = false;
+    double lat = 0, lon = 0;
+    map->SetZoom(zoom, lat, lon);
+    for (const Walk& w : walks) {
+        SCOPED_TRACE(w.what);
+        const std::unique_ptr<Pointry> list = MakeWalk(w);
+        for (int mode = 0; mode < 3; ++mode) {
+            const bool ellipsoid = mode == 0, geodesic = mode < 2;
+            map->DrawMap();
+            map->DrawPointList(list.get(), ellipsoid, geodesic, LabelMode::MarkersAndLabels,
+                               MarkerShape::Square);
+            const wxImage batched = map->GetBufferImage();
+            map->DrawMap();
+            DrawPieceByPiece(*map, *list, ellipsoid, geodesic, MarkerShape::Square);
+            EXPECT_EQ(DifferentPixels(batched, map->GetBufferImage()), 0u)
+                << "ellipsoid " << ellipsoid << " geodesic " << geodesic;
+            if (w.seed == 4 && mode == 0) {
+                EXPECT_TRUE(
+                    batched.SaveFile(ScreenshotPath("polyline-world-map"), wxBITMAP_TYPE_PNG));
+            }
+        }
+    }
+}
+
+TEST_F(PolylineFixture, ImagePanelPicturesEqualPieceByPiece)
+{
+    auto* image = Make<ImageMap>();
+    wxImage picture(4000, 2000);
+    picture.SetRGB(wxRect(0, 0, 4000, 2000), 30, 60, 90);
+    wxBitmap background(picture);
+    image->mapPicture = &background;
+    for (bool zoomed : {false, true}) {
+        bool zoom = zoomed;
+        int x = 2000, y = 1000;
+        image->SetZoom(zoom, x, y);
+        for (const Walk& w : walks) {
+            SCOPED_TRACE(w.what);
+            const std::unique_ptr<Pointry> pixels = ToPixels(*MakeWalk(w));
+            image->DrawMap();
+            image->DrawPointList(pixels.get(), false, false, LabelMode::MarkersAndLabels,
+                                 MarkerShape::Diamond);
+            const wxImage batched = image->GetBufferImage();
+            image->DrawMap();
+            DrawPieceByPiece(*image, *pixels, false, false, MarkerShape::Diamond);
+            EXPECT_EQ(DifferentPixels(batched, image->GetBufferImage()), 0u) << "zoomed " << zoomed;
+        }
+    }
+    image->mapPicture = nullptr;
+}

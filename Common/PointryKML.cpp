@@ -447,6 +447,11 @@ public:
     explicit SafeXmlWriter(SafeFileWriter& file) : file(file) { block.reserve(BlockSize); }
     void write(const void* data, size_t size) override
     {
+        if (size >= BlockSize) { // a long text comes whole: no copy
+            Flush();
+            file.Write(data, size);
+            return;
+        }
         block.append(static_cast<const char*>(data), size);
         if (block.size() >= BlockSize)
             Flush();

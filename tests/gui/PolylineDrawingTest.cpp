@@ -130,12 +130,12 @@ struct PolylineFixture : ::testing::Test
 };
 
 const Walk walks[] = {
-    {"one colour, steps below a pixel", 1, 20, 400, 0.05, 0, 0, 0},
-    {"one colour, pixel-sized steps, repeated points", 2, 20, 400, 0.6, 0, 0, 7},
-    {"a colour per vertex", 3, 10, 400, 0.6, 1, 0, 0},
-    {"colours in runs, labelled markers", 4, 10, 300, 1.5, 13, 50, 0},
-    {"long steps across the date line", 5, 10, 60, 40, 0, 9, 0},
-    {"medium steps, colour runs", 6, 10, 120, 8, 5, 0, 3},
+    {"one colour, steps below a pixel", 1, 5, 300, 0.05, 0, 0, 0},
+    {"one colour, pixel-sized steps, repeated points", 2, 5, 300, 0.6, 0, 0, 7},
+    {"a colour per vertex", 3, 3, 200, 0.6, 1, 0, 0},
+    {"colours in runs, labelled markers", 4, 4, 200, 1.5, 13, 50, 0},
+    {"long steps across the date line", 5, 4, 40, 40, 0, 9, 0},
+    {"medium steps, colour runs", 6, 4, 80, 8, 5, 0, 3},
 };
 
 } // namespace

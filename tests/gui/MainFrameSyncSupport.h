@@ -153,6 +153,7 @@ struct SyncFixture : FrameFixture
         ShowBackground(picture, path);
         frame->syncSettings.width = picture.GetWidth();
         frame->syncSettings.height = picture.GetHeight();
+        frame->syncSettings.SetImageFile(path);
     }
 
     // A sync point at a pixel and position, added as the button does it.

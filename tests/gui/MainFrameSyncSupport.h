@@ -8,6 +8,7 @@
 
 #include "NumericHelpers.h"
 
+#include <wx/filefn.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -129,6 +130,22 @@ private:
 
 struct SyncFixture : FrameFixture
 {
+    // The file choosers make the chosen folder the working folder; the
+    // temporary folders go at the end of each test, so it is put back.
+    wxString workingFolder;
+
+    void SetUp() override
+    {
+        workingFolder = wxGetCwd();
+        FrameFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        FrameFixture::TearDown();
+        if (!workingFolder.empty())
+            wxSetWorkingDirectory(workingFolder);
+    }
+
     // The Flatmap sync of the fixture picture: 0.36 degree per pixel, centre (500, 250).
     static double FlatLat(int y) { return (250 - y) * 0.36; }
     static double FlatLon(int x) { return (x - 500) * 0.36; }

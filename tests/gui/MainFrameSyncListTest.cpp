@@ -26,18 +26,8 @@ std::string Utf16(const char* text)
 
 } // namespace
 
-struct SyncListFixture : SyncFixture
+struct SyncListFixture : SyncSessionFixture
 {
-    ScopedLogRecorder log;
-    ScopedFileChooserAnswers choosers;
-    SyncDialogs dialogs;
-
-    void SetUp() override
-    {
-        SyncFixture::SetUp();
-        dialogs.frame = frame;
-    }
-
     // Loads a list file written from the bytes; the loader's result.
     bool LoadBytes(const std::string& bytes)
     {

@@ -107,9 +107,10 @@ protected:
         entry.title = dialog->GetTitle();
         if (auto* box = dynamic_cast<wxMessageDialog*>(dialog)) {
             entry.message = box->GetMessage();
-            entry.yesLabel = box->GetYesLabel();
-            entry.noLabel = box->GetNoLabel();
-            entry.okLabel = box->GetOKLabel();
+            // GTK keeps mnemonics as '_'; the labels were given with '&'.
+            entry.yesLabel = Mnemonics(box->GetYesLabel());
+            entry.noLabel = Mnemonics(box->GetNoLabel());
+            entry.okLabel = Mnemonics(box->GetOKLabel());
             entry.style = box->GetMessageDialogStyle();
         }
         asked.push_back(entry);
@@ -125,6 +126,11 @@ protected:
     void Exit(wxDialog*) override {}
 
 private:
+    static wxString Mnemonics(wxString label)
+    {
+        label.Replace("_", "&");
+        return label;
+    }
     std::deque<std::function<int(wxDialog*)>> script;
 };
 
@@ -197,5 +203,19 @@ struct SyncFixture : FrameFixture
             if (it->type != MapPointType::Break)
                 return &*it;
         return nullptr;
+    }
+};
+
+// A sync fixture whose dialogs, file choosers and log are all scripted or recorded.
+struct SyncSessionFixture : SyncFixture
+{
+    ScopedLogRecorder log;
+    ScopedFileChooserAnswers choosers;
+    SyncDialogs dialogs;
+
+    void SetUp() override
+    {
+        SyncFixture::SetUp();
+        dialogs.frame = frame;
     }
 };

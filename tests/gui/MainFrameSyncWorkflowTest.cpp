@@ -51,17 +51,8 @@ wxImage RenderGlobe(const SyncoraSettings& globe)
 
 } // namespace
 
-struct WorkflowFixture : SyncFixture
+struct WorkflowFixture : SyncSessionFixture
 {
-    SyncDialogs dialogs;
-    ScopedFileChooserAnswers choosers;
-    ScopedLogRecorder log;
-
-    void SetUp() override
-    {
-        SyncFixture::SetUp();
-        dialogs.frame = frame;
-    }
 
     // Presses three pixels of the picture and pairs each with the position
     // the reference gives it, typed into the fields.

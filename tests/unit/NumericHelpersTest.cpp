@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <limits>
@@ -385,4 +386,58 @@ TEST(NumericHelpers, Vec4fArithmetic)
     EXPECT_EQ(Vec4f().Normalised(), Vec4f()) << "a zero vector stays zero";
     const Vec4f bad(kNaN, 0, 0);
     EXPECT_EQ(bad.Normalised(), Vec4f());
+}
+
+TEST(NumericHelpers, PopFieldsOffTheFrontOfALine)
+{
+    struct DoubleCase
+    {
+        const char* text;
+        double value; // NaN: not a number
+        bool found;
+        const char* rest;
+    } doubles[] = {
+        {"1.5,2", 1.5, true, "2"},     {" -33.5\t151", -33.5, true, "151"},
+        {"7", 7, true, ""},            {"abc,1", 0, false, "abc,1"},
+        {"", 0, false, ""},            {"1e999,1", kInf, true, "1"},
+        {"nan,1", kNaN, true, "1"},    {"-inf 2", -kInf, true, "2"},
+        {"2.5e1x", 25, true, ""},
+    };
+    for (const DoubleCase& c : doubles) {
+        wxString text = c.text;
+        bool found = !c.found;
+        const double value = PopDouble(text, &found);
+        if (std::isnan(c.value))
+            EXPECT_TRUE(std::isnan(value)) << c.text;
+        else
+            EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(found, c.found) << c.text;
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
+
+    struct IntCase
+    {
+        const char* text;
+        int value;
+        bool fits;
+        const char* rest;
+    } ints[] = {
+        {"1024,768", 1024, true, "768"},
+        {" -12 5", -12, true, "5"},
+        {"2147483647,", 2147483647, true, ""},
+        {"-2147483648", INT_MIN, true, ""},
+        {"2147483648,1", INT_MAX, false, "1"},
+        {"99999999999,4", INT_MAX, false, "4"},
+        {"-99999999999", INT_MIN, false, ""},
+        {"999999999999999999999999,4", INT_MAX, false, "4"},
+        {"x,1", 0, true, "x,1"},
+        {"12.7", 12, true, "7"},
+    };
+    for (const IntCase& c : ints) {
+        wxString text = c.text;
+        int value = -5;
+        EXPECT_EQ(PopWholeInt(text, value), c.fits) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(text, c.rest) << c.text;
+    }
 }

@@ -981,3 +981,41 @@ TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
     EXPECT_TRUE(s.SaveFile(path));
     EXPECT_FALSE(s.unsaved);
 }
+
+TEST(SyncFit, FitProblemNamesWhyNoSyncCanComeOut)
+{
+    const std::vector<SyncPoint> good = {{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}};
+    struct Case
+    {
+        std::vector<SyncPoint> points;
+        int type;
+        const char* problem;
+    } cases[] = {
+        {{good[0], good[1]}, SyncMapType::Flatmap, "at least 3 Sync Points are needed"},
+        {good, SyncMapType::OldFlatOverlay, "the old tovl map types cannot be synced"},
+        {{{1, 1, 5, 1}, {2, 2, 5, 2}, {3, 3, 5, 3}}, SyncMapType::Flatmap,
+         "all Sync Points lie in one image column"},
+        {{{1, 1, 1, 5}, {2, 2, 2, 5}, {3, 3, 3, 5}}, SyncMapType::Globemap,
+         "all Sync Points lie in one image row"},
+        {{{1, 7, 1, 1}, {2, 7, 2, 2}, {3, 7, 3, 3}}, SyncMapType::Mercator,
+         "all Sync Points lie on one meridian"},
+        {{{7, 1, 1, 1}, {7, 2, 2, 2}, {7, 3, 3, 3}}, SyncMapType::Flatmap,
+         "all Sync Points lie on one parallel"},
+        {good, SyncMapType::MercatorLike,
+         "a Mercator-like Sync needs at least 7 Sync Points on distinct image rows and distinct "
+         "latitudes"},
+        {good, SyncMapType::Flatmap, ""},
+    };
+    for (const Case& c : cases) {
+        SyncoraSettings settings;
+        settings.mapType = c.type;
+        settings.width = 1000;
+        settings.height = 500;
+        EXPECT_EQ(settings.FitProblem(c.points), c.problem);
+        // Every named problem is one the fit itself refuses.
+        if (*c.problem && c.type != SyncMapType::OldFlatOverlay) {
+            settings.CalcSync(c.points);
+            EXPECT_FALSE(settings.valid) << c.problem;
+        }
+    }
+}

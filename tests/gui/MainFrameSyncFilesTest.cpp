@@ -1,0 +1,387 @@
+// Background image and sync settings files: the sync-data question, the
+// picture types, the picture size against the settings, loading settings
+// with the picture beside them or browsed for, saving them, and the recent
+// settings files.
+#include "MainFrameSyncSupport.h"
+
+#include <wx/filehistory.h>
+
+namespace {
+
+const wxString SyncDataQuestion =
+    "Warning: There are existing Sync Settings.\n\nDo you wish to:\n Clear All and start a New "
+    "Sync Mode Project?\n Or keep the same Sync Settings with a new image file in Trace Mode?";
+
+wxImage Picture(int width, int height)
+{
+    wxImage picture(width, height);
+    picture.SetRGB(wxRect(0, 0, width, height), 30, 120, 200);
+    return picture;
+}
+
+} // namespace
+
+struct SyncFilesFixture : SyncSessionFixture
+{
+    // Sync mode with the fixture picture, its settings and three unsaved points.
+    void SyncWithPoints()
+    {
+        frame->DoModeChange(SyncMode);
+        PumpEvents();
+        WriteFixture();
+        ASSERT_TRUE(frame->syncSettings.LoadFile(folder.Path("world.syncora")));
+        ShowBackground(FixturePicture(), folder.Path("world.png"));
+        AddSync(250, 125, 45, -90);
+        AddSync(750, 375, -45, 90);
+        AddSync(500, 100, 54, 0);
+        ASSERT_EQ(frame->syncPoints.size(), 3u);
+    }
+};
+
+TEST_F(SyncFilesFixture, SyncDataQuestionAndEachAnswer)
+{
+    const wxString newPicture = folder.Path("new.png");
+    ASSERT_TRUE(Picture(1000, 500).SaveFile(newPicture, wxBITMAP_TYPE_PNG));
+
+    // Cancel: nothing changes.
+    SyncWithPoints();
+    const size_t records = frame->traceList.size();
+    const size_t floor = frame->undoFloor;
+    dialogs.Box(wxID_CANCEL);
+    Command(ID_MENU_LOAD_IMAGE);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].title, "Please confirm");
+    EXPECT_EQ(dialogs.asked[0].message, SyncDataQuestion);
+    EXPECT_EQ(dialogs.asked[0].yesLabel, "Clear All - &Sync Mode");
+    EXPECT_EQ(dialogs.asked[0].noLabel, "Keep Settings - &Trace Mode");
+    EXPECT_TRUE(dialogs.asked[0].style & wxCANCEL);
+    EXPECT_TRUE(dialogs.asked[0].style & wxICON_WARNING);
+    EXPECT_TRUE(choosers.requests().empty());
+    EXPECT_EQ(frame->traceList.size(), records);
+    EXPECT_EQ(frame->undoFloor, floor);
+    EXPECT_TRUE(frame->imageLoaded);
+
+    // Yes, with the unsaved-sync check of the mode change cancelled: the
+    // command stops, the picture keeps its sync points and markers.
+    dialogs.Box(wxID_YES);
+    dialogs.Sync(wxID_CANCEL);
+    Command(ID_MENU_LOAD_IMAGE);
+    EXPECT_TRUE(choosers.requests().empty());
+    EXPECT_EQ(frame->programMode, SyncMode);
+    EXPECT_EQ(frame->syncPoints.size(), 3u);
+    EXPECT_EQ(frame->traceList.size(), records);
+    EXPECT_EQ(frame->imageFile, folder.Path("world.png"));
+    EXPECT_TRUE(frame->imageLoaded);
+
+    // Yes: a new sync project; the chooser cancelled still leaves the
+    // raised undo floor.
+    dialogs.Box(wxID_YES);
+    dialogs.Sync(wxID_OK, SaveSyncChoice::Discard);
+    choosers.Cancel();
+    Command(ID_MENU_LOAD_IMAGE);
+    EXPECT_EQ(frame->programMode, SyncMode);
+    EXPECT_TRUE(frame->syncPoints.empty());
+    EXPECT_FALSE(frame->syncSettings.valid);
+    EXPECT_EQ(frame->undoFloor, frame->traceList.size());
+    EXPECT_EQ(choosers.requests().back().title, "Select Background Image File");
+    EXPECT_EQ(choosers.requests().back().wildcard, PictureOpenWildcard);
+
+    // No: Trace mode with the same settings and the new picture.
+    frame->DoModeChange(TraceMode);
+    ASSERT_TRUE(frame->syncSettings.LoadFile(folder.Path("world.syncora")));
+    frame->currentLat = 45;
+    frame->currentLon = -90;
+    frame->contourValue = NoAltitude;
+    frame->AddMapPoint("", MapPointType::Vertex);
+    frame->redoList.push_back(MapPoint(1, 2, NoAltitude, 0, "", *wxRED));
+    dialogs.Box(wxID_NO);
+    choosers.Choose(newPicture);
+    Command(ID_MENU_LOAD_IMAGE);
+    EXPECT_EQ(frame->programMode, TraceMode);
+    EXPECT_TRUE(frame->syncSettings.valid);
+    EXPECT_TRUE(frame->imageLoaded);
+    EXPECT_EQ(frame->imageFile, newPicture);
+    EXPECT_TRUE(frame->redoList.empty());
+    EXPECT_EQ(log.Statuses().back(), "Loaded Image");
+    // The stored name is compared with the full path: unsaved.
+    EXPECT_TRUE(frame->syncSettings.unsaved);
+}
+
+TEST_F(SyncFilesFixture, PictureTypes)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    const wxImage picture = Picture(64, 48);
+    struct Case
+    {
+        const char* name;
+        wxBitmapType saveAs;
+    } loadable[] = {{"a.png", wxBITMAP_TYPE_PNG}, {"b.JPG", wxBITMAP_TYPE_JPEG},
+                    {"c.jpeg", wxBITMAP_TYPE_JPEG}, {"d.tif", wxBITMAP_TYPE_TIFF},
+                    {"e.tga", wxBITMAP_TYPE_TGA}, {"f.bmp", wxBITMAP_TYPE_BMP}};
+    for (const Case& c : loadable) {
+        const wxString path = folder.Path(c.name);
+        ASSERT_TRUE(picture.SaveFile(path, c.saveAs)) << c.name;
+        frame->imageFile = path;
+        log.Clear();
+        frame->LoadImageFile();
+        EXPECT_TRUE(frame->imageLoaded) << c.name;
+        ASSERT_NE(frame->backgroundImage, nullptr) << c.name;
+        EXPECT_EQ(frame->backgroundImage->GetWidth(), 64) << c.name;
+        EXPECT_EQ(frame->imagePanel->mapPicture, frame->backgroundImage);
+        EXPECT_TRUE(log.Errors().empty()) << c.name;
+    }
+
+    // Each failure leaves no picture, even after one was shown.
+    const wxString gif = folder.Path("g.gif");
+    ASSERT_TRUE(WriteFileBytes(gif, "GIF89a"));
+    const wxString missing = folder.Path("missing.png");
+    const wxString broken = folder.Path("broken.png");
+    ASSERT_TRUE(WriteFileBytes(broken, "not a picture"));
+    const std::pair<wxString, wxString> failures[] = {
+        {gif, "Unsupported image file\n" + gif + "\n"},
+        {missing, "Error - File not found:\n" + missing},
+        {broken, ""}};
+    for (const auto& [path, error] : failures) {
+        frame->imageFile = folder.Path("a.png");
+        frame->LoadImageFile();
+        ASSERT_TRUE(frame->imageLoaded);
+        frame->imageFile = path;
+        log.Clear();
+        frame->LoadImageFile();
+        EXPECT_FALSE(frame->imageLoaded) << path;
+        EXPECT_EQ(frame->backgroundImage, nullptr) << path;
+        EXPECT_EQ(frame->imagePanel->mapPicture, nullptr) << path;
+        if (!error.empty()) {
+            EXPECT_EQ(log.Errors(), std::vector<wxString>{error});
+        }
+        EXPECT_EQ(frame->imageFile, path);
+    }
+
+    Command(ID_MENU_UNLOAD_IMAGE);
+    EXPECT_EQ(log.Statuses().back(), "Unloaded Image");
+}
+
+TEST_F(SyncFilesFixture, PictureOfAnotherSizeUpdatesTheSettings)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    WriteFixture();
+    ASSERT_TRUE(frame->syncSettings.LoadFile(folder.Path("world.syncora")));
+    ShowBackground(FixturePicture(), folder.Path("world.png"));
+    frame->currentLat = 45;
+    frame->currentLon = -90;
+    frame->contourValue = NoAltitude;
+    frame->AddMapPoint("", MapPointType::Vertex);
+    ASSERT_EQ(LastReal(frame->imagePointList)->lon, 250);
+
+    const wxString half = folder.Path("half.png");
+    ASSERT_TRUE(Picture(500, 250).SaveFile(half, wxBITMAP_TYPE_PNG));
+    dialogs.Box(wxID_NO);
+    choosers.Choose(half);
+    Command(ID_MENU_LOAD_IMAGE);
+    ASSERT_TRUE(frame->imageLoaded);
+    EXPECT_EQ(frame->syncSettings.width, 500);
+    EXPECT_EQ(frame->syncSettings.height, 250);
+    EXPECT_TRUE(frame->syncSettings.unsaved);
+    EXPECT_FALSE(frame->imageZoomed);
+    // The image points follow the new size.
+    const MapPoint* twin = LastReal(frame->imagePointList);
+    ASSERT_NE(twin, nullptr);
+    const wxPoint expected = frame->syncSettings.LatLongToImage(45, -90);
+    EXPECT_EQ(twin->lon, expected.x);
+    EXPECT_EQ(twin->lat, expected.y);
+}
+
+TEST_F(SyncFilesFixture, LoadingSettingsFindsThePictureBesideThem)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    const wxString picture = WriteFixture();
+    // Line 1 naming the picture by name, by a Linux path and by a Windows path.
+    const std::string tail =
+        "\n2,3.600000e-01,-3.600000e-01,0.000000e+00,0.000000e+00,1000,500\n\n";
+    const std::pair<const char*, std::string> files[] = {
+        {"plain.syncora", "\xEF\xBB\xBF" "world.png" + tail},
+        {"linux.syncora", "/elsewhere/maps/world.png" + tail},
+        {"windows.syncora", "C:\\Users\\me\\maps\\world.png" + tail}};
+    for (const auto& [name, bytes] : files) {
+        const wxString path = folder.Path(name);
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        log.Clear();
+        frame->DoLoadSettings(path);
+        EXPECT_TRUE(dialogs.asked.empty()) << name;
+        EXPECT_TRUE(frame->imageLoaded) << name;
+        EXPECT_EQ(frame->imageFile, picture) << name;
+        EXPECT_TRUE(frame->syncSettings.valid) << name;
+        EXPECT_EQ(log.Statuses().back(), "Loaded Settings");
+        EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), path);
+        EXPECT_TRUE(frame->syncMenu->IsChecked(ID_MENU_FLATMAP));
+        EXPECT_FALSE(wxIsBusy());
+        EXPECT_TRUE(log.Errors().empty()) << name;
+    }
+}
+
+TEST_F(SyncFilesFixture, MissingPictureQuestionAndItsAnswers)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    const wxString settings = folder.Path("lost.syncora");
+    ASSERT_TRUE(WriteFileBytes(
+        settings, "gone.png\n2,3.600000e-01,-3.600000e-01,0.000000e+00,0.000000e+00,1000,500\n"));
+    const wxString question = "The Image File specified in Sync Settings was not found in the same "
+                              "folder:\ngone.png\n\nDo you want to Browse for the Image file?";
+
+    // Cancel: the failure tail; the settings file stays in the history.
+    frame->syncPoints = {{1, 2, 3, 4}};
+    dialogs.Box(wxID_CANCEL);
+    frame->DoLoadSettings(settings);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].title, "Please confirm");
+    EXPECT_EQ(dialogs.asked[0].message, question);
+    EXPECT_EQ(dialogs.asked[0].okLabel, "&Browse");
+    EXPECT_TRUE(frame->imageFile.empty());
+    EXPECT_FALSE(frame->syncSettings.valid);
+    EXPECT_TRUE(frame->syncPoints.empty());
+    EXPECT_FALSE(frame->imageLoaded);
+    EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), settings);
+    EXPECT_FALSE(wxIsBusy());
+
+    // Browse, cancelled: the same tail.
+    dialogs.Box(wxID_OK);
+    choosers.Cancel();
+    frame->DoLoadSettings(settings);
+    EXPECT_EQ(choosers.requests().back().title, "Select Background Image File");
+    EXPECT_EQ(choosers.requests().back().defaultFile, "gone.png");
+    EXPECT_TRUE(frame->imageFile.empty());
+    EXPECT_FALSE(frame->syncSettings.valid);
+
+    // Browse to a picture that cannot be read: the same tail.
+    const wxString broken = folder.Path("broken.png");
+    ASSERT_TRUE(WriteFileBytes(broken, "not a picture"));
+    dialogs.Box(wxID_OK);
+    choosers.Choose(broken);
+    frame->DoLoadSettings(settings);
+    EXPECT_TRUE(frame->imageFile.empty());
+    EXPECT_FALSE(frame->syncSettings.valid);
+    EXPECT_FALSE(wxIsBusy());
+
+    // Browse to a picture of another name and size: loaded, settings unsaved.
+    const wxString other = folder.Path("other.png");
+    ASSERT_TRUE(Picture(800, 400).SaveFile(other, wxBITMAP_TYPE_PNG));
+    dialogs.Box(wxID_OK);
+    choosers.Choose(other);
+    frame->DoLoadSettings(settings);
+    EXPECT_TRUE(frame->imageLoaded);
+    EXPECT_EQ(frame->imageFile, other);
+    EXPECT_TRUE(frame->syncSettings.valid);
+    EXPECT_TRUE(frame->syncSettings.unsaved);
+    EXPECT_EQ(frame->syncSettings.imageFile, "other.png");
+    EXPECT_EQ(frame->syncSettings.width, 800);
+    EXPECT_EQ(log.Statuses().back(), "Loaded Settings");
+
+    // A settings file that cannot be read: reset settings, no history entry.
+    const wxString bad = folder.Path("bad.syncora");
+    ASSERT_TRUE(WriteFileBytes(bad, "x\nnonsense\n"));
+    log.Clear();
+    frame->DoLoadSettings(bad);
+    EXPECT_FALSE(log.Errors().empty());
+    EXPECT_FALSE(frame->syncSettings.valid);
+    EXPECT_FALSE(frame->imageLoaded);
+    EXPECT_NE(frame->settingsHistory->GetHistoryFile(0), bad);
+    EXPECT_TRUE(frame->syncMenu->IsChecked(ID_MENU_FLATMAP));
+    EXPECT_FALSE(wxIsBusy());
+}
+
+TEST_F(SyncFilesFixture, SavingSettings)
+{
+    StartSync(FixturePicture(), folder.Path("Old map.jpg"));
+    frame->imageFile = folder.Path("Old map.jpg");
+
+    // Invalid settings: nothing happens.
+    Command(ID_MENU_SAVE_SETTINGS);
+    EXPECT_TRUE(choosers.requests().empty());
+
+    AddSync(250, 125, 45, -90);
+    AddSync(750, 375, -45, 90);
+    AddSync(500, 100, 54, 0);
+    ASSERT_FALSE(frame->syncSettings.valid);
+    // Sync points changed since the last fit: fitted first.
+    const wxString path = folder.Path("old.syncora");
+    choosers.Choose(path);
+    Command(ID_MENU_SAVE_SETTINGS);
+    EXPECT_EQ(choosers.requests().back().defaultFile, "Old_map");
+    EXPECT_EQ(choosers.requests().back().title, "Select Sync Settings Output File...");
+    EXPECT_TRUE(frame->syncSettings.valid);
+    EXPECT_TRUE(wxFileExists(path));
+    EXPECT_EQ(log.Statuses().back(), "Saved Settings");
+    EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), path);
+    EXPECT_FALSE(frame->syncUnsaved);
+
+    // A failed write: no "Saved Settings", no history entry, the old file whole.
+    const std::string before = ReadFileBytes(path);
+    const wxString other = folder.Path("other.syncora");
+    ASSERT_TRUE(WriteFileBytes(other, "old"));
+    frame->syncSettings.unsaved = true;
+    {
+        ScopedSaveFailure failure(5);
+        dialogs.Box(wxID_YES); // overwrite
+        choosers.Choose(other);
+        log.Clear();
+        EXPECT_FALSE(frame->DoSaveSettings());
+    }
+    EXPECT_FALSE(log.Errors().empty());
+    for (const wxString& status : log.Statuses())
+        EXPECT_NE(status, "Saved Settings");
+    EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), path);
+    EXPECT_EQ(ReadFileBytes(other), "old");
+    EXPECT_TRUE(frame->syncSettings.unsaved);
+
+    // A refused save (an old overlay type) likewise.
+    frame->syncSettings.mapType = SyncMapType::OldFlatOverlay;
+    choosers.Choose(folder.Path("old2.syncora"));
+    log.Clear();
+    EXPECT_FALSE(frame->DoSaveSettings());
+    EXPECT_FALSE(wxFileExists(folder.Path("old2.syncora")));
+    EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), path);
+}
+
+TEST_F(SyncFilesFixture, RecentSettingsFiles)
+{
+    const wxString picture = WriteFixture();
+    const wxString settings = folder.Path("world.syncora");
+    const wxString gone = folder.Path("gone.syncora");
+    frame->settingsHistory->AddFileToHistory(settings);
+    frame->settingsHistory->AddFileToHistory(gone);
+    ASSERT_EQ(frame->settingsHistory->GetCount(), 2u);
+
+    // Gone: the message, and the entry leaves the history.
+    Command(ID_RECENT_SETTINGS1);
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + gone});
+    ASSERT_EQ(frame->settingsHistory->GetCount(), 1u);
+    EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), settings);
+
+    // Out of range: nothing.
+    log.Clear();
+    Command(ID_RECENT_SETTINGS1 + 5);
+    EXPECT_TRUE(log.Errors().empty());
+
+    // Existing: Trace mode first, then the load.
+    frame->DoModeChange(SyncMode);
+    PumpEvents();
+    Command(ID_RECENT_SETTINGS1);
+    EXPECT_EQ(frame->programMode, TraceMode);
+    EXPECT_TRUE(frame->imageLoaded);
+    EXPECT_EQ(frame->imageFile, picture);
+    EXPECT_EQ(frame->settingsPath, folder.path());
+    EXPECT_EQ(log.Statuses().back(), "Loaded Settings");
+
+    // In Sync mode with unsaved sync data, a cancelled question stops it.
+    frame->DoModeChange(SyncMode);
+    PumpEvents();
+    frame->syncUnsaved = true;
+    dialogs.Sync(wxID_CANCEL);
+    Command(ID_RECENT_SETTINGS1);
+    EXPECT_EQ(frame->programMode, SyncMode);
+    EXPECT_FALSE(frame->syncSettings.valid);
+}

@@ -53,7 +53,6 @@ wxImage RenderGlobe(const SyncoraSettings& globe)
 
 struct WorkflowFixture : SyncSessionFixture
 {
-
     // Presses three pixels of the picture and pairs each with the position
     // the reference gives it, typed into the fields.
     void AddThreeSyncPoints(const std::function<void(wxPoint, double&, double&)>& position,

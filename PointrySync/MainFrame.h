@@ -8,6 +8,7 @@
 #include "ImageMap.h"
 #include "Pointry.h"
 #include "SyncoraSettings.h"
+#include "ThreePointCircle.h"
 
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -398,7 +399,9 @@ public:
     void OnTriangleCircle(wxCommandEvent& event);
     void OnTriangleArc(wxCommandEvent& event);
     int ChooseCircleMethod(bool arc); // -1 when cancelled
-    void ThreePointCircleOnImage(bool arc);
+    // False (with the reason shown, both lists as they were) when the three
+    // points have no pixel twins or fit no circle on the image.
+    bool ThreePointCircleOnImage(bool arc);
     void ThreePointCircleOnGlobe(bool arc);
     bool ThreePointCircleOnSatView(bool arc); // true when the curve was appended
 
@@ -443,6 +446,13 @@ private:
     // cancelled); the settings brought to a newly loaded picture's size.
     bool ConfirmMapType();
     void FitToLoadedImage();
+
+    // The trace colour, its toolbar swatch and the colour of loaded points
+    // that bring none.
+    void SetTraceColour(const wxColour& colour);
+    // The three-point commands: the method asked, the curve drawn.
+    void ThreePointCurve(bool arc);
+    void AppendTraceCurve(const MapPoint points[3], const ThreePoint::Curve& curve);
 
     // Tracing.
     double ReadContourAltitude();

@@ -166,12 +166,7 @@ void MainFrame::StartNewProject(wxCommandEvent& event, int mode, int followUp,
     if (mapPanel)
         mapPanel->SetZoom(mapZoomed, mapZoomLat, mapZoomLon);
 
-    traceColour = Palette::Red;
-    if (colourSwatch) {
-        colourSwatch->SetBackgroundColour(traceColour);
-        colourSwatch->Refresh();
-    }
-    traceList.defaultColour = traceColour;
+    SetTraceColour(Palette::Red);
     CheckMapTypeItem(syncSettings.mapType);
 
     DoModeChange(mode);

@@ -1,6 +1,7 @@
 #pragma once
 // Shared pieces of the dialog tests: a host frame standing in for the main
 // window, key and button events sent to a dialog, and dialog expectations.
+#include "ModalDriveSupport.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -137,20 +138,6 @@ inline void ClickButton(wxWindow* dialog, wxWindowID id)
     click.SetEventObject(button ? button : dialog);
     (button ? button : dialog)->GetEventHandler()->ProcessEvent(click);
 }
-
-// Answers the modal loop of a dialog of type T by running `drive` on it; its
-// result becomes ShowModal's return value.
-template <class T> class DriveModal : public wxExpectModalBase<T, DriveModal<T>>
-{
-public:
-    explicit DriveModal(std::function<int(T*)> action) : drive(std::move(action)) {}
-
-protected:
-    int OnInvoked(T* dialog) const override { return drive(dialog); }
-
-private:
-    std::function<int(T*)> drive;
-};
 
 // Shows the dialog modally and runs the script inside its modal loop; the
 // script ends the dialog (a click, a key). A message box that no

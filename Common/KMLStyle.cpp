@@ -6,33 +6,107 @@
 #include <pugixml.hpp>
 #include <wx/log.h>
 
-#include <set>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/hashmap.h>
+
+// Each id's first record, with a shortcut along its styleUrl chain. The
+// chain of a record never changes (first records stay first), only a missing
+// link may turn up later, so a shortcut to any record further along the
+// chain stays right: lookups cost amortised constant time, and a file of
+// chained StyleMaps loads in linear time.
+struct KMLStyleList::Index
+{
+    struct Node
+    {
+        const KMLStyle* record = nullptr;
+        Node* next = nullptr;  // a node further along the chain, once known
+        bool looped = false;   // the chain runs into a loop: never resolves
+        unsigned visit = 0;    // lookup that last passed here
+    };
+    std::unordered_map<wxString, Node, wxStringHash, wxStringEqual> nodes;
+    const_iterator last;  // last record indexed
+    size_t indexed = 0;   // records indexed
+    unsigned visits = 0;
+    std::vector<Node*> path;
+
+    Node* Lookup(const wxString& id)
+    {
+        const auto it = nodes.find(id);
+        return it == nodes.end() ? nullptr : &it->second;
+    }
+};
+
+KMLStyleList::KMLStyleList() : index(new Index) {}
+
+KMLStyleList::KMLStyleList(const KMLStyleList& other)
+    : std::list<KMLStyle>(other), index(new Index)
+{
+}
+
+KMLStyleList& KMLStyleList::operator=(const KMLStyleList& other)
+{
+    if (this != &other) {
+        std::list<KMLStyle>::operator=(other);
+        index.reset(new Index);
+    }
+    return *this;
+}
 
 KMLStyleList::~KMLStyleList() = default;
 
+void KMLStyleList::clear()
+{
+    std::list<KMLStyle>::clear();
+    index.reset(new Index);
+}
+
 bool KMLStyleList::Find(const wxString& id, KMLStyle& out) const
 {
-    // Each link of the chain is looked up once; an id met again ends the lookup.
-    std::set<wxString> visited;
-    const KMLStyle* found = nullptr;
-    wxString wanted = id;
-    for (;;) {
-        if (!visited.insert(wanted).second)
-            return false;
-        const_iterator match = begin();
-        while (match != end() && match->id != wanted)
-            ++match;
-        if (match == end())
-            return false;
-        if (!found)
-            out = *match; // the id's own record stays in out when the chain fails
-        found = &*match;
-        if (match->styleUrl.empty()) {
-            out = *found;
-            return true;
-        }
-        wanted = match->styleUrl;
+    Index& ix = *index;
+    if (size() < ix.indexed) // emptied behind the index's back
+        ix = Index();
+    // Take in the records appended since the last lookup; the first of an id wins.
+    const_iterator next = ix.indexed == 0 ? begin() : std::next(ix.last);
+    for (; next != end(); ++next) {
+        Index::Node& node = ix.nodes[next->id];
+        if (!node.record)
+            node.record = &*next;
+        ix.last = next;
+        ++ix.indexed;
     }
+
+    Index::Node* node = ix.Lookup(id);
+    if (!node)
+        return false;
+    out = *node->record; // the id's own record stays in out when the chain fails
+    const unsigned visit = ++ix.visits;
+    ix.path.clear();
+    bool found = false;
+    for (;;) {
+        if (node->looped || node->visit == visit) {
+            // An id met again: every node passed leads into the loop.
+            for (Index::Node* passed : ix.path)
+                passed->looped = true;
+            return false;
+        }
+        node->visit = visit;
+        if (node->record->styleUrl.empty()) {
+            found = true;
+            break;
+        }
+        Index::Node* link = node->next ? node->next : ix.Lookup(node->record->styleUrl);
+        if (!link)
+            break; // a missing link: it may turn up later
+        ix.path.push_back(node);
+        node = link;
+    }
+    for (Index::Node* passed : ix.path)
+        passed->next = node;
+    if (found)
+        out = *node->record;
+    return found;
 }
 
 wxColour KMLColourFromText(wxString text)

@@ -1,5 +1,7 @@
 #include "Pointry.h"
 
+#include "ColourPalette.h"
+
 const wxString PointListSaveWildcard =
     "Pointry Files (*.pointry)|*.pointry|Pointry Text Files (*.pointry.txt)|*.pointry.txt|Text "
     "Files (*.txt)|*.txt|Comma Separated (*.csv)|*.csv|Keyhole Markup Format (*.kml)|*.kml|GeoJSON "
@@ -59,4 +61,11 @@ void Pointry::ResetReaderState()
     currentAltMode = AltitudeMode::Absolute;
     circleRadius = 0;
     currentColour = defaultColour;
+}
+
+wxColour Pointry::WrittenColour(const wxColour& colour) const
+{
+    if (colour.IsOk())
+        return colour;
+    return defaultColour.IsOk() ? defaultColour : Palette::White;
 }

@@ -191,6 +191,10 @@ public:
     KMLStyleList styles;                         // styles of the KML file being read
     double placemarkAltitude = NoAltitude;       // KML reader
 
+    // The colour a writer gives a record: an unset colour (not IsOk) is the
+    // list's default colour, as every reader gives records without one.
+    wxColour WrittenColour(const wxColour& colour) const;
+
 private:
     // Own text and AMG loads: shared open, read loop, closing break and roll-back.
     bool LoadTextList(const wxString& path, bool append, bool amg);

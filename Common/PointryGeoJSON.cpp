@@ -12,6 +12,7 @@
 #include <wx/stream.h>
 #include <wx/wfstream.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <utility>
@@ -145,6 +146,16 @@ ordered_json ColourProperties(const wxColour& colour)
     properties["color"] = text;
     properties["stroke"] = text;
     return properties;
+}
+
+// Densified segments are cut into steps of about a degree: a geodesic spans
+// at most half the Earth's circumference, 180 degrees.
+constexpr double MaxDensifySteps = 180;
+
+bool OnTheGlobe(const MapPoint& point)
+{
+    return std::isfinite(point.lat) && std::isfinite(point.lon) && std::fabs(point.lat) <= 90 &&
+           std::fabs(point.lon) <= 360;
 }
 
 double RoundHalfUp(double value)
@@ -464,11 +475,17 @@ ordered_json& Pointry::AddJSONPosition(ordered_json& out, MapPoint record)
 
 void Pointry::AddJSONGreatCircle(ordered_json& piece, MapPoint from, MapPoint to)
 {
-    const double nLat = RoundHalfUp(std::fabs(to.lat - from.lat));
-    double nLon = RoundHalfUp(std::fabs(to.lon - from.lon));
-    if (nLon > 180)
-        nLon = 360 - nLon;
-    const int n = static_cast<int>(std::max(nLat, nLon));
+    // A segment with an end off the globe (other formats' readers take any
+    // number) is written as its two ends.
+    int n = 0;
+    if (OnTheGlobe(from) && OnTheGlobe(to)) {
+        const double nLat = RoundHalfUp(std::fabs(to.lat - from.lat));
+        double nLon = RoundHalfUp(std::fabs(to.lon - from.lon));
+        if (nLon > 180)
+            nLon = 360 - nLon;
+        // About a degree apart over at most half the Earth's circumference.
+        n = static_cast<int>(std::clamp(std::max(nLat, nLon), 0.0, MaxDensifySteps));
+    }
     if (n > 1) {
         double bearing = 0, backBearing = 0, distance = 0;
         CWorld::InverseGeodesic(from.lat, from.lon, to.lat, to.lon, bearing, backBearing, distance);
@@ -592,10 +609,11 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
             flushPiece();
             continue;
         }
-        if (record.colour != groupColour) {
+        const wxColour colour = WrittenColour(record.colour);
+        if (colour != groupColour) {
             flushPiece();
             flushGroup();
-            groupColour = record.colour;
+            groupColour = colour;
         }
         if (record.type == MapPointType::Marked) {
             pointRecords.push_back(&record);
@@ -608,7 +626,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
                 break;
             if (it->type == MapPointType::Break)
                 continue;
-            groupColour = it->colour;
+            groupColour = WrittenColour(it->colour);
             const MapPoint* last = nullptr;
             while (++it != end() && it->type != MapPointType::Break) {
                 writeVertex(*it);
@@ -632,7 +650,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
         ordered_json feature;
         AddJSONPosition(position, *point);
         features.push_back(
-            std::move(SaveJSONPoint(feature, position, point->label, point->colour)));
+            std::move(SaveJSONPoint(feature, position, point->label, WrittenColour(point->colour))));
     }
     root["features"] = std::move(features);
 

@@ -487,7 +487,7 @@ pugi::xml_node Pointry::SaveKMLPlacemark(pugi::xml_node folder, MapPoint record,
     if (!record.label.empty())
         AppendTextChild(placemark, "name", Utf8(record.label)); // pugixml escapes it
     pugi::xml_node style = placemark.append_child("Style");
-    const std::string colour = Utf8(KMLColorText(record.colour));
+    const std::string colour = Utf8(KMLColorText(WrittenColour(record.colour)));
     if (!record.label.empty()) {
         pugi::xml_node labelStyle = style.append_child("LabelStyle");
         AppendTextChild(labelStyle, "color", colour);

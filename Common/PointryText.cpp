@@ -72,6 +72,38 @@ wxString OneLineLabel(wxString label)
     return label;
 }
 
+// A number as the own text reader reads it back (its written form).
+bool WrittenWithin(double value, int decimals, double limit)
+{
+    if (!std::isfinite(value))
+        return false;
+    if (std::fabs(value) <= limit)
+        return true;
+    double back = 0;
+    return ParseLeadingNumber(FormatNumber(value, decimals), back) > 0 && std::fabs(back) <= limit;
+}
+
+// True when the reader takes the record's data line back: finite numbers,
+// latitude within 90 and longitude within 360 degrees.
+bool TextReaderTakes(const MapPoint& record)
+{
+    return WrittenWithin(record.lat, 6, 90) && WrittenWithin(record.lon, 6, 360) &&
+           (!record.HasAltitude() || std::isfinite(record.alt));
+}
+
+// 1-based number of the record among the list's points (breaks not counted).
+int PointNumber(const Pointry& list, const MapPoint* record)
+{
+    int number = 0;
+    for (const MapPoint& point : list) {
+        if (point.type != MapPointType::Break)
+            ++number;
+        if (&point == record)
+            break;
+    }
+    return number;
+}
+
 // Number texts are plain ASCII.
 void AppendUtf8(std::string& out, const wxString& text)
 {
@@ -460,14 +492,12 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
             }
         }
         pieceStart = false;
-        if (first || !SameColour(record->colour, previousColour)) {
-            // A record without a valid colour names none: it takes the colour in force.
-            if (record->colour.IsOk()) {
-                out += "C,";
-                AppendUtf8(out, psFileCommon::ColourToText(record->colour));
-                out += '\n';
-            }
-            previousColour = record->colour;
+        const wxColour colour = WrittenColour(record->colour);
+        if (first || !SameColour(colour, previousColour)) {
+            out += "C,";
+            AppendUtf8(out, psFileCommon::ColourToText(colour));
+            out += '\n';
+            previousColour = colour;
         }
         if (first || record->type != previousType || record->type == MapPointType::Circle) {
             previousType = record->type;
@@ -498,6 +528,23 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         }
         first = false;
 
+        if (!TextReaderTakes(*record)) {
+            // Other readers take any number; a file the own text reader refuses
+            // would lose the whole list at its next load.
+            const wxString data = FormatNumber(record->lat, 6) + "," +
+                                  FormatNumber(record->lon, 6) +
+                                  (record->HasAltitude() ? "," + FormatNumber(record->alt, 3)
+                                                         : wxString()) +
+                                  (record->label.empty()
+                                       ? wxString()
+                                       : "," + psFileCommon::QuoteCSVField(
+                                                   OneLineLabel(record->label)));
+            wxLogError("Error: Attempt to save invalid point data to file.\n\nLatitude, Longitude "
+                       "or Altitude value out of range in point %d:\n%s\nNothing was saved to:\n%s",
+                       PointNumber(*this, record), data, path);
+            writer.Discard();
+            return false;
+        }
         const int mode = pieceMode >= 0 ? pieceMode : record->altMode;
         if ((pieceMode >= 0 || record->HasAltitude()) && mode != currentAltMode) {
             currentAltMode = mode;

@@ -327,3 +327,63 @@ TEST(KMLStyleRead, SelfReferringMapsResolveToNothing)
     EXPECT_EQ(list.ApplyKMLStyleUrl("#a"), "a");
     EXPECT_EQ(Rgba(list.currentColour), "4,4,4,255");
 }
+
+TEST(KMLStyleList, LookupsBeforeAndAfterAppendsAgree)
+{
+    // Lookups made while a chain is incomplete, or after a loop was found,
+    // must give what a fresh walk of the list gives.
+    KMLStyleList list;
+    KMLStyle out;
+    list.push_back(Style("c", "b", wxColour(3, 0, 0)));
+    list.push_back(Style("d", "c", wxColour(4, 0, 0)));
+    EXPECT_FALSE(list.Find("d", out)) << "b is not there yet";
+    EXPECT_EQ(out.lineColour.Red(), 4);
+    list.push_back(Style("b", "a", wxColour(2, 0, 0)));
+    EXPECT_FALSE(list.Find("d", out));
+    list.push_back(Style("a", "", wxColour(1, 0, 0)));
+    list.push_back(Style("a", "", wxColour(9, 0, 0))); // later records of an id never count
+    for (const char* id : {"d", "c", "b", "a"}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(list.Find(id, out));
+        EXPECT_EQ(out.lineColour.Red(), 1);
+    }
+    // A loop closed later: x -> y -> missing z, then z -> x.
+    list.push_back(Style("x", "y", wxColour(5, 0, 0)));
+    list.push_back(Style("y", "z", wxColour(6, 0, 0)));
+    EXPECT_FALSE(list.Find("x", out));
+    list.push_back(Style("z", "x", wxColour(7, 0, 0)));
+    list.push_back(Style("w", "y", wxColour(8, 0, 0)));
+    for (const char* id : {"x", "y", "z", "w", "x"}) {
+        SCOPED_TRACE(id);
+        EXPECT_FALSE(list.Find(id, out));
+    }
+    EXPECT_TRUE(list.Find("d", out));
+    list.clear();
+    EXPECT_FALSE(list.Find("a", out));
+    list.push_back(Style("a", "", wxColour(10, 0, 0)));
+    ASSERT_TRUE(list.Find("a", out));
+    EXPECT_EQ(out.lineColour.Red(), 10);
+}
+
+TEST(KMLStyleRead, LongStyleMapChainResolvesToItsStyle)
+{
+    // Every map names the one before it; the placemark names the last map.
+    const int maps = 5000;
+    std::string kml = "<kml><Document><Style id=\"m0\"><LineStyle><color>ff030201</color>"
+                      "</LineStyle></Style>";
+    for (int i = 1; i <= maps; ++i)
+        kml += "<StyleMap id=\"m" + std::to_string(i) + "\"><Pair><key>normal</key><styleUrl>#m" +
+               std::to_string(i - 1) + "</styleUrl></Pair></StyleMap>";
+    kml += "<Placemark><styleUrl>#m" + std::to_string(maps) +
+           "</styleUrl><LineString><coordinates>1,2 3,4</coordinates></LineString></Placemark>"
+           "</Document></kml>";
+    TempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.Path("chain.kml"), kml));
+    Pointry list;
+    ScopedLogRecorder log;
+    ASSERT_TRUE(list.LoadKML(dir.Path("chain.kml"), false));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(list.styles.size(), static_cast<size_t>(maps + 1));
+    ASSERT_FALSE(list.empty());
+    EXPECT_EQ(Rgba(list.front().colour), "1,2,3,255");
+}

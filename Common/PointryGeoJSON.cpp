@@ -43,10 +43,6 @@ enum GeoJSONCode : int
 constexpr int MaxCollectionNesting = 64;
 thread_local int collectionNesting = 0;
 
-// Reading a member's text serialises it recursively, so a document nested
-// deeper than any real one is refused before anything is read.
-constexpr size_t MaxDocumentNesting = 1000;
-
 class CollectionGuard
 {
 public:
@@ -59,41 +55,6 @@ public:
 private:
     bool deep;
 };
-
-// True when no array or object of the JSON text lies deeper than the limit.
-// Checked on the raw text, before the library parses it: its parser and the
-// member readers recurse on nested values.
-bool NestingWithin(wxInputStream& stream, size_t limit)
-{
-    char buffer[65536];
-    size_t depth = 0;
-    bool inString = false;
-    bool escaped = false;
-    while (true) {
-        const size_t n = stream.Read(buffer, sizeof buffer).LastRead();
-        if (n == 0)
-            break;
-        for (size_t i = 0; i < n; ++i) {
-            const char c = buffer[i];
-            if (inString) {
-                if (escaped)
-                    escaped = false;
-                else if (c == '\\')
-                    escaped = true;
-                else if (c == '"')
-                    inString = false;
-            } else if (c == '"') {
-                inString = true;
-            } else if (c == '[' || c == '{') {
-                if (++depth > limit)
-                    return false;
-            } else if ((c == ']' || c == '}') && depth > 0) {
-                --depth;
-            }
-        }
-    }
-    return true;
-}
 
 bool IsNumber(const ordered_json& value) { return value.is_number(); }
 
@@ -188,14 +149,15 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
     wxFFileInputStream stream(path, "rb");
     if (!stream.IsOk())
         return false;
-    if (!NestingWithin(stream, MaxDocumentNesting)) {
+    ordered_json root;
+    bool tooDeep = false;
+    const bool loaded = psJSON::LoadJSONFromFile(stream, root, &tooDeep);
+    if (tooDeep) {
         wxLogError("Invalid GeoJSON file: values nested more than %d levels deep.",
-                   static_cast<int>(MaxDocumentNesting));
+                   static_cast<int>(psJSON::MaxNesting));
         return false;
     }
-    stream.SeekI(0);
-    ordered_json root;
-    if (!psJSON::LoadJSONFromFile(stream, root) || !root.is_object()) {
+    if (!loaded || !root.is_object()) {
         wxLogError("Invalid JSON file.");
         return false;
     }

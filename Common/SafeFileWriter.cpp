@@ -11,6 +11,18 @@
 namespace {
 long long failAfterBytes = -1;
 bool failCommit = false;
+bool failSync = false;
+
+// Flushes the file's data to the disk; the test seam makes it fail as a
+// failing disk or network share does.
+int SyncFile(int fd)
+{
+    if (failSync) {
+        errno = EIO;
+        return -1;
+    }
+    return fsync(fd);
+}
 
 std::string ResolveTarget(const std::string& path)
 {
@@ -35,6 +47,17 @@ std::string FolderOf(const std::string& path)
 
 void SafeFileWriter::SetFailureAfterBytes(long long bytes) { failAfterBytes = bytes; }
 void SafeFileWriter::SetFailCommit(bool fail) { failCommit = fail; }
+void SafeFileWriter::SetFailSync(bool fail) { failSync = fail; }
+
+bool SafeFileWriter::MayReplace(const std::string& path)
+{
+    // The rename would replace a file we may not write: refuse, as a plain
+    // write to it would be refused. A file that does not exist yet is fine.
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+        return errno == ENOENT;
+    return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
 
 SafeFileWriter::SafeFileWriter(const wxString& target) : target(target)
 {
@@ -54,6 +77,10 @@ bool SafeFileWriter::Open()
     failed = false;
     committed = false;
     if (targetPath.empty() || targetPath.back() == '/') {
+        failed = true;
+        return false;
+    }
+    if (!MayReplace(targetPath)) {
         failed = true;
         return false;
     }
@@ -126,7 +153,7 @@ bool SafeFileWriter::Commit()
         mode = 0666 & ~mask;
     }
     bool ok = fchmod(fd, mode) == 0;
-    ok = fsync(fd) == 0 && ok;
+    ok = ok && SyncFile(fd) == 0; // data that never reached the disk is a failed save
     ok = ::close(fd) == 0 && ok;
     fd = -1;
     if (!ok || std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
@@ -136,6 +163,8 @@ bool SafeFileWriter::Commit()
     }
     tempPath.clear();
     committed = true;
+    // The folder's entry is flushed as well where the file system allows it;
+    // the rename is done by then and cannot be taken back.
     const int dir = ::open(FolderOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY);
     if (dir >= 0) {
         fsync(dir);

@@ -16,7 +16,8 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file. False when the folder is missing or not writable.
+    // Creates the temporary file. False when the folder is missing or not
+    // writable, or the target exists and may not be written by this user.
     bool Open();
     // Each returns false once any write has failed; later writes do nothing.
     bool Write(const void* data, size_t size);
@@ -32,9 +33,15 @@ public:
     const wxString& GetTarget() const { return target; }
 
     // Test seam: writes fail once this many bytes have been taken by all writers
-    // together (negative: never), and Commit fails before the rename when set.
+    // together (negative: never), Commit fails before the rename when set, and
+    // the flush to the disk (fsync) in Commit fails when set.
     static void SetFailureAfterBytes(long long bytes);
     static void SetFailCommit(bool fail);
+    static void SetFailSync(bool fail);
+
+    // False when a file exists at path and this user may not write it (the
+    // save would replace a read-only file), or path cannot be looked at.
+    static bool MayReplace(const std::string& path);
 
 private:
     wxString target;

@@ -352,8 +352,13 @@ int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, w
                  wxString& ext, const wxString& title)
 {
     ext.clear();
-    if (!folder.empty())
-        wxFileName::SetCwd(folder);
+    // A relative path is taken in the remembered folder, or in its nearest
+    // existing parent when it was removed (no toolkit error box).
+    if (!folder.empty()) {
+        const wxString working = ExistingStartDir(folder);
+        if (wxFileName::DirExists(working))
+            wxFileName::SetCwd(working);
+    }
     const wxString pathFolder = GetFolder(path);
     FileChooserRequest request;
     request.parent = parent;

@@ -80,8 +80,77 @@ private:
 
 namespace psJSON {
 
-bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value)
+namespace {
+struct NestedTooDeep : std::exception
 {
+    const char* what() const noexcept override { return "JSON nested too deep"; }
+};
+
+// Builds the value as the library's own parser does, and stops at arrays and
+// objects nested deeper than MaxNesting: the library's copying and writing of
+// a value recurse on its nesting. The parser itself does not recurse, so the
+// check works for any input the parser reads (stream or memory).
+class DepthLimitedDom
+{
+public:
+    explicit DepthLimitedDom(ordered_json& result) : dom(result, true) {}
+
+    bool null() { return dom.null(); }
+    bool boolean(bool value) { return dom.boolean(value); }
+    bool number_integer(ordered_json::number_integer_t value) { return dom.number_integer(value); }
+    bool number_unsigned(ordered_json::number_unsigned_t value)
+    {
+        return dom.number_unsigned(value);
+    }
+    bool number_float(ordered_json::number_float_t value, const ordered_json::string_t& text)
+    {
+        return dom.number_float(value, text);
+    }
+    bool string(ordered_json::string_t& value) { return dom.string(value); }
+    bool binary(ordered_json::binary_t& value) { return dom.binary(value); }
+    bool start_object(std::size_t size)
+    {
+        Enter();
+        return dom.start_object(size);
+    }
+    bool key(ordered_json::string_t& value) { return dom.key(value); }
+    bool end_object()
+    {
+        --depth;
+        return dom.end_object();
+    }
+    bool start_array(std::size_t size)
+    {
+        Enter();
+        return dom.start_array(size);
+    }
+    bool end_array()
+    {
+        --depth;
+        return dom.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& token, const Exception& error)
+    {
+        return dom.parse_error(position, token, error);
+    }
+
+private:
+    void Enter()
+    {
+        if (++depth > MaxNesting)
+            throw NestedTooDeep();
+    }
+
+    nlohmann::detail::json_sax_dom_parser<ordered_json> dom;
+    size_t depth = 0;
+};
+} // namespace
+
+bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep)
+{
+    if (tooDeep)
+        *tooDeep = false;
     if (!stream.IsOk()) {
         wxLogError("JSON file input stream error!");
         return false;
@@ -89,9 +158,17 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value)
     try {
         BlockInputBuffer buffer(stream);
         std::istream in(&buffer);
-        ordered_json parsed = ordered_json::parse(in, nullptr, true, false);
+        ordered_json parsed;
+        DepthLimitedDom dom(parsed);
+        ordered_json::sax_parse(in, &dom, nlohmann::detail::input_format_t::json, true, false);
         value.swap(parsed);
         return true;
+    } catch (const NestedTooDeep&) {
+        if (tooDeep)
+            *tooDeep = true;
+        else
+            wxLogError("JSON: values nested more than %d levels deep.", static_cast<int>(MaxNesting));
+        return false;
     } catch (const std::exception& e) {
         // Drop the library's bracketed error id, keep the rest.
         wxString text = wxString::FromUTF8(e.what());

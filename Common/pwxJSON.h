@@ -12,10 +12,15 @@ namespace psJSON {
 
 using ordered_json = nlohmann::ordered_json;
 
+// Arrays and objects nested deeper than this are refused by LoadJSONFromFile.
+constexpr size_t MaxNesting = 1000;
+
 // Parses the whole stream as one JSON value (a UTF-8 byte order mark is skipped;
 // comments and anything after the value are errors). On failure the error is
-// logged ("JSON: ...") and value is left as it was.
-bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value);
+// logged ("JSON: ...") and value is left as it was. A value nested deeper than
+// MaxNesting fails the load; when tooDeep is given it tells so, and the caller
+// reports that failure in its own words.
+bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep = nullptr);
 // Writes the byte order mark and the value indented by three blanks, as UTF-8
 // with LF line ends. The text goes straight into a temporary file that replaces
 // the target only when completely written, so a failed save (a string that is

@@ -288,6 +288,24 @@ TEST(FileChoosers, OpenChooser)
     EXPECT_TRUE(path.empty());
 }
 
+TEST(FileChoosers, OpenChooserStartsInNearestFolderOfARemovedOne)
+{
+    TempDir dir;
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path("maps")));
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path("maps/old")));
+    wxString folder = dir.Path("maps/old"), path = "track.gpx", ext;
+    ASSERT_TRUE(wxFileName::Rmdir(folder)); // removed while the program runs
+    ScopedFileChooserAnswers chooser;
+    chooser.Cancel();
+    ScopedLogRecorder log;
+    EXPECT_EQ(fc::ChooseInFile(nullptr, kmlFilter, folder, path, ext), wxID_CANCEL);
+    EXPECT_TRUE(log.Errors().empty()) << "no toolkit error before the chooser";
+    EXPECT_EQ(wxGetCwd(), dir.Path("maps"));
+    ASSERT_EQ(chooser.requests().size(), 1u);
+    EXPECT_EQ(chooser.requests()[0].directory, dir.Path("maps"));
+    EXPECT_EQ(folder, dir.Path("maps/old")) << "cancel leaves the remembered folder";
+}
+
 TEST(FileQuestions, AppendReplaceAndSaveDiscard)
 {
     struct Case

@@ -97,16 +97,18 @@ void ScopedFileChooserAnswers::Cancel()
     answers.push_back(answer);
 }
 
-ScopedSaveFailure::ScopedSaveFailure(long long afterBytes, bool failCommit)
+ScopedSaveFailure::ScopedSaveFailure(long long afterBytes, bool failCommit, bool failSync)
 {
     SafeFileWriter::SetFailureAfterBytes(afterBytes);
     SafeFileWriter::SetFailCommit(failCommit);
+    SafeFileWriter::SetFailSync(failSync);
 }
 
 ScopedSaveFailure::~ScopedSaveFailure()
 {
     SafeFileWriter::SetFailureAfterBytes(-1);
     SafeFileWriter::SetFailCommit(false);
+    SafeFileWriter::SetFailSync(false);
 }
 
 TempDir::TempDir()

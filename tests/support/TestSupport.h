@@ -62,11 +62,13 @@ private:
     FileChooserHook previous;
 };
 
-// Makes SafeFileWriter fail after some bytes, or at commit, while it lives.
+// Makes SafeFileWriter fail after some bytes, or at commit, or in the flush to
+// the disk (fsync) at commit, while it lives.
 class ScopedSaveFailure
 {
 public:
-    explicit ScopedSaveFailure(long long afterBytes, bool failCommit = false);
+    explicit ScopedSaveFailure(long long afterBytes, bool failCommit = false,
+                               bool failSync = false);
     ~ScopedSaveFailure();
 };
 

@@ -211,3 +211,46 @@ TEST(JSONFiles, MemberStrings)
     bad["list"] = ordered_json::array({std::string("\xFF")});
     EXPECT_EQ(psJSON::GetMemberString(bad, "list"), wxString::FromUTF8("[\"\xEF\xBF\xBD\"]"));
 }
+
+TEST(JSONFiles, NestingDeeperThanTheLimitFailsWithoutCrashing)
+{
+    auto nested = [](size_t levels, char open, char close, const std::string& inner) {
+        return std::string(levels, open) + inner + std::string(levels, close);
+    };
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        bool ok;
+    };
+    const size_t limit = psJSON::MaxNesting;
+    const Case cases[] = {
+        {"arrays at the limit", nested(limit, '[', ']', ""), true},
+        {"arrays one deeper", nested(limit + 1, '[', ']', ""), false},
+        {"far deeper than the stack holds", nested(300000, '[', ']', ""), false},
+        {"objects and arrays mixed", "{\"a\":" + nested(limit, '[', ']', "") + "}", false},
+        {"deep and never closed", std::string(300000, '['), false},
+        {"brackets inside strings do not count", "[\"" + std::string(5000, '[') + "\"]", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedLogRecorder log;
+        ordered_json value = {{"kept", true}};
+        bool tooDeep = true;
+        wxMemoryInputStream in(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(psJSON::LoadJSONFromFile(in, value, &tooDeep), c.ok);
+        if (c.ok) {
+            EXPECT_FALSE(tooDeep);
+            EXPECT_TRUE(log.entries().empty());
+            continue;
+        }
+        EXPECT_EQ(value, (ordered_json{{"kept", true}}));
+        EXPECT_TRUE(tooDeep);
+        EXPECT_TRUE(log.entries().empty()) << "left to the caller to report";
+        // Without the flag the loader reports it itself.
+        wxMemoryInputStream again(c.bytes.data(), c.bytes.size());
+        EXPECT_FALSE(psJSON::LoadJSONFromFile(again, value));
+        EXPECT_EQ(log.Errors(),
+                  std::vector<wxString>{"JSON: values nested more than 1000 levels deep."});
+    }
+}

@@ -1,6 +1,10 @@
 #include "Pointry.h"
 
 #include "ColourPalette.h"
+#include "NumericHelpers.h"
+#include "pwxFileCommon.h"
+
+#include <wx/log.h>
 
 const wxString PointListSaveWildcard =
     "Pointry Files (*.pointry)|*.pointry|Pointry Text Files (*.pointry.txt)|*.pointry.txt|Text "
@@ -68,4 +72,41 @@ wxColour Pointry::WrittenColour(const wxColour& colour) const
     if (colour.IsOk())
         return colour;
     return defaultColour.IsOk() ? defaultColour : Palette::White;
+}
+
+void Pointry::LogUnwritablePoint(const MapPoint& record, const wxString& path) const
+{
+    int number = 0;
+    for (const MapPoint& point : *this) {
+        if (point.type != MapPointType::Break)
+            ++number;
+        if (&point == &record)
+            break;
+    }
+    wxString data = FormatNumber(record.lat, 6) + "," + FormatNumber(record.lon, 6);
+    if (record.HasAltitude())
+        data += "," + FormatNumber(record.alt, 3);
+    if (!record.label.empty()) {
+        wxString label = record.label;
+        label.Replace("\r\n", " ");
+        label.Replace("\n", " ");
+        label.Replace("\r", " ");
+        data += "," + psFileCommon::QuoteCSVField(label);
+    }
+    wxLogError("Error: Attempt to save invalid point data to file.\n\nLatitude, Longitude or "
+               "Altitude value out of range in point %d:\n%s\nNothing was saved to:\n%s",
+               number, data, path);
+}
+
+const MapPoint* Pointry::FirstUnwritablePoint(bool (*readable)(const MapPoint&)) const
+{
+    // A circle block starts with a header (its radius), then the centre and the ring.
+    bool inCircle = false;
+    for (const MapPoint& point : *this) {
+        const bool header = point.type == MapPointType::Circle && !inCircle;
+        inCircle = point.type == MapPointType::Circle;
+        if (point.type != MapPointType::Break && !header && !readable(point))
+            return &point;
+    }
+    return nullptr;
 }

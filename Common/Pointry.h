@@ -195,6 +195,14 @@ public:
     // list's default colour, as every reader gives records without one.
     wxColour WrittenColour(const wxColour& colour) const;
 
+    // Logs why a save writes nothing: the record (named by its number among
+    // the list's points, its coordinates and label) is one the format's
+    // reader would refuse, so the file would not load again.
+    void LogUnwritablePoint(const MapPoint& record, const wxString& path) const;
+    // The first record a save may write (anything but breaks and the headers
+    // of circle blocks) for which readable is false, or nullptr.
+    const MapPoint* FirstUnwritablePoint(bool (*readable)(const MapPoint&)) const;
+
 private:
     // Own text and AMG loads: shared open, read loop, closing break and roll-back.
     bool LoadTextList(const wxString& path, bool append, bool amg);

@@ -119,6 +119,13 @@ bool OnTheGlobe(const MapPoint& point)
            std::fabs(point.lon) <= 360;
 }
 
+// The reader takes finite positions from latitude -90 and longitude -360 up.
+bool GeoJSONReaderTakes(const MapPoint& point)
+{
+    return std::isfinite(point.lat) && std::isfinite(point.lon) && point.lat >= -90 &&
+           point.lon >= -360 && (!point.HasAltitude() || std::isfinite(point.alt));
+}
+
 double RoundHalfUp(double value)
 {
     const double whole = std::floor(value);
@@ -521,6 +528,12 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     }
     if (path.empty())
         return false;
+    // Other formats' readers take any number: a position this format's reader
+    // refuses would make the whole file fail at its next load.
+    if (const MapPoint* unreadable = FirstUnwritablePoint(GeoJSONReaderTakes)) {
+        LogUnwritablePoint(*unreadable, path);
+        return false;
+    }
 
     ordered_json root = ordered_json::object();
     if (!header.empty()) {

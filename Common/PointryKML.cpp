@@ -469,6 +469,13 @@ private:
     std::string block;
 };
 
+// The reader takes any finite number.
+bool KMLReaderTakes(const MapPoint& point)
+{
+    return std::isfinite(point.lat) && std::isfinite(point.lon) &&
+           (!point.HasAltitude() || std::isfinite(point.alt));
+}
+
 wxString KMLAltitudeModeText(const MapPoint& record)
 {
     if (record.alt <= NoAltitude)
@@ -525,6 +532,11 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
     }
     if (path.empty())
         return false;
+    // A number the reader cannot read back ("nan", "inf") fails the whole file.
+    if (const MapPoint* unreadable = FirstUnwritablePoint(KMLReaderTakes)) {
+        LogUnwritablePoint(*unreadable, path);
+        return false;
+    }
 
     pugi::xml_document document;
     wxString comment = header;

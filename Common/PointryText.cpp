@@ -91,19 +91,6 @@ bool TextReaderTakes(const MapPoint& record)
            (!record.HasAltitude() || std::isfinite(record.alt));
 }
 
-// 1-based number of the record among the list's points (breaks not counted).
-int PointNumber(const Pointry& list, const MapPoint* record)
-{
-    int number = 0;
-    for (const MapPoint& point : list) {
-        if (point.type != MapPointType::Break)
-            ++number;
-        if (&point == record)
-            break;
-    }
-    return number;
-}
-
 // Number texts are plain ASCII.
 void AppendUtf8(std::string& out, const wxString& text)
 {
@@ -531,17 +518,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         if (!TextReaderTakes(*record)) {
             // Other readers take any number; a file the own text reader refuses
             // would lose the whole list at its next load.
-            const wxString data = FormatNumber(record->lat, 6) + "," +
-                                  FormatNumber(record->lon, 6) +
-                                  (record->HasAltitude() ? "," + FormatNumber(record->alt, 3)
-                                                         : wxString()) +
-                                  (record->label.empty()
-                                       ? wxString()
-                                       : "," + psFileCommon::QuoteCSVField(
-                                                   OneLineLabel(record->label)));
-            wxLogError("Error: Attempt to save invalid point data to file.\n\nLatitude, Longitude "
-                       "or Altitude value out of range in point %d:\n%s\nNothing was saved to:\n%s",
-                       PointNumber(*this, record), data, path);
+            LogUnwritablePoint(*record, path);
             writer.Discard();
             return false;
         }

@@ -8,6 +8,7 @@ packages=(
   xvfb xauth locales openssl coreutils
   proj-bin geographiclib-tools gdal-bin gpsbabel libxml2-utils
   tzdata xplanet-images
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -46,45 +46,75 @@ std::vector<size_t> GeoJSONLineSizes(const wxString& path)
 
 TEST(PointryWriters, CoordinatesOffTheGlobe)
 {
+    // Each writer writes only what its reader reads back; GeoJSON segments
+    // off the globe are written as their two ends.
     struct Case
     {
         double lat, lon;
+        bool geojson; // written as GeoJSON (its reader takes any latitude from -90 up)
     };
     const Case cases[] = {
-        {1e308, 10}, {-1e308, 10}, {1e6, 10}, {10, 1e308}, {10, -1e308}, {10, 1e6},
+        {1e308, 10, true}, {-1e308, 10, false}, {1e6, 10, true},
+        {10, 1e308, true}, {10, -1e308, false}, {10, 1e6, true},
     };
     for (const Writer& writer : Writers) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(writer.ext) + " " + Num(c.lat) + "," + Num(c.lon));
+            const std::string ext = writer.ext;
+            SCOPED_TRACE(ext + " " + Num(c.lat) + "," + Num(c.lon));
             TempDir dir;
-            const wxString path = dir.Path(wxString("out.") + writer.ext);
+            const wxString path = dir.Path("out." + ext);
             Pointry list;
             list.push_back(MapPoint(0, 0, NoAltitude, MapPointType::Vertex, "", Red));
             list.push_back(MapPoint(c.lat, c.lon, NoAltitude, MapPointType::Vertex, "", Red));
             list.AddBreak();
             ScopedLogRecorder log;
-            list.SaveData(path, "");
-            if (std::string(writer.ext) == "pointry") {
-                // Its reader would refuse the file: nothing is written.
-                EXPECT_FALSE(wxFileExists(path));
+            const bool saved = ext == "kml" || (ext == "geojson" && c.geojson);
+            EXPECT_EQ(list.SaveData(path, ""), saved);
+            EXPECT_EQ(wxFileExists(path), saved);
+            if (!saved) {
                 ASSERT_EQ(log.Errors().size(), 1u);
-                EXPECT_TRUE(log.Errors()[0].StartsWith(
-                    "Error: Attempt to save invalid point data to file."));
+                EXPECT_EQ(log.Errors()[0],
+                          "Error: Attempt to save invalid point data to file.\n\nLatitude, "
+                          "Longitude or Altitude value out of range in point 2:\n" +
+                              FormatNumber(c.lat, 6) + "," + FormatNumber(c.lon, 6) +
+                              "\nNothing was saved to:\n" + path);
                 continue;
             }
-            EXPECT_TRUE(log.Errors().empty()) << Utf8(log.Errors())[0];
-            ASSERT_TRUE(wxFileExists(path));
+            EXPECT_TRUE(log.Errors().empty());
             EXPECT_LT(ReadFileBytes(path).size(), 4096u) << "the segment is written as its ends";
-            if (std::string(writer.ext) == "geojson") {
+            if (ext == "geojson")
                 EXPECT_EQ(GeoJSONLineSizes(path), std::vector<size_t>{2});
-                continue;
-            }
             Pointry back;
             ASSERT_TRUE(ReadBack(back, writer, path));
             Strings expected = {"V:0,0,-", "V:" + Num(c.lat) + "," + Num(c.lon) + ",-"};
             if (c.lat > RealPointMinLat) // no break follows a record below the break latitude
                 expected.push_back("B");
             EXPECT_EQ(Records(back), expected);
+        }
+    }
+}
+
+TEST(PointryWriters, NumbersNoReaderTakesBackAreNotWritten)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case
+    {
+        double lat, lon, alt;
+    };
+    for (const Case& c : {Case{nan, 10, NoAltitude}, Case{10, -inf, NoAltitude}, Case{10, 20, inf}}) {
+        for (const Writer& writer : Writers) {
+            SCOPED_TRACE(std::string(writer.ext) + " " + Num(c.lat) + "," + Num(c.lon) + "," +
+                         Num(c.alt));
+            TempDir dir;
+            const wxString path = dir.Path(wxString("out.") + writer.ext);
+            Pointry list;
+            list.push_back(MapPoint(1, 2, NoAltitude, MapPointType::Marked, "", Red));
+            list.push_back(MapPoint(c.lat, c.lon, c.alt, MapPointType::Marked, "x", Red));
+            ScopedLogRecorder log;
+            EXPECT_FALSE(list.SaveData(path, ""));
+            EXPECT_FALSE(wxFileExists(path));
+            EXPECT_EQ(log.Errors().size(), 1u);
         }
     }
 }
@@ -100,10 +130,9 @@ TEST(PointryWriters, GeoJSONDensifiesAtMostHalfTheEarthPerSegment)
     const Case cases[] = {
         {"pole to pole across the wrap", -90, -360, 90, 360, 181},
         {"half the equator", 0, -90, 0, 90, 181},
-        {"not finite", 0, 0, std::numeric_limits<double>::quiet_NaN(), 10, 2},
-        {"infinite longitude", 0, 0, 10, std::numeric_limits<double>::infinity(), 2},
         {"latitude just off the globe", 0, 0, 90.5, 10, 2},
         {"longitude beyond a turn", 0, 0, 10, 360.5, 2},
+        {"far off the globe", 0, 0, 1e300, 1e300, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -112,7 +141,7 @@ TEST(PointryWriters, GeoJSONDensifiesAtMostHalfTheEarthPerSegment)
         list.push_back(MapPoint(c.lat1, c.lon1, NoAltitude, MapPointType::Vertex, "", Red));
         list.push_back(MapPoint(c.lat2, c.lon2, NoAltitude, MapPointType::Vertex, "", Red));
         ScopedLogRecorder log;
-        list.SaveGeoJSON(dir.Path("out.geojson"), "");
+        ASSERT_TRUE(list.SaveGeoJSON(dir.Path("out.geojson"), ""));
         EXPECT_EQ(GeoJSONLineSizes(dir.Path("out.geojson")), std::vector<size_t>{c.positions});
     }
 }
@@ -208,5 +237,25 @@ TEST(PointryWriters, UnsetColourIsTheListsDefault)
         std::sort(colours.begin(), colours.end());
         colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
         EXPECT_EQ(colours, (Strings{"010203ff", "A" + Hex(Red), "B010203ff"}));
+    }
+}
+
+TEST(PointryWriters, CircleOffTheGlobeIsNotWritten)
+{
+    // A circle round a centre far off the globe (an AMG line can give one).
+    for (const Writer& writer : Writers) {
+        SCOPED_TRACE(writer.ext);
+        TempDir dir;
+        const wxString path = dir.Path(wxString("out.") + writer.ext);
+        Pointry list;
+        list.AddCircle(6, -2.7e17, 2, Red, "far", NoAltitude, AltitudeMode::Absolute);
+        ScopedLogRecorder log;
+        if (list.SaveData(path, "")) {
+            Pointry back;
+            EXPECT_TRUE(ReadBack(back, writer, path)) << "what is written loads again";
+        } else {
+            EXPECT_FALSE(wxFileExists(path));
+            EXPECT_EQ(log.Errors().size(), 1u);
+        }
     }
 }

@@ -1,0 +1,34 @@
+// Fuzz target: load -> save -> load. The first byte picks the reader (own
+// text, AMG, GPX, KML, OSM or GeoJSON); a list that loads is saved through
+// every writer (own text, KML, GeoJSON), and every file a writer wrote must
+// load again through its reader and give points again.
+#include "FuzzSupport.h"
+#include "Pointry.h"
+
+#include <wx/filefn.h>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    fuzz::Initialise();
+    static const char* const readers[] = {"pointry", "amg", "gpx", "kml", "osm", "geojson"};
+    const char* reader = readers[fuzz::TakeChoice(data, size, 6)];
+    const wxString input = fuzz::WriteInput(std::string("input.") + reader, data, size);
+    Pointry list;
+    list.Load(input, false); // the readers of other formats keep what they read before a failure
+    bool hasPoint = false;
+    for (const MapPoint& record : list)
+        hasPoint = hasPoint || record.type != MapPointType::Break;
+    if (!hasPoint)
+        return 0;
+    for (const char* writer : {"pointry", "kml", "geojson"}) {
+        const wxString output = fuzz::ScratchPath(std::string("saved.") + writer);
+        wxRemoveFile(output);
+        if (!list.SaveData(output, "fuzz"))
+            continue;
+        Pointry back;
+        if (!back.Load(output, false))
+            fuzz::Fail(std::string("a list read from ") + reader + " and saved as " + writer +
+                       " does not load again");
+    }
+    return 0;
+}

@@ -82,8 +82,9 @@ TEST(PointryWriters, CoordinatesOffTheGlobe)
             }
             EXPECT_TRUE(log.Errors().empty());
             EXPECT_LT(ReadFileBytes(path).size(), 4096u) << "the segment is written as its ends";
-            if (ext == "geojson")
+            if (ext == "geojson") {
                 EXPECT_EQ(GeoJSONLineSizes(path), std::vector<size_t>{2});
+            }
             Pointry back;
             ASSERT_TRUE(ReadBack(back, writer, path));
             Strings expected = {"V:0,0,-", "V:" + Num(c.lat) + "," + Num(c.lon) + ",-"};

@@ -121,7 +121,7 @@ TEST(SafeFileWriter, TextStreamWritesUtf8WithUnixLineEnds)
 }
 
 namespace {
-// Root may write any file: the permission cases act as an ordinary user for
+// Root may write any file: as root, the permission cases act as an ordinary user for
 // their file checks while this lives (run as such a user, they need nothing).
 class ScopedOrdinaryUser
 {
@@ -148,7 +148,7 @@ private:
 };
 } // namespace
 
-TEST(SafeFileWriterPermissions, ReadOnlyTargetIsNotReplaced)
+TEST(SafeFileWriterPermissions, ReadOnlyTargetIsNotReplacedAsUser)
 {
     TempDir dir;
     // The folder stays writable (a new file could be made there); the file is read-only.

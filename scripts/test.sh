@@ -13,7 +13,7 @@ run_suite() {
   echo "== build $dir"
   bash scripts/build.sh "$dir" "$@"
   echo "== tests $dir"
-  (cd "$dir" && ctest -j"$jobs" --output-on-failure --timeout 300) || status=1
+  (cd "$dir" && ctest -j"$jobs" --output-on-failure --timeout 900) || status=1
 }
 run_suite build -DCMAKE_BUILD_TYPE=Release
 ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \

@@ -19,6 +19,7 @@
 #include <wx/stopwatch.h>
 #include <wx/window.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
 
@@ -145,6 +146,32 @@ bool WriteFileBytes(const wxString& path, const std::string& bytes)
     wxFFile file(path, "wb");
     return file.IsOpened() && file.Write(bytes.data(), bytes.size()) == bytes.size() &&
            file.Close();
+}
+
+std::string RunCommand(const std::string& command, int* status)
+{
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        if (status)
+            *status = -1;
+        return status ? out : "command failed: " + command + "\n";
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    const int result = pclose(pipe);
+    if (status)
+        *status = result;
+    else if (result != 0)
+        out = "command failed: " + command + "\n" + out;
+    return out;
+}
+
+bool HaveTool(const std::string& name)
+{
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 wxString TestDataPath(const wxString& name) { return wxString(POINTRY_TEST_DATA_DIR) + "/" + name; }

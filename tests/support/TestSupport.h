@@ -98,6 +98,12 @@ private:
 // Whole file contents as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const wxString& path);
 bool WriteFileBytes(const wxString& path, const std::string& bytes);
+// Runs a shell command and gives its standard output. With status, the exit
+// status goes there (-1 when the command could not be started); without it a
+// failure is told at the head of the text, so that a comparison shows it.
+std::string RunCommand(const std::string& command, int* status = nullptr);
+// Whether a program of this name is on the PATH.
+bool HaveTool(const std::string& name);
 // Test data folder tests/data/<name>.
 wxString TestDataPath(const wxString& name);
 // A file the build put into the program's folder, beside the executable.

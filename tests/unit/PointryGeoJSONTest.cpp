@@ -113,19 +113,6 @@ ordered_json SaveAndParse(Pointry& list, const wxString& path, const wxString& h
     return ordered_json::parse(text.substr(3));
 }
 
-std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    pclose(pipe);
-    return out;
-}
 } // namespace
 
 // ------------------------------------------------------------------ reader
@@ -903,7 +890,7 @@ TEST(GeoJSONWriter, ReadsBackThroughOwnReader)
 
 TEST(GeoJSONWriter, GdalReadsTheOutput)
 {
-    if (RunCommand("command -v ogr2ogr").empty())
+    if (!HaveTool("ogr2ogr"))
         GTEST_SKIP() << "ogr2ogr not installed";
     TempDir dir;
     Pointry list;

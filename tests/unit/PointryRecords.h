@@ -76,26 +76,6 @@ inline int OffsetOf(const std::string& text, const std::string& what, int n = 0,
     return static_cast<int>(at) + skip;
 }
 
-inline std::string RunCommand(const std::string& command)
-{
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return out;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    const int status = pclose(pipe);
-    if (status != 0)
-        out = "command failed: " + command + "\n" + out;
-    return out;
-}
-
-inline bool HaveTool(const char* name)
-{
-    return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
 // What a load of a text written to a file of its own gave.
 struct Loaded
 {

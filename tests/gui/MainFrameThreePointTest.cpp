@@ -57,22 +57,6 @@ DriveModal<GlobeViewDlg> Satellite(MainFrame* frame, double lat, double lon, dou
     });
 }
 
-std::vector<MapPoint> Records(const Pointry& list) { return {list.begin(), list.end()}; }
-
-bool SameRecord(const MapPoint& a, const MapPoint& b)
-{
-    return a.lat == b.lat && a.lon == b.lon && a.alt == b.alt && a.type == b.type &&
-           a.label == b.label && a.colour == b.colour && a.altMode == b.altMode;
-}
-
-void ExpectSameLists(const std::vector<MapPoint>& before, const Pointry& after)
-{
-    ASSERT_EQ(before.size(), after.size());
-    auto it = after.begin();
-    for (const MapPoint& record : before)
-        EXPECT_TRUE(SameRecord(record, *it++));
-}
-
 } // namespace
 
 struct ThreePointTest : FrameFixture

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The fixture picture: the built-in world map scaled to 1000 x 500.
 inline wxImage FixturePicture()
@@ -49,6 +50,23 @@ inline std::string Types(const Pointry& list)
     for (const MapPoint& p : list)
         out += "VMBC"[p.type];
     return out;
+}
+
+// A copy of a list's records, to compare a list with later.
+inline std::vector<MapPoint> Records(const Pointry& list) { return {list.begin(), list.end()}; }
+
+inline bool SameRecord(const MapPoint& a, const MapPoint& b)
+{
+    return a.lat == b.lat && a.lon == b.lon && a.alt == b.alt && a.type == b.type &&
+           a.label == b.label && a.colour == b.colour && a.altMode == b.altMode;
+}
+
+inline void ExpectSameLists(const std::vector<MapPoint>& before, const Pointry& after)
+{
+    ASSERT_EQ(before.size(), after.size());
+    auto it = after.begin();
+    for (const MapPoint& record : before)
+        EXPECT_TRUE(SameRecord(record, *it++));
 }
 
 // Fails the test at once for a dialog that no script answers, instead of

@@ -341,8 +341,12 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
                     MapPoint ring = *it;
                     ++it;
                     if (labelMode == LabelMode::MarkersAndLabels && !label.empty()) {
+                        // Standing on the ring's first point, so the ring and
+                        // a spoke to that point never run through the text.
                         MoveTo(ring.lon, ring.lat);
+                        alignV = 0;
                         DrawText(label);
+                        alignV = 1;
                     }
                     MoveTo(ring.lon, ring.lat);
                     while (it != end && it->type != MapPointType::Break) {

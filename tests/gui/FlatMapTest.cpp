@@ -304,12 +304,7 @@ TEST_F(MapFixture, CircleLabelOnlyInModeZeroAtTheFirstRingPoint)
     };
     const wxImage withLabel = draw(LabelMode::MarkersAndLabels);
     const wxImage withoutLabel = draw(LabelMode::AllLabels);
-    PixelSet differ;
-    for (int y = 0; y < 800; ++y)
-        for (int x = 0; x < 1000; ++x)
-            if (withLabel.GetRed(x, y) != withoutLabel.GetRed(x, y) ||
-                withLabel.GetGreen(x, y) != withoutLabel.GetGreen(x, y))
-                differ.insert({x, y});
+    const PixelSet differ = PixelsDiffering(withLabel, withoutLabel);
     ASSERT_FALSE(differ.empty());
     double lat0 = 0, lon0 = 0, back = 0;
     CWorld::DirectGeodesic(-20, 130, 0, 1000, lat0, lon0, back);
@@ -317,8 +312,8 @@ TEST_F(MapFixture, CircleLabelOnlyInModeZeroAtTheFirstRingPoint)
     map->WorldToPixel(lon0, lat0, px, py);
     const wxRect ink = BoundsOf(differ);
     EXPECT_GE(ink.x, px) << "the label starts at the first ring point";
-    EXPECT_LE(ink.y, py);
-    EXPECT_GE(ink.GetBottom(), py) << "centred vertically on it";
+    EXPECT_LT(ink.GetBottom(), py) << "standing on it, clear of the ring";
+    EXPECT_GE(ink.GetBottom(), py - 3);
 }
 
 TEST_F(MapFixture, MarkerLongitudeWrapsOnTheWorldMapOnly)

@@ -518,12 +518,7 @@ TEST_F(PointEditTest, WaypointLabelsSwapWithCircleLabels)
     frame->mapPanel->WorldToPixel(ringStart.lon, ringStart.lat, cx, cy);
     // The ink of each label lies right of its point, within a few text heights.
     const auto inkNear = [](const wxImage& a, const wxImage& b, int px, int py) {
-        int differ = 0;
-        for (int y = py - 15; y <= py + 15; ++y)
-            for (int x = px + 2; x <= px + 60; ++x)
-                differ += a.GetRed(x, y) != b.GetRed(x, y) || a.GetGreen(x, y) != b.GetGreen(x, y) ||
-                          a.GetBlue(x, y) != b.GetBlue(x, y);
-        return differ;
+        return PixelsDiffering(a, b, wxRect(px + 2, py - 15, 59, 31)).size();
     };
     frame->currentLat = frame->currentLon = 0; // the position marker away from both
     const wxImage labelsOff = MapBuffer();
@@ -537,10 +532,10 @@ TEST_F(PointEditTest, WaypointLabelsSwapWithCircleLabels)
     for (MapPoint& p : frame->traceList)
         p.label.clear();
     const wxImage bare = MapBuffer();
-    EXPECT_EQ(inkNear(labelsOff, bare, wx, wy), 0) << "waypoint label hidden while off";
-    EXPECT_GT(inkNear(labelsOn, bare, wx, wy), 10) << "waypoint label shown while on";
-    EXPECT_GT(inkNear(labelsOff, bare, cx, cy), 10) << "ring label shown while off";
-    EXPECT_EQ(inkNear(labelsOn, bare, cx, cy), 0) << "ring label hidden while on";
+    EXPECT_EQ(inkNear(labelsOff, bare, wx, wy), 0u) << "waypoint label hidden while off";
+    EXPECT_GT(inkNear(labelsOn, bare, wx, wy), 10u) << "waypoint label shown while on";
+    EXPECT_GT(inkNear(labelsOff, bare, cx, cy), 10u) << "ring label shown while off";
+    EXPECT_EQ(inkNear(labelsOn, bare, cx, cy), 0u) << "ring label hidden while on";
 
     frame->editMenu->Check(ID_MENU_WAYPOINT_LABELS, false);
     Command(ID_MENU_WAYPOINT_LABELS);

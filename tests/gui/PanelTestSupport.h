@@ -88,6 +88,19 @@ inline PixelSet PixelsNot(const wxImage& image, unsigned char r, unsigned char g
     return found;
 }
 
+// Every pixel (of a rectangle) where two pictures of one size differ.
+inline PixelSet PixelsDiffering(const wxImage& a, const wxImage& b, wxRect area = wxRect())
+{
+    if (area.IsEmpty())
+        area = wxRect(0, 0, a.GetWidth(), a.GetHeight());
+    PixelSet found;
+    for (int y = area.y; y < area.y + area.height; ++y)
+        for (int x = area.x; x < area.x + area.width; ++x)
+            if (!IsColour(a, x, y, b.GetRed(x, y), b.GetGreen(x, y), b.GetBlue(x, y)))
+                found.insert({x, y});
+    return found;
+}
+
 inline wxRect BoundsOf(const PixelSet& pixels)
 {
     if (pixels.empty())

@@ -12,7 +12,10 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <functional>
 #include <map>
+#include <string>
+#include <vector>
 
 namespace {
 class MainFrameMenus : public MainFrameTest
@@ -174,6 +177,34 @@ bool MenuEnabled(MainFrame& w, int id)
     w.GetEventHandler()->ProcessEvent(update);
     return w.GetMenuBar()->IsEnabled(id);
 }
+
+// The items of an enable table: how to enable one directly, how to read it
+// after its update-UI rule ran, and its name in a failure.
+struct EnableTarget
+{
+    std::function<void(MainFrame&, int id, bool enable)> set;
+    std::function<bool(MainFrame&, int id)> enabledAfterRule;
+    std::function<std::string(MainFrame&, int id)> name;
+};
+
+// Each state of States() on a fresh frame from make: every item starts in the
+// wrong state, so that a missing rule shows, and its rule must put it right.
+void CheckEnableRules(const std::function<MainFrame*()>& make, const std::vector<EnableRow>& rows,
+                      const EnableTarget& target)
+{
+    const std::vector<State> states = States();
+    for (size_t s = 0; s < states.size(); ++s) {
+        SCOPED_TRACE(states[s].name);
+        MainFrame* w = make();
+        for (const EnableRow& row : rows)
+            target.set(*w, row.id, row.expected[s] != '1');
+        states[s].set(*w);
+        for (const EnableRow& row : rows) {
+            SCOPED_TRACE(target.name(*w, row.id));
+            EXPECT_EQ(target.enabledAfterRule(*w, row.id), row.expected[s] == '1');
+        }
+    }
+}
 } // namespace
 
 TEST_F(MainFrameMenus, EveryItemTextHelpKindAndHandler)
@@ -298,7 +329,7 @@ TEST_F(MainFrameMenus, EnableRulesByState)
 {
     // Columns: the states of States(), in order. The items without a rule
     // are in ItemsWithoutARuleAreLeftAlone.
-    const EnableRow rows[] = {
+    const std::vector<EnableRow> rows = {
         {ID_MENU_LOAD_IMAGE,         "00010111"},
         {ID_MENU_UNLOAD_IMAGE,       "00010011"},
         {ID_MENU_LOAD_SETTINGS,      "00011000"},
@@ -332,19 +363,12 @@ TEST_F(MainFrameMenus, EnableRulesByState)
         {ID_MENU_THREE_POINT_CIRCLE, "01001000"},
         {ID_MENU_THREE_POINT_ARC,    "01001000"},
     };
-    const std::vector<State> states = States();
-    for (size_t s = 0; s < states.size(); ++s) {
-        SCOPED_TRACE(states[s].name);
-        MainFrame* w = Make();
-        // Each item starts in the wrong state, so a missing rule shows.
-        for (const EnableRow& row : rows)
-            w->GetMenuBar()->Enable(row.id, row.expected[s] != '1');
-        states[s].set(*w);
-        for (const EnableRow& row : rows) {
-            SCOPED_TRACE(w->GetMenuBar()->FindItem(row.id)->GetItemLabel());
-            EXPECT_EQ(MenuEnabled(*w, row.id), row.expected[s] == '1');
-        }
-    }
+    const EnableTarget menuItems = {
+        [](MainFrame& w, int id, bool enable) { w.GetMenuBar()->Enable(id, enable); }, MenuEnabled,
+        [](MainFrame& w, int id) {
+            return w.GetMenuBar()->FindItem(id)->GetItemLabel().utf8_string();
+        }};
+    CheckEnableRules([this] { return Make(); }, rows, menuItems);
 }
 
 TEST_F(MainFrameMenus, ItemsWithoutARuleAreLeftAlone)
@@ -514,7 +538,7 @@ TEST_F(MainFrameToolBar, ItemsInOrderWithTheirHelp)
 
 TEST_F(MainFrameToolBar, EnableRulesByState)
 {
-    const EnableRow rows[] = {
+    const std::vector<EnableRow> rows = {
         {ID_MODE_CHOICE,    "11111111"},
         {ID_TOOL_COLOUR,    "11111000"},
         {ID_TOOL_CIRCLE,    "11111000"},
@@ -528,20 +552,15 @@ TEST_F(MainFrameToolBar, EnableRulesByState)
         {ID_TOOL_TRICIRCLE, "01001000"},
         {ID_TOOL_TRIARC,    "01001000"},
     };
-    const std::vector<State> states = States();
-    for (size_t s = 0; s < states.size(); ++s) {
-        SCOPED_TRACE(states[s].name);
-        MainFrame* w = Make();
-        for (const EnableRow& row : rows)
-            w->toolBar->EnableTool(row.id, row.expected[s] != '1');
-        states[s].set(*w);
-        for (const EnableRow& row : rows) {
-            SCOPED_TRACE(row.id);
-            ASSERT_NE(w->toolBar->FindById(row.id), nullptr);
-            wxUpdateUIEvent update(row.id);
-            w->GetEventHandler()->ProcessEvent(update);
+    const EnableTarget tools = {
+        [](MainFrame& w, int id, bool enable) { w.toolBar->EnableTool(id, enable); },
+        [](MainFrame& w, int id) {
+            EXPECT_NE(w.toolBar->FindById(id), nullptr);
+            wxUpdateUIEvent update(id);
+            w.GetEventHandler()->ProcessEvent(update);
             EXPECT_FALSE(update.GetSkipped());
-            EXPECT_EQ(w->toolBar->GetToolEnabled(row.id), row.expected[s] == '1');
-        }
-    }
+            return w.toolBar->GetToolEnabled(id);
+        },
+        [](MainFrame&, int id) { return std::to_string(id); }};
+    CheckEnableRules([this] { return Make(); }, rows, tools);
 }

@@ -129,6 +129,28 @@ protected:
         }));
         return window;
     }
+
+    // The panel exported through its menu command into the file: the status
+    // names the view and the file holds the panel's buffer pixel for pixel
+    // (kept as a screenshot too). Invalid when the file cannot be read.
+    wxImage ExportShown(MainFrame* window, PlotPanel* panel, int command, const wxString& file,
+                        wxBitmapType type, const wxString& status, const wxString& screenshot)
+    {
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(dir.Path(file));
+        ScopedLogRecorder log;
+        Command(window, command);
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", status}));
+        wxImage written;
+        if (!written.LoadFile(dir.Path(file), type)) {
+            ADD_FAILURE() << file << " cannot be read";
+            return written;
+        }
+        EXPECT_TRUE(SaveBitmapPng(wxBitmap(written), ScreenshotPath(screenshot)));
+        EXPECT_EQ(written.GetSize(), BufferSize(panel));
+        EXPECT_TRUE(SamePixels(written, panel->GetBufferImage()));
+        return written;
+    }
     TempDir dir;
 };
 // Suites of their own, so that each gets its own time limit on a slow build.
@@ -206,17 +228,11 @@ TEST_F(MainFrameExportZoom, ZoomedImagePanelIsExportedAsShown)
     Button(window, ID_IMAGE_ZOOMIN);
     ASSERT_TRUE(window->imagePanel->zoomed);
 
-    ScopedFileChooserAnswers chooser;
-    chooser.Choose(dir.Path("zoomed.png"));
-    ScopedLogRecorder log;
-    Command(window, ID_MENU_SAVE_IMAGE);
-    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Image View Saved"}));
-    wxImage written;
-    ASSERT_TRUE(written.LoadFile(dir.Path("zoomed.png"), wxBITMAP_TYPE_PNG));
-    EXPECT_TRUE(SaveBitmapPng(wxBitmap(written), ScreenshotPath("export-image-zoomed")));
-    EXPECT_EQ(written.GetSize(), BufferSize(window->imagePanel));
+    const wxImage written =
+        ExportShown(window, window->imagePanel, ID_MENU_SAVE_IMAGE, "zoomed.png", wxBITMAP_TYPE_PNG,
+                    "Image View Saved", "export-image-zoomed");
+    ASSERT_TRUE(written.IsOk());
     EXPECT_NE(written.GetSize(), picture.GetSize());
-    EXPECT_TRUE(SamePixels(written, window->imagePanel->GetBufferImage()));
 
     // Probe pixels: each shows the block under it at the zoom (two screen
     // pixels per picture pixel), away from block edges.
@@ -273,16 +289,9 @@ TEST_F(MainFrameExportZoom, ZoomedWorldMapIsExportedAsShown)
     SetProgramFolder(wxEmptyString);
     ASSERT_TRUE(window->mapPanel->zoomed);
 
-    ScopedFileChooserAnswers chooser;
-    chooser.Choose(dir.Path("world.tif"));
-    ScopedLogRecorder log;
-    Command(window, ID_MENU_SAVE_MAP);
-    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Map View Saved"}));
-    wxImage written;
-    ASSERT_TRUE(written.LoadFile(dir.Path("world.tif"), wxBITMAP_TYPE_TIFF));
-    EXPECT_TRUE(SaveBitmapPng(wxBitmap(written), ScreenshotPath("export-map-zoomed")));
-    EXPECT_EQ(written.GetSize(), BufferSize(window->mapPanel));
-    EXPECT_TRUE(SamePixels(written, window->mapPanel->GetBufferImage()));
+    const wxImage written = ExportShown(window, window->mapPanel, ID_MENU_SAVE_MAP, "world.tif",
+                                        wxBITMAP_TYPE_TIFF, "Map View Saved", "export-map-zoomed");
+    ASSERT_TRUE(written.IsOk());
 
     // One picture pixel per screen pixel, the crop at the picture's top-left
     // corner; the graticule's dots cover a few probes.

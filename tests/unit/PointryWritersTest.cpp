@@ -7,8 +7,8 @@
 #include <wx/dir.h>
 
 #include <algorithm>
-
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace {
@@ -28,6 +28,26 @@ const Writer Writers[] = {
 bool ReadBack(Pointry& list, const Writer& writer, const wxString& path)
 {
     return writer.reader ? (list.*writer.reader)(path, false) : list.Load(path, false);
+}
+
+// A check of one save: the writer, its file, what the save returned and what
+// it logged (the recorder lives until the check is done).
+using SaveCheck = std::function<void(const Writer& writer, const wxString& path, bool saved,
+                                     const ScopedLogRecorder& log)>;
+
+// The list that fill makes, saved by each writer into a folder of its own.
+void SaveWithEachWriter(const std::function<void(Pointry&)>& fill, const SaveCheck& check)
+{
+    for (const Writer& writer : Writers) {
+        SCOPED_TRACE(writer.ext);
+        TempDir dir;
+        const wxString path = dir.Path(wxString("out.") + writer.ext);
+        Pointry list;
+        fill(list);
+        ScopedLogRecorder log;
+        const bool saved = list.SaveData(path, "");
+        check(writer, path, saved, log);
+    }
 }
 
 // Positions of every line of the GeoJSON file's MultiLineString features.
@@ -57,28 +77,27 @@ TEST(PointryWriters, CoordinatesOffTheGlobe)
         {1e308, 10, true}, {-1e308, 10, false}, {1e6, 10, true},
         {10, 1e308, true}, {10, -1e308, false}, {10, 1e6, true},
     };
-    for (const Writer& writer : Writers) {
-        for (const Case& c : cases) {
-            const std::string ext = writer.ext;
-            SCOPED_TRACE(ext + " " + Num(c.lat) + "," + Num(c.lon));
-            TempDir dir;
-            const wxString path = dir.Path("out." + ext);
-            Pointry list;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Num(c.lat) + "," + Num(c.lon));
+        const auto fill = [&](Pointry& list) {
             list.push_back(MapPoint(0, 0, NoAltitude, MapPointType::Vertex, "", Red));
             list.push_back(MapPoint(c.lat, c.lon, NoAltitude, MapPointType::Vertex, "", Red));
             list.AddBreak();
-            ScopedLogRecorder log;
-            const bool saved = ext == "kml" || (ext == "geojson" && c.geojson);
-            EXPECT_EQ(list.SaveData(path, ""), saved);
-            EXPECT_EQ(wxFileExists(path), saved);
-            if (!saved) {
+        };
+        SaveWithEachWriter(fill, [&](const Writer& writer, const wxString& path, bool saved,
+                                     const ScopedLogRecorder& log) {
+            const std::string ext = writer.ext;
+            const bool written = ext == "kml" || (ext == "geojson" && c.geojson);
+            EXPECT_EQ(saved, written);
+            EXPECT_EQ(wxFileExists(path), written);
+            if (!written) {
                 ASSERT_EQ(log.Errors().size(), 1u);
                 EXPECT_EQ(log.Errors()[0],
                           "Error: Attempt to save invalid point data to file.\n\nLatitude, "
                           "Longitude or Altitude value out of range in point 2:\n" +
                               FormatNumber(c.lat, 6) + "," + FormatNumber(c.lon, 6) +
                               "\nNothing was saved to:\n" + path);
-                continue;
+                return;
             }
             EXPECT_TRUE(log.Errors().empty());
             EXPECT_LT(ReadFileBytes(path).size(), 4096u) << "the segment is written as its ends";
@@ -91,7 +110,7 @@ TEST(PointryWriters, CoordinatesOffTheGlobe)
             if (c.lat > RealPointMinLat) // no break follows a record below the break latitude
                 expected.push_back("B");
             EXPECT_EQ(Records(back), expected);
-        }
+        });
     }
 }
 
@@ -104,19 +123,17 @@ TEST(PointryWriters, NumbersNoReaderTakesBackAreNotWritten)
         double lat, lon, alt;
     };
     for (const Case& c : {Case{nan, 10, NoAltitude}, Case{10, -inf, NoAltitude}, Case{10, 20, inf}}) {
-        for (const Writer& writer : Writers) {
-            SCOPED_TRACE(std::string(writer.ext) + " " + Num(c.lat) + "," + Num(c.lon) + "," +
-                         Num(c.alt));
-            TempDir dir;
-            const wxString path = dir.Path(wxString("out.") + writer.ext);
-            Pointry list;
+        SCOPED_TRACE(Num(c.lat) + "," + Num(c.lon) + "," + Num(c.alt));
+        const auto fill = [&](Pointry& list) {
             list.push_back(MapPoint(1, 2, NoAltitude, MapPointType::Marked, "", Red));
             list.push_back(MapPoint(c.lat, c.lon, c.alt, MapPointType::Marked, "x", Red));
-            ScopedLogRecorder log;
-            EXPECT_FALSE(list.SaveData(path, ""));
+        };
+        SaveWithEachWriter(fill, [](const Writer&, const wxString& path, bool saved,
+                                    const ScopedLogRecorder& log) {
+            EXPECT_FALSE(saved);
             EXPECT_FALSE(wxFileExists(path));
             EXPECT_EQ(log.Errors().size(), 1u);
-        }
+        });
     }
 }
 
@@ -213,11 +230,7 @@ TEST(PointryWriters, OwnTextTakesWhatItsReaderTakes)
 
 TEST(PointryWriters, UnsetColourIsTheListsDefault)
 {
-    for (const Writer& writer : Writers) {
-        SCOPED_TRACE(writer.ext);
-        TempDir dir;
-        const wxString path = dir.Path(wxString("out.") + writer.ext);
-        Pointry list;
+    const auto fill = [](Pointry& list) {
         list.defaultColour = wxColour(1, 2, 3);
         list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "A", Red));
         list.AddBreak();
@@ -226,8 +239,10 @@ TEST(PointryWriters, UnsetColourIsTheListsDefault)
         list.push_back(MapPoint(-35, 150, NoAltitude, MapPointType::Vertex, "", wxColour()));
         list.push_back(MapPoint(-35.5, 150.5, NoAltitude, MapPointType::Vertex, "", wxColour()));
         list.AddBreak();
-        ScopedLogRecorder log; // a toolkit assert would fail the test
-        list.SaveData(path, "");
+    };
+    // The save's log recorder also turns a toolkit assert into a failure.
+    SaveWithEachWriter(fill, [](const Writer& writer, const wxString& path, bool,
+                                const ScopedLogRecorder& log) {
         EXPECT_TRUE(log.Errors().empty());
         Pointry back; // its own default colour is white
         ASSERT_TRUE(ReadBack(back, writer, path));
@@ -238,25 +253,23 @@ TEST(PointryWriters, UnsetColourIsTheListsDefault)
         std::sort(colours.begin(), colours.end());
         colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
         EXPECT_EQ(colours, (Strings{"010203ff", "A" + Hex(Red), "B010203ff"}));
-    }
+    });
 }
 
 TEST(PointryWriters, CircleOffTheGlobeIsNotWritten)
 {
     // A circle round a centre far off the globe (an AMG line can give one).
-    for (const Writer& writer : Writers) {
-        SCOPED_TRACE(writer.ext);
-        TempDir dir;
-        const wxString path = dir.Path(wxString("out.") + writer.ext);
-        Pointry list;
+    const auto fill = [](Pointry& list) {
         list.AddCircle(6, -2.7e17, 2, Red, "far", NoAltitude, AltitudeMode::Absolute);
-        ScopedLogRecorder log;
-        if (list.SaveData(path, "")) {
+    };
+    SaveWithEachWriter(fill, [](const Writer& writer, const wxString& path, bool saved,
+                                const ScopedLogRecorder& log) {
+        if (saved) {
             Pointry back;
             EXPECT_TRUE(ReadBack(back, writer, path)) << "what is written loads again";
         } else {
             EXPECT_FALSE(wxFileExists(path));
             EXPECT_EQ(log.Errors().size(), 1u);
         }
-    }
+    });
 }

@@ -15,8 +15,12 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
         Clear();
     fileName = path;
 
+    // Element texts kept in their elements: the reader only asks for the first
+    // text of ele and name (child_value), which this leaves the same, and a
+    // track point then needs three tree nodes instead of five.
     pugi::xml_document document;
-    if (!PointryXML::LoadDocument(document, path, "GPX", "gpx"))
+    if (!PointryXML::LoadDocument(document, path, "GPX", "gpx",
+                                  pugi::parse_default | pugi::parse_embed_pcdata))
         return false;
     const pugi::xml_node root = document.first_child();
 
@@ -64,14 +68,14 @@ bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
         wxLogError("Invalid GPX Point element. at char #: %i", PointryXML::Offset(element));
         return false;
     }
-    MapPoint record(PointryXML::ReadNumber(lat), PointryXML::ReadNumber(lon), NoAltitude, type,
-                    wxString(), currentColour, AltitudeMode::Absolute);
+    MapPoint& record = emplace_back(PointryXML::ReadNumber(lat), PointryXML::ReadNumber(lon),
+                                    NoAltitude, type, wxString(), currentColour,
+                                    AltitudeMode::Absolute);
     const pugi::xml_node ele = element.child("ele");
     if (ele && *ele.child_value() != '\0')
         record.alt = PointryXML::ReadNumber(ele.child_value());
     const pugi::xml_node name = element.child("name");
     if (name)
         record.label = wxString::FromUTF8(name.child_value());
-    push_back(record);
     return true;
 }

@@ -1,11 +1,15 @@
 #include "PointryXML.h"
 
+#include "LargePageMemory.h"
+
 #include <pugixml.hpp>
+#include <sys/stat.h>
 #include <wx/log.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace {
 template <class Char> bool IsSpace(Char c)
@@ -104,10 +108,18 @@ double ReadNumber(const char* utf8)
 }
 
 bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
-                  const char* rootName)
+                  const char* rootName, unsigned options)
 {
-    const pugi::xml_parse_result result =
-        document.load_file(static_cast<const char*>(path.fn_str()));
+    const wxScopedCharBuffer name = path.fn_str();
+    // The tree of a large file goes into large blocks of memory.
+    constexpr off_t LargeFile = 4 << 20;
+    LargePageMemory::InstallForXML();
+    struct stat st;
+    const bool large = stat(name.data(), &st) == 0 && st.st_size >= LargeFile;
+    std::optional<LargePageMemory::Scope> scope;
+    if (large)
+        scope.emplace();
+    const pugi::xml_parse_result result = document.load_file(name.data(), options);
     if (!result) {
         wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i", format, path,
                    result.description(), static_cast<int>(result.offset));

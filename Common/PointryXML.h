@@ -1,13 +1,9 @@
 #pragma once
 // Helpers shared by the XML point-list readers (KML, GPX, OpenStreetMap).
+#include <pugixml.hpp>
 #include <wx/string.h>
 
 #include <string>
-
-namespace pugi {
-class xml_document;
-class xml_node;
-} // namespace pugi
 
 namespace PointryXML {
 
@@ -29,10 +25,10 @@ double ReadNumber(const std::wstring& text, size_t& pos, bool* finite = nullptr)
 double ReadNumber(const wxString& text);
 double ReadNumber(const char* utf8);
 
-// Loads the file with the parser's default options and checks the root
-// element's name. Failures are logged with the format's name ("KML", "GPX",
-// "OSM") in the messages; the result is false then.
+// Loads the file with the parser's options (default: pugi::parse_default) and
+// checks the root element's name. Failures are logged with the format's name
+// ("KML", "GPX", "OSM") in the messages; the result is false then.
 bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
-                  const char* rootName);
+                  const char* rootName, unsigned options = pugi::parse_default);
 
 } // namespace PointryXML

@@ -1,0 +1,87 @@
+#include "LargePageMemory.h"
+#include "Pointry.h"
+#include "PointryRecords.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+TEST(LargePageMemory, BlocksServeAScopeAndGoBackWhenAllIsFreed)
+{
+    ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
+    // Outside a scope: the ordinary heap.
+    void* plain = LargePageMemory::Allocate(100);
+    EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+
+    std::vector<std::pair<unsigned char*, size_t>> pieces;
+    {
+        LargePageMemory::Scope scope;
+        // Small pieces fill shared blocks, a large one gets its own; every
+        // piece is aligned as the heap's and does not overlap the others.
+        for (size_t size : {size_t(1), size_t(15), size_t(32768), size_t(40) << 20, size_t(0),
+                            size_t(7) << 20, size_t(32768)}) {
+            for (int i = 0; i < 300; ++i) {
+                auto* p = static_cast<unsigned char*>(LargePageMemory::Allocate(size));
+                ASSERT_NE(p, nullptr);
+                EXPECT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+                std::memset(p, static_cast<int>(pieces.size() & 0xff), size);
+                pieces.emplace_back(p, size);
+                if (size >= (size_t(7) << 20))
+                    break;
+            }
+        }
+        EXPECT_GT(LargePageMemory::HeldBytes(), size_t(40) << 20);
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const auto [p, size] = pieces[i];
+        if (size == 0)
+            continue;
+        for (size_t at : {size_t(0), size / 2, size - 1}) {
+            EXPECT_EQ(p[at], static_cast<unsigned char>(i & 0xff)) << i;
+        }
+    }
+    // Given back in another order than taken; the heap's piece too.
+    for (size_t i = 0; i < pieces.size(); i += 2)
+        LargePageMemory::Deallocate(pieces[i].first);
+    EXPECT_GT(LargePageMemory::HeldBytes(), 0u);
+    for (size_t i = 1; i < pieces.size(); i += 2)
+        LargePageMemory::Deallocate(pieces[i].first);
+    LargePageMemory::Deallocate(plain);
+    LargePageMemory::Deallocate(nullptr);
+    EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+}
+
+// A file above the size whose tree goes into large blocks reads the same
+// records as small files do, and the blocks go back with the document.
+TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)
+{
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\">\n";
+    Strings expected;
+    const int count = 60000;
+    for (int i = 0; i < count; ++i) {
+        const std::string lat = std::to_string(i % 90) + ".25";
+        const std::string name = i % 3 == 0   ? "<name><![CDATA[c&" + std::to_string(i) + "]]></name>"
+                                 : i % 3 == 1 ? "<name>n" + std::to_string(i) + "<x/>tail</name>"
+                                              : "";
+        gpx += "<wpt lat=\"" + lat + "\" lon=\"-" + lat + "\"><ele>" + std::to_string(i) +
+               "</ele>" + name + "<time>2024-01-01T00:00:00Z</time><desc>padding text</desc></wpt>\n";
+        const std::string label = i % 3 == 0   ? ":c&" + std::to_string(i)
+                                  : i % 3 == 1 ? ":n" + std::to_string(i)
+                                               : "";
+        expected.push_back("M:" + lat + ",-" + lat + "," + std::to_string(i) + label);
+        expected.push_back("B");
+    }
+    gpx += "</gpx>\n";
+    ASSERT_GT(gpx.size(), size_t(4) << 20);
+
+    Pointry list;
+    const Loaded r = LoadFileText(list, gpx, "large.gpx", false, false, &Pointry::Load);
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.records, expected);
+    EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+}

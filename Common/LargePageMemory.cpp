@@ -83,6 +83,58 @@ void* AllocateFromBlocks(size_t size)
     return pointer;
 }
 
+// ---------------------------------------------------------------- pools
+// A slab is one huge page: its header, then objects of one size.
+struct Slab
+{
+    size_t live = 0;           // objects handed out and not given back
+    size_t bump = 0;           // offset of the first never-used byte
+    void* freed = nullptr;     // objects given back, linked through their first word
+    Slab* nextPartial = nullptr; // slabs of this size with room, not the current one
+    Slab* prevPartial = nullptr;
+    bool inPartial = false;
+};
+constexpr size_t SlabHeader = (sizeof(Slab) + 63) / 64 * 64;
+constexpr size_t SizeClasses = LargePageMemory::MaxPooled / Alignment;
+
+struct SizeClass
+{
+    Slab* current = nullptr;
+    Slab* partial = nullptr;
+};
+SizeClass classes[SizeClasses];
+std::mutex poolMutex;
+size_t slabCount = 0;
+
+void Unlink(SizeClass& c, Slab* slab)
+{
+    if (slab->prevPartial)
+        slab->prevPartial->nextPartial = slab->nextPartial;
+    else
+        c.partial = slab->nextPartial;
+    if (slab->nextPartial)
+        slab->nextPartial->prevPartial = slab->prevPartial;
+    slab->nextPartial = slab->prevPartial = nullptr;
+    slab->inPartial = false;
+}
+
+void* TakeFrom(Slab* slab, size_t size)
+{
+    if (slab->freed) {
+        void* p = slab->freed;
+        slab->freed = *static_cast<void**>(p);
+        ++slab->live;
+        return p;
+    }
+    if (slab->bump + size <= HugePage) {
+        void* p = reinterpret_cast<char*>(slab) + slab->bump;
+        slab->bump += size;
+        ++slab->live;
+        return p;
+    }
+    return nullptr;
+}
+
 void* AllocateForXML(size_t size) { return LargePageMemory::Allocate(size); }
 void DeallocateForXML(void* pointer) { LargePageMemory::Deallocate(pointer); }
 } // namespace
@@ -147,6 +199,74 @@ void Deallocate(void* pointer)
         }
     }
     std::free(pointer);
+}
+
+void* PoolAllocate(size_t size)
+{
+#ifdef POINTRY_CHECKED_HEAP
+    return ::operator new(size);
+#else
+    size = RoundUp(size == 0 ? 1 : size, Alignment);
+    SizeClass& c = classes[size / Alignment - 1];
+    std::lock_guard<std::mutex> lock(poolMutex);
+    if (c.current)
+        if (void* p = TakeFrom(c.current, size))
+            return p;
+    // The current slab is full: go on with one that has room, or a new one.
+    if (c.partial) {
+        Slab* slab = c.partial;
+        Unlink(c, slab);
+        c.current = slab;
+    } else {
+        char* start = MapBlock(HugePage);
+        if (!start)
+            throw std::bad_alloc();
+        ++slabCount;
+        c.current = new (start) Slab;
+        c.current->bump = SlabHeader;
+    }
+    return TakeFrom(c.current, size);
+#endif
+}
+
+void PoolDeallocate(void* pointer, size_t size) noexcept
+{
+#ifdef POINTRY_CHECKED_HEAP
+    (void)size;
+    ::operator delete(pointer);
+#else
+    if (!pointer)
+        return;
+    size = RoundUp(size == 0 ? 1 : size, Alignment);
+    SizeClass& c = classes[size / Alignment - 1];
+    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(pointer) &
+                                         ~(std::uintptr_t(HugePage) - 1));
+    std::lock_guard<std::mutex> lock(poolMutex);
+    *static_cast<void**>(pointer) = slab->freed;
+    slab->freed = pointer;
+    --slab->live;
+    if (slab == c.current)
+        return;
+    if (slab->live == 0) {
+        if (slab->inPartial)
+            Unlink(c, slab);
+        slab->~Slab();
+        munmap(slab, HugePage);
+        --slabCount;
+    } else if (!slab->inPartial) {
+        slab->nextPartial = c.partial;
+        if (c.partial)
+            c.partial->prevPartial = slab;
+        c.partial = slab;
+        slab->inPartial = true;
+    }
+#endif
+}
+
+size_t PooledBytes()
+{
+    std::lock_guard<std::mutex> lock(poolMutex);
+    return slabCount * HugePage;
 }
 
 size_t HeldBytes()

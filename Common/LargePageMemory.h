@@ -4,6 +4,7 @@
 // a million elements fills hundreds of megabytes; first touching them page by
 // page costs more than the parse itself.
 #include <cstddef>
+#include <new>
 
 namespace LargePageMemory {
 
@@ -30,4 +31,41 @@ void Deallocate(void* pointer);
 // Bytes held in large blocks now (for tests).
 size_t HeldBytes();
 
+// Pools of objects of one size (at most MaxPooled bytes) in slabs of one huge
+// page each; a slab goes back to the system when its last object is freed
+// (except the one each size allocates from). Sanitizer builds use the heap.
+constexpr size_t MaxPooled = 256;
+void* PoolAllocate(size_t size);
+void PoolDeallocate(void* pointer, size_t size) noexcept;
+size_t PooledBytes(); // bytes held in slabs now (for tests)
+
 } // namespace LargePageMemory
+
+// Allocator of the point list's records: one record at a time from the pools,
+// anything else from the heap. All instances are interchangeable.
+template <class T> struct RecordAllocator
+{
+    using value_type = T;
+
+    RecordAllocator() noexcept = default;
+    template <class U> RecordAllocator(const RecordAllocator<U>&) noexcept {}
+
+    static constexpr bool Pooled = sizeof(T) <= LargePageMemory::MaxPooled && alignof(T) <= 16;
+
+    T* allocate(size_t n)
+    {
+        if (Pooled && n == 1)
+            return static_cast<T*>(LargePageMemory::PoolAllocate(sizeof(T)));
+        return static_cast<T*>(::operator new(n * sizeof(T)));
+    }
+    void deallocate(T* pointer, size_t n) noexcept
+    {
+        if (Pooled && n == 1)
+            LargePageMemory::PoolDeallocate(pointer, sizeof(T));
+        else
+            ::operator delete(pointer);
+    }
+
+    template <class U> bool operator==(const RecordAllocator<U>&) const noexcept { return true; }
+    template <class U> bool operator!=(const RecordAllocator<U>&) const noexcept { return false; }
+};

@@ -1,6 +1,7 @@
 #pragma once
 // Point records and the point list with its readers and writers.
 #include "KMLStyle.h"
+#include "LargePageMemory.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <wx/colour.h>
@@ -84,7 +85,9 @@ extern const wxString PointListOpenTitle;
 // Index of a GeoJSON type name (Point ... FeatureCollection), -1 for any other text.
 int GeoJSONTypeIndex(const wxString& type);
 
-class Pointry : public std::list<MapPoint>
+// The records live in pools of huge pages: a list of a million records
+// then costs a few hundred page faults instead of tens of thousands.
+class Pointry : public std::list<MapPoint, RecordAllocator<MapPoint>>
 {
 public:
     Pointry();

@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -84,4 +86,41 @@ TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)
     EXPECT_TRUE(r.errors.empty());
     EXPECT_EQ(r.records, expected);
     EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+}
+
+// Records move between lists, are erased in any order and are all given
+// back: the values stay whole and the slabs return to the system.
+TEST(LargePageMemory, PointListRecordsComeFromSlabsThatGoBack)
+{
+    const size_t before = LargePageMemory::PooledBytes();
+    Pointry a, b;
+    const int count = 60000;
+    for (int i = 0; i < count; ++i)
+        a.emplace_back(i, -i, i * 0.5, MapPointType::Vertex,
+                       i % 2 ? wxString::Format("record %d", i) : wxString(), wxColour(1, 2, 3));
+    auto middle = a.begin();
+    std::advance(middle, count / 2);
+    b.splice(b.end(), a, middle, a.end());
+    // Every other record of b erased, then new ones taking the freed places.
+    for (auto it = b.begin(); it != b.end(); ++it)
+        it = b.erase(it);
+    for (int j = 0; j < count / 4; ++j)
+        a.emplace_back(count + j, 0, 0, MapPointType::Break, wxString(), wxColour(4, 5, 6));
+    ASSERT_EQ(a.size(), size_t(count / 2 + count / 4));
+    ASSERT_EQ(b.size(), size_t(count / 4));
+    int i = 0;
+    for (const MapPoint& p : a) {
+        ASSERT_EQ(p.lat, i);
+        ASSERT_EQ(p.label, i < count && i % 2 ? wxString::Format("record %d", i) : wxString());
+        i = i + 1 == count / 2 ? count : i + 1;
+    }
+    i = count / 2 + 1;
+    for (const MapPoint& p : b) {
+        ASSERT_EQ(p.lon, -i);
+        ASSERT_EQ(p.label, wxString::Format("record %d", i));
+        i += 2;
+    }
+    a.Clear();
+    b.Clear();
+    EXPECT_LE(LargePageMemory::PooledBytes(), std::max(before, size_t(2) << 20));
 }

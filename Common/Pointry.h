@@ -172,6 +172,9 @@ public:
     nlohmann::ordered_json& SaveJSONPoint(nlohmann::ordered_json& feature,
                                           const nlohmann::ordered_json& position,
                                           const wxString& label, const wxColour& colour);
+    // The document SaveGeoJSON writes, as a value tree (SaveGeoJSON streams
+    // the same text without building it). Sets hasRelativeAlt as a save does.
+    nlohmann::ordered_json BuildGeoJSONDocument(wxString header);
 
     wxString fileName;                     // file last loaded, or last saved as own text
     wxColour defaultColour{255, 255, 255}; // colour of records where the file gives none

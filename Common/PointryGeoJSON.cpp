@@ -429,23 +429,13 @@ wxString Pointry::LoadJSONLabel(const ordered_json& object)
 
 // ---------------------------------------------------------------- writer
 
-ordered_json& Pointry::AddJSONPosition(ordered_json& out, MapPoint record)
+namespace {
+// The positions between two vertices of a line and the end one: visit(lat,
+// lon, alt, end) for each, end true for the to vertex itself. A segment with
+// an end off the globe (other formats' readers take any number) is written
+// as its two ends.
+template <class Visit> void GreatCirclePositions(const MapPoint& from, const MapPoint& to, Visit visit)
 {
-    out = ordered_json::array();
-    out.push_back(record.lon);
-    out.push_back(record.lat);
-    if (record.HasAltitude()) {
-        out.push_back(record.alt);
-        if (record.altMode == AltitudeMode::RelativeToGround)
-            hasRelativeAlt = true;
-    }
-    return out;
-}
-
-void Pointry::AddJSONGreatCircle(ordered_json& piece, MapPoint from, MapPoint to)
-{
-    // A segment with an end off the globe (other formats' readers take any
-    // number) is written as its two ends.
     int n = 0;
     if (OnTheGlobe(from) && OnTheGlobe(to)) {
         const double nLat = RoundHalfUp(std::fabs(to.lat - from.lat));
@@ -462,18 +452,86 @@ void Pointry::AddJSONGreatCircle(ordered_json& piece, MapPoint from, MapPoint to
         // Added positions carry an altitude only when both ends have one.
         const bool withAltitude = from.HasAltitude() && to.HasAltitude();
         for (int i = 1; i < n; ++i) {
-            MapPoint between;
-            double back = 0;
-            CWorld::DirectGeodesic(from.lat, from.lon, bearing, i * step, between.lat, between.lon,
-                                   back);
-            between.alt = withAltitude ? from.alt + (to.alt - from.alt) * i / n : NoAltitude;
-            between.altMode = AltitudeMode::Absolute;
-            ordered_json position;
-            piece.push_back(std::move(AddJSONPosition(position, between)));
+            double lat = 0, lon = 0, back = 0;
+            CWorld::DirectGeodesic(from.lat, from.lon, bearing, i * step, lat, lon, back);
+            visit(lat, lon, withAltitude ? from.alt + (to.alt - from.alt) * i / n : NoAltitude,
+                  false);
         }
     }
-    ordered_json position;
-    piece.push_back(std::move(AddJSONPosition(position, to)));
+    visit(to.lat, to.lon, to.alt, true);
+}
+
+// What the document lists, in its order: the colour groups with their line
+// pieces (a piece of one vertex is a single position of the group's
+// MultiPoint feature, a longer one a line of its MultiLineString feature),
+// then the records that become Point features.
+struct GeoJSONLayout
+{
+    struct Piece
+    {
+        size_t first = 0; // in vertices
+        size_t count = 0;
+    };
+    struct Group
+    {
+        size_t firstPiece = 0;
+        size_t pieces = 0;
+        wxColour colour;
+        bool singles = false;
+        bool lines = false;
+    };
+    std::vector<const MapPoint*> vertices;
+    std::vector<Piece> pieces;
+    std::vector<Group> groups;
+    std::vector<const MapPoint*> points;
+};
+
+void WriteColourProperties(psJSON::JSONFileStream& out, const wxColour& colour)
+{
+    const std::string text = ColourText(colour);
+    out.Key("color");
+    out.PlainString(text);
+    out.Key("stroke");
+    out.PlainString(text);
+}
+
+void BeginFeature(psJSON::JSONFileStream& out, const char* geometryType)
+{
+    out.BeginObject();
+    out.Key("type");
+    out.PlainString("Feature");
+    out.Key("geometry");
+    out.BeginObject();
+    out.Key("type");
+    out.PlainString(geometryType);
+    out.Key("coordinates");
+}
+} // namespace
+
+ordered_json& Pointry::AddJSONPosition(ordered_json& out, MapPoint record)
+{
+    out = ordered_json::array();
+    out.push_back(record.lon);
+    out.push_back(record.lat);
+    if (record.HasAltitude()) {
+        out.push_back(record.alt);
+        if (record.altMode == AltitudeMode::RelativeToGround)
+            hasRelativeAlt = true;
+    }
+    return out;
+}
+
+void Pointry::AddJSONGreatCircle(ordered_json& piece, MapPoint from, MapPoint to)
+{
+    GreatCirclePositions(from, to, [&](double lat, double lon, double alt, bool end) {
+        ordered_json position;
+        if (end)
+            AddJSONPosition(position, to);
+        else
+            AddJSONPosition(position, MapPoint(lat, lon, alt, MapPointType::Vertex, wxString(),
+                                               to.colour, AltitudeMode::Absolute));
+        piece.push_back(std::move(position));
+    });
 }
 
 ordered_json& Pointry::SaveJSONMultiPoint(ordered_json& feature, ordered_json coordinates,
@@ -519,6 +577,122 @@ ordered_json& Pointry::SaveJSONPoint(ordered_json& feature, const ordered_json& 
     return feature;
 }
 
+// Walks the records as the document groups them. The layout holds pointers
+// into the list, which must not change while it is used.
+static GeoJSONLayout LayOutGeoJSON(const Pointry& list)
+{
+    GeoJSONLayout layout;
+    wxColour groupColour = Palette::White;
+    size_t pieceStart = 0; // first vertex of the piece being collected
+    size_t groupStart = 0; // first piece of the group being collected
+
+    auto flushPiece = [&]() {
+        const size_t count = layout.vertices.size() - pieceStart;
+        if (count > 0)
+            layout.pieces.push_back(GeoJSONLayout::Piece{pieceStart, count});
+        pieceStart = layout.vertices.size();
+    };
+    auto flushGroup = [&]() {
+        GeoJSONLayout::Group group{groupStart, layout.pieces.size() - groupStart, groupColour};
+        for (size_t i = group.firstPiece; i < layout.pieces.size(); ++i)
+            (layout.pieces[i].count == 1 ? group.singles : group.lines) = true;
+        if (group.pieces > 0)
+            layout.groups.push_back(group);
+        groupStart = layout.pieces.size();
+    };
+
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        const MapPoint& record = *it;
+        if (record.type == MapPointType::Break) {
+            flushPiece();
+            continue;
+        }
+        const wxColour colour = list.WrittenColour(record.colour);
+        if (colour != groupColour) {
+            flushPiece();
+            flushGroup();
+            groupColour = colour;
+        }
+        if (record.type == MapPointType::Marked) {
+            layout.points.push_back(&record);
+            continue;
+        }
+        if (record.type == MapPointType::Circle) {
+            // A circle block: header, centre, then the closed ring up to the break.
+            flushPiece();
+            if (++it == list.end())
+                break;
+            if (it->type == MapPointType::Break)
+                continue;
+            groupColour = list.WrittenColour(it->colour);
+            const MapPoint* last = nullptr;
+            while (++it != list.end() && it->type != MapPointType::Break) {
+                layout.vertices.push_back(&*it);
+                last = &*it;
+            }
+            flushPiece();
+            if (last && !last->label.empty())
+                layout.points.push_back(last);
+            if (it == list.end())
+                break;
+            continue;
+        }
+        layout.vertices.push_back(&record);
+        if (!record.label.empty())
+            layout.points.push_back(&record);
+    }
+    flushPiece();
+    flushGroup();
+    return layout;
+}
+
+ordered_json Pointry::BuildGeoJSONDocument(wxString header)
+{
+    hasRelativeAlt = false;
+    ordered_json root = ordered_json::object();
+    if (!header.empty()) {
+        header.Replace("//", "");
+        ToJSONString(root["//"], header);
+    }
+    root["type"] = "FeatureCollection";
+
+    const GeoJSONLayout layout = LayOutGeoJSON(*this);
+    ordered_json features = ordered_json::array();
+    for (const GeoJSONLayout::Group& group : layout.groups) {
+        ordered_json singles = ordered_json::array();
+        ordered_json lines = ordered_json::array();
+        for (size_t i = group.firstPiece; i < group.firstPiece + group.pieces; ++i) {
+            const GeoJSONLayout::Piece& piece = layout.pieces[i];
+            const MapPoint* const* vertex = &layout.vertices[piece.first];
+            ordered_json positions = ordered_json::array();
+            ordered_json position;
+            positions.push_back(std::move(AddJSONPosition(position, *vertex[0])));
+            for (size_t v = 1; v < piece.count; ++v)
+                AddJSONGreatCircle(positions, *vertex[v - 1], *vertex[v]);
+            if (piece.count == 1)
+                singles.push_back(std::move(positions[0]));
+            else
+                lines.push_back(std::move(positions));
+        }
+        ordered_json feature;
+        if (!singles.empty())
+            features.push_back(
+                std::move(SaveJSONMultiPoint(feature, std::move(singles), group.colour)));
+        if (!lines.empty())
+            features.push_back(
+                std::move(SaveJSONMultiLineString(feature, std::move(lines), group.colour)));
+    }
+    for (const MapPoint* point : layout.points) {
+        ordered_json position;
+        ordered_json feature;
+        AddJSONPosition(position, *point);
+        features.push_back(
+            std::move(SaveJSONPoint(feature, position, point->label, WrittenColour(point->colour))));
+    }
+    root["features"] = std::move(features);
+    return root;
+}
+
 bool Pointry::SaveGeoJSON(wxString path, wxString header)
 {
     hasRelativeAlt = false;
@@ -535,101 +709,100 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
         return false;
     }
 
-    ordered_json root = ordered_json::object();
+    // The document is written as BuildGeoJSONDocument builds it, straight into
+    // the file. When the file does not open, the walk still runs (writing
+    // nothing), so that the altitude warning below comes all the same.
+    psJSON::JSONFileStream out{wxFileName(path)};
+    out.Open();
+    out.BeginObject();
     if (!header.empty()) {
         header.Replace("//", "");
-        ToJSONString(root["//"], header);
+        out.Key("//");
+        out.String(header.utf8_string());
     }
-    root["type"] = "FeatureCollection";
+    out.Key("type");
+    out.PlainString("FeatureCollection");
+    out.Key("features");
+    out.BeginArray();
 
-    wxColour groupColour = Palette::White;
-    ordered_json piece = ordered_json::array();
-    ordered_json lines = ordered_json::array();
-    ordered_json singles = ordered_json::array();
-    ordered_json features = ordered_json::array();
-    std::vector<const MapPoint*> pointRecords;
-    const MapPoint* previous = nullptr;
-
-    auto flushPiece = [&]() {
-        if (piece.size() >= 2)
-            lines.push_back(std::move(piece));
-        else if (piece.size() == 1)
-            singles.push_back(std::move(piece[0]));
-        piece = ordered_json::array();
+    auto writePosition = [&](double lat, double lon, double alt) {
+        out.BeginArray();
+        out.Number(lon);
+        out.Number(lat);
+        if (alt > NoAltitude)
+            out.Number(alt);
+        out.End();
     };
-    auto flushGroup = [&]() {
-        ordered_json feature;
-        if (!singles.empty())
-            features.push_back(
-                std::move(SaveJSONMultiPoint(feature, std::move(singles), groupColour)));
-        if (!lines.empty())
-            features.push_back(
-                std::move(SaveJSONMultiLineString(feature, std::move(lines), groupColour)));
-        singles = ordered_json::array();
-        lines = ordered_json::array();
+    auto writeRecord = [&](const MapPoint& record) {
+        writePosition(record.lat, record.lon, record.alt);
+        if (record.HasAltitude() && record.altMode == AltitudeMode::RelativeToGround)
+            hasRelativeAlt = true;
     };
-    auto writeVertex = [&](const MapPoint& record) {
-        if (piece.empty()) {
-            ordered_json position;
-            piece.push_back(std::move(AddJSONPosition(position, record)));
-        } else {
-            AddJSONGreatCircle(piece, *previous, record);
-        }
-        previous = &record;
-    };
-
-    for (const_iterator it = begin(); it != end(); ++it) {
-        const MapPoint& record = *it;
-        if (record.type == MapPointType::Break) {
-            flushPiece();
-            continue;
-        }
-        const wxColour colour = WrittenColour(record.colour);
-        if (colour != groupColour) {
-            flushPiece();
-            flushGroup();
-            groupColour = colour;
-        }
-        if (record.type == MapPointType::Marked) {
-            pointRecords.push_back(&record);
-            continue;
-        }
-        if (record.type == MapPointType::Circle) {
-            // A circle block: header, centre, then the closed ring up to the break.
-            flushPiece();
-            if (++it == end())
-                break;
-            if (it->type == MapPointType::Break)
+    const GeoJSONLayout layout = LayOutGeoJSON(*this);
+    auto writePieces = [&](const GeoJSONLayout::Group& group, bool singles) {
+        out.BeginArray();
+        for (size_t i = group.firstPiece; i < group.firstPiece + group.pieces; ++i) {
+            const GeoJSONLayout::Piece& piece = layout.pieces[i];
+            if ((piece.count == 1) != singles)
                 continue;
-            groupColour = WrittenColour(it->colour);
-            const MapPoint* last = nullptr;
-            while (++it != end() && it->type != MapPointType::Break) {
-                writeVertex(*it);
-                last = &*it;
+            const MapPoint* const* vertex = &layout.vertices[piece.first];
+            if (singles) {
+                writeRecord(*vertex[0]);
+                continue;
             }
-            flushPiece();
-            if (last && !last->label.empty())
-                pointRecords.push_back(last);
-            if (it == end())
-                break;
-            continue;
+            out.BeginArray();
+            writeRecord(*vertex[0]);
+            for (size_t v = 1; v < piece.count; ++v)
+                GreatCirclePositions(*vertex[v - 1], *vertex[v],
+                                     [&](double lat, double lon, double alt, bool end) {
+                                         if (end)
+                                             writeRecord(*vertex[v]);
+                                         else
+                                             writePosition(lat, lon, alt);
+                                     });
+            out.End();
         }
-        writeVertex(record);
-        if (!record.label.empty())
-            pointRecords.push_back(&record);
+        out.End();
+    };
+    for (const GeoJSONLayout::Group& group : layout.groups) {
+        for (const bool singles : {true, false}) {
+            if (!(singles ? group.singles : group.lines))
+                continue;
+            BeginFeature(out, singles ? "MultiPoint" : "MultiLineString");
+            writePieces(group, singles);
+            out.End(); // geometry
+            for (const char* name : {"properties", "style"}) {
+                out.Key(name);
+                out.BeginObject();
+                WriteColourProperties(out, group.colour);
+                out.End();
+                if (singles)
+                    break;
+            }
+            out.End();
+        }
     }
-    flushPiece();
-    flushGroup();
-    for (const MapPoint* point : pointRecords) {
-        ordered_json position;
-        ordered_json feature;
-        AddJSONPosition(position, *point);
-        features.push_back(
-            std::move(SaveJSONPoint(feature, position, point->label, WrittenColour(point->colour))));
+    for (const MapPoint* point : layout.points) {
+        BeginFeature(out, "Point");
+        writeRecord(*point);
+        out.End(); // geometry
+        out.Key("properties");
+        out.BeginObject();
+        WriteColourProperties(out, WrittenColour(point->colour));
+        if (!point->label.empty()) {
+            const std::string label = point->label.utf8_string();
+            for (const char* name : {"name", "title", "description"}) {
+                out.Key(name);
+                out.String(label);
+            }
+        }
+        out.End();
+        out.End();
     }
-    root["features"] = std::move(features);
+    out.End(); // features
+    out.End(); // root
 
-    const bool saved = psJSON::SaveJSONToFile(wxFileName(path), root);
+    const bool saved = out.Close();
     if (!saved)
         wxLogError("Failed to save GeoJSON output file.");
     if (hasRelativeAlt)

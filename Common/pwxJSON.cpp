@@ -6,10 +6,11 @@
 #include <wx/log.h>
 #include <wx/stream.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <exception>
-#include <iomanip>
 #include <istream>
-#include <ostream>
 #include <streambuf>
 #include <string>
 #include <vector>
@@ -39,43 +40,6 @@ private:
     char block[1 << 16];
 };
 
-// A standard stream buffer that hands the serialised text to the save helper
-// in blocks of a megabyte (each block is a system call).
-class BlockOutputBuffer : public std::streambuf
-{
-public:
-    explicit BlockOutputBuffer(SafeFileWriter& writer) : writer(writer), block(1 << 20)
-    {
-        setp(block.data(), block.data() + block.size());
-    }
-
-protected:
-    int_type overflow(int_type c) override
-    {
-        Flush();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            *pptr() = traits_type::to_char_type(c);
-            pbump(1);
-        }
-        return writer.HasFailed() ? traits_type::eof() : traits_type::not_eof(c);
-    }
-    int sync() override
-    {
-        Flush();
-        return writer.HasFailed() ? -1 : 0;
-    }
-
-private:
-    void Flush()
-    {
-        if (pptr() > pbase())
-            writer.Write(pbase(), static_cast<size_t>(pptr() - pbase()));
-        setp(block.data(), block.data() + block.size());
-    }
-
-    SafeFileWriter& writer;
-    std::vector<char> block;
-};
 } // namespace
 
 namespace psJSON {
@@ -180,40 +144,209 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep)
     }
 }
 
-bool SaveJSONToFile(wxFileName name, const ordered_json& value)
+// The serialised text, handed to the save helper in blocks of a megabyte
+// (each block is a system call).
+class JSONFileStream::Output : public nlohmann::detail::output_adapter_protocol<char>
 {
-    const wxString path = name.GetFullPath();
-    if (!name.IsOk()) {
+public:
+    explicit Output(SafeFileWriter& writer) : writer(writer) { block.reserve(Block + 4096); }
+
+    void write_character(char c) override
+    {
+        block.push_back(c);
+        if (block.size() >= Block)
+            Flush();
+    }
+    void write_characters(const char* s, std::size_t length) override
+    {
+        block.append(s, length);
+        if (block.size() >= Block)
+            Flush();
+    }
+    void Flush()
+    {
+        if (!block.empty())
+            writer.Write(block.data(), block.size());
+        block.clear();
+    }
+
+private:
+    static constexpr size_t Block = 1 << 20;
+    SafeFileWriter& writer;
+    std::string block;
+};
+
+JSONFileStream::JSONFileStream(wxFileName name)
+    : path(name.GetFullPath()), nameOk(name.IsOk()), writer(new SafeFileWriter(path)),
+      output(std::make_shared<Output>(*writer)),
+      serializer(new nlohmann::detail::serializer<ordered_json>(output, ' ')), text("")
+{
+}
+
+JSONFileStream::~JSONFileStream() = default;
+
+bool JSONFileStream::Open()
+{
+    if (!nameOk) {
         wxLogError("Error saving to JSON file:\n%s", path);
         return false;
     }
-    SafeFileWriter writer(path);
-    if (!writer.Open()) {
+    if (!writer->Open()) {
         psFileCommon::OpenFailedMessage(path);
         wxLogError("Error saving to JSON file:\n%s", path);
         return false;
     }
-    static const char bom[] = "\xEF\xBB\xBF";
-    writer.Write(bom, 3);
-    // Serialised straight into the file, indented by three blanks (the
-    // library's own form for a stream of width 3); the target is replaced
-    // only by a complete file.
-    BlockOutputBuffer buffer(writer);
-    std::ostream out(&buffer);
+    opened = true;
+    Write("\xEF\xBB\xBF", 3);
+    return true;
+}
+
+void JSONFileStream::Write(const char* bytes, size_t length)
+{
+    if (opened && error.empty())
+        output->write_characters(bytes, length);
+}
+
+void JSONFileStream::Indent(size_t levels)
+{
+    static const std::string blanks(96, ' ');
+    for (size_t n = levels * 3; n > 0;) {
+        const size_t part = std::min(n, blanks.size());
+        Write(blanks.data(), part);
+        n -= part;
+    }
+}
+
+// A new member or element of the innermost container: its separator and indent.
+void JSONFileStream::NextItem()
+{
+    if (items.empty())
+        return;
+    if (items.back()++ == 0)
+        Write("\n", 1);
+    else
+        Write(",\n", 2);
+    Indent(items.size());
+}
+
+void JSONFileStream::BeforeValue()
+{
+    if (afterKey)
+        afterKey = false;
+    else
+        NextItem();
+}
+
+void JSONFileStream::BeginObject()
+{
+    BeforeValue();
+    Write("{", 1);
+    items.push_back(0);
+    closers.push_back('}');
+}
+
+void JSONFileStream::BeginArray()
+{
+    BeforeValue();
+    Write("[", 1);
+    items.push_back(0);
+    closers.push_back(']');
+}
+
+void JSONFileStream::End()
+{
+    const size_t count = items.back();
+    const char closer = closers.back();
+    items.pop_back();
+    closers.pop_back();
+    if (count > 0) {
+        Write("\n", 1);
+        Indent(items.size());
+    }
+    Write(&closer, 1);
+}
+
+void JSONFileStream::Key(const char* name)
+{
+    NextItem();
+    Write("\"", 1);
+    Write(name, std::strlen(name));
+    Write("\": ", 3);
+    afterKey = true;
+}
+
+void JSONFileStream::Number(double value)
+{
+    BeforeValue();
+    // As the library writes a floating-point number.
+    if (!std::isfinite(value)) {
+        Write("null", 4);
+        return;
+    }
+    char digits[64];
+    const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+    Write(digits, static_cast<size_t>(end - digits));
+}
+
+void JSONFileStream::String(const std::string& utf8)
+{
+    BeforeValue();
+    if (!opened || !error.empty())
+        return;
+    text.get_ref<std::string&>() = utf8;
     try {
-        out << std::setw(3) << value;
+        serializer->dump(text, false, false, 0);
     } catch (const std::exception& e) {
-        writer.Discard();
-        wxLogError("JSON output error:\n%s", wxString::FromUTF8(e.what()));
+        error = e.what();
+    }
+}
+
+void JSONFileStream::PlainString(const std::string& plain)
+{
+    BeforeValue();
+    Write("\"", 1);
+    Write(plain.data(), plain.size());
+    Write("\"", 1);
+}
+
+void JSONFileStream::Value(const ordered_json& value)
+{
+    BeforeValue();
+    if (!opened || !error.empty())
+        return;
+    try {
+        serializer->dump(value, true, false, 3, static_cast<unsigned>(items.size() * 3));
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+}
+
+bool JSONFileStream::Close()
+{
+    if (!opened)
+        return false;
+    opened = false;
+    if (!error.empty()) {
+        writer->Discard();
+        wxLogError("JSON output error:\n%s", wxString::FromUTF8(error));
         return false;
     }
-    out.flush();
-    if (writer.HasFailed() || !writer.Commit()) {
+    output->Flush();
+    if (writer->HasFailed() || !writer->Commit()) {
         psFileCommon::FileWriteErrorMessage(path);
         wxLogError("Error saving to JSON file:\n%s", path);
         return false;
     }
     return true;
+}
+
+bool SaveJSONToFile(wxFileName name, const ordered_json& value)
+{
+    JSONFileStream out(name);
+    if (!out.Open())
+        return false;
+    out.Value(value);
+    return out.Close();
 }
 
 wxString GetMemberString(const ordered_json& value, const wxString& name)

@@ -6,7 +6,12 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 class wxInputStream;
+class SafeFileWriter;
 
 namespace psJSON {
 
@@ -26,6 +31,60 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep 
 // the target only when completely written, so a failed save (a string that is
 // not UTF-8 included) keeps the old file.
 bool SaveJSONToFile(wxFileName name, const ordered_json& value);
+// Writes one JSON document into a file in exactly the form SaveJSONToFile
+// gives a value tree (byte order mark, one member or element per line,
+// indented by three blanks, the library's numbers and string escapes),
+// without building the tree: the caller opens containers, names members and
+// writes values in document order. Nothing is written when Open failed or
+// after a string that is not UTF-8; the calls then do nothing, and Close
+// reports the failure. SaveJSONToFile writes its tree through this class.
+class JSONFileStream
+{
+public:
+    explicit JSONFileStream(wxFileName name);
+    ~JSONFileStream();
+    JSONFileStream(const JSONFileStream&) = delete;
+    JSONFileStream& operator=(const JSONFileStream&) = delete;
+
+    // Creates the temporary file and writes the byte order mark. A failure is
+    // logged as SaveJSONToFile logs it.
+    bool Open();
+    void BeginObject();
+    void BeginArray();
+    void End();
+    // A member name of plain ASCII characters that need no escaping.
+    void Key(const char* name);
+    void Number(double value);
+    // A string given as UTF-8, escaped as the library escapes it.
+    void String(const std::string& utf8);
+    // A string of plain ASCII characters that need no escaping.
+    void PlainString(const std::string& text);
+    // A whole value tree at this place.
+    void Value(const ordered_json& value);
+    // Completes the file and replaces the target. False (logged) when
+    // anything failed; the target then stays as it was.
+    bool Close();
+
+private:
+    class Output;
+    void BeforeValue();
+    void NextItem();
+    void Write(const char* text, size_t length);
+    void Indent(size_t levels);
+
+    wxString path;
+    bool nameOk;
+    bool opened = false;
+    std::unique_ptr<SafeFileWriter> writer;
+    std::shared_ptr<Output> output;
+    std::unique_ptr<nlohmann::detail::serializer<ordered_json>> serializer;
+    std::string error;    // what made the text fail
+    ordered_json text;    // the string being written
+    std::vector<size_t> items; // items written so far in each open container
+    std::vector<char> closers;
+    bool afterKey = false;
+};
+
 // A member's text: a string member's text, any other member's compact JSON
 // ("12.5", "true", "[1,2]"); empty when value is not an object or has no such member.
 wxString GetMemberString(const ordered_json& value, const wxString& name);

@@ -1,11 +1,27 @@
 // Fuzz target: load -> save -> load. The first byte picks the reader (own
 // text, AMG, GPX, KML, OSM or GeoJSON); a list that loads is saved through
 // every writer (own text, KML, GeoJSON), and every file a writer wrote must
-// load again through its reader and give points again.
+// load again through its reader and give points again. The GeoJSON text,
+// which the writer streams, must equal its value tree's text byte for byte.
 #include "FuzzSupport.h"
 #include "Pointry.h"
+#include "pwxJSON.h"
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
+
+namespace {
+std::string Bytes(const wxString& path)
+{
+    wxFFile file(path, "rb");
+    std::string bytes;
+    if (file.IsOpened()) {
+        bytes.resize(static_cast<size_t>(file.Length()));
+        bytes.resize(file.Read(bytes.data(), bytes.size()));
+    }
+    return bytes;
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -25,6 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxRemoveFile(output);
         if (!list.SaveData(output, "fuzz"))
             continue;
+        if (std::string(writer) == "geojson") {
+            const wxString tree = fuzz::ScratchPath("tree.geojson");
+            if (!psJSON::SaveJSONToFile(wxFileName(tree), list.BuildGeoJSONDocument("fuzz")) ||
+                Bytes(tree) != Bytes(output))
+                fuzz::Fail(std::string("a list read from ") + reader +
+                           " is streamed as GeoJSON other than its value tree is written");
+        }
         Pointry back;
         if (!back.Load(output, false))
             fuzz::Fail(std::string("a list read from ") + reader + " and saved as " + writer +

@@ -1,14 +1,17 @@
 #include "CWorld.h"
 #include "Pointry.h"
 #include "TestSupport.h"
+#include "pwxJSON.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <wx/dir.h>
 
 #include <algorithm>
 #include <clocale>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -933,4 +936,144 @@ TEST(GeoJSONWriter, NumbersIgnoreTheLocale)
     EXPECT_EQ(Records(list), (Strings{"V:2.25,1.5,3.75", "V:2.5,1.5", "B"}));
     EXPECT_NE(text.find("1.5,\n"), std::string::npos) << text;
     EXPECT_NE(text.find("3.75\n"), std::string::npos) << text;
+}
+
+// The writer streams the document without building it: its bytes must equal
+// the value tree's as the JSON helper writes it, whatever the list holds.
+TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
+{
+    const wxColour red(255, 0, 0), blue(0, 0, 255), seeThrough(1, 2, 3, 128);
+    struct Case
+    {
+        const char* what;
+        const char* header;
+        std::function<void(Pointry&)> fill;
+    };
+    const Case cases[] = {
+        {"densified line with a header of two lines", "//GIS map data\n//second line",
+         [](Pointry& l) {
+             AddVertex(l, 0, 0);
+             AddVertex(l, 0, 10);
+         }},
+        {"header of slashes only", "//",
+         [](Pointry& l) { AddVertex(l, 1, 2, *wxWHITE, "", NoAltitude, 0, MapPointType::Marked); }},
+        {"labels that need escaping, non-ASCII and empty", "",
+         [&](Pointry& l) {
+             const char* const labels[] = {
+                 "quote \" and back\\slash", "tab\tnew\nline\rcr", "ctl \x01\x1f del \x7f",
+                 "slash / and <b>&amp;</b>", "Gr\xC3\xBCn \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x9A\x80",
+                 ""};
+             for (const char* label : labels)
+                 AddVertex(l, 10, 20, red, wxString::FromUTF8(label), NoAltitude, 0,
+                           MapPointType::Marked);
+             AddVertex(l, 11, 21, red, wxString::FromUTF8("vertex \xC3\xA9"));
+             AddVertex(l, 11.5, 21.5, red);
+         }},
+        {"altitudes absent, present and relative within lines", "",
+         [&](Pointry& l) {
+             AddVertex(l, 0, 0, blue, "", 100);
+             AddVertex(l, 3, 4, blue, "", 250.5);
+             AddVertex(l, 6, 8, blue);
+             AddVertex(l, 9, 12, blue, "", -12, AltitudeMode::RelativeToGround);
+             l.AddBreak();
+             AddVertex(l, -5, -5, blue, "", 0);
+         }},
+        {"colour groups, singles, marked points inside lines, unset and see-through colours", "",
+         [&](Pointry& l) {
+             AddVertex(l, 1, 1, red);
+             AddVertex(l, 2, 2, red, "", NoAltitude, 0, MapPointType::Marked);
+             AddVertex(l, 3, 3, red);
+             l.AddBreak();
+             AddVertex(l, 4, 4, red);
+             l.AddBreak();
+             AddVertex(l, 5, 5, blue);
+             l.AddBreak();
+             AddVertex(l, 6, 6, seeThrough);
+             AddVertex(l, 7, 7, wxColour());
+             AddVertex(l, 8, 8, wxColour());
+             l.AddBreak();
+             AddVertex(l, 9, 9, red);
+             AddVertex(l, 10, 10, red);
+         }},
+        {"circles, one cut short at the end", "",
+         [&](Pointry& l) {
+             AddVertex(l, 50, 8, red);
+             l.AddCircle(-33.5, 151.25, 12, blue, "Ring \"one\"", 40, AltitudeMode::RelativeToGround);
+             AddVertex(l, 51, 9, red);
+             l.AddCircle(10, 20, 3, red, "", NoAltitude, AltitudeMode::Absolute);
+             l.AddBreak();
+             l.push_back(MapPoint(5, 0, NoAltitude, MapPointType::Circle, "", blue));
+             l.push_back(MapPoint(1, 2, NoAltitude, MapPointType::Circle, "c", blue));
+         }},
+        {"only a circle header: no features", "",
+         [&](Pointry& l) { l.push_back(MapPoint(5, 0, NoAltitude, MapPointType::Circle, "", red)); }},
+        {"numbers: small, large, negative zero, across the 180th meridian", "",
+         [&](Pointry& l) {
+             AddVertex(l, 0.00001, -0.0, red, "", 12345678.9);
+             AddVertex(l, 1e-300, 179.5, red, "", 1e-5);
+             AddVertex(l, -89.999999, -179.25, red, "", 100);
+             AddVertex(l, 0.1 + 0.2, 1.0 / 3, red, "", -0.0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        Pointry list;
+        c.fill(list);
+        {
+            ScopedLogRecorder log;
+            list.SaveGeoJSON(dir.Path("streamed.geojson"), c.header);
+        }
+        const bool relative = list.hasRelativeAlt;
+        const ordered_json tree = list.BuildGeoJSONDocument(c.header);
+        EXPECT_EQ(list.hasRelativeAlt, relative);
+        ASSERT_TRUE(psJSON::SaveJSONToFile(wxFileName(dir.Path("tree.geojson")), tree));
+        EXPECT_EQ(ReadFileBytes(dir.Path("streamed.geojson")),
+                  ReadFileBytes(dir.Path("tree.geojson")));
+    }
+}
+
+// The failures of a streamed save report as the tree's save does, and the
+// altitude warning follows whether or not the file was written.
+TEST(GeoJSONWriter, StreamedFailuresReportAsTheValueTree)
+{
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        wxString label;
+    };
+    wxString surrogate = "bad ";
+    surrogate += wxUniChar(0xD800); // written as bytes that are not UTF-8
+    const Case cases[] = {
+        {"a label that is not UTF-8", "out.geojson", surrogate},
+        {"a folder that does not exist", "gone/out.geojson", "fine"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = dir.Path(c.file);
+        Pointry list;
+        AddVertex(list, 1, 2, *wxRED, c.label, NoAltitude, 0, MapPointType::Marked);
+        AddVertex(list, 3, 4, *wxRED, "", 15, AltitudeMode::RelativeToGround);
+        std::vector<wxString> streamed, tree;
+        {
+            ScopedLogRecorder log;
+            EXPECT_FALSE(list.SaveGeoJSON(path, ""));
+            streamed = log.Errors();
+        }
+        EXPECT_FALSE(wxFileExists(path));
+        {
+            ScopedLogRecorder log;
+            EXPECT_FALSE(psJSON::SaveJSONToFile(wxFileName(path), list.BuildGeoJSONDocument("")));
+            tree = log.Errors();
+        }
+        ASSERT_EQ(streamed.size(), tree.size() + 2);
+        EXPECT_EQ(std::vector<wxString>(streamed.begin(), streamed.begin() + tree.size()), tree);
+        EXPECT_EQ(streamed[tree.size()], "Failed to save GeoJSON output file.");
+        EXPECT_TRUE(streamed.back().StartsWith("Warning: GeoJSON cannot differentiate"));
+        wxArrayString left;
+        EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN),
+                  0u);
+    }
 }

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -438,23 +439,36 @@ wxString WellFormedComment(wxString text)
     return text;
 }
 
-// Hands pugixml's output to the shared save helper.
+// A line's coordinates stand in the tree as this one byte, which no text of
+// the tree holds (texts are UTF-8, which never has the byte FF); the writer
+// puts the line's coordinate lines in its place as it writes the file, so the
+// text is neither copied into the tree nor escaped by the parser.
+constexpr char LineMarker = '\xFF';
+
 // Hands the document to the save helper in blocks of a megabyte: the parser's
 // own buffer is small, and every block is a system call.
 class SafeXmlWriter : public pugi::xml_writer
 {
 public:
-    explicit SafeXmlWriter(SafeFileWriter& file) : file(file) { block.reserve(BlockSize); }
+    SafeXmlWriter(SafeFileWriter& file, const Pointry& list,
+                  const std::vector<Pointry::const_iterator>& lines)
+        : file(file), list(list), lines(lines)
+    {
+        block.reserve(BlockSize + 4096);
+    }
     void write(const void* data, size_t size) override
     {
-        if (size >= BlockSize) { // a long text comes whole: no copy
-            Flush();
-            file.Write(data, size);
-            return;
+        const char* p = static_cast<const char*>(data);
+        const char* end = p + size;
+        while (p < end) {
+            const char* marker = static_cast<const char*>(std::memchr(p, LineMarker, end - p));
+            const char* runEnd = marker ? marker : end;
+            Append(p, static_cast<size_t>(runEnd - p));
+            if (!marker)
+                break;
+            WriteLine();
+            p = marker + 1;
         }
-        block.append(static_cast<const char*>(data), size);
-        if (block.size() >= BlockSize)
-            Flush();
     }
     void Flush()
     {
@@ -464,8 +478,34 @@ public:
     }
 
 private:
+    void Append(const char* data, size_t size)
+    {
+        if (size >= BlockSize) { // a long text comes whole: no copy
+            Flush();
+            file.Write(data, size);
+            return;
+        }
+        block.append(data, size);
+        if (block.size() >= BlockSize)
+            Flush();
+    }
+    // The coordinate lines of the next line piece, from its first record up to the break.
+    void WriteLine()
+    {
+        if (next >= lines.size())
+            return;
+        for (auto it = lines[next++]; it != list.end() && it->type != MapPointType::Break; ++it) {
+            AppendCoordinateLine(block, *it);
+            if (block.size() >= BlockSize)
+                Flush();
+        }
+    }
+
     static constexpr size_t BlockSize = 1 << 20;
     SafeFileWriter& file;
+    const Pointry& list;
+    const std::vector<Pointry::const_iterator>& lines;
+    size_t next = 0;
     std::string block;
 };
 
@@ -554,26 +594,17 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
             SaveKMLPlacemark(folder, record, false);
     }
 
-    // Lines: the coordinate lines of an open line are collected and set once
-    // when it ends, so long lines cost linear time.
-    pugi::xml_node coordinates;
-    std::string lines;
+    // Lines: each line's coordinates are its first record's and every
+    // further record's up to the break; the writer puts them in at the marker.
+    std::vector<const_iterator> lines;
     bool lineOpen = false;
-    auto closeLine = [&]() {
-        if (lineOpen)
-            coordinates.text().set(lines.c_str());
-        lineOpen = false;
-        lines.clear();
-    };
     for (const_iterator it = begin(); it != end(); ++it) {
         if (it->type == MapPointType::Break) {
-            closeLine();
+            lineOpen = false;
             continue;
         }
-        if (lineOpen) {
-            AppendCoordinateLine(lines, *it);
+        if (lineOpen)
             continue;
-        }
         const_iterator start = it;
         if (start->type == MapPointType::Circle) {
             // A circle block: header and centre are not part of its ring.
@@ -589,18 +620,17 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
         const_iterator next = std::next(start);
         if (next == end() || next->type == MapPointType::Break)
             continue;
-        coordinates = SaveKMLPlacemark(folder, *start, true);
-        lines = coordinates.child_value();
+        SaveKMLPlacemark(folder, *start, true).text().set(std::string(1, LineMarker).c_str());
+        lines.push_back(start);
         lineOpen = true;
     }
-    closeLine();
 
     SafeFileWriter file(path);
     if (!file.Open()) {
         psFileCommon::FileWriteErrorMessage(path);
         return false;
     }
-    SafeXmlWriter writer(file);
+    SafeXmlWriter writer(file, *this, lines);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
     writer.Flush();
     if (file.HasFailed() || !file.Commit()) {

@@ -1,3 +1,4 @@
+#include "NumericHelpers.h"
 #include "Pointry.h"
 #include "PointryRecords.h"
 #include "TestSupport.h"
@@ -7,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -767,6 +769,55 @@ TEST(PointryKMLWrite, PlacemarksOfPointsLinesAndCircles)
         EXPECT_EQ(saved.bytes.find("<!--"), std::string::npos);
         EXPECT_EQ(Placemarks(saved.bytes), c.placemarks);
     }
+}
+
+// Line coordinates are written into the file as it is written, not kept in
+// the tree: lines longer than a write block, lines next to labelled points,
+// circles and a last line without a closing break keep their coordinates in
+// their own placemark, in list order.
+TEST(PointryKMLWrite, LineCoordinatesStayWithTheirPlacemarks)
+{
+    Pointry list;
+    std::vector<std::string> expected; // coordinates of each LineString, in order
+    auto addLine = [&](int count, double lat0, const char* label, bool closingBreak) {
+        std::string coordinates;
+        for (int i = 0; i < count; ++i) {
+            const MapPoint p = Rec(lat0 + i * 1e-4, 100 + i * 3.3e-5, i % 3 ? 12.5 * i : NoAltitude,
+                                   i == 1 ? MapPointType::Marked : MapPointType::Vertex,
+                                   i == 0 ? label : "", Blue);
+            list.push_back(p);
+            coordinates += (FormatNumber(p.lon, 6) + "," + FormatNumber(p.lat, 6) + "," +
+                            FormatNumber(p.HasAltitude() ? p.alt : 0, 6) + " ")
+                               .utf8_string();
+        }
+        if (closingBreak)
+            list.AddBreak();
+        expected.push_back(coordinates);
+    };
+    addLine(2, 10, "first \xC3\xBF & <b>", true);
+    addLine(60000, -20, "", true); // about two megabytes of coordinates
+    list.push_back(Rec(5, 6, NoAltitude, MapPointType::Marked, "lone \xE6\x9D\xB1"));
+    list.AddBreak();
+    list.AddCircle(-30, 140, 2, Red, "ring", NoAltitude, AltitudeMode::Absolute);
+    std::string ring;
+    for (auto it = std::prev(list.end(), 362); it->type != MapPointType::Break; ++it)
+        ring += (FormatNumber(it->lon, 6) + "," + FormatNumber(it->lat, 6) + ",0 ").utf8_string();
+    expected.push_back(ring);
+    addLine(3, 40, "last", false);
+
+    TempDir dir;
+    const SavedFile saved = Save(list, dir.Path("lines.kml"), "");
+    EXPECT_TRUE(saved.errors.empty());
+    std::vector<std::string> written;
+    for (const std::string& placemark : Placemarks(saved.bytes)) {
+        if (placemark.find("|LineString|") != std::string::npos)
+            written.push_back(placemark.substr(placemark.rfind('|') + 1));
+    }
+    ASSERT_EQ(written.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(written[i], expected[i]) << "line " << i;
+    }
+    EXPECT_EQ(saved.bytes.find('\xFF'), std::string::npos);
 }
 
 TEST(PointryKMLWrite, HeaderComment)

@@ -96,6 +96,38 @@ int GeodesicPieces(double dLat, double dLon)
     return 100;
 }
 
+bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, CurveBound& bound)
+{
+    if (!(std::fabs(lat1) <= 90 && std::fabs(lat2) <= 90 && std::fabs(lon1) <= 180 &&
+          std::fabs(lon2) <= 180))
+        return false; // also every value that is not a number
+    double dLon = lon2 - lon1;
+    if (dLon > 180)
+        dLon -= 360;
+    else if (dLon < -180)
+        dLon += 360;
+    const double dLat = lat2 - lat1;
+    // Radii of curvature in km: WGS84 has 6335.44 to 6399.59, the sphere 6371.
+    constexpr double rMin = 6335.0, rMax = 6400.0;
+    // At least the curve's length: along a meridian, then along a parallel.
+    const double cosMin = std::min(std::cos(lat1 * DEG_TO_RAD), std::cos(lat2 * DEG_TO_RAD));
+    const double reach = rMax * (std::fabs(dLat) + std::fabs(dLon) * cosMin) * DEG_TO_RAD;
+    if (!(reach <= 1000))
+        return false;
+    // No point of the curve is further than half its length from both ends.
+    const double top = std::max(std::fabs(lat1), std::fabs(lat2)) * DEG_TO_RAD + reach / (2 * rMin);
+    if (!(top <= 88 * DEG_TO_RAD))
+        return false;
+    const double sinTop = std::sin(top), cosTop = std::cos(top);
+    const double k = 0.5 * reach * reach / (rMin * rMin) * RAD_TO_DEG;
+    bound.dLat = dLat;
+    bound.dLon = dLon;
+    bound.lat = k * (sinTop / cosTop + 0.0102);
+    bound.lon = k * sinTop / (cosTop * cosTop);
+    const double slack = 0.25 * bound.lon + CurveMargin;
+    return std::min(lon1, lon1 + dLon) - slack > -180 && std::max(lon1, lon1 + dLon) + slack < 180;
+}
+
 ZoomState WorldZoom(bool& zoom, double& lat, double& lon, int bufferWidthLess1,
                     int bufferHeightLess1, const wxSize& picture)
 {
@@ -193,18 +225,20 @@ void FlatMap::DrawMap()
         LineTo(180.1, 0);
     }
     if (showGrid) {
+        BeginLineBatch();
         SetDrawColour(wxColour(192, 192, 192));
         const FlatMapMath::Graticule g = FlatMapMath::GraticuleFor(rect.width, zoomed);
         for (int lon = -180; lon <= 180; lon += g.lineStep)
             for (int lat = -90; lat <= 90; lat += g.dotStep) {
                 MoveTo(lon, lat);
-                memDC->DrawPoint(curPx, curPy);
+                DrawPixel(curPx, curPy);
             }
         for (int lat = -90; lat <= 90; lat += g.lineStep)
             for (int lon = -180; lon <= 180; lon += g.dotStep) {
                 MoveTo(lon, lat);
-                memDC->DrawPoint(curPx, curPy);
+                DrawPixel(curPx, curPy);
             }
+        EndLineBatch();
     }
     Refresh(true);
 }
@@ -242,8 +276,7 @@ void FlatMap::DrawMarkerShape(double x, double y, int shape)
         break;
     case MarkerShape::Dot:
         MoveTo(x, y);
-        if (memDC)
-            memDC->DrawPoint(curPx, curPy);
+        DrawPixel(curPx, curPy);
         break;
     case MarkerShape::Diamond:
         DrawDiamond(x, y);
@@ -282,12 +315,32 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
 {
     if (pieces <= 0)
         return;
+    // Where a piece's end lands on the same pixel wherever it lies within the
+    // bound, the straight line's point stands in for the solved one.
+    FlatMapMath::CurveBound bound;
+    const bool straight =
+        !exactCurves && FlatMapMath::StraightCurveBound(lat1, lon1, lat2, lon2, bound);
+    bool solved = false;
     double az1 = 0, az2 = 0, dist = 0;
-    inverse(lat1, lon1, lat2, lon2, az1, az2, dist);
     double prevLat = lat1, prevLon = lon1;
     for (int i = 1; i <= pieces; ++i) {
-        double lat = 0, lon = 0, back = 0;
-        direct(lat1, lon1, az1, i * (dist / pieces), lat, lon, back);
+        double lat = 0, lon = 0;
+        bool placed = false;
+        if (straight) {
+            const double t = static_cast<double>(i) / pieces, spread = t * (1 - t);
+            lat = lat1 + t * bound.dLat;
+            lon = lon1 + t * bound.dLon;
+            placed = OnePixelAround(lon, lat, spread * bound.lon + FlatMapMath::CurveMargin,
+                                    spread * bound.lat + FlatMapMath::CurveMargin);
+        }
+        if (!placed) {
+            if (!solved) {
+                inverse(lat1, lon1, lat2, lon2, az1, az2, dist);
+                solved = true;
+            }
+            double back = 0;
+            direct(lat1, lon1, az1, i * (dist / pieces), lat, lon, back);
+        }
         DrawSegment(prevLat, prevLon, lat, lon);
         prevLat = lat;
         prevLon = lon;
@@ -319,13 +372,11 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
     alignH = 0;
     alignV = 1;
     bool penUp = true;
-    MapPoint previous;
-    previous.lat = 0;
-    previous.lon = 0;
+    double prevLat = 0, prevLon = 0;
     auto it = points->begin();
     const auto end = points->end();
     while (it != end) {
-        const MapPoint record = *it;
+        const MapPoint& record = *it;
         ++it;
         if (record.type == MapPointType::Break) {
             penUp = true;
@@ -338,21 +389,21 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
                 const wxString label = it->label;
                 ++it;
                 if (it != end) {
-                    MapPoint ring = *it;
+                    const MapPoint* ring = &*it;
                     ++it;
                     if (labelMode == LabelMode::MarkersAndLabels && !label.empty()) {
                         // Standing on the ring's first point, so the ring and
                         // a spoke to that point never run through the text.
-                        MoveTo(ring.lon, ring.lat);
+                        MoveTo(ring->lon, ring->lat);
                         alignV = 0;
                         DrawText(label);
                         alignV = 1;
                     }
-                    MoveTo(ring.lon, ring.lat);
+                    MoveTo(ring->lon, ring->lat);
                     while (it != end && it->type != MapPointType::Break) {
-                        const MapPoint next = *it;
+                        const MapPoint* next = &*it;
                         ++it;
-                        DrawSegment(ring.lat, ring.lon, next.lat, next.lon);
+                        DrawSegment(ring->lat, ring->lon, next->lat, next->lon);
                         ring = next;
                     }
                     if (it != end)
@@ -366,14 +417,13 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
         if (penUp) {
             DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, MarkerShape::Dot);
         } else if (!geodesic) {
-            DrawSegment(previous.lat, previous.lon, record.lat, record.lon);
+            DrawSegment(prevLat, prevLon, record.lat, record.lon);
         } else {
-            const int n =
-                FlatMapMath::GeodesicPieces(record.lat - previous.lat, record.lon - previous.lon);
+            const int n = FlatMapMath::GeodesicPieces(record.lat - prevLat, record.lon - prevLon);
             if (ellipsoid)
-                DrawGeodesic(n, previous.lat, previous.lon, record.lat, record.lon);
+                DrawGeodesic(n, prevLat, prevLon, record.lat, record.lon);
             else
-                DrawGreatCircle(n, previous.lat, previous.lon, record.lat, record.lon);
+                DrawGreatCircle(n, prevLat, prevLon, record.lat, record.lon);
         }
         if (record.type == MapPointType::Marked) {
             switch (labelMode) {
@@ -398,7 +448,8 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
                    !record.label.empty()) {
             DrawMarker(record.lat, record.lon, record.colour, record.label, MarkerShape::Dot);
         }
-        previous = record;
+        prevLat = record.lat;
+        prevLon = record.lon;
         penUp = false;
     }
 }

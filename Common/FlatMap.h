@@ -54,6 +54,27 @@ int SplitAtDateLine(double lat1, double lon1, double lat2, double lon2, LinePiec
 // Pieces of a geodesic line between two points that differ by dLat, dLon degrees.
 int GeodesicPieces(double dLat, double dLon);
 
+// How far the ends of a curved line's pieces may lie from the straight line
+// between its two points. The end of the piece at fraction t of the curve's
+// length (an ellipsoidal geodesic or a great circle) lies within
+// t (1 - t) lat + CurveMargin degrees of latitude and t (1 - t) lon +
+// CurveMargin degrees of longitude of (lat1 + t dLat, lon1 + t dLon).
+struct CurveBound
+{
+    double dLat = 0, dLon = 0; // lat2 - lat1, and lon2 - lon1 the short way round
+    double lat = 0, lon = 0;
+};
+// The solvers' own error in degrees, with ample room.
+constexpr double CurveMargin = 1e-6;
+// False where no such bound is given: near a pole, near or across the date
+// line, beyond 1000 km, or for points off the globe. Along the curve,
+// |d2 lat / ds2| <= (tan lat + 3 e2 / 2 / (1 - e2)) / R2 and
+// |d2 lon / ds2| <= sin lat / (R2 cos2 lat), with R below every radius of
+// curvature, lat the largest latitude the curve can reach and s the distance;
+// the straight line between the ends of a function misses it by at most
+// t (1 - t) / 2 times the largest second derivative.
+bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, CurveBound& bound);
+
 // First picture pixel of a crop spanning spanLess1 + 1 pixels centred on
 // centre, moved inside a picture of size pixels where it would stick out.
 int CropStart(int centre, int spanLess1, int size);
@@ -86,6 +107,12 @@ public:
     virtual void DrawSegment(double lat1, double lon1, double lat2, double lon2);
     void DrawGeodesic(int pieces, double lat1, double lon1, double lat2, double lon2);
     void DrawGreatCircle(int pieces, double lat1, double lon1, double lat2, double lon2);
+
+    // The ends of curve pieces are solved on the ellipsoid or sphere only
+    // where the straight line between the curve's points could put one on
+    // another pixel (see FlatMapMath::StraightCurveBound); on: always solved
+    // (the reference in tests).
+    bool exactCurves = false;
 
     double viewXMin = 0, viewXMax = 1, viewYMin = 0, viewYMax = 1;
     bool showEquator = true;

@@ -1,5 +1,6 @@
 #include "PlotPanel.h"
 
+#include "LinePixels.h"
 #include "SafeFileWriter.h"
 #include "pwxFileCommon.h"
 
@@ -8,6 +9,8 @@
 #include <wx/graphics.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
+
+#include <cairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +109,7 @@ wxBEGIN_EVENT_TABLE(PlotPanel, wxPanel) EVT_ERASE_BACKGROUND(PlotPanel::OnEraseB
 
 PlotPanel::~PlotPanel()
 {
+    EndDirect();
     if (memDC)
         memDC->SelectObject(wxNullBitmap);
     delete backgroundBrush;
@@ -115,7 +119,9 @@ PlotPanel::~PlotPanel()
 
 void PlotPanel::InitBuffer()
 {
+    EndDirect();
     batchPixels.clear(); // pixels meant for the old buffer
+    colourPending = false;
     if (memDC)
         memDC->SelectObject(wxNullBitmap);
     delete bufferBitmap;
@@ -162,6 +168,7 @@ void PlotPanel::ResetPlot()
     plotRight = bufferWidthLess1;
     plotBottom = bufferHeightLess1;
     aspect = static_cast<double>(4.0f / 3.0f);
+    EndDirect(); // the clip changes
     if (memDC)
         memDC->DestroyClippingRegion();
     SetRange(0, 100 * aspect, 0, 100);
@@ -185,6 +192,15 @@ void PlotPanel::WorldToPixel(double x, double y, int& px, int& py) const
     py = PlotMath::Round(plotBottom - (y - yMin) * pixPerY);
 }
 
+bool PlotPanel::OnePixelAround(double x, double y, double ex, double ey) const
+{
+    // The transform is monotonic in each coordinate, rounding included.
+    int px1 = 0, py1 = 0, px2 = 0, py2 = 0;
+    WorldToPixel(x - ex, y - ey, px1, py1);
+    WorldToPixel(x + ex, y + ey, px2, py2);
+    return px1 == px2 && py1 == py2;
+}
+
 void PlotPanel::PixelToWorld(int px, int py, double& x, double& y) const
 {
     // A plot box of one pixel has no scale; its one pixel is the minimum.
@@ -199,10 +215,146 @@ void PlotPanel::MoveTo(double x, double y)
     WorldToPixel(x, y, curPx, curPy);
 }
 
+namespace {
+// Coordinates the toolkit's fixed-point numbers hold exactly, with room.
+bool Modest(int v) { return v > -(1 << 22) && v < (1 << 22); }
+} // namespace
+
+bool PlotPanel::BeginDirect()
+{
+    if (direct.pixels)
+        return true;
+    if (!memDC || !memDC->IsOk())
+        return false;
+    wxGraphicsContext* gc = memDC->GetGraphicsContext();
+    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    if (!cr)
+        return false;
+    cairo_surface_t* surface = cairo_get_target(cr);
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
+        return false;
+    // Only the plain case: device pixels, crisp, opaque paint over the buffer.
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    double offsetX = 0, offsetY = 0, scaleX = 0, scaleY = 0;
+    cairo_surface_get_device_offset(surface, &offsetX, &offsetY);
+    cairo_surface_get_device_scale(surface, &scaleX, &scaleY);
+    if (m.xx != 1 || m.yy != 1 || m.xy != 0 || m.yx != 0 || m.x0 != 0 || m.y0 != 0 ||
+        offsetX != 0 || offsetY != 0 || scaleX != 1 || scaleY != 1 ||
+        cairo_get_antialias(cr) != CAIRO_ANTIALIAS_NONE ||
+        cairo_get_operator(cr) != CAIRO_OPERATOR_OVER)
+        return false;
+    int left = 0, top = 0;
+    int right = cairo_image_surface_get_width(surface);
+    int bottom = cairo_image_surface_get_height(surface);
+    cairo_rectangle_list_t* clip = cairo_copy_clip_rectangle_list(cr);
+    bool usable = clip && clip->status == CAIRO_STATUS_SUCCESS;
+    if (usable && clip->num_rectangles == 0) {
+        right = left; // nothing is visible
+        bottom = top;
+    } else if (usable && clip->num_rectangles == 1) {
+        const cairo_rectangle_t& r = clip->rectangles[0];
+        const double x2 = r.x + r.width, y2 = r.y + r.height;
+        usable = r.x == std::floor(r.x) && r.y == std::floor(r.y) && x2 == std::floor(x2) &&
+                 y2 == std::floor(y2);
+        if (usable) {
+            left = std::max(left, static_cast<int>(std::max(r.x, -1e9)));
+            top = std::max(top, static_cast<int>(std::max(r.y, -1e9)));
+            right = std::min(right, static_cast<int>(std::min(x2, 1e9)));
+            bottom = std::min(bottom, static_cast<int>(std::min(y2, 1e9)));
+        }
+    } else {
+        usable = false;
+    }
+    if (clip)
+        cairo_rectangle_list_destroy(clip);
+    if (!usable)
+        return false;
+    cairo_surface_flush(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    if (!data)
+        return false;
+    direct.surface = surface;
+    direct.pixels = reinterpret_cast<uint32_t*>(data);
+    direct.stride = cairo_image_surface_get_stride(surface) / 4;
+    direct.clipLeft = left;
+    direct.clipTop = top;
+    direct.clipRight = std::max(left, right);
+    direct.clipBottom = std::max(top, bottom);
+    direct.written = false;
+    return true;
+}
+
+void PlotPanel::EndDirect()
+{
+    if (direct.surface && direct.written)
+        cairo_surface_mark_dirty(direct.surface);
+    direct = DirectBuffer();
+}
+
+void PlotPanel::PrepareToolkitDrawing()
+{
+    EndDirect();
+    if (colourPending)
+        ApplyDrawColour();
+}
+
+void PlotPanel::DrawPixel(int px, int py)
+{
+    if (!memDC)
+        return;
+    if (DirectColour() && Modest(px) && Modest(py)) {
+        FlushLineBatch(); // end pixels of lines the toolkit drew go first
+    }
+    if (DirectColour() && Modest(px) && Modest(py) && BeginDirect()) {
+        if (px >= direct.clipLeft && px < direct.clipRight && py >= direct.clipTop &&
+            py < direct.clipBottom) {
+            direct.pixels[static_cast<size_t>(py) * direct.stride + px] = drawPixel;
+            direct.written = true;
+        }
+        if (lineBatchDepth == 0)
+            EndDirect();
+        return;
+    }
+    PrepareToolkitDrawing();
+    memDC->DrawPoint(px, py);
+}
+
 void PlotPanel::StrokeTo(int px, int py)
 {
     if (!memDC)
         return;
+    const bool modest = Modest(curPx) && Modest(curPy) && Modest(px) && Modest(py);
+    if (DirectColour() && modest)
+        FlushLineBatch(); // end pixels of lines the toolkit drew go first
+    if (DirectColour() && modest && BeginDirect()) {
+        // The stroke covers its pixels' columns and rows; two more to each side
+        // keep it clear of the clip's edges, where the toolkit cuts its outline.
+        const int left = std::min(curPx, px) - 2, right = std::max(curPx, px) + 2;
+        const int top = std::min(curPy, py) - 2, bottom = std::max(curPy, py) + 2;
+        const DirectBuffer& d = direct;
+        const bool inside =
+            left >= d.clipLeft && right < d.clipRight && top >= d.clipTop && bottom < d.clipBottom;
+        const bool outside =
+            right < d.clipLeft || left >= d.clipRight || bottom < d.clipTop || top >= d.clipBottom;
+        if (inside) {
+            uint32_t* pixels = d.pixels;
+            const size_t stride = static_cast<size_t>(d.stride);
+            const uint32_t colour = drawPixel;
+            LinePixels::ForEach(curPx, curPy, px, py,
+                                [&](int x, int y) { pixels[y * stride + x] = colour; });
+            direct.written = true;
+        }
+        if (inside || outside) {
+            if (lineBatchDepth == 0)
+                EndDirect();
+            return;
+        }
+    }
+    PrepareToolkitDrawing();
     wxGraphicsContext* gc = lineBatchDepth > 0 ? memDC->GetGraphicsContext() : nullptr;
     if (!gc) {
         memDC->DrawLine(curPx, curPy, px, py);
@@ -218,8 +370,11 @@ void PlotPanel::StrokeTo(int px, int py)
 
 void PlotPanel::FlushLineBatch()
 {
+    if (batchPixels.empty())
+        return;
     wxGraphicsContext* gc = memDC ? memDC->GetGraphicsContext() : nullptr;
     if (gc && !batchPixels.empty()) {
+        EndDirect();
         // The end pixels as DrawPoint fills each of them: a 1 x 1 rectangle in
         // the pen's colour without an outline, all in one fill.
         wxGraphicsPath pixels = gc->CreatePath();
@@ -240,8 +395,10 @@ void PlotPanel::BeginLineBatch() { ++lineBatchDepth; }
 
 void PlotPanel::EndLineBatch()
 {
-    if (lineBatchDepth > 0 && --lineBatchDepth == 0)
+    if (lineBatchDepth > 0 && --lineBatchDepth == 0) {
+        PrepareToolkitDrawing();
         FlushLineBatch();
+    }
 }
 
 void PlotPanel::LineTo(double x, double y)
@@ -270,6 +427,7 @@ void PlotPanel::LineToPx(int px, int py)
 
 void PlotPanel::ClipToPlotBox()
 {
+    PrepareToolkitDrawing();
     FlushLineBatch();
     if (!memDC)
         return;
@@ -285,16 +443,31 @@ void PlotPanel::SelectPen()
 
 void PlotPanel::SetDrawColour(const wxColour& colour)
 {
-    if (memDC && pen.IsOk() && colour == pen.GetColour() && memDC->GetPen() == pen &&
-        memDC->GetTextForeground() == colour)
+    drawColour = colour;
+    drawOpaque = colour.IsOk() && colour.Alpha() == wxALPHA_OPAQUE;
+    drawPixel = drawOpaque ? 0xFF000000u | static_cast<uint32_t>(colour.Red()) << 16 |
+                                 static_cast<uint32_t>(colour.Green()) << 8 | colour.Blue()
+                           : 0;
+    if (lineBatchDepth > 0) {
+        colourPending = true; // given to the toolkit when it draws next
+        return;
+    }
+    ApplyDrawColour();
+}
+
+void PlotPanel::ApplyDrawColour()
+{
+    colourPending = false;
+    if (memDC && pen.IsOk() && drawColour == pen.GetColour() && memDC->GetPen() == pen &&
+        memDC->GetTextForeground() == drawColour)
         return; // the pen and the text are in this colour already
     FlushLineBatch();
     if (memDC)
         memDC->SetPen(wxNullPen);
-    pen.SetColour(colour);
+    pen.SetColour(drawColour);
     SelectPen();
     if (memDC)
-        memDC->SetTextForeground(colour);
+        memDC->SetTextForeground(drawColour);
 }
 
 void PlotPanel::InitFont()
@@ -315,6 +488,7 @@ void PlotPanel::SetFontScale(double scale)
 
 void PlotPanel::DrawText(const wxString& text)
 {
+    PrepareToolkitDrawing();
     FlushLineBatch(); // text is drawn over the lines before it
     if (!memDC)
         return;
@@ -344,6 +518,7 @@ void PlotPanel::DrawCircleMarker(double x, double y)
     MoveTo(x, y);
     if (!memDC)
         return;
+    PrepareToolkitDrawing();
     const int c = markerHalf;
     memDC->SetBrush(*wxTRANSPARENT_BRUSH);
     memDC->DrawEllipse(curPx - c, curPy - c, 2 * c, 2 * c);
@@ -409,6 +584,7 @@ void PlotPanel::DrawDiamond(double x, double y)
 
 void PlotPanel::DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source)
 {
+    PrepareToolkitDrawing();
     FlushLineBatch();
     if (!memDC || !bitmap.IsOk() || destination.width <= 0 || destination.height <= 0)
         return;
@@ -440,6 +616,8 @@ wxImage PlotPanel::GetBufferImage() const
 {
     if (!bufferBitmap || !bufferBitmap->IsOk() || !memDC || !memDC->IsOk())
         return wxImage();
+    // Pixels written straight into the buffer are announced to the toolkit.
+    const_cast<PlotPanel*>(this)->EndDirect();
     // The toolkit may keep a stale copy of a bitmap that is still selected, so
     // the pixels are copied out through the DC.
     const int width = bufferWidthLess1 + 1, height = bufferHeightLess1 + 1;
@@ -453,6 +631,7 @@ wxImage PlotPanel::GetBufferImage() const
 
 bool PlotPanel::SaveImage(const wxString& path)
 {
+    PrepareToolkitDrawing();
     FlushLineBatch();
     if (!bufferBitmap)
         return false;
@@ -477,6 +656,7 @@ void PlotPanel::OnEraseBackground(wxEraseEvent&) {}
 
 void PlotPanel::OnPaint(wxPaintEvent&)
 {
+    PrepareToolkitDrawing();
     FlushLineBatch();
     wxPaintDC dc(this);
     if (!memDC)

@@ -10,8 +10,11 @@
 #include <wx/panel.h>
 #include <wx/pen.h>
 
+#include <cstdint>
 #include <vector>
 #include <wx/string.h>
+
+typedef struct _cairo_surface cairo_surface_t;
 
 // Marker shapes; every value outside 1 to 6 draws a square.
 namespace MarkerShape {
@@ -80,6 +83,8 @@ public:
 
     void SetRange(double xMinimum, double xMaximum, double yMinimum, double yMaximum);
     void WorldToPixel(double x, double y, int& px, int& py) const;
+    // True when every world point within ex, ey of (x, y) has the same pixel.
+    bool OnePixelAround(double x, double y, double ex, double ey) const;
     void PixelToWorld(int px, int py, double& x, double& y) const;
 
     void MoveTo(double x, double y);
@@ -89,12 +94,24 @@ public:
     void ClipToPlotBox();
     void SetDrawColour(const wxColour& colour);
 
-    // While a batch is open, lines are stroked straight on the graphics
-    // context, and the end pixel that each line adds is collected and filled
-    // in one go when the colour changes, text or a picture is drawn, or the
-    // batch closes: the same pixels as drawn one by one, in fewer calls.
+    // While a batch is open, the pen colour reaches the toolkit only when
+    // something is drawn through it, and the buffer is handed back to it only
+    // then or when the batch closes. Lines the toolkit draws are stroked
+    // straight on the graphics context, and the end pixel that each line adds
+    // is collected and filled in one go when the colour changes, text or a
+    // picture is drawn, or the batch closes: the same pixels as drawn one by
+    // one, in fewer calls.
     void BeginLineBatch();
     void EndLineBatch();
+
+    // One pixel in the draw colour, as the toolkit's point drawing sets it.
+    void DrawPixel(int px, int py);
+
+    // Lines and pixels in an opaque colour that lie wholly inside the clip
+    // are written straight into the buffer, pixel for pixel as the toolkit
+    // draws them (see LinePixels.h); lines wholly outside it are passed over.
+    // Off: everything goes through the toolkit (the reference in tests).
+    bool directPixels = true;
 
     void InitFont();
     void SetFontScale(double scale);
@@ -136,14 +153,37 @@ protected:
     void OnPaint(wxPaintEvent& event);
     void OnMouse(wxMouseEvent& event);
 
+    // Hands the buffer back to the toolkit and gives it the draw colour;
+    // called before anything is drawn through the memory DC.
+    void PrepareToolkitDrawing();
+
 private:
     void SelectPen();
+    void ApplyDrawColour();
     // Draws a line from the current pixel to (px, py), end pixel included.
     void StrokeTo(int px, int py);
     void FlushLineBatch();
 
+    // The buffer's pixels while they are written directly.
+    struct DirectBuffer
+    {
+        cairo_surface_t* surface = nullptr;
+        uint32_t* pixels = nullptr;
+        int stride = 0;                                               // in pixels
+        int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0; // right and bottom excluded
+        bool written = false;
+    };
+    bool BeginDirect();
+    void EndDirect();
+    bool DirectColour() const { return directPixels && drawOpaque; }
+
     std::vector<wxPoint> batchPixels; // end pixels of the open batch
     int lineBatchDepth = 0;
+    DirectBuffer direct;
+    wxColour drawColour;        // the colour of SetDrawColour
+    uint32_t drawPixel = 0;     // the same as a buffer pixel
+    bool drawOpaque = false;    // drawColour is valid and without transparency
+    bool colourPending = false; // drawColour not yet given to the toolkit
 
     wxDECLARE_ABSTRACT_CLASS(PlotPanel);
     wxDECLARE_EVENT_TABLE();

@@ -7,6 +7,11 @@ target_compile_definitions(pointry_wx INTERFACE ${wxWidgets_DEFINITIONS})
 target_compile_options(pointry_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(pointry_wx INTERFACE ${wxWidgets_LIBRARIES})
 
+# The toolkit draws with cairo on GTK 3; the panels write line pixels straight
+# into its image surface.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(pugixml REQUIRED)
 find_package(CURL REQUIRED)

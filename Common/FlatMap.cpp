@@ -110,7 +110,7 @@ bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, Curv
     // Radii of curvature in km: WGS84 has 6335.44 to 6399.59, the sphere 6371.
     constexpr double rMin = 6335.0, rMax = 6400.0;
     // At least the curve's length: along a meridian, then along a parallel.
-    const double cosMin = std::min(std::cos(lat1 * DEG_TO_RAD), std::cos(lat2 * DEG_TO_RAD));
+    const double cosMin = std::cos(std::max(std::fabs(lat1), std::fabs(lat2)) * DEG_TO_RAD);
     const double reach = rMax * (std::fabs(dLat) + std::fabs(dLon) * cosMin) * DEG_TO_RAD;
     if (!(reach <= 1000))
         return false;
@@ -325,15 +325,13 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
     double prevLat = lat1, prevLon = lon1;
     for (int i = 1; i <= pieces; ++i) {
         double lat = 0, lon = 0;
-        bool placed = false;
+        const double t = static_cast<double>(i) / pieces, spread = t * (1 - t);
         if (straight) {
-            const double t = static_cast<double>(i) / pieces, spread = t * (1 - t);
             lat = lat1 + t * bound.dLat;
             lon = lon1 + t * bound.dLon;
-            placed = OnePixelAround(lon, lat, spread * bound.lon + FlatMapMath::CurveMargin,
-                                    spread * bound.lat + FlatMapMath::CurveMargin);
         }
-        if (!placed) {
+        if (!straight || !OnePixelAround(lon, lat, spread * bound.lon + FlatMapMath::CurveMargin,
+                                         spread * bound.lat + FlatMapMath::CurveMargin)) {
             if (!solved) {
                 inverse(lat1, lon1, lat2, lon2, az1, az2, dist);
                 solved = true;

@@ -120,6 +120,7 @@ PlotPanel::~PlotPanel()
 void PlotPanel::InitBuffer()
 {
     EndDirect();
+    textExtents.clear(); // a new DC
     batchPixels.clear(); // pixels meant for the old buffer
     colourPending = false;
     if (memDC)
@@ -472,6 +473,7 @@ void PlotPanel::ApplyDrawColour()
 
 void PlotPanel::InitFont()
 {
+    textExtents.clear();
     font = wxFont(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, 1.0)), wxFONTFAMILY_SWISS,
                   wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
     if (memDC)
@@ -480,6 +482,7 @@ void PlotPanel::InitFont()
 
 void PlotPanel::SetFontScale(double scale)
 {
+    textExtents.clear();
     font.SetWeight(wxFONTWEIGHT_NORMAL);
     font.SetPixelSize(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, scale)));
     if (memDC)
@@ -501,8 +504,18 @@ void PlotPanel::DrawText(const wxString& text)
         gc->SetAntialiasMode(wxANTIALIAS_NONE);
         gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     }
+    // Measuring costs half as much as drawing; labels come back often.
     wxCoord w = 0, h = 0;
-    memDC->GetTextExtent(text, &w, &h);
+    const auto known = textExtents.find(text);
+    if (known != textExtents.end()) {
+        w = known->second.x;
+        h = known->second.y;
+    } else {
+        memDC->GetTextExtent(text, &w, &h);
+        if (textExtents.size() >= 4096)
+            textExtents.clear();
+        textExtents.emplace(text, wxSize(w, h));
+    }
     const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
     const int left = curPx - offset.x;
     memDC->DrawText(text, left, curPy - offset.y);

@@ -11,7 +11,9 @@
 #include <wx/pen.h>
 
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
+#include <wx/hashmap.h>
 #include <wx/string.h>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -178,6 +180,8 @@ private:
     bool DirectColour() const { return directPixels && drawOpaque; }
 
     std::vector<wxPoint> batchPixels; // end pixels of the open batch
+    // Text extents in the current font.
+    std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> textExtents;
     int lineBatchDepth = 0;
     DirectBuffer direct;
     wxColour drawColour;        // the colour of SetDrawColour

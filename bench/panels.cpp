@@ -133,6 +133,10 @@ int main(int argc, char** argv)
     world->SetZoom(zoom, lat, lon);
     int x = 0, y = 0;
     image->SetZoom(zoom, x, y);
+    // The toolkit converts a picture for drawing on its first use; that
+    // one-off cost is not part of a redraw.
+    world->DrawMap();
+    image->DrawMap();
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

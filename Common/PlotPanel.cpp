@@ -491,19 +491,22 @@ void PlotPanel::SetFontScale(double scale)
 
 void PlotPanel::DrawText(const wxString& text)
 {
-    PrepareToolkitDrawing();
-    FlushLineBatch(); // text is drawn over the lines before it
-    if (!memDC)
+    if (!memDC) {
+        PrepareToolkitDrawing();
         return;
+    }
     // Lines and markers stay exact, but on this toolkit the buffer's crisp
     // mode hits text too, and small labels would become blobs. The context
     // skips a change to the mode it believes in force, which after some
     // drawing is not the native one: pass through the crisp mode first.
     wxGraphicsContext* gc = memDC->GetGraphicsContext();
-    if (gc) {
+    const auto smoothText = [gc](bool on) {
+        if (!gc)
+            return;
         gc->SetAntialiasMode(wxANTIALIAS_NONE);
-        gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
-    }
+        if (on)
+            gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
+    };
     // Measuring costs half as much as drawing; labels come back often.
     wxCoord w = 0, h = 0;
     const auto known = textExtents.find(text);
@@ -511,16 +514,30 @@ void PlotPanel::DrawText(const wxString& text)
         w = known->second.x;
         h = known->second.y;
     } else {
+        smoothText(true);
         memDC->GetTextExtent(text, &w, &h);
+        smoothText(false);
         if (textExtents.size() >= 4096)
             textExtents.clear();
         textExtents.emplace(text, wxSize(w, h));
     }
     const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
-    const int left = curPx - offset.x;
-    memDC->DrawText(text, left, curPy - offset.y);
-    if (gc)
-        gc->SetAntialiasMode(wxANTIALIAS_NONE);
+    const int left = curPx - offset.x, top = curPy - offset.y;
+    // Text far enough outside the clip (glyphs may reach past their box, but
+    // not by twice its height) shows nothing.
+    wxRect clip;
+    if (!memDC->GetClippingBox(clip) || clip.IsEmpty())
+        clip = wxRect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1);
+    const int room = 2 * h + 8;
+    const bool hidden = left + w + room <= clip.x || left - room >= clip.GetRight() + 1 ||
+                        top + h + room <= clip.y || top - room >= clip.GetBottom() + 1;
+    if (!(directPixels && hidden)) {
+        PrepareToolkitDrawing();
+        FlushLineBatch(); // text is drawn over the lines before it
+        smoothText(true);
+        memDC->DrawText(text, left, top);
+        smoothText(false);
+    }
     curPx = left + w;
     double y = 0;
     PixelToWorld(curPx, curPy, curX, y);

@@ -111,8 +111,9 @@ public:
 
     // Lines and pixels in an opaque colour that lie wholly inside the clip
     // are written straight into the buffer, pixel for pixel as the toolkit
-    // draws them (see LinePixels.h); lines wholly outside it are passed over.
-    // Off: everything goes through the toolkit (the reference in tests).
+    // draws them (see LinePixels.h); lines and text wholly outside it are
+    // passed over. Off: everything goes through the toolkit (the reference in
+    // tests).
     bool directPixels = true;
 
     void InitFont();

@@ -52,6 +52,27 @@ void BM_WorldMapBaseOnly(benchmark::State& state)
 }
 BENCHMARK(BM_WorldMapBaseOnly)->Unit(benchmark::kMillisecond);
 
+// Zoomed in on a 4000 x 2000 world picture: most of the trace and its labels
+// lie outside the view.
+void BM_WorldMapZoomed(benchmark::State& state)
+{
+    wxBitmap* unzoomed = world->mapPicture;
+    world->mapPicture = image->mapPicture;
+    bool zoom = true;
+    double lat = 20, lon = 10;
+    world->SetZoom(zoom, lat, lon);
+    for (auto _ : state) {
+        world->DrawMap();
+        world->DrawPointList(worldList, true, true, LabelMode::MarkersAndLabels,
+                             MarkerShape::Square);
+    }
+    zoom = false;
+    world->mapPicture = unzoomed;
+    world->SetZoom(zoom, lat, lon);
+    state.SetItemsProcessed(state.iterations() * vertexCount);
+}
+BENCHMARK(BM_WorldMapZoomed)->Unit(benchmark::kMillisecond);
+
 void BM_ImagePanelStraight(benchmark::State& state)
 {
     for (auto _ : state) {

@@ -147,6 +147,39 @@ TEST_F(DirectPixelsFixture, PixelsMarkersTextAndTransparentColoursInOneBatch)
             << (clip ? "with" : "without") << " a plot box";
 }
 
+TEST_F(DirectPixelsFixture, TextAroundTheClipsEdgesEqualsTheToolkits)
+{
+    // Labels inside, across and just outside each edge of the clip, in every
+    // alignment; only those that cannot show may be passed over.
+    auto* panel = Make<PlotPanel>();
+    const auto draw = [](PlotPanel& p) {
+        const int right = p.plotRight, bottom = p.plotBottom;
+        const int xs[] = {-60, -25, -8, -1, 3, 400, right - 4, right + 1, right + 9, right + 30};
+        const int ys[] = {-30, -12, -4, 2, 300, bottom - 3, bottom + 2, bottom + 8, bottom + 25};
+        int n = 0;
+        for (int x : xs)
+            for (int y : ys) {
+                p.alignH = n % 3;
+                p.alignV = n / 3 % 3;
+                p.SetDrawColour(wxColour(20 * n % 256, 0, 120));
+                p.MoveToPx(x, y);
+                p.DrawText(n % 2 ? "Wg" : "Far label");
+                ++n;
+            }
+    };
+    for (const auto& clip : clips) {
+        for (double scale : {0.7, 3.0})
+            EXPECT_EQ(Differences(*panel, draw,
+                                  [&](PlotPanel& p) {
+                                      if (clip)
+                                          clip(p);
+                                      p.SetFontScale(scale);
+                                  }),
+                      0u)
+                << (clip ? "with" : "without") << " a plot box, font scale " << scale;
+    }
+}
+
 TEST_F(DirectPixelsFixture, TheWindowShowsPixelsWrittenAfterItsLastPaint)
 {
     // The toolkit may keep a copy of the buffer for the screen; pixels

@@ -92,14 +92,18 @@ void SetBoldCaption(wxStaticBox* box)
         child->SetFont(normal);
 }
 
-void SetFieldTextWidth(wxTextCtrl* field, int textWidth)
+namespace {
+void SetFieldWidth(wxTextCtrl* field, int textWidth, int minimumField)
 {
-    field->SetMinSize(wxSize(field->GetSizeFromTextSize(textWidth).x, -1));
+    field->SetMinSize(wxSize(std::max(minimumField, field->GetSizeFromTextSize(textWidth).x), -1));
 }
+} // namespace
 
-void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum)
+void SetFieldTextWidth(wxTextCtrl* field, int textWidth) { SetFieldWidth(field, textWidth, 0); }
+
+void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int minimumField)
 {
-    SetFieldTextWidth(field, std::max(field->GetTextExtent(sample).x, minimum));
+    SetFieldWidth(field, std::max(field->GetTextExtent(sample).x, minimum), minimumField);
 }
 
 void FitButtonToLabel(wxButton* button, int minimum)

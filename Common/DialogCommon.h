@@ -68,8 +68,10 @@ void SetBoldCaption(wxStaticBox* box);
 // Gives a text field room for textWidth pixels of text: the toolkit's size
 // for that text (GTK spends some 20 pixels on the frame and padding).
 void SetFieldTextWidth(wxTextCtrl* field, int textWidth);
-// Room for the sample text in the field's font, and at least minimum pixels.
-void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum);
+// Room for the sample text in the field's font, and at least minimum pixels
+// of text; the whole field (frame and padding included) is at least
+// minimumField pixels wide.
+void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int minimumField = 0);
 // A button at least minimum pixels wide and never narrower than its label
 // with the toolkit's padding. Call again after a change of label.
 void FitButtonToLabel(wxButton* button, int minimum);

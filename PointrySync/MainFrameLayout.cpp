@@ -18,6 +18,7 @@
 #include <wx/valnum.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 // Zoom and arrow buttons: at least 15 x 15 pixels, and never smaller than
@@ -49,22 +50,36 @@ wxButton* ArrowButton(wxWindow* parent, wxWindowID id, const char* picture)
     return button;
 }
 
+// An empty number field moving its value through the validator.
+wxTextCtrl* NumberField(wxWindow* parent, const wxValidator& validator, long style = 0)
+{
+    return new wxTextCtrl(parent, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, style,
+                          validator);
+}
+
+// The members that receive one side's zoom and arrow buttons.
 struct ButtonRow
 {
-    wxButton *zoomIn, *zoomOut, *left, *up, *down, *right;
+    wxButton *&zoomIn, *&zoomOut, *&left, *&up, *&down, *&right;
+};
+
+// The ids of one side's buttons: "+", "-" and the first of the four arrows
+// (left, up, down, right follow one another).
+struct SideIds
+{
+    wxWindowID zoomIn, zoomOut, firstArrow;
 };
 
 // "+", "-" and the four arrows; the arrows stand 20 pixels off the zoom buttons.
-wxBoxSizer* BuildButtonRow(wxWindow* parent, wxWindowID firstArrow, wxWindowID zoomIn,
-                           wxWindowID zoomOut, ButtonRow& row)
+wxBoxSizer* BuildButtonRow(wxWindow* parent, const SideIds& ids, const ButtonRow& row)
 {
     wxBoxSizer* sizer = new wxBoxSizer(wxHORIZONTAL);
-    row.zoomIn = PanelButton(parent, zoomIn, "+");
-    row.zoomOut = PanelButton(parent, zoomOut, "-");
-    row.left = ArrowButton(parent, firstArrow, "left");
-    row.up = ArrowButton(parent, firstArrow + 1, "up");
-    row.down = ArrowButton(parent, firstArrow + 2, "down");
-    row.right = ArrowButton(parent, firstArrow + 3, "right");
+    row.zoomIn = PanelButton(parent, ids.zoomIn, "+");
+    row.zoomOut = PanelButton(parent, ids.zoomOut, "-");
+    row.left = ArrowButton(parent, ids.firstArrow, "left");
+    row.up = ArrowButton(parent, ids.firstArrow + 1, "up");
+    row.down = ArrowButton(parent, ids.firstArrow + 2, "down");
+    row.right = ArrowButton(parent, ids.firstArrow + 3, "right");
     sizer->Add(row.zoomIn, 0, 0, 5);
     sizer->Add(row.zoomOut, 0, 0, 5);
     sizer->Add(row.left, 0, wxLEFT, 20);
@@ -74,11 +89,30 @@ wxBoxSizer* BuildButtonRow(wxWindow* parent, wxWindowID firstArrow, wxWindowID z
     return sizer;
 }
 
-// The width of a field that shows this text whole, at least minimum pixels.
-wxSize FieldSize(wxTextCtrl* field, const wxString& sample, int minimum)
+// One side of the splitter: a panel with the captioned group box (its
+// controls added by fillBox), the button row and the map panel that makeMap
+// creates on the side, at least 400 x 400 pixels.
+wxPanel* BuildSide(wxWindow* splitter, const wxString& caption, const SideIds& ids,
+                   const ButtonRow& row, const std::function<void(wxStaticBoxSizer*)>& fillBox,
+                   const std::function<wxWindow*(wxPanel*)>& makeMap)
 {
-    const int width = field->GetSizeFromTextSize(field->GetTextExtent(sample)).x;
-    return wxSize(std::max(minimum, width), -1);
+    wxPanel* side = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
+    wxBoxSizer* sizerA = new wxBoxSizer(wxVERTICAL);
+    wxBoxSizer* sizerB = new wxBoxSizer(wxVERTICAL);
+    wxStaticBoxSizer* box = new wxStaticBoxSizer(wxHORIZONTAL, side, caption);
+    fillBox(box);
+    sizerB->Add(box, 1, wxEXPAND, 5);
+    sizerB->Add(BuildButtonRow(side, ids, row), 0, wxEXPAND | wxTOP, 10);
+    sizerA->Add(sizerB, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    wxWindow* map = makeMap(side);
+    map->SetWindowStyle(wxBORDER_SUNKEN);
+    map->SetMinSize(wxSize(400, 400));
+    sizerA->Add(map, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    side->SetSizer(sizerA);
+    side->Layout();
+    sizerA->Fit(side);
+    return side;
 }
 } // namespace
 
@@ -86,8 +120,8 @@ void MainFrame::SizeCoordinateFields()
 {
     // The coordinate values shown whole, never below 70 pixels.
     for (wxTextCtrl* field : {latField, lonField, xField, yField})
-        field->SetMinSize(FieldSize(field, "333.00000", 70));
-    syncCountField->SetMinSize(FieldSize(syncCountField, "88", 20));
+        FitFieldToText(field, "333.00000", 0, 70);
+    FitFieldToText(syncCountField, "88", 0, 20);
 }
 
 void MainFrame::BuildContent()
@@ -108,96 +142,59 @@ void MainFrame::BuildContent()
     splitter->SetMinimumPaneSize(300);
 
     // ---- World-map side
-    mapSidePanel = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                               wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-    wxBoxSizer* mapSizerA = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* mapSizerB = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* worldBox = new wxStaticBoxSizer(wxHORIZONTAL, mapSidePanel, "World Coordinates:");
-    wxStaticBox* worldBoxWindow = worldBox->GetStaticBox();
-    latLabel = new wxStaticText(worldBoxWindow, wxID_ANY, "Latitude:");
-    latField = new wxTextCtrl(worldBoxWindow, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                              wxDefaultSize, 0,
-                              NumberFieldValidator(&currentLat, 6, NumberFieldValidator::NoTrailingZeroes,
-                                                   "Latitude"));
-    lonLabel = new wxStaticText(worldBoxWindow, wxID_ANY, "Longitude:");
-    lonField = new wxTextCtrl(worldBoxWindow, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                              wxDefaultSize, 0,
-                              NumberFieldValidator(&currentLon, 6, NumberFieldValidator::NoTrailingZeroes,
-                                                   "Longitude"));
-    addSyncPointButton = new wxButton(worldBoxWindow, ID_BUTTON_ADD_SYNC, "Add Sync Point",
-                                      wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    syncCountLabel = new wxStaticText(worldBoxWindow, ID_SYNC_COUNT_LABEL, "Sync Points:");
-    syncCountField = new wxTextCtrl(worldBoxWindow, ID_SYNC_COUNT, "0", wxDefaultPosition,
-                                    wxDefaultSize, wxTE_READONLY | wxTE_CENTRE,
-                                    wxIntegerValidator<size_t>(&syncPointCount));
-    loadListButton = new wxButton(worldBoxWindow, ID_BUTTON_LOAD_LIST, _("Load List"));
-    saveListButton = new wxButton(worldBoxWindow, ID_BUTTON_SAVE_LIST, _("Save List"));
-    const int keepSpace = wxRESERVE_SPACE_EVEN_IF_HIDDEN;
-    worldBox->Add(latLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-    worldBox->Add(latField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 0);
-    worldBox->Add(lonLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-    worldBox->Add(lonField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-    worldBox->Add(addSyncPointButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-    worldBox->Add(syncCountLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
-    worldBox->Add(syncCountField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | keepSpace, 10);
-    worldBox->Add(loadListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
-    worldBox->Add(saveListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
-    mapSizerB->Add(worldBox, 1, wxEXPAND, 5);
-    ButtonRow mapRow;
-    wxBoxSizer* mapButtons = BuildButtonRow(mapSidePanel, ID_MAP_LEFT, ID_MAP_ZOOMIN, ID_MAP_ZOOMOUT, mapRow);
-    mapZoomInButton = mapRow.zoomIn;
-    mapZoomOutButton = mapRow.zoomOut;
-    mapLeftButton = mapRow.left;
-    mapUpButton = mapRow.up;
-    mapDownButton = mapRow.down;
-    mapRightButton = mapRow.right;
-    mapSizerB->Add(mapButtons, 0, wxEXPAND | wxTOP, 10);
-    mapSizerA->Add(mapSizerB, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
-    mapPanel = new FlatMap(mapSidePanel);
-    mapPanel->SetWindowStyle(wxBORDER_SUNKEN);
-    mapPanel->SetMinSize(wxSize(400, 400));
-    mapSizerA->Add(mapPanel, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    mapSidePanel->SetSizer(mapSizerA);
-    mapSidePanel->Layout();
-    mapSizerA->Fit(mapSidePanel);
+    const auto fillWorldBox = [this](wxStaticBoxSizer* box) {
+        wxStaticBox* parent = box->GetStaticBox();
+        const auto degreesField = [parent](double* member, const char* name) {
+            return NumberField(parent, NumberFieldValidator(member, 6,
+                                                            NumberFieldValidator::NoTrailingZeroes,
+                                                            name));
+        };
+        latLabel = new wxStaticText(parent, wxID_ANY, "Latitude:");
+        latField = degreesField(&currentLat, "Latitude");
+        lonLabel = new wxStaticText(parent, wxID_ANY, "Longitude:");
+        lonField = degreesField(&currentLon, "Longitude");
+        addSyncPointButton = new wxButton(parent, ID_BUTTON_ADD_SYNC, "Add Sync Point",
+                                          wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+        syncCountLabel = new wxStaticText(parent, ID_SYNC_COUNT_LABEL, "Sync Points:");
+        syncCountField = new wxTextCtrl(parent, ID_SYNC_COUNT, "0", wxDefaultPosition,
+                                        wxDefaultSize, wxTE_READONLY | wxTE_CENTRE,
+                                        wxIntegerValidator<size_t>(&syncPointCount));
+        loadListButton = new wxButton(parent, ID_BUTTON_LOAD_LIST, _("Load List"));
+        saveListButton = new wxButton(parent, ID_BUTTON_SAVE_LIST, _("Save List"));
+        const int keepSpace = wxRESERVE_SPACE_EVEN_IF_HIDDEN;
+        box->Add(latLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        box->Add(latField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 0);
+        box->Add(lonLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        box->Add(lonField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        box->Add(addSyncPointButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+        box->Add(syncCountLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
+        box->Add(syncCountField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | keepSpace, 10);
+        box->Add(loadListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
+        box->Add(saveListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
+    };
+    mapSidePanel = BuildSide(
+        splitter, "World Coordinates:", {ID_MAP_ZOOMIN, ID_MAP_ZOOMOUT, ID_MAP_LEFT},
+        {mapZoomInButton, mapZoomOutButton, mapLeftButton, mapUpButton, mapDownButton,
+         mapRightButton},
+        fillWorldBox, [this](wxPanel* side) { return mapPanel = new FlatMap(side); });
 
     // ---- Image side
-    imageSidePanel = new wxPanel(splitter, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                 wxTAB_TRAVERSAL | wxBORDER_SIMPLE);
-    wxBoxSizer* imageSizerA = new wxBoxSizer(wxVERTICAL);
-    wxBoxSizer* imageSizerB = new wxBoxSizer(wxVERTICAL);
-    wxStaticBoxSizer* imageBox =
-        new wxStaticBoxSizer(wxHORIZONTAL, imageSidePanel, "Image Coordinates:");
-    wxStaticBox* imageBoxWindow = imageBox->GetStaticBox();
-    xLabel = new wxStaticText(imageBoxWindow, wxID_ANY, "X Position:");
-    xField = new wxTextCtrl(imageBoxWindow, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                            wxDefaultSize, wxTE_READONLY, NumberFieldValidator(&currentX, "X Position"));
-    yLabel = new wxStaticText(imageBoxWindow, wxID_ANY, "Y Position:");
-    yField = new wxTextCtrl(imageBoxWindow, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                            wxDefaultSize, wxTE_READONLY, NumberFieldValidator(&currentY, "Y Position"));
-    imageBox->Add(xLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-    imageBox->Add(xField, 0, wxALIGN_CENTER_VERTICAL, 0);
-    imageBox->Add(yLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-    imageBox->Add(yField, 0, wxALIGN_CENTER_VERTICAL, 0);
-    imageSizerB->Add(imageBox, 1, wxEXPAND, 5);
-    ButtonRow imageRow;
-    wxBoxSizer* imageButtons =
-        BuildButtonRow(imageSidePanel, ID_IMAGE_LEFT, ID_IMAGE_ZOOMIN, ID_IMAGE_ZOOMOUT, imageRow);
-    imageZoomInButton = imageRow.zoomIn;
-    imageZoomOutButton = imageRow.zoomOut;
-    imageLeftButton = imageRow.left;
-    imageUpButton = imageRow.up;
-    imageDownButton = imageRow.down;
-    imageRightButton = imageRow.right;
-    imageSizerB->Add(imageButtons, 0, wxEXPAND | wxTOP, 10);
-    imageSizerA->Add(imageSizerB, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
-    imagePanel = new ImageMap(imageSidePanel);
-    imagePanel->SetWindowStyle(wxBORDER_SUNKEN);
-    imagePanel->SetMinSize(wxSize(400, 400));
-    imageSizerA->Add(imagePanel, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
-    imageSidePanel->SetSizer(imageSizerA);
-    imageSidePanel->Layout();
-    imageSizerA->Fit(imageSidePanel);
+    const auto fillImageBox = [this](wxStaticBoxSizer* box) {
+        wxStaticBox* parent = box->GetStaticBox();
+        xLabel = new wxStaticText(parent, wxID_ANY, "X Position:");
+        xField = NumberField(parent, NumberFieldValidator(&currentX, "X Position"), wxTE_READONLY);
+        yLabel = new wxStaticText(parent, wxID_ANY, "Y Position:");
+        yField = NumberField(parent, NumberFieldValidator(&currentY, "Y Position"), wxTE_READONLY);
+        box->Add(xLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        box->Add(xField, 0, wxALIGN_CENTER_VERTICAL, 0);
+        box->Add(yLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        box->Add(yField, 0, wxALIGN_CENTER_VERTICAL, 0);
+    };
+    imageSidePanel = BuildSide(
+        splitter, "Image Coordinates:", {ID_IMAGE_ZOOMIN, ID_IMAGE_ZOOMOUT, ID_IMAGE_LEFT},
+        {imageZoomInButton, imageZoomOutButton, imageLeftButton, imageUpButton,
+         imageDownButton, imageRightButton},
+        fillImageBox, [this](wxPanel* side) { return imagePanel = new ImageMap(side); });
 
     splitter->SplitVertically(mapSidePanel, imageSidePanel, 0);
     frameSizer->Add(splitter, 1, wxEXPAND, 5);
@@ -211,8 +208,8 @@ void MainFrame::BuildContent()
         button->SetFont(boldButton);
         SetPanelButtonMinSize(button);
     }
-    SetBoldCaption(worldBoxWindow);
-    SetBoldCaption(imageBoxWindow);
+    for (wxWindow* label : {static_cast<wxWindow*>(latLabel), static_cast<wxWindow*>(xLabel)})
+        SetBoldCaption(wxStaticCast(label->GetParent(), wxStaticBox));
 
     SetSizer(frameSizer);
     Layout();

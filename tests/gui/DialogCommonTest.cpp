@@ -355,3 +355,28 @@ TEST(DialogCommon, RefusedOkSaysWhyAndFocusesTheField)
     EXPECT_EQ(code, wxID_OK);
     EXPECT_DOUBLE_EQ(dialog.latitude, -45.25);
 }
+
+TEST(DialogCommon, FieldWidthFloorsTheTextRoomOrTheWholeField)
+{
+    PlainDialog dialog(nullptr);
+    wxTextCtrl* field = dialog.field;
+    const wxString sample = "-359.999999";
+    const int textWidth = field->GetTextExtent(sample).x;
+    // A floor of the text room counts the field's frame and padding on top.
+    const struct
+    {
+        int minimumText, minimumField, expected;
+    } cases[] = {
+        {0, 0, field->GetSizeFromTextSize(textWidth).x},
+        {0, 20, field->GetSizeFromTextSize(textWidth).x},
+        {textWidth + 40, 0, field->GetSizeFromTextSize(textWidth + 40).x},
+        {0, textWidth + 40, textWidth + 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.minimumText << " / " << c.minimumField);
+        FitFieldToText(field, sample, c.minimumText, c.minimumField);
+        EXPECT_EQ(field->GetMinSize().x, c.expected);
+    }
+    EXPECT_GT(field->GetSizeFromTextSize(textWidth + 40).x, textWidth + 40)
+        << "GTK spends room on the frame of a field";
+}

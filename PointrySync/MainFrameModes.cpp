@@ -355,6 +355,11 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
     }
     double x = 0, y = 0;
     imagePanel->PixelToWorld(event.GetX(), event.GetY(), x, y);
+    // A sync point pairs a pixel of the picture: a press beside it is refused.
+    if (programMode == SyncMode && !PixelOnImage(PixelCoordinate(x), PixelCoordinate(y))) {
+        event.Skip();
+        return;
+    }
     currentX = PixelCoordinate(x);
     currentY = PixelCoordinate(y);
     if (event.RightDown()) {

@@ -149,6 +149,31 @@ TEST_F(SyncPointsFixture, NoSyncPointWithoutPictureOrForOldOverlays)
     }
 }
 
+TEST_F(SyncPointsFixture, PressesBesideThePictureLeaveTheSyncPixel)
+{
+    StartSync();
+    ImageMap* image = frame->imagePanel;
+    // The 2:1 picture in the taller panel leaves a margin below it.
+    ASSERT_LT(image->plotBottom, image->bufferHeightLess1);
+    EXPECT_EQ(PressImageAt(999, 499), wxPoint(999, 499)) << "the last pixel is on the picture";
+    EXPECT_EQ(PressImageAt(40, 50), wxPoint(40, 50));
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right press" : "left press");
+        Press(image, image->plotRight / 2, image->plotBottom + 3, right);
+        EXPECT_EQ(frame->currentX, 40);
+        EXPECT_EQ(frame->currentY, 50);
+        EXPECT_EQ(frame->xField->GetValue(), "40");
+        EXPECT_EQ(frame->yField->GetValue(), "50");
+        EXPECT_FALSE(frame->imageZoomed) << "no zoom from beside the picture";
+    }
+    // The pixel kept is the one the next sync point gets.
+    Type(10, 20);
+    Button(ID_BUTTON_ADD_SYNC);
+    ASSERT_EQ(frame->syncPoints.size(), 1u);
+    EXPECT_EQ(frame->syncPoints[0].x, 40);
+    EXPECT_EQ(frame->syncPoints[0].y, 50);
+}
+
 TEST_F(SyncPointsFixture, AddTracePointOutsideSyncMode)
 {
     frame->DoModeChange(MapOnlyMode);

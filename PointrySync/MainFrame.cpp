@@ -27,7 +27,6 @@ MainFrame::MainFrame()
 
     SetIcon(LoadResourceIcon("programicon"));
     SetLabel(Program().appName);
-    SetMinSize(GetSize());
     notification = InstalledNotifier();
 
     if (PreferencesFile().FileExists()) {

@@ -18,6 +18,7 @@
 #include <vector>
 
 class Notifier;
+class wxBoxSizer;
 class wxButton;
 class wxChoice;
 class wxChildFocusEvent;
@@ -425,6 +426,16 @@ private:
     // Field widths from the font; GTK knows a field's frame only once the
     // window is realized, so the first show measures again.
     void SizeCoordinateFields();
+    // The window's minimum: both sides whole side by side at the middle of
+    // the window, and the toolbar of every mode.
+    void FitMinimumSize();
+    // The "World Coordinates:" row on one line, or its sync controls on a
+    // second line below the coordinates.
+    void ArrangeWorldRow(bool oneLine);
+    void ArrangeWorldRowForWidth();
+    void OnMapSideSize(wxSizeEvent& event);
+    wxBoxSizer* worldRow = nullptr;
+    int worldRowFrame = 0; // the row's box frame and padding
     // Writes the window state and both file histories (at close).
     void SaveWindowState();
 

@@ -21,6 +21,9 @@
 #include <functional>
 
 namespace {
+// Room around a side's group box, button row and map panel.
+constexpr int kSideMargin = 10;
+
 // Zoom and arrow buttons: at least 15 x 15 pixels, and never smaller than
 // GTK needs to show their label or picture whole.
 void SetPanelButtonMinSize(wxButton* button)
@@ -104,11 +107,11 @@ wxPanel* BuildSide(wxWindow* splitter, const wxString& caption, const SideIds& i
     fillBox(box);
     sizerB->Add(box, 1, wxEXPAND, 5);
     sizerB->Add(BuildButtonRow(side, ids, row), 0, wxEXPAND | wxTOP, 10);
-    sizerA->Add(sizerB, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 10);
+    sizerA->Add(sizerB, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, kSideMargin);
     wxWindow* map = makeMap(side);
     map->SetWindowStyle(wxBORDER_SUNKEN);
     map->SetMinSize(wxSize(400, 400));
-    sizerA->Add(map, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 10);
+    sizerA->Add(map, 1, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, kSideMargin);
     side->SetSizer(sizerA);
     side->Layout();
     sizerA->Fit(side);
@@ -118,10 +121,96 @@ wxPanel* BuildSide(wxWindow* splitter, const wxString& caption, const SideIds& i
 
 void MainFrame::SizeCoordinateFields()
 {
-    // The coordinate values shown whole, never below 70 pixels.
-    for (wxTextCtrl* field : {latField, lonField, xField, yField})
-        FitFieldToText(field, "333.00000", 0, 70);
-    FitFieldToText(syncCountField, "88", 0, 20);
+    // The widest values whole (a longitude, an int pixel, a large sync-point
+    // count), never below 70 pixels.
+    for (wxTextCtrl* field : {latField, lonField})
+        FitFieldToText(field, "-359.999999", 0, 70);
+    for (wxTextCtrl* field : {xField, yField})
+        FitFieldToText(field, "-2147483648", 0, 70);
+    FitFieldToText(syncCountField, "8888", 0, 20);
+    // GTK gives a hidden field less height than a shown one: the count field,
+    // hidden outside Sync mode, keeps the height of the shown fields.
+    syncCountField->SetMinSize(wxSize(syncCountField->GetMinSize().x, latField->GetBestSize().y));
+    // The add-point button has room for the label of every mode.
+    const wxString label = addSyncPointButton->GetLabel();
+    int buttonWidth = 0;
+    for (const char* text : {"Add Sync Point", "Add Trace Point"}) {
+        addSyncPointButton->SetLabel(text);
+        FitButtonToLabel(addSyncPointButton, buttonWidth);
+        buttonWidth = addSyncPointButton->GetMinSize().x;
+    }
+    addSyncPointButton->SetLabel(label);
+    FitMinimumSize();
+}
+
+namespace {
+// The width of the coordinates (line 0) or of the sync controls (line 1).
+int WorldLineWidth(wxSizer* row, size_t line)
+{
+    return row->GetItem(line)->GetSizer()->GetMinSize().x;
+}
+} // namespace
+
+void MainFrame::ArrangeWorldRow(bool oneLine)
+{
+    const int orientation = oneLine ? wxHORIZONTAL : wxVERTICAL;
+    if (worldRow->GetOrientation() == orientation)
+        return;
+    worldRow->SetOrientation(orientation);
+    // On a line of their own the sync controls stand a little lower.
+    wxSizerItem* syncLine = worldRow->GetItem(size_t(1));
+    syncLine->SetFlag(oneLine ? 0 : wxTOP);
+    syncLine->SetBorder(oneLine ? 0 : 4);
+}
+
+void MainFrame::ArrangeWorldRowForWidth()
+{
+    const int oneLine = WorldLineWidth(worldRow, 0) + WorldLineWidth(worldRow, 1) + worldRowFrame;
+    ArrangeWorldRow(mapSidePanel->GetClientSize().x - 2 * kSideMargin >= oneLine);
+}
+
+void MainFrame::OnMapSideSize(wxSizeEvent& event)
+{
+    ArrangeWorldRowForWidth();
+    event.Skip();
+}
+
+void MainFrame::FitMinimumSize()
+{
+    // Each side at its narrowest: the world row on two lines.
+    ArrangeWorldRow(false);
+    worldRowFrame = worldRow->GetMinSize().x -
+                    std::max(WorldLineWidth(worldRow, 0), WorldLineWidth(worldRow, 1));
+    int sideWidth = 0;
+    int sideHeight = 0;
+    for (wxPanel* side : {mapSidePanel, imageSidePanel}) {
+        side->SetMinSize(wxDefaultSize);
+        side->InvalidateBestSize();
+        const wxSize least = side->GetBestSize();
+        // The splitter keeps each pane at least this wide.
+        side->SetMinSize(least);
+        sideWidth = std::max(sideWidth, least.x);
+        sideHeight = std::max(sideHeight, least.y);
+    }
+    // The middle of the window, where Sync and Trace modes put the sash,
+    // leaves both sides whole.
+    splitter->SetMinSize(wxSize(2 * sideWidth + splitter->GetSashSize() + 2 * splitter->GetBorderSize(),
+                                sideHeight));
+    SetMinSize(wxDefaultSize);
+    // The toolbar whole in every mode: measured with each mode's controls.
+    int toolBarWidth = 0;
+    if (toolBar) {
+        for (int mode : {int(SyncMode), int(TraceMode), programMode}) {
+            ShowSyncControls(mode == SyncMode);
+            ShowTraceControls(mode == TraceMode);
+            toolBar->InvalidateBestSize();
+            toolBarWidth = std::max(toolBarWidth, toolBar->GetBestSize().x);
+        }
+    }
+    const wxSize least = GetBestSize();
+    SetMinSize(wxSize(std::max(least.x, toolBarWidth), least.y));
+    ArrangeWorldRowForWidth();
+    mapSidePanel->Layout();
 }
 
 void MainFrame::BuildContent()
@@ -162,15 +251,20 @@ void MainFrame::BuildContent()
         loadListButton = new wxButton(parent, ID_BUTTON_LOAD_LIST, _("Load List"));
         saveListButton = new wxButton(parent, ID_BUTTON_SAVE_LIST, _("Save List"));
         const int keepSpace = wxRESERVE_SPACE_EVEN_IF_HIDDEN;
-        box->Add(latLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-        box->Add(latField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 0);
-        box->Add(lonLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-        box->Add(lonField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
-        box->Add(addSyncPointButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
-        box->Add(syncCountLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
-        box->Add(syncCountField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | keepSpace, 10);
-        box->Add(loadListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
-        box->Add(saveListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
+        wxBoxSizer* coordinates = new wxBoxSizer(wxHORIZONTAL);
+        coordinates->Add(latLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        coordinates->Add(latField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 0);
+        coordinates->Add(lonLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        coordinates->Add(lonField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        coordinates->Add(addSyncPointButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
+        wxBoxSizer* syncControls = new wxBoxSizer(wxHORIZONTAL);
+        syncControls->Add(syncCountLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
+        syncControls->Add(syncCountField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | keepSpace, 10);
+        syncControls->Add(loadListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
+        syncControls->Add(saveListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
+        box->Add(coordinates, 0, wxALIGN_CENTER_VERTICAL);
+        box->Add(syncControls, 0, wxALIGN_CENTER_VERTICAL);
+        worldRow = box;
     };
     mapSidePanel = BuildSide(
         splitter, "World Coordinates:", {ID_MAP_ZOOMIN, ID_MAP_ZOOMOUT, ID_MAP_LEFT},
@@ -223,8 +317,11 @@ void MainFrame::BuildContent()
     mapPanel->SetCursor(wxCursor(wxCURSOR_CROSS));
     imagePanel->SetCursor(wxCursor(wxCURSOR_CROSS));
 
+    mapSidePanel->Bind(wxEVT_SIZE, &MainFrame::OnMapSideSize, this);
+
     ShowSyncControls(programMode == SyncMode);
     ShowTraceControls(programMode == TraceMode);
+    FitMinimumSize();
     Layout();
     Fit();
 }

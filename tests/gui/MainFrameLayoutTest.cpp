@@ -2,6 +2,7 @@
 // the locale), which fields can be typed into, minimum sizes, the arrow
 // pictures and a screenshot at 1280 x 800.
 #include "MainFrameTestSupport.h"
+#include "MainFrameTraceSupport.h"
 
 #include <wx/button.h>
 #include <wx/panel.h>
@@ -12,7 +13,9 @@
 #include <wx/toolbar.h>
 
 #include <clocale>
+#include <climits>
 #include <string>
+#include <vector>
 
 namespace {
 class MainFrameLayout : public MainFrameTest
@@ -33,6 +36,50 @@ public:
 private:
     std::string previous;
     bool ok;
+};
+// What a user would not see whole: a shown control reaching out of its
+// parent's client area, a button or label smaller than its text needs, a
+// field or panel smaller than its minimum.
+void CollectCutControls(wxWindow* parent, std::vector<std::string>& cut)
+{
+    const wxSize room = parent->GetClientSize();
+    for (wxWindow* child : parent->GetChildren()) {
+        if (!child->IsShown() || child->IsTopLevel())
+            continue;
+        const wxRect r = child->GetRect();
+        const wxSize best = child->GetBestSize();
+        const wxSize least = child->GetMinSize();
+        const std::string name = std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()) +
+                                 " \"" + std::string(child->GetLabel().utf8_str()) + "\" at " +
+                                 std::to_string(r.x) + "," + std::to_string(r.y) + " " +
+                                 std::to_string(r.width) + "x" + std::to_string(r.height);
+        if (r.x < 0 || r.y < 0 || r.GetRight() >= room.x || r.GetBottom() >= room.y)
+            cut.push_back(name + " outside its parent's " + std::to_string(room.x) + "x" +
+                          std::to_string(room.y));
+        if ((wxDynamicCast(child, wxButton) || wxDynamicCast(child, wxStaticText)) &&
+            (r.width < best.x || r.height < best.y))
+            cut.push_back(name + " smaller than its best " + std::to_string(best.x) + "x" +
+                          std::to_string(best.y));
+        if ((least.x > 0 && r.width < least.x) || (least.y > 0 && r.height < least.y))
+            cut.push_back(name + " smaller than its minimum " + std::to_string(least.x) + "x" +
+                          std::to_string(least.y));
+        CollectCutControls(child, cut);
+    }
+}
+
+std::vector<std::string> CutControls(MainFrame* frame)
+{
+    std::vector<std::string> cut;
+    const wxRect splitter = frame->splitter->GetRect();
+    if (splitter.GetRight() >= frame->GetClientSize().x)
+        cut.push_back("the splitter is wider than the window");
+    CollectCutControls(frame->splitter, cut);
+    CollectCutControls(frame->toolBar, cut);
+    return cut;
+}
+
+class MainFrameLayoutModes : public FrameFixture
+{
 };
 } // namespace
 
@@ -87,8 +134,9 @@ TEST_F(MainFrameLayout, FieldsSizesAndPictures)
         // A whole coordinate fits (GTK spends room on the frame of a field).
         EXPECT_GE(field->GetMinSize().x,
                   field->GetSizeFromTextSize(field->GetTextExtent("333.00000")).x);
-        if (field != w->yField)
+        if (field != w->yField) {
             EXPECT_EQ(field->GetSize().x, field->GetMinSize().x);
+        }
     }
     EXPECT_GE(w->mapPanel->GetSize().x, 400);
     EXPECT_GE(w->mapPanel->GetSize().y, 400);
@@ -138,15 +186,37 @@ TEST_F(MainFrameLayout, HiddenSyncControlsKeepTheirRoom)
     MainFrame* w = Make();
     w->Show();
     PumpEvents();
-    const wxRect hiddenRoom = w->saveListButton->GetRect();
-    EXPECT_GT(hiddenRoom.GetRight(), w->addSyncPointButton->GetRect().GetRight());
-    for (wxWindow* control : {static_cast<wxWindow*>(w->syncCountLabel),
-                              static_cast<wxWindow*>(w->syncCountField),
-                              static_cast<wxWindow*>(w->loadListButton),
-                              static_cast<wxWindow*>(w->saveListButton)})
-        control->Show();
-    w->mapSidePanel->Layout();
-    EXPECT_EQ(w->saveListButton->GetRect(), hiddenRoom) << "the row does not change";
+    // A narrow map side puts the sync controls on a second line, a wide one
+    // beside the coordinates; hidden outside Sync mode or shown in it, they
+    // keep their place.
+    const struct
+    {
+        int width;
+        bool oneLine;
+    } widths[] = {{w->GetMinSize().x, false}, {1800, true}};
+    for (const auto& c : widths) {
+        SCOPED_TRACE(c.width);
+        w->SetSize(c.width, w->GetSize().y);
+        PumpEvents();
+        w->DoModeChange(TraceMode);
+        PumpEvents();
+        EXPECT_FALSE(w->saveListButton->IsShown());
+        const wxRect hiddenRoom = w->saveListButton->GetRect();
+        const int mapTop = w->mapPanel->GetRect().y;
+        const wxRect add = w->addSyncPointButton->GetRect();
+        EXPECT_GE(hiddenRoom.width, w->saveListButton->GetBestSize().x);
+        if (c.oneLine) {
+            EXPECT_GT(hiddenRoom.GetLeft(), add.GetRight());
+            EXPECT_LT(hiddenRoom.GetTop(), add.GetBottom());
+        } else {
+            EXPECT_GT(hiddenRoom.GetTop(), add.GetBottom());
+        }
+        w->DoModeChange(SyncMode);
+        PumpEvents();
+        EXPECT_TRUE(w->saveListButton->IsShown());
+        EXPECT_EQ(w->saveListButton->GetRect(), hiddenRoom) << "the row does not change";
+        EXPECT_EQ(w->mapPanel->GetRect().y, mapTop) << "nor the map below it";
+    }
 }
 
 TEST_F(MainFrameLayout, ScreenshotAt1280x800)
@@ -174,4 +244,126 @@ TEST_F(MainFrameLayout, ScreenshotAt1280x800)
         PumpEvents();
     }
     EXPECT_TRUE(SaveWindowPng(w, ScreenshotPath("main-window-arrows")));
+}
+
+TEST_F(MainFrameLayoutModes, EveryControlWholeAt1280x800AndAtTheMinimumInEveryMode)
+{
+    const wxSize least = frame->GetMinSize();
+    // Room on a 1280 x 800 screen for a title bar and a desktop panel.
+    EXPECT_LE(least.x, 1280);
+    EXPECT_LE(least.y, 740);
+    const struct
+    {
+        const char* name;
+        int mode;
+        bool picture; // loaded and zoomed in, so the arrows show
+    } cases[] = {{"map-only", MapOnlyMode, false},
+                 {"sync", SyncMode, false},
+                 {"trace", TraceMode, false},
+                 {"sync-picture", SyncMode, true}};
+    // Each mode entered at 1280 x 800 and at the minimum, and the window
+    // shrunk from one to the other.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const wxSize size : {wxSize(1280, 800), least}) {
+            SCOPED_TRACE(testing::Message() << size.x << "x" << size.y);
+            frame->SetSize(wxRect(wxPoint(0, 0), size));
+            WaitUntil([&] { return frame->GetSize() == size; }, 3000);
+            PumpEvents();
+            EXPECT_EQ(frame->GetSize(), size);
+            for (const std::string& control : CutControls(frame))
+                ADD_FAILURE() << "after the resize: " << control;
+
+            frame->DoModeChange(c.mode);
+            PumpEvents();
+            if (c.picture) {
+                ShowBackground(FixturePicture());
+                PressImage(500, 250, true);
+                ASSERT_TRUE(frame->imageZoomed);
+                frame->syncPointCount = 1234;
+                frame->TransferDataToWindow();
+                PumpEvents();
+            }
+            for (const std::string& control : CutControls(frame))
+                ADD_FAILURE() << control;
+            if (c.mode != MapOnlyMode) {
+                EXPECT_NEAR(frame->splitter->GetSashPosition(),
+                            frame->splitter->GetClientSize().x / 2, 5)
+                    << "the middle";
+            }
+            Refresh();
+            for (int i = 0; i < 20; ++i) {
+                wxMilliSleep(20);
+                PumpEvents();
+            }
+            SaveWindowPng(frame, ScreenshotPath(wxString("layout-") + c.name +
+                                                (size == least ? "-minimum" : "")));
+        }
+    }
+}
+
+TEST_F(MainFrameLayout, FieldsShowTheirWidestValuesWhole)
+{
+    MainFrame* w = Make();
+    w->Show();
+    PumpEvents();
+    w->currentLat = -89.999999;
+    w->currentLon = -359.999999;
+    w->currentX = INT_MIN;
+    w->currentY = INT_MIN;
+    w->syncPointCount = 8888;
+    ASSERT_TRUE(w->TransferDataToWindow());
+    const struct
+    {
+        wxTextCtrl* field;
+        const char* text;
+    } cases[] = {{w->latField, "-89.999999"},  {w->lonField, "-359.999999"},
+                 {w->xField, "-2147483648"},   {w->yField, "-2147483648"},
+                 {w->syncCountField, "8888"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.field->GetValue(), c.text);
+        EXPECT_GE(c.field->GetSize().x,
+                  c.field->GetSizeFromTextSize(c.field->GetTextExtent(c.text)).x);
+    }
+}
+
+TEST_F(MainFrameLayoutModes, PanelButtonsFollowTheirRulesWhenTheWindowIsIdle)
+{
+    const struct
+    {
+        int mode;
+        bool picture;
+        int x, y;
+        size_t count;
+        bool add, load, save, finalize;
+    } cases[] = {
+        {MapOnlyMode, false, 0, 0, 0, true, false, false, false},
+        {TraceMode, false, 0, 0, 0, true, false, false, false},
+        {SyncMode, false, 5, 5, 0, false, false, false, false},
+        {SyncMode, true, 0, 0, 0, false, true, false, false},
+        {SyncMode, true, 0, 7, 0, true, true, false, false},
+        {SyncMode, true, 7, 0, 1, true, true, true, false},
+        {SyncMode, true, 7, 7, 2, true, true, true, false},
+        {SyncMode, true, 7, 7, 3, true, true, true, true},
+        {SyncMode, false, 0, 0, 3, false, false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << (c.picture ? " with a picture " : " ") << c.x
+                                        << "," << c.y << " count " << c.count);
+        frame->DoModeChange(c.mode);
+        PumpEvents();
+        if (c.picture)
+            ShowBackground(FixturePicture());
+        frame->currentX = c.x;
+        frame->currentY = c.y;
+        frame->syncPointCount = c.count;
+        // What the toolkit does once the window has nothing else to do.
+        wxTheApp->ProcessIdle();
+        EXPECT_EQ(frame->addSyncPointButton->IsEnabled(), c.add);
+        EXPECT_EQ(frame->loadListButton->IsEnabled(), c.load);
+        EXPECT_EQ(frame->saveListButton->IsEnabled(), c.save);
+        EXPECT_EQ(frame->finalizeButton->IsEnabled(), c.finalize);
+        frame->UnloadImage();
+    }
 }

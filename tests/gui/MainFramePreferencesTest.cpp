@@ -160,8 +160,12 @@ TEST_F(MainFramePreferencesTest, StoredPreferencesRestoreSizeAndFolders)
         window->Show();
         PumpEvents();
         EXPECT_FALSE(window->IsMaximized());
+        // The first show measures the fields anew, which can raise the minimum.
+        const wxSize shownMinimum = window->GetMinSize();
+        EXPECT_GE(shownMinimum.x, minimum.x);
+        EXPECT_GE(shownMinimum.y, minimum.y);
         EXPECT_EQ(window->GetSize(),
-                  wxSize(std::max(stored.x, minimum.x), std::max(stored.y, minimum.y)));
+                  wxSize(std::max(stored.x, shownMinimum.x), std::max(stored.y, shownMinimum.y)));
         Discard();
     }
 }

@@ -125,10 +125,13 @@ TEST_F(MainFrameState, FirstRunDefaults)
     w->Show();
     PumpEvents();
     EXPECT_EQ(w->addSyncPointButton->GetLabel(), "Add Trace Point");
-    // Sash -100: as near the right edge as the image side's 300 pixels allow.
+    // Sash -100: as near the right edge as the image side allows: at least
+    // 300 pixels, and its own minimum (its fields and panel whole).
     const int width = w->splitter->GetClientSize().x;
+    const int imageSide = std::max(300, w->imageSidePanel->GetMinSize().x);
+    EXPECT_GT(imageSide, 300);
     EXPECT_EQ(w->splitter->GetSashPosition(),
-              std::min(width - 100, width - 300 - w->splitter->GetSashSize()));
+              std::min(width - 100, width - imageSide - w->splitter->GetSashSize()));
     // The sync controls keep their space while hidden; the toolbar's do not show.
     for (wxWindow* hidden : {static_cast<wxWindow*>(w->syncCountLabel),
                              static_cast<wxWindow*>(w->syncCountField),

@@ -115,7 +115,8 @@ struct FrameFixture : MainFrameTest
                 event.Skip();
             },
             wxID_REFRESH);
-        frame->SetSize(1280, 800);
+        // At the screen's corner, so that screenshots hold the whole window.
+        frame->SetSize(0, 0, 1280, 800);
         frame->Show();
         Settle();
     }

@@ -185,7 +185,9 @@ TEST_F(TracingTest, PositionsWithoutAPixelBreakTheLine)
 
 void TracingTest::LowWindow(int sash)
 {
-    const wxSize size(1280, frame->GetMinSize().y);
+    // Wider than the screen: both sides keep their minimum widths, so only
+    // a wide window gives a panel wider than twice its height.
+    const wxSize size(1700, frame->GetMinSize().y);
     frame->SetSize(size);
     WaitUntil([&] { return frame->GetSize() == size; }, 3000);
     frame->splitter->SetSashPosition(sash);

@@ -218,6 +218,13 @@ wxBitmap CaptureWindow(wxWindow* window)
 {
     if (!window)
         return wxBitmap();
+    // As the user sees it once the program is idle: the enable rules have
+    // run, and GTK has drawn the controls' new states (it fades them in).
+    window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    for (int i = 0; i < 15; ++i) {
+        PumpEvents();
+        wxMilliSleep(20);
+    }
     window->Update();
     PumpEvents();
     const wxRect rect = window->GetScreenRect();

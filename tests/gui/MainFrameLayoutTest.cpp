@@ -56,7 +56,7 @@ void CollectCutControls(wxWindow* parent, std::vector<std::string>& cut)
         if (r.x < 0 || r.y < 0 || r.GetRight() >= room.x || r.GetBottom() >= room.y)
             cut.push_back(name + " outside its parent's " + std::to_string(room.x) + "x" +
                           std::to_string(room.y));
-        if ((wxDynamicCast(child, wxButton) || wxDynamicCast(child, wxStaticText)) &&
+        if ((dynamic_cast<wxButton*>(child) || dynamic_cast<wxStaticText*>(child)) &&
             (r.width < best.x || r.height < best.y))
             cut.push_back(name + " smaller than its best " + std::to_string(best.x) + "x" +
                           std::to_string(best.y));

@@ -218,13 +218,9 @@ wxBitmap CaptureWindow(wxWindow* window)
 {
     if (!window)
         return wxBitmap();
-    // As the user sees it once the program is idle: the enable rules have
-    // run, and GTK has drawn the controls' new states (it fades them in).
+    // As the user sees it once the program is idle: the enable rules have run.
     window->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    for (int i = 0; i < 15; ++i) {
-        PumpEvents();
-        wxMilliSleep(20);
-    }
+    PumpEvents();
     window->Update();
     PumpEvents();
     const wxRect rect = window->GetScreenRect();

@@ -17,5 +17,10 @@ for _ in $(seq 1 200); do
 done
 [ -s "$tmp/display" ] || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
+# No GTK animations: a control shows its new state (enabled, disabled) at
+# once, so screenshots show what the program set, not a fade half-way.
+mkdir -p "$tmp/config/gtk-3.0"
+printf '[Settings]\ngtk-enable-animations=0\n' >"$tmp/config/gtk-3.0/settings.ini"
+export XDG_CONFIG_HOME="$tmp/config"
 "$@"
 exit $?

@@ -87,6 +87,7 @@ void MainFrame::OnShow(wxShowEvent& event)
 {
     if (event.IsShown()) {
         SizeCoordinateFields();
+        FitMinimumSize();
         mapSidePanel->Layout();
         imageSidePanel->Layout();
         Layout();

@@ -423,8 +423,9 @@ public:
     void OnCheckUpdate(wxCommandEvent& event);
 
 private:
-    // Field widths from the font; GTK knows a field's frame only once the
-    // window is realized, so the first show measures again.
+    // Field and add-button widths from the font; GTK knows a field's frame
+    // only once the window is realized, so the first show measures again
+    // (and fits the window's minimum to them).
     void SizeCoordinateFields();
     // The window's minimum: both sides whole side by side at the middle of
     // the window, and the toolbar of every mode.

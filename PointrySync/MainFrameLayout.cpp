@@ -140,7 +140,6 @@ void MainFrame::SizeCoordinateFields()
         buttonWidth = addSyncPointButton->GetMinSize().x;
     }
     addSyncPointButton->SetLabel(label);
-    FitMinimumSize();
 }
 
 namespace {

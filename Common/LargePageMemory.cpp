@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define POINTRY_CHECKED_HEAP 1
@@ -33,6 +34,11 @@ std::mutex mutex;
 std::map<char*, Block> blocks; // by start address
 char* current = nullptr;       // block that new small allocations come from
 int scopes = 0;
+// Huge pages of blocks freed while a scope is alive: already touched, they
+// become slabs of the pools (the records read from a tree take the memory of
+// the tree's parts already read). Given back to the system when the last
+// scope ends.
+std::vector<char*> spare;
 
 size_t RoundUp(size_t value, size_t step) { return (value + step - 1) / step * step; }
 
@@ -81,6 +87,17 @@ void* AllocateFromBlocks(size_t size)
     block.used += size;
     ++block.live;
     return pointer;
+}
+
+// A huge page of a freed block, nullptr when there is none.
+char* TakeSpare()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (spare.empty())
+        return nullptr;
+    char* page = spare.back();
+    spare.pop_back();
+    return page;
 }
 
 // ---------------------------------------------------------------- pools
@@ -161,7 +178,11 @@ Scope::Scope()
 Scope::~Scope()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    --scopes;
+    if (--scopes == 0) {
+        for (char* page : spare)
+            munmap(page, HugePage);
+        spare.clear();
+    }
 }
 
 void* Allocate(size_t size)
@@ -189,7 +210,12 @@ void Deallocate(void* pointer)
             --it;
             if (p < it->first + it->second.size) {
                 if (--it->second.live == 0) {
-                    munmap(it->first, it->second.size);
+                    if (scopes > 0 && it->second.size == BlockSize) {
+                        for (size_t at = 0; at < BlockSize; at += HugePage)
+                            spare.push_back(it->first + at);
+                    } else {
+                        munmap(it->first, it->second.size);
+                    }
                     if (current == it->first)
                         current = nullptr;
                     blocks.erase(it);
@@ -218,7 +244,9 @@ void* PoolAllocate(size_t size)
         Unlink(c, slab);
         c.current = slab;
     } else {
-        char* start = MapBlock(HugePage);
+        char* start = TakeSpare();
+        if (!start)
+            start = MapBlock(HugePage);
         if (!start)
             throw std::bad_alloc();
         ++slabCount;
@@ -272,7 +300,7 @@ size_t PooledBytes()
 size_t HeldBytes()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    size_t bytes = 0;
+    size_t bytes = spare.size() * HugePage;
     for (const auto& entry : blocks)
         bytes += entry.second.size;
     return bytes;

@@ -7,6 +7,7 @@
 #include <wx/log.h>
 
 #include <cstring>
+#include <optional>
 
 bool Pointry::LoadGPX(const wxString& path, bool append)
 {
@@ -18,14 +19,28 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
     // Element texts kept in their elements: the reader only asks for the first
     // text of ele and name (child_value), which this leaves the same, and a
     // track point then needs three tree nodes instead of five.
+    // Each point is taken out of the tree once read: the memory of what was
+    // read then serves the records of what follows (the memory scope lives
+    // as long as the document).
+    std::optional<LargePageMemory::Scope> memory;
     pugi::xml_document document;
     if (!PointryXML::LoadDocument(document, path, "GPX", "gpx",
-                                  pugi::parse_default | pugi::parse_embed_pcdata))
+                                  pugi::parse_default | pugi::parse_embed_pcdata, &memory))
         return false;
-    const pugi::xml_node root = document.first_child();
+    pugi::xml_node root = document.first_child();
 
+    // Reads the children of parent named name as points of the given type.
     bool ok = true;
-    for (pugi::xml_node child = root.first_child(); child && ok; child = child.next_sibling()) {
+    auto readPoints = [&](pugi::xml_node parent, const char* name, int type) {
+        for (pugi::xml_node point = parent.child(name); point && ok;) {
+            const pugi::xml_node next = point.next_sibling(name);
+            ok = AddGPXWaypoint(point, type);
+            parent.remove_child(point);
+            point = next;
+        }
+    };
+    for (pugi::xml_node child = root.first_child(); child && ok;) {
+        const pugi::xml_node next = child.next_sibling();
         const char* name = child.name();
         if (std::strcmp(name, "wpt") == 0) {
             AddBreak();
@@ -34,24 +49,25 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
         } else if (std::strcmp(name, "rte") == 0) {
             AddBreak();
             currentColour = Palette::Blue;
-            for (pugi::xml_node point = child.child("rtept"); point && ok;
-                 point = point.next_sibling("rtept"))
-                ok = AddGPXWaypoint(point, MapPointType::Vertex);
+            readPoints(child, "rtept", MapPointType::Vertex);
         } else if (std::strcmp(name, "trk") == 0) {
             AddBreak();
             currentColour = Palette::Red;
-            for (pugi::xml_node segment = child.child("trkseg"); segment && ok;
-                 segment = segment.next_sibling("trkseg")) {
+            for (pugi::xml_node segment = child.child("trkseg"); segment && ok;) {
+                const pugi::xml_node nextSegment = segment.next_sibling("trkseg");
                 AddBreak();
-                for (pugi::xml_node point = segment.child("trkpt"); point && ok;
-                     point = point.next_sibling("trkpt"))
-                    ok = AddGPXWaypoint(point, MapPointType::Vertex);
+                readPoints(segment, "trkpt", MapPointType::Vertex);
                 AddBreak();
+                child.remove_child(segment);
+                segment = nextSegment;
             }
         } else {
+            child = next;
             continue;
         }
         AddBreak();
+        root.remove_child(child);
+        child = next;
     }
     if (!ok) {
         wxLogError("Error in GPX file:\n%s", path);

@@ -108,7 +108,8 @@ double ReadNumber(const char* utf8)
 }
 
 bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
-                  const char* rootName, unsigned options)
+                  const char* rootName, unsigned options,
+                  std::optional<LargePageMemory::Scope>* memory)
 {
     const wxScopedCharBuffer name = path.fn_str();
     // The tree of a large file goes into large blocks of memory.
@@ -117,8 +118,10 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
     struct stat st;
     const bool large = stat(name.data(), &st) == 0 && st.st_size >= LargeFile;
     std::optional<LargePageMemory::Scope> scope;
-    if (large)
-        scope.emplace();
+    if (!memory)
+        memory = &scope;
+    if (large && !*memory)
+        memory->emplace();
     const pugi::xml_parse_result result = document.load_file(name.data(), options);
     if (!result) {
         wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i", format, path,

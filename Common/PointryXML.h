@@ -1,8 +1,11 @@
 #pragma once
 // Helpers shared by the XML point-list readers (KML, GPX, OpenStreetMap).
+#include "LargePageMemory.h"
+
 #include <pugixml.hpp>
 #include <wx/string.h>
 
+#include <optional>
 #include <string>
 
 namespace PointryXML {
@@ -27,8 +30,12 @@ double ReadNumber(const char* utf8);
 
 // Loads the file with the parser's options (default: pugi::parse_default) and
 // checks the root element's name. Failures are logged with the format's name
-// ("KML", "GPX", "OSM") in the messages; the result is false then.
+// ("KML", "GPX", "OSM") in the messages; the result is false then. The tree
+// of a large file goes into large memory blocks; given memory, the scope of
+// that stays alive with it, for a reader that frees parts of the tree as it
+// goes (their memory then serves the records; declare it before the document).
 bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
-                  const char* rootName, unsigned options = pugi::parse_default);
+                  const char* rootName, unsigned options = pugi::parse_default,
+                  std::optional<LargePageMemory::Scope>* memory = nullptr);
 
 } // namespace PointryXML

@@ -77,6 +77,27 @@ TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)
         expected.push_back("M:" + lat + ",-" + lat + "," + std::to_string(i) + label);
         expected.push_back("B");
     }
+    // Two track segments and a route: the reader takes each point out of the
+    // tree as it goes, and the records of later points take that memory.
+    gpx += "<trk><name>t</name>";
+    for (int segment = 0; segment < 2; ++segment) {
+        gpx += "<trkseg>";
+        for (int i = 0; i < 20000; ++i) {
+            const std::string lat = std::to_string(segment) + "." + std::to_string(i % 1000);
+            gpx += "<trkpt lat=\"" + lat + "\" lon=\"" + std::to_string(i) +
+                   "\"><ele>7</ele><time>x</time></trkpt>";
+            expected.push_back("V:" + Num(std::stod(lat)) + "," + std::to_string(i) + ",7");
+        }
+        gpx += "<extensions/></trkseg>";
+        expected.push_back("B");
+    }
+    gpx += "</trk><rte>";
+    for (int i = 0; i < 5000; ++i) {
+        gpx += "<rtept lat=\"-1\" lon=\"" + std::to_string(i) + "\"><name>r</name></rtept>";
+        expected.push_back("V:-1," + std::to_string(i) + ",-:r");
+    }
+    gpx += "</rte>";
+    expected.push_back("B");
     gpx += "</gpx>\n";
     ASSERT_GT(gpx.size(), size_t(4) << 20);
 

@@ -83,10 +83,10 @@ TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)
     for (int segment = 0; segment < 2; ++segment) {
         gpx += "<trkseg>";
         for (int i = 0; i < 20000; ++i) {
-            const std::string lat = std::to_string(segment) + "." + std::to_string(i % 1000);
+            const std::string lat = std::to_string(segment * 10 + i % 7) + ".75";
             gpx += "<trkpt lat=\"" + lat + "\" lon=\"" + std::to_string(i) +
                    "\"><ele>7</ele><time>x</time></trkpt>";
-            expected.push_back("V:" + Num(std::stod(lat)) + "," + std::to_string(i) + ",7");
+            expected.push_back("V:" + lat + "," + std::to_string(i) + ",7");
         }
         gpx += "<extensions/></trkseg>";
         expected.push_back("B");

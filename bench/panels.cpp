@@ -84,6 +84,13 @@ void BM_ImagePanelStraight(benchmark::State& state)
 }
 BENCHMARK(BM_ImagePanelStraight)->Unit(benchmark::kMillisecond);
 
+void BM_ImagePanelBaseOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+        image->DrawMap();
+}
+BENCHMARK(BM_ImagePanelBaseOnly)->Unit(benchmark::kMillisecond);
+
 void BM_BothPanels(benchmark::State& state)
 {
     for (auto _ : state) {

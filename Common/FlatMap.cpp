@@ -389,6 +389,12 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
                 if (it != end) {
                     const MapPoint* ring = &*it;
                     ++it;
+                    // On the image panel a ring point off the picture is a
+                    // break: a ring cut at its start is not drawn from it.
+                    if (ring->type == MapPointType::Break) {
+                        penUp = true;
+                        continue;
+                    }
                     if (labelMode == LabelMode::MarkersAndLabels && !label.empty()) {
                         // Standing on the ring's first point, so the ring and
                         // a spoke to that point never run through the text.

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -46,15 +47,18 @@ public:
     void DrawSegment(double lat1, double lon1, double lat2, double lon2) override
     {
         ++segments;
+        ends.push_back({lat1, lon1, lat2, lon2});
         Base::DrawSegment(lat1, lon1, lat2, lon2);
     }
     void Reset()
     {
         markers.clear();
         segments = 0;
+        ends.clear();
     }
     std::vector<MarkerCall> markers;
     int segments = 0;
+    std::vector<std::array<double, 4>> ends; // lat1, lon1, lat2, lon2 of every segment
 };
 
 const wxColour red(255, 0, 0), green(0, 160, 0), magenta(255, 0, 255), yellow(255, 255, 0);
@@ -314,6 +318,31 @@ TEST_F(MapFixture, CircleLabelOnlyInModeZeroAtTheFirstRingPoint)
     EXPECT_GE(ink.x, px) << "the label starts at the first ring point";
     EXPECT_LT(ink.GetBottom(), py) << "standing on it, clear of the ring";
     EXPECT_GE(ink.GetBottom(), py - 3);
+}
+
+// On the image panel a ring point off the picture stands as a break; a ring
+// whose first point is off the picture must not be drawn from that break.
+TEST_F(MapFixture, ImageRingStartingOffThePictureDrawsNoLineFromTheBreak)
+{
+    const wxBitmap picture(Gradient(400, 300));
+    auto* image = Make<Recording<ImageMap>>(wxSize(800, 600));
+    image->mapPicture = const_cast<wxBitmap*>(&picture);
+    bool zoom = false;
+    int x = 0, y = 0;
+    image->SetZoom(zoom, x, y);
+    Pointry ring;
+    ring.push_back(Point(50, 0, MapPointType::Circle, "", red));      // header: radius
+    ring.push_back(Point(150, 200, MapPointType::Circle, "C", red)); // centre pixel
+    ring.AddBreak();                                                  // first ring point off
+    for (int column : {210, 230, 250, 250, 230, 210})
+        ring.push_back(Point(120, column, MapPointType::Circle, "", red));
+    ring.AddBreak();
+    image->DrawMap();
+    image->DrawPointList(&ring, false, false, LabelMode::MarkersAndLabels, 0);
+    for (const auto& e : image->ends)
+        for (double v : e)
+            EXPECT_GE(v, 0) << "a segment reaches the break at (" << e[0] << ", " << e[1]
+                            << ") - (" << e[2] << ", " << e[3] << ")";
 }
 
 TEST_F(MapFixture, MarkerLongitudeWrapsOnTheWorldMapOnly)

@@ -625,6 +625,13 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
         lineOpen = true;
     }
 
+    // Only lone vertices or cut circle blocks: no placemark, and a file
+    // without one does not read back, so nothing is written.
+    if (!folder.first_child()) {
+        wxLogError("Found no data to save!  ");
+        return false;
+    }
+
     SafeFileWriter file(path);
     if (!file.Open()) {
         psFileCommon::FileWriteErrorMessage(path);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
+#include <wx/filefn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -765,6 +766,13 @@ TEST(PointryKMLWrite, PlacemarksOfPointsLinesAndCircles)
             list.push_back(p);
         TempDir dir;
         const SavedFile saved = Save(list, dir.Path("out.kml"), "");
+        if (c.placemarks.empty()) {
+            // No placemark: a file that would not read back is not written.
+            ASSERT_FALSE(saved.errors.empty());
+            EXPECT_EQ(saved.errors.front(), "Found no data to save!  ");
+            EXPECT_FALSE(wxFileExists(dir.Path("out.kml")));
+            continue;
+        }
         EXPECT_TRUE(saved.errors.empty());
         EXPECT_EQ(saved.bytes.find("<!--"), std::string::npos);
         EXPECT_EQ(Placemarks(saved.bytes), c.placemarks);
@@ -986,4 +994,13 @@ TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
               (Strings{"Found no data to save!  ", "Found no data to save!  "}));
     EXPECT_EQ(ReadFileBytes(target), old);
     EXPECT_TRUE(list.fileName.empty()) << "saving KML leaves the file name alone";
+
+    // Records but no placemark: refused like an empty list, the old file kept.
+    Pointry lone;
+    AddLine(lone, {MapPoint(3, 4, NoAltitude, MapPointType::Vertex, "", Red)});
+    AddLine(lone, {MapPoint(5, 6, 10, MapPointType::Vertex, "x", Blue)});
+    log.Clear();
+    EXPECT_FALSE(lone.SaveKML(target, ""));
+    EXPECT_EQ(Utf8(log.Errors()), Strings{"Found no data to save!  "});
+    EXPECT_EQ(ReadFileBytes(target), old);
 }

@@ -59,11 +59,14 @@ void Initialise()
     // Saves flush to the disk: a folder in memory keeps that cheap.
     char pattern[] = "/dev/shm/pointry-fuzz-XXXXXX";
     char fallback[] = "/tmp/pointry-fuzz-XXXXXX";
-    if (!mkdtemp(pattern) && !mkdtemp(fallback)) {
+    if (mkdtemp(pattern)) {
+        scratch = pattern;
+    } else if (mkdtemp(fallback)) {
+        scratch = fallback;
+    } else {
         std::perror("mkdtemp");
         std::exit(1);
     }
-    scratch = pattern[sizeof pattern - 7] == 'X' ? fallback : pattern;
     std::atexit(RemoveScratch);
 }
 

@@ -332,24 +332,33 @@ void PlotPanel::StrokeTo(int px, int py)
     if (DirectColour() && modest)
         FlushLineBatch(); // end pixels of lines the toolkit drew go first
     if (DirectColour() && modest && BeginDirect()) {
-        // The stroke covers its pixels' columns and rows; two more to each side
-        // keep it clear of the clip's edges, where the toolkit cuts its outline.
-        const int left = std::min(curPx, px) - 2, right = std::max(curPx, px) + 2;
-        const int top = std::min(curPy, py) - 2, bottom = std::max(curPy, py) + 2;
+        // The line's pixels lie within the columns and rows of its ends; the
+        // toolkit sets those of them inside the clip.
+        const int left = std::min(curPx, px), right = std::max(curPx, px);
+        const int top = std::min(curPy, py), bottom = std::max(curPy, py);
         const DirectBuffer& d = direct;
         const bool inside =
             left >= d.clipLeft && right < d.clipRight && top >= d.clipTop && bottom < d.clipBottom;
         const bool outside =
             right < d.clipLeft || left >= d.clipRight || bottom < d.clipTop || top >= d.clipBottom;
+        // A line across the clip's edge is walked whole when that is short.
+        const bool across = !inside && !outside && right - left + bottom - top <= 4096;
+        uint32_t* pixels = d.pixels;
+        const size_t stride = static_cast<size_t>(d.stride);
+        const uint32_t colour = drawPixel;
         if (inside) {
-            uint32_t* pixels = d.pixels;
-            const size_t stride = static_cast<size_t>(d.stride);
-            const uint32_t colour = drawPixel;
             LinePixels::ForEach(curPx, curPy, px, py,
                                 [&](int x, int y) { pixels[y * stride + x] = colour; });
             direct.written = true;
+        } else if (across) {
+            const int cl = d.clipLeft, ct = d.clipTop, cr = d.clipRight, cb = d.clipBottom;
+            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) {
+                if (x >= cl && x < cr && y >= ct && y < cb)
+                    pixels[y * stride + x] = colour;
+            });
+            direct.written = true;
         }
-        if (inside || outside) {
+        if (inside || outside || across) {
             if (lineBatchDepth == 0)
                 EndDirect();
             return;

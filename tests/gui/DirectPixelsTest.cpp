@@ -118,6 +118,47 @@ TEST_F(DirectPixelsFixture, LongLinesAcrossAndBeyondTheClipEqualTheToolkits)
     }
 }
 
+TEST_F(DirectPixelsFixture, LinesOnAndAcrossTheClipsEdgesEqualTheToolkits)
+{
+    // Dots and short lines on the first and last rows and columns inside the
+    // clip and on the ones just outside, along the edges and across them at
+    // shallow and steep slopes, as the world map's date-line pieces end.
+    auto* panel = Make<PlotPanel>();
+    for (const auto& clip : clips) {
+        const auto draw = [&](PlotPanel& p) {
+            const int right = clip ? p.plotRight : p.bufferWidthLess1 + 1;
+            const int bottom = clip ? p.plotBottom : p.bufferHeightLess1 + 1;
+            const int xs[] = {-2, -1, 0, 1, right - 2, right - 1, right, right + 1};
+            const int ys[] = {-1, 0, 1, bottom - 1, bottom, bottom + 2};
+            const int reaches[][2] = {{0, 0}, {0, 7}, {9, 0}, {3, 40}, {40, 3}, {-5, -17},
+                                      {25, -25}, {-60, 1}, {1, -60}, {-2, 2}};
+            int n = 0;
+            for (int x : xs)
+                for (int y : {40, 300, bottom / 2 + 3}) {
+                    for (const auto& r : reaches) {
+                        p.SetDrawColour(wxColour(255, 9 * n % 256, 0));
+                        Line(p, x, y + 2 * n % 30, x + r[0], y + 2 * n % 30 + r[1]);
+                        ++n;
+                    }
+                }
+            for (int y : ys)
+                for (int x : {50, 700, right / 2 + 5}) {
+                    for (const auto& r : reaches) {
+                        p.SetDrawColour(wxColour(0, 7 * n % 256, 255));
+                        Line(p, x + 3 * n % 40, y, x + 3 * n % 40 + r[1], y + r[0]);
+                        ++n;
+                    }
+                }
+            // Across a corner.
+            p.SetDrawColour(wxColour(0, 160, 0));
+            Line(p, right - 20, bottom + 20, right + 20, bottom - 20);
+            Line(p, -15, 10, 10, -15);
+        };
+        EXPECT_EQ(Differences(*panel, draw, clip), 0u)
+            << (clip ? "with" : "without") << " a plot box";
+    }
+}
+
 TEST_F(DirectPixelsFixture, PixelsMarkersTextAndTransparentColoursInOneBatch)
 {
     // Direct pixels mixed with what only the toolkit draws (text, circle

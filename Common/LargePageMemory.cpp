@@ -2,12 +2,17 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -62,6 +67,124 @@ char* MapBlock(size_t size)
     return aligned;
 }
 
+// ---------------------------------------------------------------- warming
+// A fresh page costs most on its first touch: the system zeroes it (and a
+// virtual machine's host may have to supply it first), at well under a
+// gigabyte a second for one thread. The parser fills its blocks faster than
+// that, so while a scope is alive helper threads map and touch the next few
+// blocks ahead of it, and a large piece is touched by several threads at once.
+constexpr int WarmThreads = 2;
+constexpr size_t WarmAhead = 2; // blocks ready or being touched
+constexpr int TouchThreads = 4;
+
+const size_t PageSize = [] {
+    const long size = sysconf(_SC_PAGESIZE);
+    return size > 0 ? static_cast<size_t>(size) : size_t(4096);
+}();
+
+void TouchPages(char* start, size_t size, const std::atomic<bool>* stop = nullptr)
+{
+    for (size_t at = 0; at < size; at += PageSize) {
+        if (stop && at % HugePage == 0 && stop->load(std::memory_order_relaxed))
+            return;
+        static_cast<volatile char*>(start)[at] = 0;
+    }
+}
+
+// Touches every page of a new mapping, split between threads.
+void TouchInParallel(char* start, size_t size)
+{
+    const size_t pages = (size + PageSize - 1) / PageSize;
+    const size_t share = (pages + TouchThreads - 1) / TouchThreads * PageSize;
+    std::vector<std::thread> helpers;
+    for (size_t from = share; from < size; from += share)
+        helpers.emplace_back(TouchPages, start + from, std::min(share, size - from), nullptr);
+    TouchPages(start, std::min(share, size));
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+struct Warmer
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::vector<char*> ready; // touched blocks of BlockSize bytes
+    size_t touching = 0;
+    std::atomic<bool> stop{false};
+    bool failed = false; // the system refused a block: stop asking
+    std::vector<std::thread> threads;
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        for (;;) {
+            wake.wait(lock, [this] {
+                return stop || (!failed && ready.size() + touching < WarmAhead);
+            });
+            if (stop)
+                return;
+            ++touching;
+            lock.unlock();
+            char* block = MapBlock(BlockSize);
+            if (block)
+                TouchPages(block, BlockSize, &stop);
+            lock.lock();
+            --touching;
+            if (block)
+                ready.push_back(block);
+            else
+                failed = true;
+        }
+    }
+
+    void Start()
+    {
+        stop = false;
+        failed = false;
+        for (int i = 0; i < WarmThreads; ++i)
+            threads.emplace_back(&Warmer::Run, this);
+    }
+
+    // Ends the threads; the blocks they touched become spare pages.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stop = true;
+        }
+        wake.notify_all();
+        for (std::thread& thread : threads)
+            thread.join();
+        threads.clear();
+        for (char* block : ready)
+            for (size_t at = BlockSize; at > 0; at -= HugePage)
+                spare.push_back(block + at - HugePage);
+        ready.clear();
+    }
+
+    // A touched block, nullptr when none is ready yet.
+    char* Take()
+    {
+        char* block = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (ready.empty())
+                return nullptr;
+            block = ready.back();
+            ready.pop_back();
+        }
+        wake.notify_one();
+        return block;
+    }
+} warmer;
+
+// A block for the allocator: a touched one if ready, else a new mapping.
+char* NewBlock()
+{
+    char* block = warmer.Take();
+    return block ? block : MapBlock(BlockSize);
+}
+
 void* AllocateFromBlocks(size_t size)
 {
     size = RoundUp(size == 0 ? 1 : size, Alignment);
@@ -72,11 +195,12 @@ void* AllocateFromBlocks(size_t size)
         char* start = MapBlock(mapped);
         if (!start)
             return nullptr;
+        TouchInParallel(start, size);
         blocks[start] = Block{mapped, size, 1};
         return start;
     }
     if (!current || blocks[current].used + size > blocks[current].size) {
-        char* start = MapBlock(BlockSize);
+        char* start = NewBlock();
         if (!start)
             return nullptr;
         blocks[start] = Block{BlockSize, 0, 0};
@@ -93,6 +217,12 @@ void* AllocateFromBlocks(size_t size)
 char* TakeSpare()
 {
     std::lock_guard<std::mutex> lock(mutex);
+    if (spare.empty() && scopes > 0) {
+        // A touched block of the warmer, cut into pages.
+        if (char* block = warmer.Take())
+            for (size_t at = BlockSize; at > 0; at -= HugePage)
+                spare.push_back(block + at - HugePage);
+    }
     if (spare.empty())
         return nullptr;
     char* page = spare.back();
@@ -172,17 +302,26 @@ void InstallForXML()
 Scope::Scope()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    ++scopes;
+    if (scopes++ == 0)
+        warmer.Start();
 }
 
 Scope::~Scope()
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (--scopes == 0) {
+        warmer.Stop();
         for (char* page : spare)
             munmap(page, HugePage);
         spare.clear();
     }
+}
+
+void StopWarming()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    if (scopes > 0)
+        warmer.Stop();
 }
 
 void* Allocate(size_t size)
@@ -301,6 +440,10 @@ size_t HeldBytes()
 {
     std::lock_guard<std::mutex> lock(mutex);
     size_t bytes = spare.size() * HugePage;
+    {
+        std::lock_guard<std::mutex> warm(warmer.mutex);
+        bytes += warmer.ready.size() * BlockSize;
+    }
     for (const auto& entry : blocks)
         bytes += entry.second.size;
     return bytes;

@@ -24,6 +24,10 @@ public:
     Scope& operator=(const Scope&) = delete;
 };
 
+// Ends the touching of blocks ahead of use for the current scopes: called
+// when the tree is complete, so that no touched block is left over.
+void StopWarming();
+
 // Deallocate takes memory from either source.
 void* Allocate(size_t size);
 void Deallocate(void* pointer);

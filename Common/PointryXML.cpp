@@ -123,6 +123,7 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
     if (large && !*memory)
         memory->emplace();
     const pugi::xml_parse_result result = document.load_file(name.data(), options);
+    LargePageMemory::StopWarming();
     if (!result) {
         wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i", format, path,
                    result.description(), static_cast<int>(result.offset));

@@ -57,6 +57,53 @@ TEST(LargePageMemory, BlocksServeAScopeAndGoBackWhenAllIsFreed)
     EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
 }
 
+// The blocks touched ahead of use by other threads are each handed out
+// once and never touched again once handed out: many pieces the size of the
+// parser's pages keep their contents, through the end of touching ahead (its
+// blocks then serve the record pools) and until everything goes back.
+TEST(LargePageMemory, BlocksTouchedAheadAreHandedOutOnceAndGoBack)
+{
+    ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
+    const size_t poolsBefore = LargePageMemory::PooledBytes();
+    constexpr size_t Piece = 32768;
+    std::vector<uint32_t*> pieces;
+    std::vector<void*> records;
+    {
+        LargePageMemory::Scope scope;
+        // About five blocks' worth, written as soon as taken.
+        for (size_t i = 0; i < (size_t(160) << 20) / Piece; ++i) {
+            auto* p = static_cast<uint32_t*>(LargePageMemory::Allocate(Piece));
+            ASSERT_NE(p, nullptr);
+            std::fill(p, p + Piece / sizeof(uint32_t), static_cast<uint32_t>(i * 2654435761u));
+            pieces.push_back(p);
+        }
+        LargePageMemory::StopWarming();
+        for (int i = 0; i < 100000; ++i) {
+            auto* r = static_cast<uint64_t*>(LargePageMemory::PoolAllocate(48));
+            r[0] = r[5] = static_cast<uint64_t>(i);
+            records.push_back(r);
+        }
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            const uint32_t expected = static_cast<uint32_t>(i * 2654435761u);
+            const uint32_t* p = pieces[i];
+            ASSERT_TRUE(std::all_of(p, p + Piece / sizeof(uint32_t),
+                                    [&](uint32_t v) { return v == expected; }))
+                << "piece " << i;
+        }
+        for (size_t i = 0; i < records.size(); ++i) {
+            const auto* r = static_cast<const uint64_t*>(records[i]);
+            ASSERT_TRUE(r[0] == i && r[5] == i) << "record " << i;
+        }
+        for (uint32_t* p : pieces)
+            LargePageMemory::Deallocate(p);
+    }
+    EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+    for (void* r : records)
+        LargePageMemory::PoolDeallocate(r, 48);
+    // The size allocates on from one slab.
+    EXPECT_LE(LargePageMemory::PooledBytes(), poolsBefore + (size_t(2) << 20));
+}
+
 // A file above the size whose tree goes into large blocks reads the same
 // records as small files do, and the blocks go back with the document.
 TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)

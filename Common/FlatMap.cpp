@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 namespace FlatMapMath {
 
@@ -320,18 +321,44 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
     FlatMapMath::CurveBound bound;
     const bool straight =
         !exactCurves && FlatMapMath::StraightCurveBound(lat1, lon1, lat2, lon2, bound);
+    // Straight stand-ins lie off the date line, so this panel's own pieces
+    // are single lines between their pixels, drawn here without the detour.
+    const bool ownPieces = straight && typeid(*this) == typeid(FlatMap);
+    if (ownPieces && OpaqueColour()) {
+        // The whole curve within one pixel: every piece is that pixel, and an
+        // opaque pixel set again stays as it is.
+        const double lonLo = std::min(lon1, lon1 + bound.dLon);
+        const double lonHi = std::max(lon1, lon1 + bound.dLon);
+        const double latLo = std::min(lat1, lat1 + bound.dLat);
+        const double latHi = std::max(lat1, lat1 + bound.dLat);
+        int px = 0, py = 0;
+        if (PixelAround((lonLo + lonHi) / 2, (latLo + latHi) / 2,
+                        (lonHi - lonLo) / 2 + 0.25 * bound.lon + FlatMapMath::CurveMargin,
+                        (latHi - latLo) / 2 + 0.25 * bound.lat + FlatMapMath::CurveMargin, px,
+                        py)) {
+            LineBetween(px, py, lon1 + bound.dLon, lat1 + bound.dLat, px, py);
+            return;
+        }
+    }
     bool solved = false;
     double az1 = 0, az2 = 0, dist = 0;
     double prevLat = lat1, prevLon = lon1;
+    int prevPx = 0, prevPy = 0;
+    if (ownPieces)
+        WorldToPixel(lon1, lat1, prevPx, prevPy);
+    bool prevDrawn = false; // the previous piece ended on the previous pixel
     for (int i = 1; i <= pieces; ++i) {
         double lat = 0, lon = 0;
         const double t = static_cast<double>(i) / pieces, spread = t * (1 - t);
+        int px = 0, py = 0;
+        bool standIn = false;
         if (straight) {
             lat = lat1 + t * bound.dLat;
             lon = lon1 + t * bound.dLon;
+            standIn = PixelAround(lon, lat, spread * bound.lon + FlatMapMath::CurveMargin,
+                                  spread * bound.lat + FlatMapMath::CurveMargin, px, py);
         }
-        if (!straight || !OnePixelAround(lon, lat, spread * bound.lon + FlatMapMath::CurveMargin,
-                                         spread * bound.lat + FlatMapMath::CurveMargin)) {
+        if (!standIn) {
             if (!solved) {
                 inverse(lat1, lon1, lat2, lon2, az1, az2, dist);
                 solved = true;
@@ -339,7 +366,20 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
             double back = 0;
             direct(lat1, lon1, az1, i * (dist / pieces), lat, lon, back);
         }
-        DrawSegment(prevLat, prevLon, lat, lon);
+        if (ownPieces && standIn) {
+            // A piece that stays on the pixel its predecessor ended on adds
+            // nothing in an opaque colour.
+            if (!(prevDrawn && px == prevPx && py == prevPy && OpaqueColour()))
+                LineBetween(prevPx, prevPy, lon, lat, px, py);
+            else
+                MoveTo(lon, lat);
+        } else {
+            DrawSegment(prevLat, prevLon, lat, lon);
+        }
+        // Either way the pen ends on the piece's end.
+        prevPx = curPx;
+        prevPy = curPy;
+        prevDrawn = true;
         prevLat = lat;
         prevLon = lon;
     }

@@ -121,6 +121,7 @@ void PlotPanel::InitBuffer()
 {
     EndDirect();
     textExtents.clear(); // a new DC
+    layouts.NewTarget();
     batchPixels.clear(); // pixels meant for the old buffer
     colourPending = false;
     if (memDC)
@@ -193,13 +194,13 @@ void PlotPanel::WorldToPixel(double x, double y, int& px, int& py) const
     py = PlotMath::Round(plotBottom - (y - yMin) * pixPerY);
 }
 
-bool PlotPanel::OnePixelAround(double x, double y, double ex, double ey) const
+bool PlotPanel::PixelAround(double x, double y, double ex, double ey, int& px, int& py) const
 {
     // The transform is monotonic in each coordinate, rounding included.
-    int px1 = 0, py1 = 0, px2 = 0, py2 = 0;
-    WorldToPixel(x - ex, y - ey, px1, py1);
+    int px2 = 0, py2 = 0;
+    WorldToPixel(x - ex, y - ey, px, py);
     WorldToPixel(x + ex, y + ey, px2, py2);
-    return px1 == px2 && py1 == py2;
+    return px == px2 && py == py2;
 }
 
 void PlotPanel::PixelToWorld(int px, int py, double& x, double& y) const
@@ -435,6 +436,17 @@ void PlotPanel::LineToPx(int px, int py)
     MoveToPx(px, py);
 }
 
+void PlotPanel::LineBetween(int fromPx, int fromPy, double x, double y, int px, int py)
+{
+    curPx = fromPx;
+    curPy = fromPy;
+    StrokeTo(px, py);
+    curX = x;
+    curY = y;
+    curPx = px;
+    curPy = py;
+}
+
 void PlotPanel::ClipToPlotBox()
 {
     PrepareToolkitDrawing();
@@ -485,6 +497,7 @@ void PlotPanel::InitFont()
     textExtents.clear();
     font = wxFont(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, 1.0)), wxFONTFAMILY_SWISS,
                   wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
+    layouts.SetFont(font);
     if (memDC)
         memDC->SetFont(font);
 }
@@ -494,6 +507,7 @@ void PlotPanel::SetFontScale(double scale)
     textExtents.clear();
     font.SetWeight(wxFONTWEIGHT_NORMAL);
     font.SetPixelSize(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, scale)));
+    layouts.SetFont(font);
     if (memDC)
         memDC->SetFont(font);
 }
@@ -516,15 +530,30 @@ void PlotPanel::DrawText(const wxString& text)
         if (on)
             gc->SetAntialiasMode(wxANTIALIAS_DEFAULT);
     };
-    // Measuring costs half as much as drawing; labels come back often.
+    // Texts come back at every redraw: each is laid out and measured once.
+    auto* cr = directPixels && gc && drawColour.IsOk()
+                   ? static_cast<cairo_t*>(gc->GetNativeContext())
+                   : nullptr;
     wxCoord w = 0, h = 0;
-    const auto known = textExtents.find(text);
-    if (known != textExtents.end()) {
+    const auto measure = [&] {
+        memDC->GetTextExtent(text, &w, &h);
+        return wxSize(w, h);
+    };
+    const TextLayouts::Entry* laidOut = cr ? layouts.Find(text) : nullptr;
+    if (cr && !laidOut) {
+        smoothText(true);
+        laidOut = layouts.Add(cr, text, measure);
+        smoothText(false);
+    }
+    if (laidOut) {
+        w = laidOut->extent.x;
+        h = laidOut->extent.y;
+    } else if (const auto known = textExtents.find(text); known != textExtents.end()) {
         w = known->second.x;
         h = known->second.y;
     } else {
         smoothText(true);
-        memDC->GetTextExtent(text, &w, &h);
+        measure();
         smoothText(false);
         if (textExtents.size() >= 4096)
             textExtents.clear();
@@ -540,7 +569,14 @@ void PlotPanel::DrawText(const wxString& text)
     const int room = 2 * h + 8;
     const bool hidden = left + w + room <= clip.x || left - room >= clip.GetRight() + 1 ||
                         top + h + room <= clip.y || top - room >= clip.GetBottom() + 1;
-    if (!(directPixels && hidden)) {
+    if (laidOut && !hidden) {
+        // In the text colour, over the lines before it; the pen waits.
+        EndDirect();
+        FlushLineBatch();
+        smoothText(true);
+        TextLayouts::Draw(cr, *laidOut, left, top, drawColour);
+        smoothText(false);
+    } else if (!(directPixels && hidden)) {
         PrepareToolkitDrawing();
         FlushLineBatch(); // text is drawn over the lines before it
         smoothText(true);

@@ -10,6 +10,8 @@
 #include <wx/panel.h>
 #include <wx/pen.h>
 
+#include "TextLayouts.h"
+
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
@@ -85,14 +87,20 @@ public:
 
     void SetRange(double xMinimum, double xMaximum, double yMinimum, double yMaximum);
     void WorldToPixel(double x, double y, int& px, int& py) const;
-    // True when every world point within ex, ey of (x, y) has the same pixel.
-    bool OnePixelAround(double x, double y, double ex, double ey) const;
+    // True when every world point within ex, ey of (x, y) has the same
+    // pixel, which it gives.
+    bool PixelAround(double x, double y, double ex, double ey, int& px, int& py) const;
     void PixelToWorld(int px, int py, double& x, double& y) const;
 
     void MoveTo(double x, double y);
     void LineTo(double x, double y);
     void MoveToPx(int px, int py);
     void LineToPx(int px, int py);
+    // A line from pixel (fromPx, fromPy) to (px, py), the pixel of world
+    // point (x, y); the pen ends there.
+    void LineBetween(int fromPx, int fromPy, double x, double y, int px, int py);
+    // The draw colour is valid and without transparency.
+    bool OpaqueColour() const { return drawOpaque; }
     void ClipToPlotBox();
     void SetDrawColour(const wxColour& colour);
 
@@ -181,8 +189,9 @@ private:
     bool DirectColour() const { return directPixels && drawOpaque; }
 
     std::vector<wxPoint> batchPixels; // end pixels of the open batch
-    // Text extents in the current font.
+    // Text extents in the current font (texts the toolkit lays out).
     std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> textExtents;
+    TextLayouts layouts; // kept from one buffer to the next
     int lineBatchDepth = 0;
     DirectBuffer direct;
     wxColour drawColour;        // the colour of SetDrawColour

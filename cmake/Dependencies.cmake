@@ -8,9 +8,10 @@ target_compile_options(pointry_wx INTERFACE ${wxWidgets_CXX_FLAGS})
 target_link_libraries(pointry_wx INTERFACE ${wxWidgets_LIBRARIES})
 
 # The toolkit draws with cairo on GTK 3; the panels write line pixels straight
-# into its image surface.
+# into its image surface and keep the pango layouts of their labels.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 
 find_package(nlohmann_json 3.11 REQUIRED)
 find_package(pugixml REQUIRED)

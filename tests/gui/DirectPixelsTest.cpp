@@ -221,6 +221,98 @@ TEST_F(DirectPixelsFixture, TextAroundTheClipsEdgesEqualsTheToolkits)
     }
 }
 
+namespace {
+
+struct LabelCase
+{
+    const char* what;
+    std::vector<wxString> texts;
+    double fontScale;
+    int copies; // each text drawn this many times at other places
+};
+
+std::vector<wxString> ManyNames(int count)
+{
+    std::vector<wxString> names;
+    for (int i = 0; i < count; ++i)
+        names.push_back(wxString::Format("N%d", i));
+    return names;
+}
+
+} // namespace
+
+TEST_F(DirectPixelsFixture, LabelsOfWholePanelsEqualTheToolkitsAtEveryRedraw)
+{
+    // Whole world maps with labels of each kind over the picture, graticule
+    // and lines, in many colours and alignments, some across the plot box's
+    // edges and beyond the buffer. The panel keeps what it laid out from one
+    // redraw to the next: the second and third redraws, the third after the
+    // buffer was made anew at another size and back, must equal the first
+    // and the toolkit's own drawing.
+    const LabelCase cases[] = {
+        {"plain", {"P100", "Far label", "Wg", "x", "AV Ty"}, 0.7, 3},
+        {"non-ASCII",
+         {wxString::FromUTF8("Zürich"), wxString::FromUTF8("Ōsaka ŁÓDŹ"),
+          wxString::FromUTF8("東京"), wxString::FromUTF8("Ελλάδα"),
+          wxString::FromUTF8("القاهرة"), wxString::FromUTF8("e\xcc\x81t\xc3\xa9 °C ±5′")},
+         1.0, 2},
+        {"large font", {"Label", wxString::FromUTF8("Ünïcödé"), "12:34"}, 3.0, 2},
+        {"several lines and spaces", {"two\nlines", " lead", "trail ", "a  b"}, 1.0, 2},
+        {"more texts than are kept", ManyNames(9000), 0.7, 1},
+    };
+    auto* map = Make<FlatMap>();
+    map->showGrid = true;
+    bool zoom = false;
+    double lat = 0, lon = 0;
+    map->SetZoom(zoom, lat, lon);
+    for (const LabelCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto draw = [&](bool fast) {
+            map->directPixels = fast;
+            map->DrawMap();
+            map->SetFontScale(c.fontScale);
+            map->BeginLineBatch();
+            int n = 0;
+            for (int copy = 0; copy < c.copies; ++copy)
+                for (const wxString& text : c.texts) {
+                    // Spread over the panel and past its edges, a colour and
+                    // an alignment each, over a line of another colour.
+                    const double x = -200 + (n * 7919 % 4100) / 10.0;
+                    const double y = -100 + (n * 104729 % 2050) / 10.0;
+                    map->SetDrawColour(wxColour(n * 37 % 256, n * 91 % 256, 255 - n * 13 % 256));
+                    map->MoveTo(x - 3, y);
+                    map->LineTo(x + 3, y + 1);
+                    map->alignH = n % 3;
+                    map->alignV = n / 3 % 3;
+                    map->SetDrawColour(wxColour(255 - n * 29 % 256, n * 53 % 256, n * 17 % 200));
+                    map->MoveTo(x, y);
+                    map->DrawText(text);
+                    ++n;
+                }
+            map->EndLineBatch();
+            return map->GetBufferImage();
+        };
+        const wxImage toolkit = draw(false);
+        const wxImage first = draw(true);
+        const wxImage second = draw(true);
+        map->SetSize(900, 500);
+        map->InitBuffer();
+        map->SetZoom(zoom, lat, lon);
+        draw(true);
+        map->SetSize(1280, 800);
+        map->InitBuffer();
+        map->SetZoom(zoom, lat, lon);
+        const wxImage third = draw(true);
+        EXPECT_GT(PixelsNot(toolkit, 0, 0, 0).size(), 0u);
+        EXPECT_EQ(DifferentPixels(first, toolkit), 0u) << "first redraw";
+        EXPECT_EQ(DifferentPixels(second, toolkit), 0u) << "second redraw";
+        EXPECT_EQ(DifferentPixels(third, toolkit), 0u) << "after a buffer of another size";
+        if (&c == &cases[1])
+            EXPECT_TRUE(third.SaveFile(ScreenshotPath("labels-non-ascii"), wxBITMAP_TYPE_PNG));
+    }
+    map->directPixels = true;
+}
+
 TEST_F(DirectPixelsFixture, TheWindowShowsPixelsWrittenAfterItsLastPaint)
 {
     // The toolkit may keep a copy of the buffer for the screen; pixels

@@ -324,24 +324,39 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
     // Straight stand-ins lie off the date line, so this panel's own pieces
     // are single lines between their pixels, drawn here without the detour.
     const bool ownPieces = straight && typeid(*this) == typeid(FlatMap);
-    if (ownPieces && OpaqueColour()) {
-        // The whole curve within one pixel: every piece is that pixel, and an
-        // opaque pixel set again stays as it is.
-        const double lonLo = std::min(lon1, lon1 + bound.dLon);
-        const double lonHi = std::max(lon1, lon1 + bound.dLon);
-        const double latLo = std::min(lat1, lat1 + bound.dLat);
-        const double latHi = std::max(lat1, lat1 + bound.dLat);
-        int px = 0, py = 0;
-        if (PixelAround((lonLo + lonHi) / 2, (latLo + latHi) / 2,
-                        (lonHi - lonLo) / 2 + 0.25 * bound.lon + FlatMapMath::CurveMargin,
-                        (latHi - latLo) / 2 + 0.25 * bound.lat + FlatMapMath::CurveMargin, px,
-                        py)) {
-            LineBetween(px, py, lon1 + bound.dLon, lat1 + bound.dLat, px, py);
+    bool solved = false;
+    double az1 = 0, az2 = 0, dist = 0;
+    if (ownPieces) {
+        // Every piece's end lies in the box around the straight line that
+        // the bound widens, and a line's pixels in its ends' columns and rows.
+        const double ex = 0.25 * bound.lon + FlatMapMath::CurveMargin;
+        const double ey = 0.25 * bound.lat + FlatMapMath::CurveMargin;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        WorldToPixel(std::min(lon1, lon1 + bound.dLon) - ex, std::min(lat1, lat1 + bound.dLat) - ey,
+                     left, bottom);
+        WorldToPixel(std::max(lon1, lon1 + bound.dLon) + ex, std::max(lat1, lat1 + bound.dLat) + ey,
+                     right, top);
+        if (left == right && top == bottom && OpaqueColour()) {
+            // Every piece is that one pixel, and an opaque pixel set again
+            // stays as it is.
+            LineBetween(left, top, lon1 + bound.dLon, lat1 + bound.dLat, left, top);
+            return;
+        }
+        if (HiddenPixels(std::min(left, right), std::min(top, bottom), std::max(left, right),
+                         std::max(top, bottom))) {
+            // Nothing shows; the pen goes to the end the last piece takes.
+            double lat = lat1 + bound.dLat, lon = lon1 + bound.dLon;
+            int px = 0, py = 0;
+            if (!PixelAround(lon, lat, FlatMapMath::CurveMargin, FlatMapMath::CurveMargin, px,
+                             py)) {
+                double back = 0;
+                inverse(lat1, lon1, lat2, lon2, az1, az2, dist);
+                direct(lat1, lon1, az1, pieces * (dist / pieces), lat, lon, back);
+            }
+            MoveTo(WrapLongitudeOnce(lon), lat);
             return;
         }
     }
-    bool solved = false;
-    double az1 = 0, az2 = 0, dist = 0;
     double prevLat = lat1, prevLon = lon1;
     int prevPx = 0, prevPy = 0;
     if (ownPieces)

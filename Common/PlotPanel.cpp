@@ -173,6 +173,7 @@ void PlotPanel::ResetPlot()
     EndDirect(); // the clip changes
     if (memDC)
         memDC->DestroyClippingRegion();
+    clipBox = wxRect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1);
     SetRange(0, 100 * aspect, 0, 100);
     InitFont();
     MoveTo(xMin, yMin);
@@ -455,6 +456,8 @@ void PlotPanel::ClipToPlotBox()
         return;
     memDC->DestroyClippingRegion();
     memDC->SetClippingRegion(0, 0, plotRight, plotBottom);
+    clipBox = wxRect(0, 0, plotRight, plotBottom)
+                  .Intersect(wxRect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1));
 }
 
 void PlotPanel::SelectPen()

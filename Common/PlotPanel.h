@@ -101,6 +101,13 @@ public:
     void LineBetween(int fromPx, int fromPy, double x, double y, int px, int py);
     // The draw colour is valid and without transparency.
     bool OpaqueColour() const { return drawOpaque; }
+    // True when nothing drawn in the pixels from (left, top) to (right,
+    // bottom), both included, can show: they lie outside the clip.
+    bool HiddenPixels(int left, int top, int right, int bottom) const
+    {
+        return right < clipBox.x || left > clipBox.GetRight() || bottom < clipBox.y ||
+               top > clipBox.GetBottom();
+    }
     void ClipToPlotBox();
     void SetDrawColour(const wxColour& colour);
 
@@ -194,6 +201,7 @@ private:
     TextLayouts layouts; // kept from one buffer to the next
     int lineBatchDepth = 0;
     DirectBuffer direct;
+    wxRect clipBox;             // the buffer, or the plot box within it while clipped
     wxColour drawColour;        // the colour of SetDrawColour
     uint32_t drawPixel = 0;     // the same as a buffer pixel
     bool drawOpaque = false;    // drawColour is valid and without transparency

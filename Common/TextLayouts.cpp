@@ -117,8 +117,7 @@ const TextLayouts::Entry* TextLayouts::Insert(const wxString& text, const wxSize
     Entry entry;
     entry.layout = pango_layout_new(context);
     entry.extent = extent;
-    pango_layout_set_font_description(entry.layout,
-                                      current->font.GetNativeFontInfo()->description);
+    pango_layout_set_font_description(entry.layout, current->font.GetNativeFontInfo()->description);
     pango_layout_set_text(entry.layout, utf8.data(), static_cast<int>(utf8.length()));
     current->font.GTKSetPangoAttrs(entry.layout);
     ++count;

@@ -130,8 +130,8 @@ TEST_F(DirectPixelsFixture, LinesOnAndAcrossTheClipsEdgesEqualTheToolkits)
             const int bottom = clip ? p.plotBottom : p.bufferHeightLess1 + 1;
             const int xs[] = {-2, -1, 0, 1, right - 2, right - 1, right, right + 1};
             const int ys[] = {-1, 0, 1, bottom - 1, bottom, bottom + 2};
-            const int reaches[][2] = {{0, 0}, {0, 7}, {9, 0}, {3, 40}, {40, 3}, {-5, -17},
-                                      {25, -25}, {-60, 1}, {1, -60}, {-2, 2}};
+            const int reaches[][2] = {{0, 0},    {0, 7},    {9, 0},   {3, 40},  {40, 3},
+                                      {-5, -17}, {25, -25}, {-60, 1}, {1, -60}, {-2, 2}};
             int n = 0;
             for (int x : xs)
                 for (int y : {40, 300, bottom / 2 + 3}) {
@@ -253,9 +253,10 @@ TEST_F(DirectPixelsFixture, LabelsOfWholePanelsEqualTheToolkitsAtEveryRedraw)
         {"plain", {"P100", "Far label", "Wg", "x", "AV Ty"}, 0.7, 3},
         {"non-ASCII",
          {wxString::FromUTF8("Zürich"), wxString::FromUTF8("Ōsaka ŁÓDŹ"),
-          wxString::FromUTF8("東京"), wxString::FromUTF8("Ελλάδα"),
-          wxString::FromUTF8("القاهرة"), wxString::FromUTF8("e\xcc\x81t\xc3\xa9 °C ±5′")},
-         1.0, 2},
+          wxString::FromUTF8("東京"), wxString::FromUTF8("Ελλάδα"), wxString::FromUTF8("القاهرة"),
+          wxString::FromUTF8("e\xcc\x81t\xc3\xa9 °C ±5′")},
+         1.0,
+         2},
         {"large font", {"Label", wxString::FromUTF8("Ünïcödé"), "12:34"}, 3.0, 2},
         {"several lines and spaces", {"two\nlines", " lead", "trail ", "a  b"}, 1.0, 2},
         {"more texts than are kept", ManyNames(9000), 0.7, 1},
@@ -366,7 +367,8 @@ const Segment segments[] = {
 TEST_F(DirectPixelsFixture, CurvesEqualTheirSolvedPiecesAtEveryZoom)
 {
     // Each segment as 5, 20 and 100 pieces on the ellipsoid and the sphere,
-    // on the whole map and zoomed in to 60 and 600 pixels a degree around it.
+    // on the whole map and zoomed in to 60 and 600 pixels a degree around it,
+    // and with it across each edge of the view and just beyond it.
     auto* map = Make<FlatMap>();
     bool zoom = false;
     double lat = 0, lon = 0;
@@ -374,28 +376,36 @@ TEST_F(DirectPixelsFixture, CurvesEqualTheirSolvedPiecesAtEveryZoom)
     for (const Segment& s : segments) {
         SCOPED_TRACE(s.what);
         const double midLat = (s.lat1 + s.lat2) / 2, midLon = (s.lon1 + s.lon2) / 2;
-        for (double pixelsPerDegree : {0.0, 60.0, 600.0}) {
-            wxImage pictures[2];
-            for (int exact = 0; exact < 2; ++exact) {
-                map->exactCurves = exact == 1;
-                map->DrawMap();
-                if (pixelsPerDegree > 0) {
-                    const double w = 640 / pixelsPerDegree, h = 320 / pixelsPerDegree;
-                    map->SetRange(midLon - w, midLon + w, midLat - h, midLat + h);
+        const double shifts[][2] = {{0, 0},  {1, 0},    {-1, 0},   {0, 1},
+                                    {0, -1}, {1.02, 0}, {0, -1.05}};
+        for (double pixelsPerDegree : {0.0, 60.0, 600.0})
+            for (const auto& shift : shifts) {
+                if (pixelsPerDegree == 0 && (shift[0] != 0 || shift[1] != 0))
+                    continue;
+                wxImage pictures[2];
+                for (int exact = 0; exact < 2; ++exact) {
+                    map->exactCurves = exact == 1;
+                    map->DrawMap();
+                    if (pixelsPerDegree > 0) {
+                        // A shift of one puts the middle of the segment on the edge.
+                        const double w = 640 / pixelsPerDegree, h = 320 / pixelsPerDegree;
+                        const double x = midLon + shift[0] * w, y = midLat + shift[1] * h;
+                        map->SetRange(x - w, x + w, y - h, y + h);
+                    }
+                    map->BeginLineBatch();
+                    for (int pieces : {5, 20, 100}) {
+                        map->SetDrawColour(wxColour(255, pieces, 0));
+                        map->DrawGeodesic(pieces, s.lat1, s.lon1, s.lat2, s.lon2);
+                        map->SetDrawColour(wxColour(0, pieces, 255));
+                        map->DrawGreatCircle(pieces, s.lat1, s.lon1 + 0.01, s.lat2, s.lon2 + 0.01);
+                    }
+                    map->EndLineBatch();
+                    pictures[exact] = map->GetBufferImage();
                 }
-                map->BeginLineBatch();
-                for (int pieces : {5, 20, 100}) {
-                    map->SetDrawColour(wxColour(255, pieces, 0));
-                    map->DrawGeodesic(pieces, s.lat1, s.lon1, s.lat2, s.lon2);
-                    map->SetDrawColour(wxColour(0, pieces, 255));
-                    map->DrawGreatCircle(pieces, s.lat1, s.lon1 + 0.01, s.lat2, s.lon2 + 0.01);
-                }
-                map->EndLineBatch();
-                pictures[exact] = map->GetBufferImage();
+                EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0u)
+                    << pixelsPerDegree << " pixels a degree, view shifted " << shift[0] << ", "
+                    << shift[1];
             }
-            EXPECT_EQ(DifferentPixels(pictures[0], pictures[1]), 0u)
-                << pixelsPerDegree << " pixels a degree";
-        }
     }
     map->exactCurves = false;
 }

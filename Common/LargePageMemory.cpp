@@ -73,8 +73,9 @@ char* MapBlock(size_t size)
 // gigabyte a second for one thread. The parser fills its blocks faster than
 // that, so while a scope is alive helper threads map and touch the next few
 // blocks ahead of it, and a large piece is touched by several threads at once.
-constexpr int WarmThreads = 2;
+constexpr int WarmThreads = 4;
 constexpr size_t WarmAhead = 2; // blocks ready or being touched
+constexpr size_t WarmSlice = size_t(4) << 20;
 constexpr int TouchThreads = 4;
 
 const size_t PageSize = [] {
@@ -106,46 +107,90 @@ void TouchInParallel(char* start, size_t size)
 
 struct Warmer
 {
+    // A block being touched: its slices are shared out between the threads.
+    struct Pending
+    {
+        char* block;
+        size_t handedOut; // bytes of slices given to threads
+        size_t touched;   // bytes of slices finished
+    };
+
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<char*> ready; // touched blocks of BlockSize bytes
-    size_t touching = 0;
+    std::vector<Pending> pending;
+    std::vector<char*> ready; // touched blocks of BlockSize bytes, oldest first
     std::atomic<bool> stop{false};
-    bool failed = false; // the system refused a block: stop asking
+    bool draining = false; // no new blocks; the ones begun are finished
+    bool failed = false;   // the system refused a block: stop asking
     std::vector<std::thread> threads;
+
+    Pending* SliceToTouch()
+    {
+        for (Pending& p : pending)
+            if (p.handedOut < BlockSize)
+                return &p;
+        return nullptr;
+    }
 
     void Run()
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
             wake.wait(lock, [this] {
-                return stop || (!failed && ready.size() + touching < WarmAhead);
+                return stop || SliceToTouch() ||
+                       (!draining && !failed && ready.size() + pending.size() < WarmAhead);
             });
             if (stop)
                 return;
-            ++touching;
+            if (Pending* p = SliceToTouch()) {
+                char* const block = p->block;
+                const size_t at = p->handedOut;
+                p->handedOut += WarmSlice;
+                lock.unlock();
+                TouchPages(block + at, WarmSlice, &stop);
+                lock.lock();
+                // pending may have moved meanwhile: find the block again.
+                for (auto it = pending.begin(); it != pending.end(); ++it) {
+                    if (it->block != block)
+                        continue;
+                    it->touched += WarmSlice;
+                    if (it->touched == BlockSize) {
+                        ready.push_back(block);
+                        pending.erase(it);
+                    }
+                    break;
+                }
+                continue;
+            }
             lock.unlock();
             char* block = MapBlock(BlockSize);
-            if (block)
-                TouchPages(block, BlockSize, &stop);
             lock.lock();
-            --touching;
-            if (block)
-                ready.push_back(block);
-            else
+            if (block) {
+                pending.push_back(Pending{block, 0, 0});
+                wake.notify_all();
+            } else {
                 failed = true;
+            }
         }
     }
 
     void Start()
     {
         stop = false;
+        draining = false;
         failed = false;
         for (int i = 0; i < WarmThreads; ++i)
             threads.emplace_back(&Warmer::Run, this);
     }
 
-    // Ends the threads; the blocks they touched become spare pages.
+    // Touches no further blocks; those begun are finished and stay ready.
+    void Drain()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        draining = true;
+    }
+
+    // Ends the threads; every block they mapped becomes spare pages.
     void Stop()
     {
         {
@@ -156,6 +201,9 @@ struct Warmer
         for (std::thread& thread : threads)
             thread.join();
         threads.clear();
+        for (const Pending& p : pending)
+            ready.push_back(p.block);
+        pending.clear();
         for (char* block : ready)
             for (size_t at = BlockSize; at > 0; at -= HugePage)
                 spare.push_back(block + at - HugePage);
@@ -170,10 +218,10 @@ struct Warmer
             std::lock_guard<std::mutex> lock(mutex);
             if (ready.empty())
                 return nullptr;
-            block = ready.back();
-            ready.pop_back();
+            block = ready.front();
+            ready.erase(ready.begin());
         }
-        wake.notify_one();
+        wake.notify_all();
         return block;
     }
 } warmer;
@@ -321,7 +369,7 @@ void StopWarming()
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (scopes > 0)
-        warmer.Stop();
+        warmer.Drain();
 }
 
 void* Allocate(size_t size)

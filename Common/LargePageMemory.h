@@ -24,8 +24,9 @@ public:
     Scope& operator=(const Scope&) = delete;
 };
 
-// Ends the touching of blocks ahead of use for the current scopes: called
-// when the tree is complete, so that no touched block is left over.
+// Touches no further blocks ahead of use for the current scopes (those begun
+// are finished and serve later allocations): called when the tree is
+// complete, so that little touched memory is left over.
 void StopWarming();
 
 // Deallocate takes memory from either source.

@@ -119,6 +119,7 @@ struct Warmer
     std::condition_variable wake;
     std::vector<Pending> pending;
     std::vector<char*> ready; // touched blocks of BlockSize bytes, oldest first
+    size_t mapping = 0; // blocks being mapped
     std::atomic<bool> stop{false};
     bool draining = false; // no new blocks; the ones begun are finished
     bool failed = false;   // the system refused a block: stop asking
@@ -138,7 +139,7 @@ struct Warmer
         for (;;) {
             wake.wait(lock, [this] {
                 return stop || SliceToTouch() ||
-                       (!draining && !failed && ready.size() + pending.size() < WarmAhead);
+                       (!draining && !failed && ready.size() + pending.size() + mapping < WarmAhead);
             });
             if (stop)
                 return;
@@ -162,9 +163,11 @@ struct Warmer
                 }
                 continue;
             }
+            ++mapping;
             lock.unlock();
             char* block = MapBlock(BlockSize);
             lock.lock();
+            --mapping;
             if (block) {
                 pending.push_back(Pending{block, 0, 0});
                 wake.notify_all();

@@ -1,6 +1,7 @@
 // KML point lists: the reader (placemarks, geometries, tracks) and the writer.
 #include "ColourPalette.h"
 #include "NumericHelpers.h"
+#include "OrderedChunks.h"
 #include "Pointry.h"
 #include "PointryXML.h"
 #include "SafeFileWriter.h"
@@ -489,16 +490,18 @@ private:
         if (block.size() >= BlockSize)
             Flush();
     }
-    // The coordinate lines of the next line piece, from its first record up to the break.
+    // The coordinate lines of the next line piece, from its first record up
+    // to the break (a long one formatted on several threads).
     void WriteLine()
     {
         if (next >= lines.size())
             return;
-        for (auto it = lines[next++]; it != list.end() && it->type != MapPointType::Break; ++it) {
-            AppendCoordinateLine(block, *it);
-            if (block.size() >= BlockSize)
-                Flush();
-        }
+        OrderedChunks::FormatInOrder(
+            lines[next++],
+            [this](Pointry::const_iterator it) {
+                return it != list.end() && it->type != MapPointType::Break;
+            },
+            AppendCoordinateLine, [this](const std::string& text) { Append(text.data(), text.size()); });
     }
 
     static constexpr size_t BlockSize = 1 << 20;

@@ -97,6 +97,26 @@ int GeodesicPieces(double dLat, double dLon)
     return 100;
 }
 
+namespace {
+// Bounds of the cosine and sine on [0, pi/2] without the library's calls:
+// Taylor polynomials, each next term of which has the opposite sign.
+double CosAbove(double x)
+{
+    const double x2 = x * x;
+    return 1 - x2 / 2 + x2 * x2 / 24;
+}
+double CosBelow(double x)
+{
+    const double x2 = x * x;
+    return 1 - x2 / 2 + x2 * x2 / 24 - x2 * x2 * x2 / 720;
+}
+double SinAbove(double x)
+{
+    const double x2 = x * x;
+    return x * (1 - x2 / 6 + x2 * x2 / 120);
+}
+} // namespace
+
 bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, CurveBound& bound)
 {
     if (!(std::fabs(lat1) <= 90 && std::fabs(lat2) <= 90 && std::fabs(lon1) <= 180 &&
@@ -111,7 +131,7 @@ bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, Curv
     // Radii of curvature in km: WGS84 has 6335.44 to 6399.59, the sphere 6371.
     constexpr double rMin = 6335.0, rMax = 6400.0;
     // At least the curve's length: along a meridian, then along a parallel.
-    const double cosMin = std::cos(std::max(std::fabs(lat1), std::fabs(lat2)) * DEG_TO_RAD);
+    const double cosMin = CosAbove(std::max(std::fabs(lat1), std::fabs(lat2)) * DEG_TO_RAD);
     const double reach = rMax * (std::fabs(dLat) + std::fabs(dLon) * cosMin) * DEG_TO_RAD;
     if (!(reach <= 1000))
         return false;
@@ -119,7 +139,7 @@ bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, Curv
     const double top = std::max(std::fabs(lat1), std::fabs(lat2)) * DEG_TO_RAD + reach / (2 * rMin);
     if (!(top <= 88 * DEG_TO_RAD))
         return false;
-    const double sinTop = std::sin(top), cosTop = std::cos(top);
+    const double sinTop = SinAbove(top), cosTop = CosBelow(top); // cosTop > 0.034
     const double k = 0.5 * reach * reach / (rMin * rMin) * RAD_TO_DEG;
     bound.dLat = dLat;
     bound.dLon = dLon;

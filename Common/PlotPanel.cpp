@@ -51,8 +51,11 @@ int Round(double v)
         return -(1 << 30);
     if (v > limit)
         return 1 << 30;
-    const double f = std::floor(v);
-    return static_cast<int>(f) + (v - f >= 0.5 ? 1 : 0);
+    // floor(v) without the library's call; v - f is exact.
+    int f = static_cast<int>(v);
+    if (f > v)
+        --f;
+    return f + (v - f >= 0.5 ? 1 : 0);
 }
 
 double Scale(int pixels, double lo, double hi)

@@ -19,6 +19,22 @@ TEST(PlotMath, RoundsHalvesTowardPlusInfinity)
         EXPECT_EQ(PlotMath::Round(c.v), c.expected) << c.v;
 }
 
+TEST(PlotMath, RoundIsTheFloorOfTheValueThenUpFromTheHalf)
+{
+    // Around integers and halves, one step of the last digit each way, over
+    // the whole range of pixels.
+    for (double base : {0.0, 1.0, 2.0, 499.0, 1e6, 1073741822.0})
+        for (double sign : {1.0, -1.0})
+            for (double part : {0.0, 0.5, 0.25, 0.9999}) {
+                const double v = sign * (base + part);
+                for (double w : {std::nextafter(v, -1e300), v, std::nextafter(v, 1e300)}) {
+                    const double f = std::floor(w);
+                    const int expected = static_cast<int>(f) + (w - f >= 0.5 ? 1 : 0);
+                    EXPECT_EQ(PlotMath::Round(w), expected) << std::hexfloat << w;
+                }
+            }
+}
+
 TEST(PlotMath, RoundKeepsFarPointsFarWithoutOverflow)
 {
     EXPECT_EQ(PlotMath::Round(1e300), 1 << 30);

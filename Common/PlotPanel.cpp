@@ -471,6 +471,9 @@ void PlotPanel::SelectPen()
 
 void PlotPanel::SetDrawColour(const wxColour& colour)
 {
+    // Records of one line usually share their colour's data.
+    if (directPixels && lineBatchDepth > 0 && colour.GetRefData() == drawColour.GetRefData())
+        return;
     drawColour = colour;
     drawOpaque = colour.IsOk() && colour.Alpha() == wxALPHA_OPAQUE;
     drawPixel = drawOpaque ? 0xFF000000u | static_cast<uint32_t>(colour.Red()) << 16 |

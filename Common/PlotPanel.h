@@ -127,8 +127,8 @@ public:
     // Lines and pixels in an opaque colour that lie wholly inside the clip
     // are written straight into the buffer, pixel for pixel as the toolkit
     // draws them (see LinePixels.h); lines and text wholly outside it are
-    // passed over. Off: everything goes through the toolkit (the reference in
-    // tests).
+    // passed over; a colour whose data is the draw colour's is not set again.
+    // Off: everything goes through the toolkit (the reference in tests).
     bool directPixels = true;
 
     void InitFont();

@@ -119,13 +119,15 @@ void BM_BothPanelsTrace(benchmark::State& state)
 }
 BENCHMARK(BM_BothPanelsTrace)->Unit(benchmark::kMillisecond);
 
-// The same records, each line in one colour.
+// The same records, each line in one colour shared by its records, as
+// traced points share the trace colour.
 void OneColourPerLine(const Pointry& from, Pointry& to)
 {
+    const wxColour red(255, 0, 0);
     for (const MapPoint& p : from) {
         MapPoint q = p;
         if (q.type != MapPointType::Break)
-            q.colour = wxColour(255, 0, 0);
+            q.colour = red;
         to.push_back(q);
     }
 }

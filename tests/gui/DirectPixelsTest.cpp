@@ -420,6 +420,7 @@ TEST_F(DirectPixelsFixture, WholeListsEqualTheToolkitsDrawingOfSolvedPieces)
         {"colours in runs, labelled markers", 12, 4, 200, 1.5, 13, 40, 0},
         {"long steps across the date line", 13, 4, 40, 40, 0, 9, 0},
         {"tiny steps, repeated points", 14, 4, 300, 0.02, 0, 0, 5},
+        {"shared colours in runs, one translucent", 15, 4, 200, 0.8, 17, 30, 0, true},
     };
     wxImage big(4000, 2000);
     big.SetRGB(wxRect(0, 0, 4000, 2000), 30, 60, 90);

@@ -23,6 +23,9 @@ struct Walk
     int colourEvery; // vertices per colour (0: one colour per line)
     int markedEvery; // every n-th vertex a labelled marked point (0: none)
     int repeatEvery; // every n-th vertex repeats the one before (0: none)
+    // The records take their colours from a few shared colour objects, as
+    // traced points share the trace colour's.
+    bool sharedColours = false;
 };
 
 // Random walks over the world, wrapped at the date line.
@@ -40,7 +43,11 @@ inline std::unique_ptr<Pointry> MakeWalk(const Walk& w)
                 lon = WrapLongitudeOnce(lon + step(random));
             }
             const int c = w.colourEvery > 0 ? n / w.colourEvery : line;
-            const wxColour colour(40 + c * 37 % 216, 255 - c * 53 % 200, c * 91 % 256);
+            static const wxColour palette[] = {wxColour(255, 0, 0), wxColour(0, 90, 255),
+                                               wxColour(250, 250, 0), wxColour(0, 200, 80, 120)};
+            const wxColour colour =
+                w.sharedColours ? palette[c % 4]
+                                : wxColour(40 + c * 37 % 216, 255 - c * 53 % 200, c * 91 % 256);
             const bool marked = w.markedEvery > 0 && n % w.markedEvery == 0;
             list->push_back(MapPoint(lat, lon, NoAltitude,
                                      marked ? MapPointType::Marked : MapPointType::Vertex,

@@ -501,11 +501,33 @@ void PlotPanel::ApplyDrawColour()
         memDC->SetTextForeground(drawColour);
 }
 
+wxFont PlotPanel::SizedFont(const wxFont* from, int pixels)
+{
+    const auto make = [&] {
+        if (!from)
+            return wxFont(wxSize(0, pixels), wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL,
+                          wxFONTWEIGHT_NORMAL, false, "Arial");
+        wxFont sized = *from;
+        sized.SetPixelSize(wxSize(0, pixels));
+        return sized;
+    };
+    if (!directPixels)
+        return make();
+    // Sizing a font measures text to find its size; each result is kept.
+    const auto key = std::make_pair(from ? from->GetNativeFontInfoDesc() : wxString(), pixels);
+    auto known = sizedFonts.find(key);
+    if (known == sizedFonts.end()) {
+        if (sizedFonts.size() >= 256)
+            sizedFonts.clear();
+        known = sizedFonts.emplace(key, make()).first;
+    }
+    return known->second;
+}
+
 void PlotPanel::InitFont()
 {
     textExtents.clear();
-    font = wxFont(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, 1.0)), wxFONTFAMILY_SWISS,
-                  wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL, false, "Arial");
+    font = SizedFont(nullptr, PlotMath::FontPixels(bufferHeightLess1, 1.0));
     layouts.SetFont(font);
     if (memDC)
         memDC->SetFont(font);
@@ -515,7 +537,7 @@ void PlotPanel::SetFontScale(double scale)
 {
     textExtents.clear();
     font.SetWeight(wxFONTWEIGHT_NORMAL);
-    font.SetPixelSize(wxSize(0, PlotMath::FontPixels(bufferHeightLess1, scale)));
+    font = SizedFont(&font, PlotMath::FontPixels(bufferHeightLess1, scale));
     layouts.SetFont(font);
     if (memDC)
         memDC->SetFont(font);

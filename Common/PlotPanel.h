@@ -13,6 +13,7 @@
 #include "TextLayouts.h"
 
 #include <cstdint>
+#include <map>
 #include <unordered_map>
 #include <vector>
 #include <wx/hashmap.h>
@@ -127,7 +128,8 @@ public:
     // Lines and pixels in an opaque colour that lie wholly inside the clip
     // are written straight into the buffer, pixel for pixel as the toolkit
     // draws them (see LinePixels.h); lines and text wholly outside it are
-    // passed over; a colour whose data is the draw colour's is not set again.
+    // passed over; a colour whose data is the draw colour's is not set again,
+    // and fonts of a size already made are reused.
     // Off: everything goes through the toolkit (the reference in tests).
     bool directPixels = true;
 
@@ -176,6 +178,8 @@ protected:
     void PrepareToolkitDrawing();
 
 private:
+    // The font of a pixel height: made from "Arial" (from null) or resized.
+    wxFont SizedFont(const wxFont* from, int pixels);
     void SelectPen();
     void ApplyDrawColour();
     // Draws a line from the current pixel to (px, py), end pixel included.
@@ -199,6 +203,7 @@ private:
     // Text extents in the current font (texts the toolkit lays out).
     std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> textExtents;
     TextLayouts layouts; // kept from one buffer to the next
+    std::map<std::pair<wxString, int>, wxFont> sizedFonts;
     int lineBatchDepth = 0;
     DirectBuffer direct;
     wxRect clipBox;             // the buffer, or the plot box within it while clipped

@@ -103,17 +103,17 @@ namespace {
 double CosAbove(double x)
 {
     const double x2 = x * x;
-    return 1 - x2 / 2 + x2 * x2 / 24;
+    return 1 - x2 * 0.5 + x2 * x2 * (1.0 / 24);
 }
 double CosBelow(double x)
 {
     const double x2 = x * x;
-    return 1 - x2 / 2 + x2 * x2 / 24 - x2 * x2 * x2 / 720;
+    return 1 - x2 * 0.5 + x2 * x2 * (1.0 / 24) - x2 * x2 * x2 * (1.0 / 720);
 }
 double SinAbove(double x)
 {
     const double x2 = x * x;
-    return x * (1 - x2 / 6 + x2 * x2 / 120);
+    return x * (1 - x2 * (1.0 / 6) + x2 * x2 * (1.0 / 120));
 }
 } // namespace
 
@@ -136,15 +136,19 @@ bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, Curv
     if (!(reach <= 1000))
         return false;
     // No point of the curve is further than half its length from both ends.
-    const double top = std::max(std::fabs(lat1), std::fabs(lat2)) * DEG_TO_RAD + reach / (2 * rMin);
+    const double top =
+        std::max(std::fabs(lat1), std::fabs(lat2)) * DEG_TO_RAD + reach * (0.5 / rMin);
     if (!(top <= 88 * DEG_TO_RAD))
         return false;
+    // Reciprocals of constants and one division: each differs by a rounding
+    // step at most, far within the radii's room.
     const double sinTop = SinAbove(top), cosTop = CosBelow(top); // cosTop > 0.034
-    const double k = 0.5 * reach * reach / (rMin * rMin) * RAD_TO_DEG;
+    const double inverseCos = 1 / cosTop;
+    const double k = reach * reach * (0.5 / (rMin * rMin) * RAD_TO_DEG);
     bound.dLat = dLat;
     bound.dLon = dLon;
-    bound.lat = k * (sinTop / cosTop + 0.0102);
-    bound.lon = k * sinTop / (cosTop * cosTop);
+    bound.lat = k * (sinTop * inverseCos + 0.0102);
+    bound.lon = k * sinTop * inverseCos * inverseCos;
     const double slack = 0.25 * bound.lon + CurveMargin;
     return std::min(lon1, lon1 + dLon) - slack > -180 && std::max(lon1, lon1 + dLon) + slack < 180;
 }

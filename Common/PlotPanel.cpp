@@ -43,21 +43,6 @@ wxBitmapType BitmapTypeFromExt(const wxString& path)
 
 namespace PlotMath {
 
-int Round(double v)
-{
-    // Far-off points stay far off without overflowing an int.
-    constexpr double limit = 1 << 30;
-    if (!(v > -limit))
-        return -(1 << 30);
-    if (v > limit)
-        return 1 << 30;
-    // floor(v) without the library's call; v - f is exact.
-    int f = static_cast<int>(v);
-    if (f > v)
-        --f;
-    return f + (v - f >= 0.5 ? 1 : 0);
-}
-
 double Scale(int pixels, double lo, double hi)
 {
     double span = hi - lo;
@@ -190,21 +175,6 @@ void PlotPanel::SetRange(double xMinimum, double xMaximum, double yMinimum, doub
     yMax = yMaximum;
     pixPerX = PlotMath::Scale(plotRight, xMin, xMax);
     pixPerY = PlotMath::Scale(plotBottom, yMin, yMax);
-}
-
-void PlotPanel::WorldToPixel(double x, double y, int& px, int& py) const
-{
-    px = PlotMath::Round((x - xMin) * pixPerX);
-    py = PlotMath::Round(plotBottom - (y - yMin) * pixPerY);
-}
-
-bool PlotPanel::PixelAround(double x, double y, double ex, double ey, int& px, int& py) const
-{
-    // The transform is monotonic in each coordinate, rounding included.
-    int px2 = 0, py2 = 0;
-    WorldToPixel(x - ex, y - ey, px, py);
-    WorldToPixel(x + ex, y + ey, px2, py2);
-    return px == px2 && py == py2;
 }
 
 void PlotPanel::PixelToWorld(int px, int py, double& x, double& y) const

@@ -48,7 +48,20 @@ wxBitmapType BitmapTypeFromExt(const wxString& path);
 // Pure pieces of the panel's arithmetic, usable without a window.
 namespace PlotMath {
 // Nearest integer with halves toward plus infinity: R(2.5) = 3, R(-2.5) = -2.
-int Round(double v);
+inline int Round(double v)
+{
+    // Far-off points stay far off without overflowing an int.
+    constexpr double limit = 1 << 30;
+    if (!(v > -limit))
+        return -(1 << 30);
+    if (v > limit)
+        return 1 << 30;
+    // floor(v) without the library's call; v - f is exact.
+    int f = static_cast<int>(v);
+    if (f > v)
+        --f;
+    return f + (v - f >= 0.5 ? 1 : 0);
+}
 // Pixels per world unit over a span; a zero or unusable span counts as one unit.
 double Scale(int pixels, double lo, double hi);
 // The buffer size for a client size: each side at least 20 pixels.
@@ -87,10 +100,21 @@ public:
     void ResetPlot();
 
     void SetRange(double xMinimum, double xMaximum, double yMinimum, double yMaximum);
-    void WorldToPixel(double x, double y, int& px, int& py) const;
+    void WorldToPixel(double x, double y, int& px, int& py) const
+    {
+        px = PlotMath::Round((x - xMin) * pixPerX);
+        py = PlotMath::Round(plotBottom - (y - yMin) * pixPerY);
+    }
     // True when every world point within ex, ey of (x, y) has the same
     // pixel, which it gives.
-    bool PixelAround(double x, double y, double ex, double ey, int& px, int& py) const;
+    bool PixelAround(double x, double y, double ex, double ey, int& px, int& py) const
+    {
+        // The transform is monotonic in each coordinate, rounding included.
+        int px2 = 0, py2 = 0;
+        WorldToPixel(x - ex, y - ey, px, py);
+        WorldToPixel(x + ex, y + ey, px2, py2);
+        return px == px2 && py == py2;
+    }
     void PixelToWorld(int px, int py, double& x, double& y) const;
 
     void MoveTo(double x, double y);

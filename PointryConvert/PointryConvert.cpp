@@ -12,9 +12,17 @@
 #include <wx/log.h>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace {
 const char* const Usage = "usage: pointry-convert [--overwrite] INPUT OUTPUT\n"
@@ -29,6 +37,63 @@ protected:
         std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
     }
 };
+
+// A large JSON file is parsed into a tree of millions of small heap pieces.
+// The heap they come from is grown up front to about what such a tree takes
+// and touched by several threads, in huge pages where the system gives them,
+// then kept rather than given back: first touching fresh memory page by page
+// on the parser's thread costs more than the parse. Other formats parse into
+// memory of their own.
+void PrepareHeapFor(const wxString& input)
+{
+    const wxString extension = wxFileName(input).GetExt().Lower();
+    if (extension != "json" && extension != "geojson")
+        return;
+    const wxULongLong fileSize = wxFileName::GetSize(input);
+    constexpr unsigned long long Smallest = 16 << 20;
+    if (fileSize == wxInvalidSize || fileSize.GetValue() < Smallest)
+        return;
+    // The tree of a GeoJSON track takes about 2.5 times the file's size.
+    const unsigned long long wanted = fileSize.GetValue() / 2 * 5;
+    constexpr size_t Piece = 16 << 20; // below the size malloc maps on its own
+    constexpr uintptr_t HugePage = 2 << 20;
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    std::vector<char*> pieces;
+    for (unsigned long long held = 0; held < wanted; held += Piece) {
+        char* piece = static_cast<char*>(std::malloc(Piece));
+        if (!piece)
+            break;
+        pieces.push_back(piece);
+    }
+    auto touch = [&pieces](size_t first, size_t step) {
+        for (size_t i = first; i < pieces.size(); i += step) {
+            char* start = pieces[i];
+            char* const end = start + Piece;
+            auto* aligned = reinterpret_cast<char*>(
+                (reinterpret_cast<uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
+            const size_t whole = static_cast<size_t>(end - aligned) & ~size_t(HugePage - 1);
+            if (whole > 0)
+                madvise(aligned, whole, MADV_HUGEPAGE);
+            for (; start < end; start += 4096)
+                *static_cast<volatile char*>(start) = 0;
+        }
+    };
+    const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u) - 1;
+    std::vector<std::thread> threads;
+    for (unsigned t = 1; t <= helpers; ++t) {
+        try {
+            threads.emplace_back(touch, t, helpers + 1);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
+    touch(0, threads.size() + 1);
+    for (std::thread& thread : threads)
+        thread.join();
+    for (char* piece : pieces)
+        std::free(piece);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +135,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    PrepareHeapFor(input);
     Pointry list;
     if (!list.Load(input, false)) {
         wxLog::FlushActive();

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <iterator>
 #include <cstring>
 #include <optional>
 
@@ -19,6 +21,11 @@ template <class Char> bool IsSpace(Char c)
 
 template <class Char> bool IsDigit(Char c) { return c >= '0' && c <= '9'; }
 
+constexpr std::uint64_t MaxExactWhole = std::uint64_t(1) << 53;
+constexpr double PowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                  1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                  1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 template <class Char> double ReadNumberAt(const Char* text, size_t n, size_t& pos, bool* finite)
 {
     if (finite)
@@ -27,18 +34,22 @@ template <class Char> double ReadNumberAt(const Char* text, size_t n, size_t& po
     while (p < n && IsSpace(text[p]))
         ++p;
     const size_t start = p;
+    const bool negative = p < n && text[p] == '-';
     if (p < n && (text[p] == '+' || text[p] == '-'))
         ++p;
     size_t digits = 0;
+    size_t fraction = 0;
+    std::uint64_t mantissa = 0; // the digits as a whole number, while they fit
     while (p < n && IsDigit(text[p]))
-        ++p, ++digits;
+        mantissa = mantissa * 10 + static_cast<unsigned>(text[p++] - '0'), ++digits;
     if (p < n && text[p] == '.') {
         ++p;
         while (p < n && IsDigit(text[p]))
-            ++p, ++digits;
+            mantissa = mantissa * 10 + static_cast<unsigned>(text[p++] - '0'), ++digits, ++fraction;
     }
     if (digits == 0)
         return 0;
+    bool exponent = false;
     if (p < n && (text[p] == 'e' || text[p] == 'E')) {
         size_t q = p + 1;
         if (q < n && (text[q] == '+' || text[q] == '-'))
@@ -47,7 +58,16 @@ template <class Char> double ReadNumberAt(const Char* text, size_t n, size_t& po
             while (q < n && IsDigit(text[q]))
                 ++q;
             p = q;
+            exponent = true;
         }
+    }
+    // Plain decimals of up to 15 or so digits: the digits and the power of
+    // ten are both exact doubles, so their quotient is the correctly rounded
+    // value, the same that from_chars gives.
+    if (!exponent && digits <= 19 && mantissa <= MaxExactWhole && fraction < std::size(PowersOfTen)) {
+        const double magnitude = static_cast<double>(mantissa) / PowersOfTen[fraction];
+        pos = p;
+        return negative ? -magnitude : magnitude;
     }
     // The accepted characters are all ASCII.
     char small[64];

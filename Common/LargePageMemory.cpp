@@ -3,14 +3,16 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
+#include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
 #include <sys/mman.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -28,11 +30,21 @@ constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t BlockSize = size_t(32) << 20;
 constexpr size_t Alignment = 16; // as the ordinary heap aligns
 
+constexpr size_t PagesPerBlock = BlockSize / HugePage;
+constexpr size_t PieceHeader = Alignment; // a small piece's size, before it
+constexpr uint32_t PageGone = UINT32_MAX;
+
 struct Block
 {
     size_t size = 0; // mapped bytes
     size_t used = 0; // bytes handed out from the start
     size_t live = 0; // allocations not yet given back
+    bool shared = false; // small pieces in BlockSize bytes, else one large piece
+    // Of a shared block: the pieces on each huge page, PageGone for a page
+    // given back. A page without pieces that the next allocation cannot
+    // reach is given back at once, so a tree read and freed in order hands
+    // its memory on while it is being read.
+    uint32_t pageLive[PagesPerBlock] = {};
 };
 
 std::mutex mutex;
@@ -70,26 +82,31 @@ char* MapBlock(size_t size)
 // ---------------------------------------------------------------- warming
 // A fresh page costs most on its first touch: the system zeroes it (and a
 // virtual machine's host may have to supply it first), at well under a
-// gigabyte a second for one thread. The parser fills its blocks faster than
-// that, so while a scope is alive helper threads map and touch the next few
-// blocks ahead of it, and a large piece is touched by several threads at once.
+// gigabyte a second for one thread, slower than the parser fills memory.
+// While a scope is alive, helper threads populate the memory the parser is
+// about to use: the file's text, then the blocks of the tree in the order
+// they are handed out, up to the size the tree is expected to take and a few
+// blocks ahead beyond that. They populate without writing (the kernel fills
+// the page tables as a write would), so a block can be handed out and used
+// while they are still at work on it.
 constexpr int WarmThreads = 4;
-constexpr size_t WarmAhead = 2; // blocks ready or being touched
-constexpr size_t WarmSlice = size_t(4) << 20;
+constexpr size_t WarmAhead = 2; // blocks mapped ahead of use past the expected size
+constexpr size_t WarmSlice = HugePage; // the kernel holds a lock over a slice
 constexpr int TouchThreads = 4;
+
+#ifndef MADV_POPULATE_WRITE
+#define MADV_POPULATE_WRITE 23
+#endif
 
 const size_t PageSize = [] {
     const long size = sysconf(_SC_PAGESIZE);
     return size > 0 ? static_cast<size_t>(size) : size_t(4096);
 }();
 
-void TouchPages(char* start, size_t size, const std::atomic<bool>* stop = nullptr)
+void TouchPages(char* start, size_t size)
 {
-    for (size_t at = 0; at < size; at += PageSize) {
-        if (stop && at % HugePage == 0 && stop->load(std::memory_order_relaxed))
-            return;
+    for (size_t at = 0; at < size; at += PageSize)
         static_cast<volatile char*>(start)[at] = 0;
-    }
 }
 
 // Touches every page of a new mapping, split between threads.
@@ -99,7 +116,7 @@ void TouchInParallel(char* start, size_t size)
     const size_t share = (pages + TouchThreads - 1) / TouchThreads * PageSize;
     std::vector<std::thread> helpers;
     for (size_t from = share; from < size; from += share)
-        helpers.emplace_back(TouchPages, start + from, std::min(share, size - from), nullptr);
+        helpers.emplace_back(TouchPages, start + from, std::min(share, size - from));
     TouchPages(start, std::min(share, size));
     for (std::thread& helper : helpers)
         helper.join();
@@ -107,60 +124,64 @@ void TouchInParallel(char* start, size_t size)
 
 struct Warmer
 {
-    // A block being touched: its slices are shared out between the threads.
-    struct Pending
+    // Memory to populate: its slices are shared out between the threads.
+    struct Region
     {
-        char* block;
+        char* start;
+        size_t size;
         size_t handedOut; // bytes of slices given to threads
-        size_t touched;   // bytes of slices finished
     };
 
     std::mutex mutex;
     std::condition_variable wake;
-    std::vector<Pending> pending;
-    std::vector<char*> ready; // touched blocks of BlockSize bytes, oldest first
-    size_t mapping = 0; // blocks being mapped
-    std::atomic<bool> stop{false};
-    bool draining = false; // no new blocks; the ones begun are finished
-    bool failed = false;   // the system refused a block: stop asking
+    std::deque<Region> work;   // in the order the memory is needed
+    std::deque<char*> ahead;   // blocks of BlockSize bytes not yet handed out, oldest first
+    char* text = nullptr;      // mapping for the large piece expected first
+    size_t textSize = 0;
+    size_t expectedTree = 0;   // bytes of blocks to populate whatever the use
+    size_t treeMapped = 0;     // bytes of blocks mapped so far
+    size_t mapping = 0;        // blocks being mapped
+    bool stop = false;
+    bool draining = false; // no new blocks; the work begun is finished
+    bool failed = false;   // the system refused: stop asking
     std::vector<std::thread> threads;
+    bool held = false;                // for tests: nothing is made ready
+    int busy = 0;                     // slices being made ready
+    std::condition_variable idle;     // a slice is finished
 
-    Pending* SliceToTouch()
+    bool HasSlice() const { return !failed && !work.empty(); }
+
+    bool MoreBlocks() const
     {
-        for (Pending& p : pending)
-            if (p.handedOut < BlockSize)
-                return &p;
-        return nullptr;
+        if (draining || failed || mapping > 0)
+            return false;
+        return treeMapped < expectedTree || ahead.size() < WarmAhead;
     }
 
     void Run()
     {
         std::unique_lock<std::mutex> lock(mutex);
         for (;;) {
-            wake.wait(lock, [this] {
-                return stop || SliceToTouch() ||
-                       (!draining && !failed && ready.size() + pending.size() + mapping < WarmAhead);
-            });
+            wake.wait(lock, [this] { return stop || (!held && (HasSlice() || MoreBlocks())); });
             if (stop)
                 return;
-            if (Pending* p = SliceToTouch()) {
-                char* const block = p->block;
-                const size_t at = p->handedOut;
-                p->handedOut += WarmSlice;
+            if (HasSlice()) {
+                Region& region = work.front();
+                char* const slice = region.start + region.handedOut;
+                const size_t size = std::min(WarmSlice, region.size - region.handedOut);
+                region.handedOut += size;
+                if (region.handedOut == region.size)
+                    work.pop_front();
+                ++busy;
                 lock.unlock();
-                TouchPages(block + at, WarmSlice, &stop);
+                // A region freed meanwhile only makes this fail.
+                const bool refused = madvise(slice, size, MADV_POPULATE_WRITE) != 0 &&
+                                     errno == EINVAL;
                 lock.lock();
-                // pending may have moved meanwhile: find the block again.
-                for (auto it = pending.begin(); it != pending.end(); ++it) {
-                    if (it->block != block)
-                        continue;
-                    it->touched += WarmSlice;
-                    if (it->touched == BlockSize) {
-                        ready.push_back(block);
-                        pending.erase(it);
-                    }
-                    break;
-                }
+                --busy;
+                if (refused)
+                    failed = true;
+                idle.notify_all();
                 continue;
             }
             ++mapping;
@@ -168,32 +189,76 @@ struct Warmer
             char* block = MapBlock(BlockSize);
             lock.lock();
             --mapping;
-            if (block) {
-                pending.push_back(Pending{block, 0, 0});
-                wake.notify_all();
-            } else {
+            idle.notify_all();
+            if (!block) {
                 failed = true;
+                continue;
             }
+            treeMapped += BlockSize;
+            ahead.push_back(block);
+            work.push_back(Region{block, BlockSize, 0});
+            wake.notify_all();
         }
     }
 
-    void Start()
+    // Maps the text and the expected tree at once: further mappings while
+    // the threads populate would wait for them.
+    void Start(size_t expectedText, size_t expectedTreeBytes)
     {
-        stop = false;
-        draining = false;
-        failed = false;
-        for (int i = 0; i < WarmThreads; ++i)
-            threads.emplace_back(&Warmer::Run, this);
+        stop = draining = failed = false;
+        treeMapped = 0;
+        expectedTree = expectedTreeBytes;
+        const size_t textPart = expectedText > BlockSize / 4 ? RoundUp(expectedText, HugePage) : 0;
+        const size_t treePart = RoundUp(expectedTree, BlockSize);
+        if (char* reserve = textPart + treePart > 0 ? MapBlock(textPart + treePart) : nullptr) {
+            if (textPart > 0) {
+                text = reserve;
+                textSize = textPart;
+                work.push_back(Region{text, textSize, 0});
+            }
+            for (size_t at = textPart; at < textPart + treePart; at += BlockSize) {
+                ahead.push_back(reserve + at);
+                work.push_back(Region{reserve + at, BlockSize, 0});
+            }
+            treeMapped = treePart;
+        }
+        for (int i = 0; i < WarmThreads; ++i) {
+            try {
+                threads.emplace_back(&Warmer::Run, this);
+            } catch (const std::system_error&) {
+                break;
+            }
+        }
+        if (threads.empty()) {
+            work.clear();
+            failed = true;
+        }
     }
 
-    // Touches no further blocks; those begun are finished and stay ready.
+    void Hold(bool hold)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        held = hold;
+        wake.notify_all();
+    }
+
+    // Returns when every slice is ready (or the threads have ended).
+    void Wait()
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        idle.wait(lock, [this] {
+            return threads.empty() || stop || (!HasSlice() && busy == 0 && mapping == 0);
+        });
+    }
+
+    // Maps no further blocks; the work begun is finished.
     void Drain()
     {
         std::lock_guard<std::mutex> lock(mutex);
         draining = true;
     }
 
-    // Ends the threads; every block they mapped becomes spare pages.
+    // Ends the threads; every block not handed out becomes spare pages.
     void Stop()
     {
         {
@@ -204,36 +269,97 @@ struct Warmer
         for (std::thread& thread : threads)
             thread.join();
         threads.clear();
-        for (const Pending& p : pending)
-            ready.push_back(p.block);
-        pending.clear();
-        for (char* block : ready)
+        work.clear();
+        for (char* block : ahead)
             for (size_t at = BlockSize; at > 0; at -= HugePage)
                 spare.push_back(block + at - HugePage);
-        ready.clear();
+        ahead.clear();
+        if (text)
+            munmap(text, textSize);
+        text = nullptr;
+        textSize = 0;
     }
 
-    // A touched block, nullptr when none is ready yet.
+    // The next block mapped ahead, nullptr when there is none.
     char* Take()
     {
-        char* block = nullptr;
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (ready.empty())
-                return nullptr;
-            block = ready.front();
-            ready.erase(ready.begin());
-        }
+        std::lock_guard<std::mutex> lock(mutex);
+        if (ahead.empty())
+            return nullptr;
+        char* block = ahead.front();
+        ahead.pop_front();
         wake.notify_all();
         return block;
     }
+
+    // A block the allocator had to map itself is populated before the
+    // blocks ahead, which are needed later.
+    void Adopt(char* block)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (threads.empty() || failed || stop)
+            return;
+        work.push_front(Region{block, BlockSize, 0});
+        wake.notify_all();
+    }
+
+    // The text's mapping for a large piece of size bytes, nullptr when
+    // there is none of that size.
+    char* TakeText(size_t size, size_t& mapped)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!text || size > textSize)
+            return nullptr;
+        char* start = text;
+        mapped = textSize;
+        text = nullptr;
+        textSize = 0;
+        return start;
+    }
+
+    size_t AheadBytes()
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        return ahead.size() * BlockSize + textSize;
+    }
 } warmer;
 
-// A block for the allocator: a touched one if ready, else a new mapping.
+// A block for the allocator: the next one mapped ahead, else a new mapping.
 char* NewBlock()
 {
-    char* block = warmer.Take();
-    return block ? block : MapBlock(BlockSize);
+    if (char* block = warmer.Take())
+        return block;
+    char* block = MapBlock(BlockSize);
+    if (block && scopes > 0)
+        warmer.Adopt(block);
+    return block;
+}
+
+// Gives one empty huge page of a shared block back: to the spare pages while
+// a scope is alive, else to the system.
+void GivePageBack(Block& block, char* start, size_t page)
+{
+    block.pageLive[page] = PageGone;
+    char* const address = start + page * HugePage;
+    if (scopes > 0)
+        spare.push_back(address);
+    else
+        munmap(address, HugePage);
+}
+
+// The block holding p, blocks.end() when p is not in one.
+std::map<char*, Block>::iterator FindBlock(char* p)
+{
+    auto it = blocks.upper_bound(p);
+    // A mapping may lie within the range of a shared block's given-back pages.
+    while (it != blocks.begin()) {
+        --it;
+        if (p < it->first + it->second.size)
+            return it;
+        if (it->second.shared && it->first + 2 * BlockSize < p)
+            break;
+    }
+    return blocks.end();
 }
 
 void* AllocateFromBlocks(size_t size)
@@ -242,26 +368,46 @@ void* AllocateFromBlocks(size_t size)
     std::lock_guard<std::mutex> lock(mutex);
     if (size > BlockSize / 4) {
         // A large piece (the file's text) gets a mapping of its own.
-        const size_t mapped = RoundUp(size, HugePage);
-        char* start = MapBlock(mapped);
-        if (!start)
-            return nullptr;
-        TouchInParallel(start, size);
+        size_t mapped = 0;
+        char* start = warmer.TakeText(size, mapped);
+        if (!start) {
+            mapped = RoundUp(size, HugePage);
+            start = MapBlock(mapped);
+            if (!start)
+                return nullptr;
+            TouchInParallel(start, size);
+        }
         blocks[start] = Block{mapped, size, 1};
         return start;
     }
+    size += PieceHeader;
     if (!current || blocks[current].used + size > blocks[current].size) {
         char* start = NewBlock();
         if (!start)
             return nullptr;
-        blocks[start] = Block{BlockSize, 0, 0};
+        if (current) {
+            // Nothing more comes from the full block: its empty pages can go.
+            char* const fullStart = current;
+            Block& full = blocks[fullStart];
+            current = nullptr;
+            for (size_t page = 0; page < PagesPerBlock; ++page)
+                if (full.pageLive[page] == 0)
+                    GivePageBack(full, fullStart, page);
+        }
+        Block& fresh = blocks[start];
+        fresh = Block{};
+        fresh.size = BlockSize;
+        fresh.shared = true;
         current = start;
     }
     Block& block = blocks[current];
-    char* pointer = current + block.used;
+    char* const piece = current + block.used;
+    for (size_t page = block.used / HugePage; page <= (block.used + size - 1) / HugePage; ++page)
+        ++block.pageLive[page];
     block.used += size;
     ++block.live;
-    return pointer;
+    *reinterpret_cast<size_t*>(piece) = size;
+    return piece + PieceHeader;
 }
 
 // A huge page of a freed block, nullptr when there is none.
@@ -350,11 +496,11 @@ void InstallForXML()
 #endif
 }
 
-Scope::Scope()
+Scope::Scope(size_t expectedText, size_t expectedTree)
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (scopes++ == 0)
-        warmer.Start();
+        warmer.Start(expectedText, expectedTree);
 }
 
 Scope::~Scope()
@@ -367,6 +513,10 @@ Scope::~Scope()
         spare.clear();
     }
 }
+
+void HoldWarming(bool hold) { warmer.Hold(hold); }
+
+void WaitForWarming() { warmer.Wait(); }
 
 void StopWarming()
 {
@@ -395,23 +545,32 @@ void Deallocate(void* pointer)
     {
         std::lock_guard<std::mutex> lock(mutex);
         char* p = static_cast<char*>(pointer);
-        auto it = blocks.upper_bound(p);
-        if (it != blocks.begin()) {
-            --it;
-            if (p < it->first + it->second.size) {
-                if (--it->second.live == 0) {
-                    if (scopes > 0 && it->second.size == BlockSize) {
-                        for (size_t at = 0; at < BlockSize; at += HugePage)
-                            spare.push_back(it->first + at);
-                    } else {
-                        munmap(it->first, it->second.size);
-                    }
-                    if (current == it->first)
-                        current = nullptr;
-                    blocks.erase(it);
-                }
+        const auto it = FindBlock(p);
+        if (it != blocks.end()) {
+            char* const start = it->first;
+            Block& block = it->second;
+            if (!block.shared) {
+                munmap(start, block.size); // a large piece's own mapping
+                blocks.erase(it);
                 return;
             }
+            char* const piece = p - PieceHeader;
+            const size_t size = *reinterpret_cast<const size_t*>(piece);
+            const size_t from = static_cast<size_t>(piece - start);
+            // Pages the next allocation of the current block may still reach stay.
+            const size_t reachable = current == start ? block.used / HugePage : PagesPerBlock;
+            for (size_t page = from / HugePage; page <= (from + size - 1) / HugePage; ++page)
+                if (--block.pageLive[page] == 0 && page < reachable)
+                    GivePageBack(block, start, page);
+            if (--block.live == 0) {
+                for (size_t page = 0; page < PagesPerBlock; ++page)
+                    if (block.pageLive[page] != PageGone)
+                        GivePageBack(block, start, page);
+                if (current == start)
+                    current = nullptr;
+                blocks.erase(it);
+            }
+            return;
         }
     }
     std::free(pointer);
@@ -490,13 +649,16 @@ size_t PooledBytes()
 size_t HeldBytes()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    size_t bytes = spare.size() * HugePage;
-    {
-        std::lock_guard<std::mutex> warm(warmer.mutex);
-        bytes += warmer.ready.size() * BlockSize;
+    size_t bytes = spare.size() * HugePage + warmer.AheadBytes();
+    for (const auto& entry : blocks) {
+        const Block& block = entry.second;
+        if (!block.shared)
+            bytes += block.size;
+        else
+            bytes += HugePage * static_cast<size_t>(std::count_if(
+                                    std::begin(block.pageLive), std::end(block.pageLive),
+                                    [](uint32_t live) { return live != PageGone; }));
     }
-    for (const auto& entry : blocks)
-        bytes += entry.second.size;
     return bytes;
 }
 

@@ -14,20 +14,27 @@ namespace LargePageMemory {
 void InstallForXML();
 
 // While one is alive, Allocate serves from the large blocks; otherwise it is
-// the ordinary heap.
+// the ordinary heap. The first scope may say what is coming: a large piece of
+// expectedText bytes (a file's text) and about expectedTree bytes in small
+// pieces (the parser's tree); memory for them is then made ready ahead of use.
 class Scope
 {
 public:
-    Scope();
+    explicit Scope(size_t expectedText = 0, size_t expectedTree = 0);
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 };
 
-// Touches no further blocks ahead of use for the current scopes (those begun
-// are finished and serve later allocations): called when the tree is
-// complete, so that little touched memory is left over.
+// Makes no further blocks ready ahead of use for the current scopes (those
+// begun are finished and serve later allocations): called when the tree is
+// complete, so that little ready memory is left over.
 void StopWarming();
+
+// For tests: while held, no memory is made ready ahead of use; WaitForWarming
+// returns when all that has been begun is ready.
+void HoldWarming(bool hold);
+void WaitForWarming();
 
 // Deallocate takes memory from either source.
 void* Allocate(size_t size);

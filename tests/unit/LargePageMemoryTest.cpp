@@ -104,6 +104,155 @@ TEST(LargePageMemory, BlocksTouchedAheadAreHandedOutOnceAndGoBack)
     EXPECT_LE(LargePageMemory::PooledBytes(), poolsBefore + (size_t(2) << 20));
 }
 
+// A scope told what is coming has the text's piece and the tree's blocks
+// ready ahead of use; other threads make them ready while they are written,
+// and what is written stays. A second large piece gets a mapping of its own.
+TEST(LargePageMemory, ExpectedTextAndTreeAreReadyAndKeepWhatIsWritten)
+{
+    ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
+    constexpr size_t Text = (size_t(20) << 20) + 1;
+    constexpr size_t Piece = 32768;
+    constexpr size_t Pieces = (size_t(96) << 20) / Piece;
+    auto fill = [](uint32_t* p, size_t bytes, uint32_t seed) {
+        for (size_t i = 0; i < bytes / sizeof(uint32_t); ++i)
+            p[i] = seed + static_cast<uint32_t>(i) * 2654435761u;
+    };
+    auto holds = [](const uint32_t* p, size_t bytes, uint32_t seed) {
+        for (size_t i = 0; i < bytes / sizeof(uint32_t); ++i)
+            if (p[i] != seed + static_cast<uint32_t>(i) * 2654435761u)
+                return false;
+        return true;
+    };
+    std::vector<uint32_t*> pieces;
+    uint32_t* text = nullptr;
+    uint32_t* second = nullptr;
+    {
+        // Held until everything is written: what is made ready later must
+        // not change it.
+        LargePageMemory::HoldWarming(true);
+        LargePageMemory::Scope scope(Text, Pieces * Piece);
+        EXPECT_GE(LargePageMemory::HeldBytes(), Text + Pieces * Piece);
+        text = static_cast<uint32_t*>(LargePageMemory::Allocate(Text));
+        ASSERT_NE(text, nullptr);
+        fill(text, Text, 1);
+        for (size_t i = 0; i < Pieces + 100; ++i) {
+            auto* p = static_cast<uint32_t*>(LargePageMemory::Allocate(Piece));
+            ASSERT_NE(p, nullptr);
+            fill(p, Piece, static_cast<uint32_t>(i) << 8);
+            pieces.push_back(p);
+        }
+        second = static_cast<uint32_t*>(LargePageMemory::Allocate(Text));
+        ASSERT_NE(second, nullptr);
+        fill(second, Text, 2);
+        LargePageMemory::HoldWarming(false);
+        LargePageMemory::WaitForWarming();
+        LargePageMemory::StopWarming();
+    }
+    EXPECT_TRUE(holds(text, Text, 1));
+    EXPECT_TRUE(holds(second, Text, 2));
+    for (size_t i = 0; i < pieces.size(); ++i)
+        ASSERT_TRUE(holds(pieces[i], Piece, static_cast<uint32_t>(i) << 8)) << "piece " << i;
+    LargePageMemory::Deallocate(text);
+    LargePageMemory::Deallocate(second);
+    for (uint32_t* p : pieces)
+        LargePageMemory::Deallocate(p);
+    EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+}
+
+// A tree freed in the order it was read gives its memory to the records
+// while it is being read: the records come from the pages of the pieces
+// already freed, though the first piece (the root) stays to the end, and a
+// page that still holds a piece is not handed on.
+TEST(LargePageMemory, PagesOfATreeFreedInOrderServeTheRecords)
+{
+    ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
+    constexpr size_t Piece = 32768 + 40; // pieces straddle the pages now and then
+    constexpr size_t Pieces = 2000;      // about two blocks
+    constexpr size_t Record = 240; // a size no other test pools
+    std::vector<uint64_t*> pieces;
+    std::vector<void*> records;
+    {
+        LargePageMemory::Scope scope;
+        for (size_t i = 0; i < Pieces; ++i) {
+            auto* p = static_cast<uint64_t*>(LargePageMemory::Allocate(Piece));
+            ASSERT_NE(p, nullptr);
+            std::fill(p, p + Piece / sizeof(uint64_t), i);
+            pieces.push_back(p);
+        }
+        LargePageMemory::StopWarming();
+        LargePageMemory::WaitForWarming();
+        const size_t held = LargePageMemory::HeldBytes();
+        // Half the tree read and freed, the root kept, and every fourth
+        // piece across the boundary of two huge pages.
+        std::vector<size_t> kept = {0};
+        size_t across = 0;
+        for (size_t i = 1; i < Pieces / 2; ++i) {
+            const auto first = reinterpret_cast<std::uintptr_t>(pieces[i]) >> 21;
+            const auto last = (reinterpret_cast<std::uintptr_t>(pieces[i]) + Piece - 1) >> 21;
+            if (first != last && across++ % 4 == 0)
+                kept.push_back(i);
+            else
+                LargePageMemory::Deallocate(pieces[i]);
+        }
+        ASSERT_GT(kept.size(), 3u);
+        const auto* low = reinterpret_cast<const char*>(pieces[1]);
+        const auto* high = reinterpret_cast<const char*>(pieces[Pieces / 2 - 1]) + Piece;
+        for (int i = 0; i < 30000; ++i) {
+            auto* r = static_cast<uint64_t*>(LargePageMemory::PoolAllocate(Record));
+            std::fill(r, r + Record / 8, ~uint64_t(i));
+            records.push_back(r);
+        }
+        size_t inFreedTree = 0;
+        for (void* r : records)
+            inFreedTree += static_cast<const char*>(r) >= low && static_cast<const char*>(r) < high;
+        EXPECT_GT(inFreedTree, records.size() * 8 / 10);
+        EXPECT_LE(LargePageMemory::HeldBytes(), held);
+        for (size_t i : kept)
+            EXPECT_TRUE(std::all_of(pieces[i], pieces[i] + Piece / sizeof(uint64_t),
+                                    [&](uint64_t v) { return v == i; }))
+                << "piece " << i;
+        for (size_t i = Pieces / 2; i < Pieces; ++i)
+            ASSERT_TRUE(std::all_of(pieces[i], pieces[i] + Piece / sizeof(uint64_t),
+                                    [&](uint64_t v) { return v == i; }))
+                << "piece " << i;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const auto* r = static_cast<const uint64_t*>(records[i]);
+            ASSERT_TRUE(r[0] == ~uint64_t(i) && r[Record / 8 - 1] == ~uint64_t(i)) << "record " << i;
+        }
+        // The pieces last taken freed too, then more taken: the page the
+        // next piece goes to is not handed on meanwhile.
+        constexpr size_t Last = 70; // more than a huge page holds
+        for (size_t i = Pieces - Last; i < Pieces; ++i)
+            LargePageMemory::Deallocate(pieces[i]);
+        pieces.resize(Pieces - Last);
+        std::vector<void*> more;
+        for (int i = 0; i < 9000; ++i) {
+            auto* r = static_cast<uint64_t*>(LargePageMemory::PoolAllocate(Record));
+            std::fill(r, r + Record / 8, uint64_t(i));
+            more.push_back(r);
+        }
+        for (size_t i = 0; i < Last; ++i) {
+            auto* p = static_cast<uint64_t*>(LargePageMemory::Allocate(Piece));
+            ASSERT_NE(p, nullptr);
+            std::fill(p, p + Piece / sizeof(uint64_t), ~uint64_t(0));
+            pieces.push_back(p);
+        }
+        for (size_t i = 0; i < more.size(); ++i) {
+            const auto* r = static_cast<const uint64_t*>(more[i]);
+            ASSERT_TRUE(r[0] == i && r[Record / 8 - 1] == i) << "record " << i;
+        }
+        for (void* r : more)
+            LargePageMemory::PoolDeallocate(r, Record);
+        for (size_t i : kept)
+            LargePageMemory::Deallocate(pieces[i]);
+        for (size_t i = Pieces / 2; i < Pieces; ++i)
+            LargePageMemory::Deallocate(pieces[i]);
+    }
+    EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+    for (void* r : records)
+        LargePageMemory::PoolDeallocate(r, Record);
+}
+
 // A file above the size whose tree goes into large blocks reads the same
 // records as small files do, and the blocks go back with the document.
 TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)

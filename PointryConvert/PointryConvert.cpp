@@ -136,7 +136,9 @@ int main(int argc, char** argv)
     }
 
     PrepareHeapFor(input);
-    Pointry list;
+    // Kept to the end of the process, which gives its memory back at once:
+    // freeing a million records one by one only costs time.
+    static Pointry& list = *new Pointry;
     if (!list.Load(input, false)) {
         wxLog::FlushActive();
         std::fprintf(stderr, "pointry-convert: could not read %s\n", paths[0]);

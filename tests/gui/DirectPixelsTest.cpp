@@ -308,8 +308,9 @@ TEST_F(DirectPixelsFixture, LabelsOfWholePanelsEqualTheToolkitsAtEveryRedraw)
         EXPECT_EQ(DifferentPixels(first, toolkit), 0u) << "first redraw";
         EXPECT_EQ(DifferentPixels(second, toolkit), 0u) << "second redraw";
         EXPECT_EQ(DifferentPixels(third, toolkit), 0u) << "after a buffer of another size";
-        if (&c == &cases[1])
+        if (&c == &cases[1]) {
             EXPECT_TRUE(third.SaveFile(ScreenshotPath("labels-non-ascii"), wxBITMAP_TYPE_PNG));
+        }
     }
     map->directPixels = true;
 }

@@ -308,8 +308,9 @@ TEST_F(MainFrameClose, QuestionsInOrderAndCancelledExit)
             std::find(statuses.begin(), statuses.end(), "Cancelled Exit") != statuses.end();
         EXPECT_EQ(cancelled, !c.closes);
         EXPECT_EQ(PreferencesFile().FileExists(), c.closes) << "only a close writes preferences";
-        if (*c.saveAs)
+        if (*c.saveAs) {
             EXPECT_TRUE(wxFileExists(dir.Path(c.saveAs)));
+        }
         if (frame && c.unsavedPoints) {
             EXPECT_EQ(frame->traceList.size(), 1u) << "a refused close keeps the data";
             EXPECT_TRUE(frame->traceModified);

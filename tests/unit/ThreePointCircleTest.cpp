@@ -159,8 +159,9 @@ TEST(ThreePointGlobe, VerticesAtOneDistanceFromTheNearerPole)
             CWorld::SphericalInverse(globe.poleLat, globe.poleLon, p.y, p.x, az, back, d);
             EXPECT_NEAR(d, globe.radiusKm, 0.5);
         }
-        if (!arc)
+        if (!arc) {
             EXPECT_EQ(globe.vertices.size(), 361u);
+        }
         ASSERT_FALSE(globe.vertices.empty());
         for (const MapXY& v : globe.vertices) {
             double d = 0;

@@ -109,19 +109,6 @@ void TouchPages(char* start, size_t size)
         static_cast<volatile char*>(start)[at] = 0;
 }
 
-// Touches every page of a new mapping, split between threads.
-void TouchInParallel(char* start, size_t size)
-{
-    const size_t pages = (size + PageSize - 1) / PageSize;
-    const size_t share = (pages + TouchThreads - 1) / TouchThreads * PageSize;
-    std::vector<std::thread> helpers;
-    for (size_t from = share; from < size; from += share)
-        helpers.emplace_back(TouchPages, start + from, std::min(share, size - from));
-    TouchPages(start, std::min(share, size));
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
 struct Warmer
 {
     // Memory to populate: its slices are shared out between the threads.
@@ -375,7 +362,7 @@ void* AllocateFromBlocks(size_t size)
             start = MapBlock(mapped);
             if (!start)
                 return nullptr;
-            TouchInParallel(start, size);
+            LargePageMemory::TouchInParallel(start, size);
         }
         blocks[start] = Block{mapped, size, 1};
         return start;
@@ -512,6 +499,32 @@ Scope::~Scope()
             munmap(page, HugePage);
         spare.clear();
     }
+}
+
+void TouchInParallel(void* memory, size_t size)
+{
+    char* const start = static_cast<char*>(memory);
+    char* const aligned = reinterpret_cast<char*>(
+        RoundUp(reinterpret_cast<std::uintptr_t>(start), HugePage));
+    if (aligned < start + size) {
+        const size_t whole = static_cast<size_t>(start + size - aligned) / HugePage * HugePage;
+        if (whole > 0)
+            madvise(aligned, whole, MADV_HUGEPAGE);
+    }
+    const size_t pages = (size + PageSize - 1) / PageSize;
+    const size_t share = (pages + TouchThreads - 1) / TouchThreads * PageSize;
+    std::vector<std::thread> helpers;
+    for (size_t from = share; from < size; from += share) {
+        const size_t part = std::min(share, size - from);
+        try {
+            helpers.emplace_back(TouchPages, start + from, part);
+        } catch (const std::system_error&) {
+            TouchPages(start + from, part); // no thread to spare
+        }
+    }
+    TouchPages(start, std::min(share, size));
+    for (std::thread& helper : helpers)
+        helper.join();
 }
 
 void HoldWarming(bool hold) { warmer.Hold(hold); }

@@ -31,6 +31,10 @@ public:
 // complete, so that little ready memory is left over.
 void StopWarming();
 
+// Memory that nothing uses yet, made ready at once: marked for huge pages
+// where whole ones fit, and every page touched, split between threads.
+void TouchInParallel(void* start, size_t size);
+
 // For tests: while held, no memory is made ready ahead of use; WaitForWarming
 // returns when all that has been begun is ready.
 void HoldWarming(bool hold);

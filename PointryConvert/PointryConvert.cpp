@@ -5,6 +5,7 @@
 //
 // Reads .gpx, .kml, .osm, .json/.geojson, .amg and the own text format (every
 // other extension); writes .kml, .json/.geojson and the own text format.
+#include "LargePageMemory.h"
 #include "Pointry.h"
 
 #include <wx/filename.h>
@@ -12,16 +13,11 @@
 #include <wx/log.h>
 
 #include <malloc.h>
-#include <sys/mman.h>
 
-#include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -56,7 +52,6 @@ void PrepareHeapFor(const wxString& input)
     // The tree of a GeoJSON track takes about 2.5 times the file's size.
     const unsigned long long wanted = fileSize.GetValue() / 2 * 5;
     constexpr size_t Piece = 16 << 20; // below the size malloc maps on its own
-    constexpr uintptr_t HugePage = 2 << 20;
     mallopt(M_MMAP_THRESHOLD, 32 << 20);
     mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
     std::vector<char*> pieces;
@@ -66,31 +61,8 @@ void PrepareHeapFor(const wxString& input)
             break;
         pieces.push_back(piece);
     }
-    auto touch = [&pieces](size_t first, size_t step) {
-        for (size_t i = first; i < pieces.size(); i += step) {
-            char* start = pieces[i];
-            char* const end = start + Piece;
-            auto* aligned = reinterpret_cast<char*>(
-                (reinterpret_cast<uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
-            const size_t whole = static_cast<size_t>(end - aligned) & ~size_t(HugePage - 1);
-            if (whole > 0)
-                madvise(aligned, whole, MADV_HUGEPAGE);
-            for (; start < end; start += 4096)
-                *static_cast<volatile char*>(start) = 0;
-        }
-    };
-    const unsigned helpers = std::min(std::max(std::thread::hardware_concurrency(), 1u), 4u) - 1;
-    std::vector<std::thread> threads;
-    for (unsigned t = 1; t <= helpers; ++t) {
-        try {
-            threads.emplace_back(touch, t, helpers + 1);
-        } catch (const std::system_error&) {
-            break;
-        }
-    }
-    touch(0, threads.size() + 1);
-    for (std::thread& thread : threads)
-        thread.join();
+    for (char* piece : pieces)
+        LargePageMemory::TouchInParallel(piece, Piece);
     for (char* piece : pieces)
         std::free(piece);
 }

@@ -206,8 +206,9 @@ TEST(LargePageMemory, PagesOfATreeFreedInOrderServeTheRecords)
         for (void* r : records)
             inFreedTree += static_cast<const char*>(r) >= low && static_cast<const char*>(r) < high;
         // (Sanitizer builds keep records on the checked heap.)
-        if (LargePageMemory::PooledBytes() > 0)
+        if (LargePageMemory::PooledBytes() > 0) {
             EXPECT_GT(inFreedTree, records.size() * 8 / 10);
+        }
         EXPECT_LE(LargePageMemory::HeldBytes(), held);
         for (size_t i : kept)
             EXPECT_TRUE(std::all_of(pieces[i], pieces[i] + Piece / sizeof(uint64_t),

@@ -113,7 +113,8 @@ wxString FormatTrimmed(double value, int decimals)
     return text;
 }
 
-size_t ParseLeadingNumber(const wxString& text, double& value)
+namespace {
+size_t ParseLeading(const wxString& text, double& value, bool nonFinite)
 {
     value = 0;
     // Copy the leading token (white space, then up to a separator) as ASCII.
@@ -151,10 +152,21 @@ size_t ParseLeadingNumber(const wxString& text, double& value)
         start = large.c_str();
     char* end = nullptr;
     const double v = strtod_l(start, &end, CLocale());
-    if (end == start || !std::isfinite(v))
+    if (end == start || (!nonFinite && !std::isfinite(v)))
         return 0;
     value = v;
     return static_cast<size_t>(end - start);
+}
+} // namespace
+
+size_t ParseLeadingNumber(const wxString& text, double& value)
+{
+    return ParseLeading(text, value, false);
+}
+
+size_t ReadLeadingNumber(const wxString& text, double& value)
+{
+    return ParseLeading(text, value, true);
 }
 
 bool ParseWholeNumber(const wxString& text, double& value)

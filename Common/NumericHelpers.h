@@ -53,6 +53,10 @@ wxString FormatTrimmed(double value, int decimals);
 // ("inf", "nan", "Nanjing", overflow) count as no number. The value is 0
 // whenever no number is read.
 size_t ParseLeadingNumber(const wxString& text, double& value);
+// ParseLeadingNumber that reads infinities, NaN and overflow as such ("inf",
+// "infinity", "nan(...)", "Nanjing" reads "Nan", "1e400" is infinity), as
+// wcstod does, so that range checks can reject them.
+size_t ReadLeadingNumber(const wxString& text, double& value);
 
 // True when the whole text is one finite number (leading white space
 // allowed); the value is left alone otherwise.

@@ -42,15 +42,18 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         MapPoint record(PointryXML::ReadNumber(latText), PointryXML::ReadNumber(lonText),
                         NoAltitude, MapPointType::Vertex, wxString(), currentColour,
                         AltitudeMode::Absolute);
+        // A name that is not UTF-8 is dropped; the node stays a named point.
+        const char* name = "";
         for (pugi::xml_node tag : node.children("tag")) {
             const char* key = tag.attribute("k").value();
             if (Is(key, "name"))
-                record.label = wxString::FromUTF8(tag.attribute("v").value());
+                name = tag.attribute("v").value();
             else if (Is(key, "ele"))
                 record.alt = PointryXML::ReadNumber(tag.attribute("v").value());
         }
+        record.label = wxString::FromUTF8(name);
         nodes[id] = record;
-        if (!record.label.empty()) {
+        if (*name != '\0') {
             record.type = MapPointType::Marked;
             record.colour = pointColour;
             push_back(record);

@@ -246,12 +246,13 @@ bool Pointry::AddFromString(wxString line)
     MapPoint record;
     record.altMode = currentAltMode;
 
-    size_t used = ParseLeadingNumber(line, record.lat);
+    // Infinities and NaN are read as such: the range check below refuses them.
+    size_t used = ReadLeadingNumber(line, record.lat);
     line.erase(0, used);
     if (!line.empty())
         line.erase(0, 1); // the separator after the latitude
     psFileCommon::TrimLeftChars(line, TrimSet);
-    used = ParseLeadingNumber(line, record.lon);
+    used = ReadLeadingNumber(line, record.lon);
     line.erase(0, used);
 
     if (!line.empty()) {
@@ -275,7 +276,7 @@ bool Pointry::AddFromString(wxString line)
     record.type = currentType;
     record.colour = currentColour;
 
-    if (std::fabs(record.lat) > 90 || std::fabs(record.lon) > 360) {
+    if (!(std::fabs(record.lat) <= 90 && std::fabs(record.lon) <= 360)) {
         wxLogError("Invalid file format.\n\nLatitude or Longitude value out of "
                    "range.\n%s\nTerminating file load.\n",
                    original);

@@ -23,6 +23,22 @@ class BlockInputBuffer : public std::streambuf
 public:
     explicit BlockInputBuffer(wxInputStream& stream) : stream(stream) {}
 
+    // The first bytes of the stream (up to n), left for the parser to read.
+    std::string Head(size_t n)
+    {
+        if (!gptr()) {
+            size_t have = 0;
+            while (have < n) {
+                const size_t got = stream.Read(block + have, sizeof block - have).LastRead();
+                if (got == 0)
+                    break;
+                have += got;
+            }
+            setg(block, block, block + have);
+        }
+        return std::string(gptr(), std::min(n, static_cast<size_t>(egptr() - gptr())));
+    }
+
 protected:
     int_type underflow() override
     {
@@ -39,6 +55,75 @@ private:
     wxInputStream& stream;
     char block[1 << 16];
 };
+
+// Length of the well-formed UTF-8 sequence at the front of the bytes, 0 when
+// it is not well formed.
+size_t Utf8SequenceLength(const unsigned char* p, size_t n)
+{
+    const unsigned char c = p[0];
+    if (c < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xBF; // range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+        length = 2;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        length = 3; // no overlong forms, no surrogates
+        low = c == 0xE0 ? 0xA0 : 0x80;
+        high = c == 0xED ? 0x9F : 0xBF;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        length = 4; // no overlong forms, nothing above U+10FFFF
+        low = c == 0xF0 ? 0x90 : 0x80;
+        high = c == 0xF4 ? 0x8F : 0xBF;
+    } else {
+        return 0;
+    }
+    if (n < length || p[1] < low || p[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if (p[i] < 0x80 || p[i] > 0xBF)
+            return 0;
+    return length;
+}
+
+// The library's message as text. It quotes the bytes it last read, which need
+// not be UTF-8: each byte that is not is shown as <0xNN>.
+wxString MessageText(const char* message)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(message);
+    const size_t n = std::strlen(message);
+    std::string text;
+    text.reserve(n);
+    for (size_t i = 0; i < n;) {
+        const size_t length = Utf8SequenceLength(bytes + i, n - i);
+        if (length > 0) {
+            text.append(message + i, length);
+            i += length;
+        } else {
+            static const char digits[] = "0123456789ABCDEF";
+            text += "<0x";
+            text += digits[bytes[i] >> 4];
+            text += digits[bytes[i] & 15];
+            text += '>';
+            ++i;
+        }
+    }
+    return wxString::FromUTF8(text);
+}
+
+// The encoding a byte order mark at the front names, when it is not UTF-8.
+const char* OtherUnicodeEncoding(const std::string& head)
+{
+    if (head.compare(0, 4, std::string("\xFF\xFE\0\0", 4)) == 0)
+        return "UTF-32 text (little-endian)";
+    if (head.compare(0, 4, std::string("\0\0\xFE\xFF", 4)) == 0)
+        return "UTF-32 text (big-endian)";
+    if (head.compare(0, 2, "\xFF\xFE") == 0)
+        return "UTF-16 text (little-endian)";
+    if (head.compare(0, 2, "\xFE\xFF") == 0)
+        return "UTF-16 text (big-endian)";
+    return nullptr;
+}
 
 } // namespace
 
@@ -121,6 +206,10 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep)
     }
     try {
         BlockInputBuffer buffer(stream);
+        if (const char* encoding = OtherUnicodeEncoding(buffer.Head(4))) {
+            wxLogError("JSON: the file is %s, but a JSON file must be UTF-8.", encoding);
+            return false;
+        }
         std::istream in(&buffer);
         ordered_json parsed;
         DepthLimitedDom dom(parsed);
@@ -135,7 +224,7 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep)
         return false;
     } catch (const std::exception& e) {
         // Drop the library's bracketed error id, keep the rest.
-        wxString text = wxString::FromUTF8(e.what());
+        wxString text = MessageText(e.what());
         const size_t bracket = text.find(']');
         if (bracket != wxString::npos && bracket > 0)
             text = text.Mid(bracket + 1);

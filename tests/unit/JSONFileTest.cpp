@@ -52,6 +52,30 @@ TEST(JSONFiles, LoadErrorsGiveTheLibrarysMessage)
         {"BOM only", "\xEF\xBB\xBF",
          "JSON:  parse error at line 1, column 4: syntax error while parsing value - unexpected "
          "end of input; expected '[', '{', or a literal"},
+        // Bytes the library quotes that are not UTF-8 are shown by their value.
+        {"a string that is not UTF-8", "{\"a\": \"\xC3\xBC\xE9\"}",
+         "JSON:  parse error at line 1, column 11: syntax error while parsing value - invalid "
+         "string: ill-formed UTF-8 byte; last read: '\"\xC3\xBC<0xE9>\"'"},
+        {"a surrogate in UTF-8", "[\"\xED\xA0\x80\"]",
+         "JSON:  parse error at line 1, column 4: syntax error while parsing value - invalid "
+         "string: ill-formed UTF-8 byte; last read: '\"<0xED><0xA0>'"},
+        {"an overlong form", "[\"\xC0\xAF\"]",
+         "JSON:  parse error at line 1, column 3: syntax error while parsing value - invalid "
+         "string: ill-formed UTF-8 byte; last read: '\"<0xC0>'"},
+        {"a byte that is not UTF-8 outside a string", "[1,\xFF]",
+         "JSON:  parse error at line 1, column 4: syntax error while parsing value - invalid "
+         "literal; last read: '1,<0xFF>'"},
+        // Other Unicode forms are named by their byte order mark.
+        {"UTF-16 little-endian", std::string("\xFF\xFE{\0}\0", 6),
+         "JSON: the file is UTF-16 text (little-endian), but a JSON file must be UTF-8."},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0{\0}", 6),
+         "JSON: the file is UTF-16 text (big-endian), but a JSON file must be UTF-8."},
+        {"UTF-16 mark only", "\xFF\xFE",
+         "JSON: the file is UTF-16 text (little-endian), but a JSON file must be UTF-8."},
+        {"UTF-32 little-endian", std::string("\xFF\xFE\0\0{\0\0\0}\0\0\0", 12),
+         "JSON: the file is UTF-32 text (little-endian), but a JSON file must be UTF-8."},
+        {"UTF-32 big-endian", std::string("\0\0\xFE\xFF\0\0\0{\0\0\0}", 12),
+         "JSON: the file is UTF-32 text (big-endian), but a JSON file must be UTF-8."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -59,7 +83,7 @@ TEST(JSONFiles, LoadErrorsGiveTheLibrarysMessage)
         ordered_json value = {{"kept", true}};
         EXPECT_FALSE(LoadBytes(c.bytes, value));
         EXPECT_EQ(value, (ordered_json{{"kept", true}})) << "a failed load leaves the value";
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{c.error});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{wxString::FromUTF8(c.error)});
     }
 }
 

@@ -213,6 +213,33 @@ TEST(NumericHelpers, ParseLeadingNumber)
     EXPECT_EQ(value, 1e199);
 }
 
+// The range checks of the readers see infinities and NaN, not a missing number.
+TEST(NumericHelpers, ReadLeadingNumberKeepsNonFiniteValues)
+{
+    const double inf = kInf, nan = kNaN;
+    struct Case
+    {
+        const char* text;
+        size_t used;
+        double value;
+    };
+    const Case cases[] = {
+        {"12.5,3", 4, 12.5},  {"1e-400", 6, 0},       {"1e999", 5, inf},   {"-1e400,5", 6, -inf},
+        {"inf,-inf", 3, inf}, {"-infinity", 9, -inf}, {"NaN,NaN", 3, nan}, {"nan(12),0", 7, nan},
+        {"Nanjing", 3, nan},  {"India", 0, 0},        {"abc", 0, 0},       {"", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        double value = 99;
+        EXPECT_EQ(ReadLeadingNumber(wxString::FromUTF8(c.text), value), c.used);
+        if (std::isnan(c.value)) {
+            EXPECT_TRUE(std::isnan(value)) << value;
+        } else {
+            EXPECT_EQ(value, c.value);
+        }
+    }
+}
+
 TEST(NumericHelpers, ParseWholeNumber)
 {
     struct Case

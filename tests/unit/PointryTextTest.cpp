@@ -1,4 +1,5 @@
 #include "Pointry.h"
+#include "PointryRecords.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -243,13 +244,10 @@ TEST(PointryTextReader, DataLines)
         {"\xC3\x89"
          "clair",
          0, 0, NoAltitude, "clair"}, // not a command: outside ASCII
-        // Non-finite numbers are not numbers.
-        {"nan,10", 0, 0, NoAltitude, "an,10"},
-        {"Nanjing 32 118", 0, 0, NoAltitude, "anjing 32 118"},
-        {"10,inf", 10, 0, NoAltitude, "inf"},
-        {"10,1e999", 10, 0, NoAltitude, "1e999"},
+        // A non-finite altitude is no altitude: the field stays in the label.
         {"10,20,nan", 10, 20, NoAltitude, "nan"},
         {"10,20,inf Peak", 10, 20, NoAltitude, "inf Peak"},
+        {"10,20,1e999", 10, 20, NoAltitude, "1e999"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -270,8 +268,15 @@ TEST(PointryTextReader, DataLines)
 
 TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
 {
-    const char* lines[] = {"-91,10", "10,360.5", "90.000001,0", "  1e3,0,\"far\" ,"};
-    const char* shown[] = {"-91,10", "10,360.5", "90.000001,0", "1e3,0,\"far\""};
+    // Infinities and NaN (as wcstod reads them) are out of range too.
+    const char* lines[] = {"-91,10",     "10,360.5",       "90.000001,0", "  1e3,0,\"far\" ,",
+                           "1e308,0",    "1e400,1e400",    "inf,-inf",    "NaN,NaN",
+                           "-1e400,10",  "10,-1e999",      "10,inf",      "nan(1),0",
+                           "infinity,0", "Nanjing 32 118", "-nan,5"};
+    const char* shown[] = {"-91,10",      "10,360.5", "90.000001,0", "1e3,0,\"far\"",  "1e308,0",
+                           "1e400,1e400", "inf,-inf", "NaN,NaN",     "-1e400,10",      "10,-1e999",
+                           "10,inf",      "nan(1),0", "infinity,0",  "Nanjing 32 118", "-nan,5"};
+    static_assert(std::size(lines) == std::size(shown));
     for (size_t i = 0; i < std::size(lines); ++i) {
         SCOPED_TRACE(lines[i]);
         Pointry list;
@@ -499,6 +504,89 @@ TEST(PointryLoad, FailedAppendRollsBackToTheListAsItWas)
     // A replace-load that fails leaves an empty list.
     EXPECT_FALSE(list.Load(bad, false));
     EXPECT_TRUE(list.empty());
+}
+
+namespace {
+// ASCII text as UTF-16 after its byte order mark.
+std::string Utf16(const std::string& ascii, bool bigEndian)
+{
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+    for (char c : ascii) {
+        bytes += bigEndian ? '\0' : c;
+        bytes += bigEndian ? c : '\0';
+    }
+    return bytes;
+}
+} // namespace
+
+// Inputs whose points came out wrong, through Load (the extension chooses the
+// reader), each appended to a list holding one point: a refused file leaves
+// that list whole, a repaired one adds the right points.
+TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
+{
+    const std::string range = "Invalid file format.\n\nLatitude or Longitude value out of range.\n";
+    const std::string rangeEnd = "\nTerminating file load.\n";
+    const std::string point = "{\"type\":\"Point\",\"coordinates\":[151.2,-33.9]}";
+    const std::string notUtf8 = "JSON:  parse error at line 1, column 45: syntax error while "
+                                "parsing value - invalid string: ill-formed UTF-8 byte; last "
+                                "read: '\"caf<0xE9>\"'";
+    const std::string invalidJSON = "Invalid JSON file.";
+    const std::string osmHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">";
+    struct Case
+    {
+        const char* file; // its extension chooses the reader
+        std::string bytes;
+        bool ok;
+        Strings added; // after the old point
+        Strings errors;
+    };
+    const Case cases[] = {
+        // Own text format: infinities and NaN stop the load like -91 does.
+        {"a.pointry", "10,20\n1e400,1e400\n30,40\n", false, {}, {range + "1e400,1e400" + rangeEnd}},
+        {"a.txt", "inf,-inf\n", false, {}, {range + "inf,-inf" + rangeEnd}},
+        {"a.csv", "\xEF\xBB\xBFNaN,NaN\n", false, {}, {range + "NaN,NaN" + rangeEnd}},
+        {"a.pointry", "R 5\n-1e400,10\n", false, {}, {range + "-1e400,10" + rangeEnd}},
+        {"a.pointry", "S\n1,2\n3,nan(7)\n", false, {}, {range + "3,nan(7)" + rangeEnd}},
+        {"a.pointry", "10,20,inf Peak\n", true, {"M:10,20,-:inf Peak", "B"}, {}},
+        // GeoJSON: text that is not UTF-8 is refused with the reason.
+        {"a.geojson",
+         "{\"type\":\"Feature\",\"properties\":{\"name\":\"caf\xE9\"},\"geometry\":" + point + "}",
+         false,
+         {},
+         {notUtf8, invalidJSON}},
+        {"a.json",
+         Utf16(point, false),
+         false,
+         {},
+         {"JSON: the file is UTF-16 text (little-endian), but a JSON file must be UTF-8.",
+          invalidJSON}},
+        {"a.geojson",
+         Utf16(point, true),
+         false,
+         {},
+         {"JSON: the file is UTF-16 text (big-endian), but a JSON file must be UTF-8.",
+          invalidJSON}},
+        {"a.geojson", "\xEF\xBB\xBF" + point, true, {"M:-33.9,151.2,-", "B"}, {}},
+        // OpenStreetMap: a name that is not UTF-8 is dropped, the point stays.
+        {"a.osm",
+         osmHead + "<node id=\"1\" lat=\"1\" lon=\"2\"><tag k=\"name\" v=\"caf\xE9\"/></node>" +
+             "<node id=\"2\" lat=\"3\" lon=\"4\"><tag k=\"name\" v=\"Ok\"/></node>" +
+             "<way id=\"9\"><nd ref=\"2\"/><nd ref=\"1\"/><tag k=\"name\" v=\"\xFF\"/></way></osm>",
+         true,
+         {"M:1,2,-", "B", "M:3,4,-:Ok", "B", "V:3,4,-", "V:1,2,-", "B"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("case " + std::to_string(&c - cases) + ", " + c.file);
+        Pointry list;
+        list.push_back(Rec(50, 60, NoAltitude, MapPointType::Marked, "old", Red));
+        const Loaded r = LoadFileText(list, c.bytes, c.file, true, false, &Pointry::Load);
+        EXPECT_EQ(r.ok, c.ok);
+        Strings expected = {"M:50,60,-:old"};
+        expected.insert(expected.end(), c.added.begin(), c.added.end());
+        EXPECT_EQ(r.records, expected);
+        EXPECT_EQ(r.errors, c.errors);
+    }
 }
 
 TEST(PointryLoad, UnreadableFileAsUser)

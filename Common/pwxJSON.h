@@ -21,7 +21,8 @@ using ordered_json = nlohmann::ordered_json;
 constexpr size_t MaxNesting = 1000;
 
 // Parses the whole stream as one JSON value (a UTF-8 byte order mark is skipped;
-// comments and anything after the value are errors). On failure the error is
+// comments and anything after the value are errors; UTF-16 and UTF-32 text,
+// known by its byte order mark, is refused as such). On failure the error is
 // logged ("JSON: ...") and value is left as it was. A value nested deeper than
 // MaxNesting fails the load; when tooDeep is given it tells so, and the caller
 // reports that failure in its own words.

@@ -154,6 +154,14 @@ size_t ParseLeading(const wxString& text, double& value, bool nonFinite)
     const double v = strtod_l(start, &end, CLocale());
     if (end == start || (!nonFinite && !std::isfinite(v)))
         return 0;
+    // "Info" or "Nanjing" is a word, not "inf" or "nan" with text after it.
+    if (!std::isfinite(v) && std::isalpha(static_cast<unsigned char>(*end))) {
+        const char* first = start;
+        while (*first == ' ' || *first == '\t' || *first == '+' || *first == '-')
+            ++first;
+        if (std::isalpha(static_cast<unsigned char>(*first)))
+            return 0;
+    }
     value = v;
     return static_cast<size_t>(end - start);
 }

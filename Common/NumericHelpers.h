@@ -54,8 +54,9 @@ wxString FormatTrimmed(double value, int decimals);
 // whenever no number is read.
 size_t ParseLeadingNumber(const wxString& text, double& value);
 // ParseLeadingNumber that reads infinities, NaN and overflow as such ("inf",
-// "infinity", "nan(...)", "Nanjing" reads "Nan", "1e400" is infinity), as
-// wcstod does, so that range checks can reject them.
+// "infinity", "nan(...)", "1e400" is infinity), as wcstod does, so that range
+// checks can reject them. A word that merely begins with "inf" or "nan"
+// ("Info", "Nanjing") is still no number.
 size_t ReadLeadingNumber(const wxString& text, double& value);
 
 // True when the whole text is one finite number (leading white space

@@ -226,7 +226,8 @@ TEST(NumericHelpers, ReadLeadingNumberKeepsNonFiniteValues)
     const Case cases[] = {
         {"12.5,3", 4, 12.5},  {"1e-400", 6, 0},       {"1e999", 5, inf},   {"-1e400,5", 6, -inf},
         {"inf,-inf", 3, inf}, {"-infinity", 9, -inf}, {"NaN,NaN", 3, nan}, {"nan(12),0", 7, nan},
-        {"Nanjing", 3, nan},  {"India", 0, 0},        {"abc", 0, 0},       {"", 0, 0},
+        {"Nanjing", 0, 0},    {"India", 0, 0},        {"abc", 0, 0},       {"", 0, 0},
+        {"-Info", 0, 0},      {"nan,x", 3, nan},      {"1e400x", 5, inf},  {"infinityX", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

@@ -244,6 +244,9 @@ TEST(PointryTextReader, DataLines)
         {"\xC3\x89"
          "clair",
          0, 0, NoAltitude, "clair"}, // not a command: outside ASCII
+        // Words that begin like "nan" or "inf" are text, not numbers.
+        {"Nanjing 32 118", 0, 0, NoAltitude, "anjing 32 118"},
+        {"Info 32 118", 0, 0, NoAltitude, "nfo 32 118"},
         // A non-finite altitude is no altitude: the field stays in the label.
         {"10,20,nan", 10, 20, NoAltitude, "nan"},
         {"10,20,inf Peak", 10, 20, NoAltitude, "inf Peak"},
@@ -272,10 +275,10 @@ TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
     const char* lines[] = {"-91,10",     "10,360.5",       "90.000001,0", "  1e3,0,\"far\" ,",
                            "1e308,0",    "1e400,1e400",    "inf,-inf",    "NaN,NaN",
                            "-1e400,10",  "10,-1e999",      "10,inf",      "nan(1),0",
-                           "infinity,0", "Nanjing 32 118", "-nan,5"};
+                           "infinity,0", "-nan,5"};
     const char* shown[] = {"-91,10",      "10,360.5", "90.000001,0", "1e3,0,\"far\"",  "1e308,0",
                            "1e400,1e400", "inf,-inf", "NaN,NaN",     "-1e400,10",      "10,-1e999",
-                           "10,inf",      "nan(1),0", "infinity,0",  "Nanjing 32 118", "-nan,5"};
+                           "10,inf",      "nan(1),0", "infinity,0",  "-nan,5"};
     static_assert(std::size(lines) == std::size(shown));
     for (size_t i = 0; i < std::size(lines); ++i) {
         SCOPED_TRACE(lines[i]);

@@ -498,6 +498,32 @@ TEST(SafeFileWriter, RootKeepsTheOwnerGroupAndMode)
     }
 }
 
+// A user may not give a file away: the save over another user's file that
+// they may write succeeds, and the file becomes theirs with the old mode.
+TEST(SafeFileWriter, UserSavesOverAnotherUsersFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    TempDir dir;
+    ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0777), 0);
+    const wxString path = dir.Path("shared.txt");
+    ASSERT_TRUE(WriteFileBytes(path, "old")); // root's
+    ASSERT_EQ(chmod(Native(path).c_str(), 0666), 0);
+    bool saved = false;
+    {
+        ScopedOrdinaryUser user;
+        if (!user.Active())
+            GTEST_SKIP() << "cannot act as an ordinary user";
+        saved = SaveFileSafely(path, "new");
+    }
+    EXPECT_TRUE(saved);
+    EXPECT_EQ(ReadFileBytes(path), "new");
+    struct stat st;
+    ASSERT_EQ(stat(Native(path).c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0666u);
+}
+
 // A file with another hard link becomes a new file under the saved name; the
 // other name keeps the old text.
 TEST(SafeFileWriter, HardLinkedTargetBecomesANewFile)

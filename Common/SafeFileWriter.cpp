@@ -73,7 +73,7 @@ bool FollowLinks(std::string& path, struct stat& st, int& error)
 // A name ".NAME.XXXXXX" beside the target, with six random characters.
 std::string TemporaryName(const std::string& targetPath)
 {
-    static std::mt19937 random(static_cast<unsigned>(
+    thread_local std::mt19937 random(static_cast<unsigned>(
         std::random_device{}() ^ static_cast<unsigned>(getpid()) ^
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";

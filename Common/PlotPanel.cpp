@@ -705,8 +705,10 @@ wxImage PlotPanel::GetBufferImage() const
     return copy.ConvertToImage();
 }
 
-bool PlotPanel::SaveImage(const wxString& path)
+bool PlotPanel::SaveImage(const wxString& path, wxString* reason)
 {
+    if (reason)
+        reason->clear();
     PrepareToolkitDrawing();
     FlushLineBatch();
     if (!bufferBitmap)
@@ -725,7 +727,7 @@ bool PlotPanel::SaveImage(const wxString& path)
         return false;
     std::string data(bytes.GetLength(), '\0');
     bytes.CopyTo(data.data(), data.size());
-    return SaveFileSafely(target.path, data);
+    return SaveFileSafely(target.path, data, reason);
 }
 
 void PlotPanel::OnEraseBackground(wxEraseEvent&) {}

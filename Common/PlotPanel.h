@@ -169,8 +169,9 @@ public:
     void DrawDiamond(double x, double y);
 
     void DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source);
-    // Writes the buffer as a picture; true when written.
-    bool SaveImage(const wxString& path);
+    // Writes the buffer as a picture; true when written. reason, when given,
+    // receives the system's words for a failed write (empty for other failures).
+    bool SaveImage(const wxString& path, wxString* reason = nullptr);
     // A copy of the buffer's pixels (invalid without a buffer).
     wxImage GetBufferImage() const;
 

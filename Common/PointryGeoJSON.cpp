@@ -711,7 +711,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
 
     // The document is written as BuildGeoJSONDocument builds it, straight into
     // the file. When the file does not open, the walk still runs (writing
-    // nothing), so that the altitude warning below comes all the same.
+    // nothing) and sets hasRelativeAlt all the same.
     psJSON::JSONFileStream out{wxFileName(path)};
     out.Open();
     out.BeginObject();
@@ -802,10 +802,9 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     out.End(); // features
     out.End(); // root
 
+    // A failed save has logged its one message; the warning is about a written file.
     const bool saved = out.Close();
-    if (!saved)
-        wxLogError("Failed to save GeoJSON output file.");
-    if (hasRelativeAlt)
+    if (saved && hasRelativeAlt)
         wxLogError("Warning: GeoJSON cannot differentiate altitude above sea level (AMSL) versus "
                    "altitude above ground.\nApp assumes GeoJSON values are all AMSL, but data "
                    "contains some altitudes reference to ground.\nConsider saving as pointry or "

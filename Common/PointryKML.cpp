@@ -637,14 +637,18 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
 
     SafeFileWriter file(path);
     if (!file.Open()) {
-        psFileCommon::FileWriteErrorMessage(path);
+        // A folder, FIFO or device is refused as a file that does not open.
+        if (file.TargetRefused())
+            psFileCommon::OpenFailedMessage(path, file.FailureReason());
+        else
+            psFileCommon::FileWriteErrorMessage(path, file.FailureReason());
         return false;
     }
     SafeXmlWriter writer(file, *this, lines);
     document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
     writer.Flush();
     if (file.HasFailed() || !file.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path);
+        psFileCommon::FileWriteErrorMessage(path, file.FailureReason());
         return false;
     }
     return true;

@@ -426,7 +426,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
 {
     SafeFileWriter writer(path);
     if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path);
+        psFileCommon::OpenFailedMessage(path, writer.FailureReason());
         return false;
     }
     std::string out = "\xEF\xBB\xBF";
@@ -548,7 +548,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         writer.Write(out);
     }
     if (writer.HasFailed() || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path);
+        psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
         return false;
     }
     fileName = path;

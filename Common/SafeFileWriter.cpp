@@ -1,10 +1,13 @@
 #include "SafeFileWriter.h"
 
+#include <wx/log.h>
+
 #include <cerrno>
-#include <climits>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <random>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +15,7 @@ namespace {
 long long failAfterBytes = -1;
 bool failCommit = false;
 bool failSync = false;
+bool unnamedAllowed = true;
 
 // Flushes the file's data to the disk; the test seam makes it fail as a
 // failing disk or network share does.
@@ -24,18 +28,6 @@ int SyncFile(int fd)
     return fsync(fd);
 }
 
-std::string ResolveTarget(const std::string& path)
-{
-    // Writing through a symbolic link replaces the file it points to, not the link.
-    struct stat st;
-    if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        char resolved[PATH_MAX];
-        if (realpath(path.c_str(), resolved))
-            return resolved;
-    }
-    return path;
-}
-
 std::string FolderOf(const std::string& path)
 {
     const auto slash = path.find_last_of('/');
@@ -43,11 +35,67 @@ std::string FolderOf(const std::string& path)
         return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
 }
+
+std::string BaseOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Follows symbolic links, at any depth, to the path of the file they name,
+// which need not exist yet. st receives what is there (st_mode 0 for nothing).
+// False with the errno of the call that failed (ELOOP for too many links).
+bool FollowLinks(std::string& path, struct stat& st, int& error)
+{
+    for (int links = 0; links <= 40; ++links) {
+        if (lstat(path.c_str(), &st) != 0) {
+            st.st_mode = 0;
+            if (errno == ENOENT)
+                return true;
+            error = errno;
+            return false;
+        }
+        if (!S_ISLNK(st.st_mode))
+            return true;
+        std::string named(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
+        const ssize_t length = readlink(path.c_str(), named.data(), named.size());
+        if (length < 0) {
+            error = errno;
+            return false;
+        }
+        named.resize(static_cast<size_t>(length));
+        path = !named.empty() && named[0] == '/' ? named : FolderOf(path) + "/" + named;
+    }
+    error = ELOOP;
+    return false;
+}
+
+// A name ".NAME.XXXXXX" beside the target, with six random characters.
+std::string TemporaryName(const std::string& targetPath)
+{
+    thread_local std::mt19937 random(static_cast<unsigned>(
+        std::random_device{}() ^ static_cast<unsigned>(getpid()) ^
+        static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string name = FolderOf(targetPath) + "/." + BaseOf(targetPath) + ".";
+    for (int i = 0; i < 6; ++i)
+        name += letters[random() % (sizeof letters - 1)];
+    return name;
+}
+
+// The file system has no O_TMPFILE (or the kernel has none): the named
+// temporary file is used instead.
+bool UnnamedRefused(int error)
+{
+    return error == EOPNOTSUPP || error == ENOTSUP || error == EISDIR || error == EINVAL ||
+           error == ENOSYS;
+}
 } // namespace
 
 void SafeFileWriter::SetFailureAfterBytes(long long bytes) { failAfterBytes = bytes; }
 void SafeFileWriter::SetFailCommit(bool fail) { failCommit = fail; }
 void SafeFileWriter::SetFailSync(bool fail) { failSync = fail; }
+void SafeFileWriter::SetUnnamedTemporary(bool unnamed) { unnamedAllowed = unnamed; }
 
 bool SafeFileWriter::MayReplace(const std::string& path)
 {
@@ -59,11 +107,7 @@ bool SafeFileWriter::MayReplace(const std::string& path)
     return faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
-SafeFileWriter::SafeFileWriter(const wxString& target) : target(target)
-{
-    const wxScopedCharBuffer name = target.fn_str();
-    targetPath = ResolveTarget(name.data() ? std::string(name.data()) : std::string());
-}
+SafeFileWriter::SafeFileWriter(const wxString& target) : target(target) {}
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -71,45 +115,75 @@ SafeFileWriter::~SafeFileWriter()
         Discard();
 }
 
+wxString SafeFileWriter::FailureReason() const
+{
+    if (error != 0)
+        return wxSysErrorMsgStr(static_cast<unsigned long>(error));
+    return refused ? wxString("Not a regular file") : wxString();
+}
+
+bool SafeFileWriter::Fail(int code)
+{
+    if (!failed)
+        error = code;
+    failed = true;
+    return false;
+}
+
 bool SafeFileWriter::Open()
 {
     Discard();
-    failed = false;
-    committed = false;
-    if (targetPath.empty() || targetPath.back() == '/') {
-        failed = true;
-        return false;
+    failed = refused = committed = false;
+    error = 0;
+    const wxScopedCharBuffer name = target.fn_str();
+    targetPath = name.data() ? std::string(name.data()) : std::string();
+    if (targetPath.empty())
+        return Fail(ENOENT);
+    struct stat st;
+    int code = 0;
+    if (!FollowLinks(targetPath, st, code))
+        return Fail(code);
+    if (targetPath.back() == '/' || S_ISDIR(st.st_mode)) {
+        refused = true;
+        return Fail(EISDIR);
     }
-    if (!MayReplace(targetPath)) {
-        failed = true;
-        return false;
+    if (st.st_mode != 0 && !S_ISREG(st.st_mode)) {
+        refused = true; // a FIFO, socket or device is never replaced
+        return Fail(0);
     }
-    const auto slash = targetPath.find_last_of('/');
-    const std::string base = slash == std::string::npos ? targetPath : targetPath.substr(slash + 1);
-    std::string pattern = FolderOf(targetPath) + "/." + base + ".XXXXXX";
-    fd = mkstemp(pattern.data());
-    if (fd < 0) {
-        failed = true;
-        return false;
+    if (!MayReplace(targetPath))
+        return Fail(errno == 0 ? EACCES : errno);
+
+    const std::string folder = FolderOf(targetPath);
+    // The unnamed file gets its name through /proc when it is complete.
+    if (unnamedAllowed && access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            unnamed = true;
+            return true;
+        }
+        if (!UnnamedRefused(errno))
+            return Fail(errno);
     }
+    unnamed = false;
+    std::string pattern = folder + "/." + BaseOf(targetPath) + ".XXXXXX";
+    fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return Fail(errno);
     tempPath = pattern;
     return true;
 }
 
 bool SafeFileWriter::Write(const void* data, size_t size)
 {
-    if (fd < 0 || failed) {
-        failed = true;
-        return false;
-    }
+    if (fd < 0 || failed)
+        return Fail(EBADF);
     const char* p = static_cast<const char*>(data);
     while (size > 0) {
         size_t chunk = size;
         if (failAfterBytes >= 0) {
-            if (failAfterBytes == 0) {
-                failed = true;
-                return false;
-            }
+            if (failAfterBytes == 0)
+                return Fail(ENOSPC);
             if (static_cast<long long>(chunk) > failAfterBytes)
                 chunk = static_cast<size_t>(failAfterBytes);
         }
@@ -117,9 +191,10 @@ bool SafeFileWriter::Write(const void* data, size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            failed = true;
-            return false;
+            return Fail(errno);
         }
+        if (n == 0)
+            return Fail(EIO);
         if (failAfterBytes >= 0)
             failAfterBytes -= n;
         p += n;
@@ -138,34 +213,67 @@ bool SafeFileWriter::Write(const wxString& text)
 
 bool SafeFileWriter::Commit()
 {
-    if (fd < 0 || failed || failCommit) {
+    const auto fail = [this](int code) {
+        Fail(code);
         Discard();
         return false;
-    }
-    // The new file keeps the old one's permissions, or gets the usual ones.
+    };
+    if (fd < 0 || failed)
+        return fail(EBADF);
+    // The new file takes the old one's owner, group and mode, or gets the usual
+    // mode. A user may not give a file away (EPERM): the group alone then, if
+    // that is allowed. The mode comes after the owner, which clears set-id bits.
     struct stat st;
     mode_t mode;
-    if (stat(targetPath.c_str(), &st) == 0) {
+    if (lstat(targetPath.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) {
+            refused = true;
+            return fail(S_ISDIR(st.st_mode) ? EISDIR : 0);
+        }
         mode = st.st_mode & 07777;
+        if (fchown(fd, st.st_uid, st.st_gid) != 0) {
+            if (errno != EPERM && errno != EINVAL)
+                return fail(errno);
+            if (fchown(fd, static_cast<uid_t>(-1), st.st_gid) != 0 && errno != EPERM &&
+                errno != EINVAL)
+                return fail(errno);
+        }
     } else {
         const mode_t mask = umask(0);
         umask(mask);
         mode = 0666 & ~mask;
     }
-    bool ok = fchmod(fd, mode) == 0;
-    ok = ok && SyncFile(fd) == 0; // data that never reached the disk is a failed save
-    ok = ::close(fd) == 0 && ok;
-    fd = -1;
-    if (!ok || std::rename(tempPath.c_str(), targetPath.c_str()) != 0) {
-        failed = true;
-        Discard();
-        return false;
+    if (fchmod(fd, mode) != 0)
+        return fail(errno);
+    if (SyncFile(fd) != 0) // data that never reached the disk is a failed save
+        return fail(errno);
+    if (unnamed) {
+        // Only the complete file gets a name, just before the rename.
+        char proc[64];
+        std::snprintf(proc, sizeof proc, "/proc/self/fd/%d", fd);
+        for (int tries = 0;; ++tries) {
+            std::string name = TemporaryName(targetPath);
+            if (linkat(AT_FDCWD, proc, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                tempPath = name;
+                break;
+            }
+            if (errno != EEXIST || tries >= 100)
+                return fail(errno);
+        }
     }
+    const int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0)
+        return fail(errno);
+    if (failCommit)
+        return fail(EIO);
+    if (std::rename(tempPath.c_str(), targetPath.c_str()) != 0)
+        return fail(errno);
     tempPath.clear();
     committed = true;
     // The folder's entry is flushed as well where the file system allows it;
     // the rename is done by then and cannot be taken back.
-    const int dir = ::open(FolderOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(FolderOf(targetPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         fsync(dir);
         ::close(dir);
@@ -176,7 +284,7 @@ bool SafeFileWriter::Commit()
 void SafeFileWriter::Discard()
 {
     if (fd >= 0) {
-        ::close(fd);
+        ::close(fd); // an unnamed file goes with its last descriptor
         fd = -1;
     }
     if (!tempPath.empty()) {
@@ -185,10 +293,13 @@ void SafeFileWriter::Discard()
     }
 }
 
-bool SaveFileSafely(const wxString& target, const std::string& bytes)
+bool SaveFileSafely(const wxString& target, const std::string& bytes, wxString* reason)
 {
     SafeFileWriter writer(target);
-    return writer.Open() && writer.Write(bytes) && writer.Commit();
+    const bool saved = writer.Open() && writer.Write(bytes) && writer.Commit();
+    if (reason)
+        *reason = writer.FailureReason();
+    return saved;
 }
 
 size_t SafeFileOutputStream::OnSysWrite(const void* buffer, size_t size)

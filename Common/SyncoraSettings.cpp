@@ -689,11 +689,11 @@ bool SyncoraSettings::SaveFile(const wxString& path)
 
     SafeFileWriter writer(path);
     if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path);
+        psFileCommon::OpenFailedMessage(path, writer.FailureReason());
         return false;
     }
     if (!writer.Write(text) || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path);
+        psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
         return false;
     }
     settingsPath = path;

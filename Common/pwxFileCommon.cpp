@@ -512,14 +512,22 @@ bool CanWriteFile(const wxFileName& name)
 
 // ---- File error messages
 
-void OpenFailedMessage(const wxString& path)
+namespace {
+// The system's reason, when there is one, on a line of its own after the message.
+wxString WithReason(const wxString& reason) { return reason.empty() ? reason : "\n" + reason; }
+} // namespace
+
+void OpenFailedMessage(const wxString& path, const wxString& reason)
 {
-    wxLogError("Error - Failed to open file:\n%s", path);
+    wxLogError("Error - Failed to open file:\n%s%s", path, WithReason(reason));
 }
 
 void FileNotFoundMessage(const wxString& path) { wxLogError("Error - File not found:\n%s", path); }
 
-void FileWriteErrorMessage(const wxString& path) { wxLogError("Error Writing to File:\n%s", path); }
+void FileWriteErrorMessage(const wxString& path, const wxString& reason)
+{
+    wxLogError("Error Writing to File:\n%s%s", path, WithReason(reason));
+}
 
 void FileReadErrorMessage(const wxString& path)
 {

@@ -96,10 +96,11 @@ bool NumberedFileName(wxFileName& name);
 // logging the first failure. Creates or changes nothing.
 bool CanWriteFile(const wxFileName& name);
 
-// ---- The standard file error messages (one logged error each).
-void OpenFailedMessage(const wxString& path);
+// ---- The standard file error messages (one logged error each). A reason
+// (the system's words for the failure) follows the path on a line of its own.
+void OpenFailedMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileNotFoundMessage(const wxString& path);
-void FileWriteErrorMessage(const wxString& path);
+void FileWriteErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileReadErrorMessage(const wxString& path);
 
 // ---- Three-way questions; subject words carry their own trailing blank ("Trace List ").

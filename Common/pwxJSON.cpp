@@ -281,8 +281,7 @@ bool JSONFileStream::Open()
         return false;
     }
     if (!writer->Open()) {
-        psFileCommon::OpenFailedMessage(path);
-        wxLogError("Error saving to JSON file:\n%s", path);
+        psFileCommon::OpenFailedMessage(path, writer->FailureReason());
         return false;
     }
     opened = true;
@@ -422,8 +421,7 @@ bool JSONFileStream::Close()
     }
     output->Flush();
     if (writer->HasFailed() || !writer->Commit()) {
-        psFileCommon::FileWriteErrorMessage(path);
-        wxLogError("Error saving to JSON file:\n%s", path);
+        psFileCommon::FileWriteErrorMessage(path, writer->FailureReason());
         return false;
     }
     return true;

@@ -30,7 +30,8 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep 
 // Writes the byte order mark and the value indented by three blanks, as UTF-8
 // with LF line ends. The text goes straight into a temporary file that replaces
 // the target only when completely written, so a failed save (a string that is
-// not UTF-8 included) keeps the old file.
+// not UTF-8 included) keeps the old file. Each failure logs one error: the
+// file message with the system's reason, or what made the text fail.
 bool SaveJSONToFile(wxFileName name, const ordered_json& value);
 // Writes one JSON document into a file in exactly the form SaveJSONToFile
 // gives a value tree (byte order mark, one member or element per line,

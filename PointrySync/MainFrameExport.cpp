@@ -22,10 +22,11 @@ void ExportPanel(wxWindow* parent, PlotPanel* panel, wxString& folder, const wxS
     if (psFileCommon::ChooseOutFile(parent, PictureSaveWildcard, folder, path, ext,
                                     PictureSaveTitle, PictureSavePath) != wxID_OK)
         return;
-    if (panel && panel->SaveImage(path))
+    wxString reason;
+    if (panel && panel->SaveImage(path, &reason))
         wxLogStatus(saved);
     else
-        psFileCommon::FileWriteErrorMessage(path);
+        psFileCommon::FileWriteErrorMessage(path, reason);
 }
 } // namespace
 

@@ -118,6 +118,8 @@ void MainFrame::SavePreferences()
     }
     config->Write("INIT/SET_PATH", settingsPath);
     config->Write("INIT/IMAGE_PATH", imagePath);
-    if (!WritePreferences(*config))
-        DoNotify("Unable to save preferences. (E1)", wxICON_WARNING);
+    wxString reason;
+    if (!WritePreferences(*config, &reason))
+        DoNotify("Unable to save preferences. (E1)" + (reason.empty() ? reason : "\n" + reason),
+                 wxICON_WARNING);
 }

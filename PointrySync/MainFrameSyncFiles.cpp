@@ -363,7 +363,7 @@ bool MainFrame::SaveSyncPoints()
     AppBusyCursorScope busy;
     SafeFileWriter writer(path);
     if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path);
+        psFileCommon::OpenFailedMessage(path, writer.FailureReason());
         return false;
     }
     syncPointCount = syncPoints.size();
@@ -376,7 +376,7 @@ bool MainFrame::SaveSyncPoints()
     writer.Write(std::string("\xEF\xBB\xBF"));
     writer.Write(text);
     if (writer.HasFailed() || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path);
+        psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
         return false;
     }
     syncUnsaved = false;

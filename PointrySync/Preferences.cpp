@@ -20,13 +20,15 @@ std::unique_ptr<wxFileConfig> OpenPreferences()
     return config;
 }
 
-bool WritePreferences(wxFileConfig& config)
+bool WritePreferences(wxFileConfig& config, wxString* reason)
 {
     SafeFileWriter writer(PreferencesFile().GetFullPath());
-    if (!writer.Open())
-        return false;
-    SafeFileOutputStream stream(writer);
-    if (!config.Save(stream, wxConvUTF8) || !stream.IsOk())
-        return false;
-    return writer.Commit();
+    bool saved = writer.Open();
+    if (saved) {
+        SafeFileOutputStream stream(writer);
+        saved = config.Save(stream, wxConvUTF8) && stream.IsOk() && writer.Commit();
+    }
+    if (reason)
+        *reason = writer.FailureReason();
+    return saved;
 }

@@ -15,5 +15,6 @@ wxFileName PreferencesFile();
 // A fresh configuration object over the preferences file.
 std::unique_ptr<wxFileConfig> OpenPreferences();
 // Writes the whole configuration over the preferences file; false when it
-// could not be written (the old file then stays as it was).
-bool WritePreferences(wxFileConfig& config);
+// could not be written (the old file then stays as it was), and reason, when
+// given, receives the system's words for the failure.
+bool WritePreferences(wxFileConfig& config, wxString* reason = nullptr);

@@ -395,8 +395,9 @@ TEST_F(MainFrameExport, FailedWriteSaysSoAndKeepsTheOldFile)
         std::vector<SeenBox> seen;
         wxTEST_DIALOG(Command(window, ID_MENU_SAVE_MAP), AnswerBox(wxID_YES, &seen));
         EXPECT_EQ(log.Statuses(), std::vector<wxString>{""});
-        EXPECT_EQ(log.Errors(),
-                  std::vector<wxString>{"Error Writing to File:\n" + dir.Path("view.png")});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                    "Error Writing to File:", dir.Path("view.png"),
+                                    failCommit ? EIO : ENOSPC)});
         EXPECT_EQ(ReadFileBytes(dir.Path("view.png")), "old");
     }
 }

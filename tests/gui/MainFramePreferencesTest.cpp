@@ -269,7 +269,9 @@ TEST_F(MainFramePreferencesTest, AFailedWriteGivesE1AndKeepsTheOldFile)
         ScopedSaveFailure failing(0);
         CloseWindow();
     }
-    EXPECT_EQ(Notices(), std::vector<wxString>{"Unable to save preferences. (E1)"});
+    // The system's reason follows on a line of its own.
+    EXPECT_EQ(Notices(), std::vector<wxString>{"Unable to save preferences. (E1)\n" +
+                                               wxSysErrorMsgStr(ENOSPC)});
     EXPECT_EQ(ReadFileBytes(File()), before) << "the old file stays whole";
     // Without a notification service the same notice comes as a warning.
     notifier.notes.clear();
@@ -281,6 +283,7 @@ TEST_F(MainFramePreferencesTest, AFailedWriteGivesE1AndKeepsTheOldFile)
         ScopedSaveFailure failing(0, true);
         CloseWindow();
     }
-    EXPECT_EQ(log.Warnings(), std::vector<wxString>{"Unable to save preferences. (E1)"});
+    EXPECT_EQ(log.Warnings(), std::vector<wxString>{"Unable to save preferences. (E1)\n" +
+                                                    wxSysErrorMsgStr(ENOSPC)});
     EXPECT_EQ(ReadFileBytes(File()), before);
 }

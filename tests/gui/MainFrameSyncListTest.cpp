@@ -245,7 +245,8 @@ TEST_F(SyncListFixture, FailedWriteLeavesTheOldFileAndThePointsUnsaved)
         choosers.Choose(path);
         log.Clear();
         EXPECT_FALSE(frame->SaveSyncPoints());
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" + path});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                    "Error Writing to File:", path, atCommit ? EIO : ENOSPC)});
         EXPECT_EQ(ReadFileBytes(path), "old contents\n");
         EXPECT_TRUE(frame->syncUnsaved);
     }

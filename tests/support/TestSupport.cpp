@@ -112,6 +112,11 @@ ScopedSaveFailure::~ScopedSaveFailure()
     SafeFileWriter::SetFailSync(false);
 }
 
+wxString SaveFailureMessage(const wxString& text, const wxString& path, int error)
+{
+    return text + "\n" + path + "\n" + wxSysErrorMsgStr(static_cast<unsigned long>(error));
+}
+
 TempDir::TempDir()
 {
     wxString base = wxFileName::GetTempDir() + "/pointry-test-XXXXXX";

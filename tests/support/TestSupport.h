@@ -8,6 +8,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <deque>
 #include <string>
 #include <vector>
@@ -62,8 +63,8 @@ private:
     FileChooserHook previous;
 };
 
-// Makes SafeFileWriter fail after some bytes, or at commit, or in the flush to
-// the disk (fsync) at commit, while it lives.
+// Makes SafeFileWriter fail after some bytes (as a full disk: ENOSPC), or at
+// commit (EIO), or in the flush to the disk (fsync, EIO) at commit, while it lives.
 class ScopedSaveFailure
 {
 public:
@@ -94,6 +95,10 @@ private:
 #define SKIP_UNLESS_PERMISSIONS_HOLD()                                                             \
     if (geteuid() == 0)                                                                            \
     GTEST_SKIP() << "file permissions do not stop root; the ...AsUser run checks this case"
+
+// A failed save's message: text, the path, and the system's words for the
+// errno value on a line of their own ("Error Writing to File:", path, ENOSPC).
+wxString SaveFailureMessage(const wxString& text, const wxString& path, int error);
 
 // Whole file contents as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const wxString& path);

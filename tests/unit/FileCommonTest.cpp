@@ -487,4 +487,12 @@ TEST(FileCommonMessages, FourFileMessages)
                                 "Error Writing to File:\n/maps/c.kml",
                                 "Error Reading from File:\n/maps/100%.kml",
                             }));
+    // A save's failure: the system's reason follows on a line of its own.
+    log.Clear();
+    fc::OpenFailedMessage("/maps/a.kml", "Permission denied");
+    fc::FileWriteErrorMessage("/maps/100%.kml", "No space left on device");
+    EXPECT_EQ(log.Errors(), (std::vector<wxString>{
+                                "Error - Failed to open file:\n/maps/a.kml\nPermission denied",
+                                "Error Writing to File:\n/maps/100%.kml\nNo space left on device",
+                            }));
 }

@@ -159,11 +159,12 @@ TEST(JSONFiles, FailedSavesKeepTheOldFile)
         long long failAfter;
         bool failCommit;
         bool badValue;
+        int error; // the failed call's errno
     };
     const Case cases[] = {
-        {"value cannot be serialised", &bad, -1, false, true},
-        {"write fails", &good, 10, false, false},
-        {"commit fails", &good, -1, true, false},
+        {"value cannot be serialised", &bad, -1, false, true, 0},
+        {"write fails", &good, 10, false, false, ENOSPC},
+        {"commit fails", &good, -1, true, false, EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -182,8 +183,8 @@ TEST(JSONFiles, FailedSavesKeepTheOldFile)
                       std::vector<wxString>{"JSON output error:\n[json.exception.type_error.316] "
                                             "incomplete UTF-8 string; last byte: 0xE9"});
         else
-            EXPECT_EQ(log.Errors(), (std::vector<wxString>{"Error Writing to File:\n" + path,
-                                                           "Error saving to JSON file:\n" + path}));
+            EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                        "Error Writing to File:", path, c.error)});
     }
 }
 
@@ -194,9 +195,10 @@ TEST(JSONFiles, SaveToMissingFolderOrBadName)
     ScopedLogRecorder log;
     EXPECT_FALSE(psJSON::SaveJSONToFile(wxFileName(path), ordered_json::object()));
     EXPECT_FALSE(psJSON::SaveJSONToFile(wxFileName(), ordered_json::object()));
-    EXPECT_EQ(log.Errors(), (std::vector<wxString>{"Error - Failed to open file:\n" + path,
-                                                   "Error saving to JSON file:\n" + path,
-                                                   "Error saving to JSON file:\n"}));
+    // One message each: the open failure with the system's reason, the unusable name.
+    EXPECT_EQ(log.Errors(), (std::vector<wxString>{
+                                SaveFailureMessage("Error - Failed to open file:", path, ENOENT),
+                                "Error saving to JSON file:\n"}));
     EXPECT_FALSE(wxFileName::DirExists(dir.Path("gone")));
 }
 

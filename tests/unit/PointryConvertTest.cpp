@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <wx/dir.h>
 
 #include <charconv>
 #include <string>
@@ -140,4 +142,50 @@ TEST(PointryConvert, RefusalsLeaveFilesAlone)
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_NE(ReadFileBytes(dir.Path("old.kml")).find("<kml"), std::string::npos);
     EXPECT_EQ(Convert("--help").exitCode, 0);
+}
+
+// A failed write prints the program's one message, with the system's reason
+// on a line of its own, and keeps the old file; a FIFO is never replaced.
+TEST(PointryConvert, FailedWriteGivesTheReason)
+{
+    TempDir dir;
+    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\"><trk><trkseg>";
+    for (int i = 0; i < 3000; ++i)
+        gpx += "<trkpt lat=\"" + Fixed(-33 - i * 1e-4) + "\" lon=\"151.25\"/>";
+    gpx += "</trkseg></trk></gpx>\n";
+    ASSERT_TRUE(WriteFileBytes(dir.Path("in.gpx"), gpx));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("old.kml"), "old contents"));
+    ASSERT_EQ(mkfifo(dir.Path("fifo.kml").fn_str(), 0644), 0);
+    const std::string in = Quoted(dir.Path("in.gpx"));
+    struct Case
+    {
+        const char* what;
+        const char* limits; // shell commands before the program
+        const char* target;
+        const char* message;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"file-size limit", "ulimit -f 16; trap '' XFSZ;", "old.kml", "Error Writing to File:",
+         "File too large"},
+        {"a FIFO", "", "fifo.kml", "Error - Failed to open file:", "Not a regular file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string out = dir.Path(c.target).utf8_string();
+        int status = 0;
+        const std::string output =
+            RunCommand(std::string(c.limits) + " LC_ALL=C '" + POINTRY_CONVERT_PATH +
+                           "' --overwrite " + in + " '" + out + "' 2>&1",
+                       &status);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+        EXPECT_EQ(output, std::string(c.message) + "\n" + out + "\n" + c.reason +
+                              "\npointry-convert: could not write " + out + "\n");
+    }
+    EXPECT_EQ(ReadFileBytes(dir.Path("old.kml")), "old contents");
+    struct stat st;
+    ASSERT_EQ(lstat(dir.Path("fifo.kml").fn_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    wxArrayString names;
+    EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &names, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN), 3u);
 }

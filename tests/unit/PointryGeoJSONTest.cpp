@@ -850,15 +850,14 @@ TEST(GeoJSONWriter, MessagesAndAltitudeWarning)
         EXPECT_TRUE(list.hasRelativeAlt);
     }
     {
-        // A failed save keeps the old file; the warning still follows.
+        // A failed save keeps the old file and says only why it failed: the
+        // warning is about a file that was written.
         const std::string before = ReadFile(dir.Path("rel.json"));
         ScopedSaveFailure failure(10);
         ScopedLogRecorder log;
         list.SaveGeoJSON(dir.Path("rel.json"), "");
-        const std::vector<wxString> errors = log.Errors();
-        ASSERT_GE(errors.size(), 2u);
-        EXPECT_EQ(errors[errors.size() - 2], "Failed to save GeoJSON output file.");
-        EXPECT_EQ(errors.back(), warning);
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                    "Error Writing to File:", dir.Path("rel.json"), ENOSPC)});
         EXPECT_EQ(ReadFile(dir.Path("rel.json")), before);
     }
     {
@@ -1033,8 +1032,8 @@ TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
     }
 }
 
-// The failures of a streamed save report as the tree's save does, and the
-// altitude warning follows whether or not the file was written.
+// The failures of a streamed save report as the tree's save does, in one
+// message (no altitude warning for a file that was not written).
 TEST(GeoJSONWriter, StreamedFailuresReportAsTheValueTree)
 {
     struct Case
@@ -1068,10 +1067,9 @@ TEST(GeoJSONWriter, StreamedFailuresReportAsTheValueTree)
             EXPECT_FALSE(psJSON::SaveJSONToFile(wxFileName(path), list.BuildGeoJSONDocument("")));
             tree = log.Errors();
         }
-        ASSERT_EQ(streamed.size(), tree.size() + 2);
-        EXPECT_EQ(std::vector<wxString>(streamed.begin(), streamed.begin() + tree.size()), tree);
-        EXPECT_EQ(streamed[tree.size()], "Failed to save GeoJSON output file.");
-        EXPECT_TRUE(streamed.back().StartsWith("Warning: GeoJSON cannot differentiate"));
+        // One message, the same as the value tree's.
+        ASSERT_EQ(tree.size(), 1u);
+        EXPECT_EQ(streamed, tree);
         wxArrayString left;
         EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN),
                   0u);

@@ -960,11 +960,12 @@ TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
         const char* what;
         long long failAfter; // -1: no write failure
         bool failCommit;
+        int error; // the failed call's errno
     };
     const Case cases[] = {
-        {"first write fails", 0, false},
-        {"write fails part way", 100, false},
-        {"commit fails", -1, true},
+        {"first write fails", 0, false, ENOSPC},
+        {"write fails part way", 100, false, ENOSPC},
+        {"commit fails", -1, true, EIO},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -974,14 +975,16 @@ TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
             ScopedSaveFailure failure(c.failAfter, c.failCommit);
             list.SaveKML(target, "");
         }
-        EXPECT_EQ(Utf8(log.Errors()), Strings{"Error Writing to File:\n" + target.utf8_string()});
+        EXPECT_EQ(log.Errors(),
+                  std::vector<wxString>{SaveFailureMessage("Error Writing to File:", target, c.error)});
         EXPECT_EQ(ReadFileBytes(target), old);
     }
 
     ScopedLogRecorder log;
     const wxString missing = dir.Path("no/such/folder/trace.kml");
     list.SaveKML(missing, "");
-    EXPECT_EQ(Utf8(log.Errors()), Strings{"Error Writing to File:\n" + missing.utf8_string()});
+    EXPECT_EQ(log.Errors(),
+              std::vector<wxString>{SaveFailureMessage("Error Writing to File:", missing, ENOENT)});
 
     log.Clear();
     list.SaveKML("", "");

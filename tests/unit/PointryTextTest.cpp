@@ -633,8 +633,10 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
         const char* what;
         long long afterBytes;
         bool failCommit;
+        int error; // the failed call's errno
     };
-    const Case cases[] = {{"first write", 0, false}, {"part way", 40, false}, {"commit", -1, true}};
+    const Case cases[] = {
+        {"first write", 0, false, ENOSPC}, {"part way", 40, false, ENOSPC}, {"commit", -1, true, EIO}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFileBytes(path, old));
@@ -643,7 +645,8 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
             ScopedSaveFailure failure(c.afterBytes, c.failCommit);
             list.SaveData(path, "header");
         }
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" + path});
+        EXPECT_EQ(log.Errors(),
+                  std::vector<wxString>{SaveFailureMessage("Error Writing to File:", path, c.error)});
         EXPECT_EQ(ReadFileBytes(path), old);
         EXPECT_EQ(list.fileName, "before");
     }
@@ -652,7 +655,8 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
     const wxString nowhere = dir.Path("no/such/folder/x.pointry");
     ScopedLogRecorder log;
     list.SaveData(nowhere, "");
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - Failed to open file:\n" + nowhere});
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                SaveFailureMessage("Error - Failed to open file:", nowhere, ENOENT)});
     EXPECT_FALSE(wxFileExists(nowhere));
     EXPECT_EQ(list.fileName, "before");
 }

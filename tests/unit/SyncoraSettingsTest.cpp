@@ -960,7 +960,8 @@ TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
         ScopedLogRecorder log;
         const wxString path = dir.Path("no such folder/out.syncora");
         EXPECT_FALSE(s.SaveFile(path));
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - Failed to open file:\n" + path});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                    SaveFailureMessage("Error - Failed to open file:", path, ENOENT)});
         EXPECT_TRUE(s.unsaved);
     }
     const wxString path = dir.Path("keep.syncora");
@@ -972,7 +973,8 @@ TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
             ScopedSaveFailure failure(failCommit ? -1 : after, failCommit);
             ScopedLogRecorder log;
             EXPECT_FALSE(s.SaveFile(path));
-            EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" + path});
+            EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                        "Error Writing to File:", path, failCommit ? EIO : ENOSPC)});
             EXPECT_TRUE(s.unsaved);
             EXPECT_TRUE(s.settingsPath.empty());
             EXPECT_EQ(ReadFileBytes(path), "old contents");

@@ -416,3 +416,36 @@ TEST_F(ChooserFolders, SaveChoosersOfferTheListsOwnNameOrNone)
         EXPECT_EQ(choosers.requests().back().filterIndex, c.filterIndex);
     }
 }
+
+TEST_F(ChooserFolders, FinalisingAtExitWithTooFewSyncPoints)
+{
+    struct Case
+    {
+        const char* name;
+        SaveSyncChoice choice;
+        size_t choosers; // the sync-point list is still saved first
+    };
+    const Case cases[] = {
+        {"settings", SaveSyncChoice::SaveSettings, 0},
+        {"both", SaveSyncChoice::SaveBoth, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->syncUnsaved = false;
+        StartSync(FixturePicture(), folder.Path("Old map.jpg"));
+        AddSync(250, 125, 45, -90);
+        AddSync(750, 375, -45, 90);
+        const size_t asked = choosers.requests().size();
+        if (c.choosers)
+            choosers.Choose(folder.Path(wxString(c.name) + "-list.txt"));
+        dialogs.Sync(wxID_OK, c.choice);
+        log.Clear();
+        Command(wxID_EXIT);
+        ASSERT_TRUE(frame) << "the program stays open";
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Need more Sync Points."});
+        EXPECT_EQ(log.Statuses().back(), "Cancelled Exit");
+        EXPECT_EQ(choosers.requests().size() - asked, c.choosers) << "no settings chooser";
+        EXPECT_EQ(frame->syncPoints.size(), 2u);
+        EXPECT_EQ(frame->programMode, SyncMode);
+    }
+}

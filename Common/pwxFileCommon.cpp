@@ -9,6 +9,7 @@
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <climits>
 
 namespace psFileCommon {
@@ -63,6 +64,12 @@ wxString WithoutTrailingSeparator(const wxString& folder)
     return result;
 }
 
+// The folder of the chosen file itself.
+wxString ChosenFolder(const FileChooserAnswer& answer)
+{
+    const wxString folder = GetFolder(answer.path);
+    return folder.empty() ? answer.directory : folder;
+}
 } // namespace
 
 // ---- Path parts
@@ -328,6 +335,30 @@ wxConvAuto TextFileConv() { return wxConvAuto(wxFONTENCODING_CP1252); }
 
 // ---- File choosers
 
+int FilterIndexOf(const wxString& wildcard, const wxString& name)
+{
+    const wxString lower = GetFileName(name).Lower();
+    int best = -1;
+    size_t bestLength = 0;
+    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    for (size_t i = 1; i < parts.size(); i += 2) {
+        for (wxString pattern : wxSplit(parts[i], ';', '\0')) {
+            // "*.pointry.txt" matches a name ending in ".pointry.txt"; "*.*" no type.
+            pattern = pattern.Trim().Trim(false).Lower();
+            const wxString tail = pattern.Mid(1);
+            if (!pattern.StartsWith("*.") || tail.length() < 2 ||
+                tail.find_first_of("*?") != wxString::npos)
+                continue;
+            if (lower.length() > tail.length() && lower.EndsWith(tail) &&
+                tail.length() > bestLength) {
+                best = static_cast<int>(i / 2);
+                bestLength = tail.length();
+            }
+        }
+    }
+    return best;
+}
+
 wxString ExistingStartDir(const wxString& folder)
 {
     wxString result = folder;
@@ -374,7 +405,8 @@ int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, w
     if (result == wxID_OK) {
         path = answer.path;
         ext = GetExtension(path).Lower();
-        folder = answer.directory;
+        // GTK's directory is the folder it was browsing, not that of a typed path.
+        folder = ChosenFolder(answer);
         if (path.empty())
             result = wxID_CANCEL;
     } else {
@@ -390,8 +422,11 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
                   wxString (*completeName)(const wxString& chosen))
 {
     wxString defaultName = path.empty() ? wxString() : GetFileName(path);
+#ifdef __WXMSW__
+    // A pattern that filters in the Windows dialog; GTK would show it as text.
     if (defaultName.empty())
         defaultName = "*";
+#endif
     FileChooserRequest request;
     request.parent = parent;
     request.title = title.empty() ? wxString("Select Output File Name...") : title;
@@ -400,13 +435,14 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
     request.defaultFile = defaultName;
     request.wildcard = wildcard;
     request.style = wxFD_SAVE; // the overwrite question is ours
-    request.filterIndex = 0;
+    // The filter of the offered name's type, so GTK keeps its extension.
+    request.filterIndex = std::max(0, FilterIndexOf(wildcard, defaultName));
     for (;;) {
         const FileChooserAnswer answer = ShowFileChooser(request);
         if (answer.id != wxID_OK)
             return wxID_CANCEL;
-        // Shown again, the dialog starts where the user left it.
-        request.directory = answer.directory;
+        // Shown again, the dialog starts in the folder of the name chosen.
+        request.directory = ChosenFolder(answer);
         request.defaultFile = GetFileName(answer.path);
         request.filterIndex = answer.filterIndex;
 
@@ -440,7 +476,7 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
         if (!CanWriteFile(name))
             result = wxID_CANCEL;
         if (result == wxID_OK)
-            folder = answer.directory;
+            folder = ChosenFolder(answer);
         if (!askAgain)
             return result;
     }

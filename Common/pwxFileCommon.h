@@ -73,16 +73,21 @@ wxConvAuto TextFileConv();
 // ---- File choosers. folder: the remembered folder for this kind of file (in/out);
 // path: current or suggested file (in), the chosen file (out); ext: the chosen
 // file's extension in lower case (out); an empty title gives the default one.
-// Result wxID_OK or wxID_CANCEL.
+// The folder written back is the chosen file's own. Result wxID_OK or wxID_CANCEL.
 int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
                  wxString& ext, const wxString& title = wxEmptyString);
-// Asks before an existing file is overwritten (overwrite, choose again or
-// save as a numbered copy) and checks that the file can be written.
+// Offers the path's file name (nothing for an empty path; "*" on Windows) with
+// the filter of its type selected. Asks before an existing file is overwritten
+// (overwrite, choose again or save as a numbered copy) and checks that the
+// file can be written.
 // completeName, when given, turns the chosen name into the name that will be
 // written (an added extension) before the question and the check.
 int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
                   wxString& ext, const wxString& title = wxEmptyString,
                   wxString (*completeName)(const wxString& chosen) = nullptr);
+// The index of the wildcard's filter whose pattern ("*.kml", "*.pointry.txt")
+// the name's end matches, the longest match winning; -1 when none does.
+int FilterIndexOf(const wxString& wildcard, const wxString& name);
 // The nearest existing folder to start a chooser in; the documents folder for an
 // empty or relative folder, the root "/" and "/home".
 wxString ExistingStartDir(const wxString& folder);

@@ -2,6 +2,7 @@
 // the close sequence.
 #include "MainFrame.h"
 
+#include "ModalFocusReturn.h"
 #include "PlatformServices.h"
 #include "Preferences.h"
 #include "ProgramInfo.h"
@@ -16,7 +17,7 @@
 #include <wx/stdpaths.h>
 #include <wx/toolbar.h>
 
-MainFrame::MainFrame()
+MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
 {
     lastPath = wxStandardPaths::Get().GetAppDocumentsDir();
     settingsPath = lastPath;

@@ -15,8 +15,10 @@
 #include <wx/string.h>
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
+class ModalFocusReturn;
 class Notifier;
 class wxBoxSizer;
 class wxButton;
@@ -435,6 +437,8 @@ private:
     void ArrangeWorldRow(bool oneLine);
     void ArrangeWorldRowForWidth();
     void OnMapSideSize(wxSizeEvent& event);
+    // Tells the focus coming back from a modal window from the user's own.
+    std::unique_ptr<ModalFocusReturn> focusReturn;
     wxBoxSizer* worldRow = nullptr;
     int worldRowFrame = 0; // the row's box frame and padding
     // Writes the window state and both file histories (at close).

@@ -6,6 +6,7 @@
 #include "ColourPalette.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
+#include "ModalFocusReturn.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>
@@ -67,7 +68,11 @@ void MainFrame::OnSize(wxSizeEvent& event)
 
 void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
 {
-    wxLogStatus(wxEmptyString);
+    // The focus coming back from a command's own question, dialog or file
+    // chooser keeps the status text that command left.
+    wxWindow* focused = FindFocus();
+    if (!focusReturn->IsReturn(focused ? focused : event.GetWindow()))
+        wxLogStatus(wxEmptyString);
     const double oldLat = currentLat, oldLon = currentLon;
     TransferDataFromWindow();
     // A value that is not a number never equals itself, so it counts as changed.

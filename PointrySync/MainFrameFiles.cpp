@@ -393,9 +393,15 @@ bool MainFrame::DoSavePoints()
     if (traceList.empty())
         return false;
     // x.pointry and x.pointry.txt both offer x.
-    wxString path = psFileCommon::GetFileName(traceList.fileName);
-    path = psFileCommon::RemoveExtension(path, wxEmptyString);
+    const wxString own = psFileCommon::GetFileName(traceList.fileName);
+    wxString path = psFileCommon::RemoveExtension(own, wxEmptyString);
     path = psFileCommon::RemoveExtension(path, ".pointry");
+#ifndef __WXMSW__
+    // GTK's name field shows the name as it is: the list's own file name,
+    // under the filter of its type, when one of the save filters has it.
+    if (psFileCommon::FilterIndexOf(PointListSaveWildcard, own) >= 0)
+        path = own;
+#endif
     wxString ext;
     if (psFileCommon::ChooseOutFile(this, PointListSaveWildcard, lastPath, path, ext,
                                     PointListSaveTitle) != wxID_OK)

@@ -231,7 +231,12 @@ bool MainFrame::OKtoOverwriteSettings()
         wxLogStatus("Action Cancelled");
         return false;
     }
-    if (choice.saveSettings && !DoSaveSettings()) {
+    if (choice.saveSettings) {
+        // Said as the finalise command says it, not a silent refusal.
+        if (!syncSettings.valid && syncPoints.size() < 3)
+            wxLogError("Need more Sync Points.");
+        else if (DoSaveSettings())
+            return true;
         wxLogStatus("Action Cancelled");
         return false;
     }

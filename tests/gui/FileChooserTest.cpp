@@ -92,7 +92,7 @@ TEST(FileChoosers, SaveOffersNameInRememberedFolder)
     EXPECT_EQ(first.wildcard, kmlFilter);
     EXPECT_EQ(first.style, wxFD_SAVE) << "no toolkit overwrite prompt";
     EXPECT_EQ(first.filterIndex, 0);
-    EXPECT_EQ(chooser.requests()[1].defaultFile, "*");
+    EXPECT_EQ(chooser.requests()[1].defaultFile, "") << "no literal \"*\" in GTK's name field";
     EXPECT_EQ(chooser.requests()[1].title, "Save Trace");
     EXPECT_EQ(emptyPath, dir.Path("other.kml"));
     EXPECT_EQ(wxGetCwd(), dir.path()) << "the start folder becomes the working folder";

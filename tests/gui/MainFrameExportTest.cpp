@@ -190,7 +190,7 @@ TEST_F(MainFrameExportTypes, PictureTypeFromTheExtension)
         ASSERT_EQ(chooser.requests().size(), 1u);
         EXPECT_EQ(chooser.requests()[0].title, "Save Image As ...");
         EXPECT_EQ(chooser.requests()[0].wildcard, PictureSaveWildcard);
-        EXPECT_EQ(chooser.requests()[0].defaultFile, "*");
+        EXPECT_EQ(chooser.requests()[0].defaultFile, "");
 
         const std::string bytes = ReadFileBytes(dir.Path(c.written));
         ASSERT_GT(bytes.size(), 18u);

@@ -270,9 +270,13 @@ TEST_F(PointListFileTest, SaveOffersTheNameOfTheListAndWritesTheHeader)
     ASSERT_EQ(chooser.requests().size(), 3u);
     EXPECT_EQ(chooser.requests()[0].title, "Select GIS Map Data Output File...");
     EXPECT_EQ(chooser.requests()[0].wildcard, PointListSaveWildcard);
-    EXPECT_EQ(chooser.requests()[0].defaultFile, "x");
-    EXPECT_EQ(chooser.requests()[1].defaultFile, "x") << "a KML save keeps the list's name";
-    EXPECT_EQ(chooser.requests()[2].defaultFile, "own");
+    // The list's own file name, under the filter of its type.
+    EXPECT_EQ(chooser.requests()[0].defaultFile, "x.pointry.txt");
+    EXPECT_EQ(chooser.requests()[0].filterIndex, 1);
+    EXPECT_EQ(chooser.requests()[1].defaultFile, "x.pointry.txt")
+        << "a KML save keeps the list's name";
+    EXPECT_EQ(chooser.requests()[2].defaultFile, "own.pointry");
+    EXPECT_EQ(chooser.requests()[2].filterIndex, 0);
 
     const std::string kml = ReadFileBytes(folder.Path("out.kml"));
     EXPECT_EQ(kml.compare(0, 5, "<?xml"), 0) << "no byte order mark in KML";
@@ -284,7 +288,7 @@ TEST_F(PointListFileTest, SaveOffersTheNameOfTheListAndWritesTheHeader)
     EXPECT_NE(own.find("\n1,10,\"P1\"\n2,20,\"P2\"\n"), std::string::npos) << own;
     EXPECT_EQ(own.find('\r'), std::string::npos);
 
-    // After a clear the chooser's own default stands.
+    // After a clear the chooser's own default stands: no name.
     frame->traceModified = false;
     Command(ID_MENU_CLEAR_POINTS);
     PressMap(1, 1);
@@ -292,7 +296,8 @@ TEST_F(PointListFileTest, SaveOffersTheNameOfTheListAndWritesTheHeader)
     again.Cancel();
     Command(ID_MENU_SAVE_POINTS);
     ASSERT_EQ(again.requests().size(), 1u);
-    EXPECT_EQ(again.requests()[0].defaultFile, "*");
+    EXPECT_EQ(again.requests()[0].defaultFile, "");
+    EXPECT_EQ(again.requests()[0].filterIndex, 0);
 }
 
 TEST_F(PointListFileTest, FailedSaveIsNeverReportedAsSaved)

@@ -91,6 +91,15 @@ void ScopedFileChooserAnswers::Choose(const wxString& path)
     answers.push_back(answer);
 }
 
+void ScopedFileChooserAnswers::ChooseTyped(const wxString& path, const wxString& browsedFolder)
+{
+    FileChooserAnswer answer;
+    answer.id = wxID_OK;
+    answer.path = path;
+    answer.directory = browsedFolder;
+    answers.push_back(answer);
+}
+
 void ScopedFileChooserAnswers::Cancel()
 {
     FileChooserAnswer answer;
@@ -245,6 +254,19 @@ bool SaveWindowPng(wxWindow* window, const wxString& path)
 {
     const wxBitmap bitmap = CaptureWindow(window);
     return bitmap.IsOk() && SaveBitmapPng(bitmap, path);
+}
+
+bool SaveScreenPng(const wxString& path)
+{
+    wxScreenDC screen;
+    ForgetCachedScreen(screen);
+    const wxSize size = screen.GetSize();
+    wxBitmap shot(size);
+    {
+        wxMemoryDC memory(shot);
+        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
+    }
+    return SaveBitmapPng(shot, path);
 }
 
 namespace {

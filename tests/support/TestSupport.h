@@ -53,6 +53,9 @@ public:
     ~ScopedFileChooserAnswers();
     // Choose this path (its folder becomes the answer's directory).
     void Choose(const wxString& path);
+    // Choose a path typed into the name field while the chooser was browsing
+    // another folder: GTK's directory is then the browsed folder.
+    void ChooseTyped(const wxString& path, const wxString& browsedFolder);
     void Cancel();
     const std::vector<FileChooserRequest>& requests() const { return asked; }
     size_t pending() const { return answers.size(); }
@@ -120,6 +123,8 @@ bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path);
 // The window's pixels as shown on the (virtual) screen.
 wxBitmap CaptureWindow(wxWindow* window);
 bool SaveWindowPng(wxWindow* window, const wxString& path);
+// The whole (virtual) screen as shown now, with every window on it.
+bool SaveScreenPng(const wxString& path);
 
 // Keeps the message boxes that really open: those that no wxTEST_DIALOG
 // expectation answers. Installed once before any test, so that every

@@ -102,6 +102,33 @@ TEST(FileCommonPaths, RemoveExtension)
     }
 }
 
+TEST(FileCommonPaths, FilterIndexOfANamesType)
+{
+    const char* const saveFilter =
+        "Pointry Files (*.pointry)|*.pointry|Pointry Text Files (*.pointry.txt)|*.pointry.txt|"
+        "Text Files (*.txt)|*.txt|GeoJSON Format (*.json)|*.json;*.geojson|All Files (*.*)|*.*";
+    struct Case
+    {
+        const char* name;
+        int index;
+    };
+    const Case cases[] = {
+        {"x.pointry", 0},
+        {"x.pointry.txt", 1}, // the longer pattern wins over "*.txt"
+        {"x.txt", 2},
+        {"/maps/route.GEOJSON", 3}, // a later pattern of a filter, any case, folder ignored
+        {"route.gpx", -1},          // "*.*" names no type
+        {"pointry", -1},
+        {".pointry", -1}, // no name before the extension
+        {"", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fc::FilterIndexOf(saveFilter, c.name), c.index);
+    }
+    EXPECT_EQ(fc::FilterIndexOf("", "x.kml"), -1);
+}
+
 TEST(FileCommonFields, PopInt)
 {
     struct Case

@@ -1,0 +1,451 @@
+// What the main window tells a user back, with its boxes and choosers shown
+// for real: status texts that stay when the focus comes back from a
+// command's own box, the refusal to finalise at exit with too few sync
+// points, the folder a chooser remembers, and the name a save chooser offers.
+#include "MainApp.h"
+#include "MainFrameSyncSupport.h"
+#include "ShownModalSupport.h"
+
+#include "SaveSyncDlg.h"
+#include "pwxFileCommon.h"
+
+#include <wx/button.h>
+#include <wx/msgdlg.h>
+#include <wx/statusbr.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+// GTK's file chooser, read back while it is shown.
+wxString ChooserName(wxDialog* chooser)
+{
+    using CurrentName = char* (*)(void*);
+    using Free = void (*)(void*);
+    static const auto currentName = shown::Gtk<CurrentName>("gtk_file_chooser_get_current_name");
+    static const auto free = shown::Gtk<Free>("g_free");
+    if (!currentName || !chooser->GetHandle())
+        return "?";
+    char* name = currentName(chooser->GetHandle());
+    const wxString text = wxString::FromUTF8(name ? name : "");
+    if (name && free)
+        free(name);
+    return text;
+}
+
+wxString ChooserFilterName(wxDialog* chooser)
+{
+    using GetFilter = void* (*)(void*);
+    using FilterName = const char* (*)(void*);
+    static const auto getFilter = shown::Gtk<GetFilter>("gtk_file_chooser_get_filter");
+    static const auto filterName = shown::Gtk<FilterName>("gtk_file_filter_get_name");
+    void* filter = getFilter && chooser->GetHandle() ? getFilter(chooser->GetHandle()) : nullptr;
+    const char* name = filter && filterName ? filterName(filter) : nullptr;
+    return wxString::FromUTF8(name ? name : "");
+}
+
+// The frame as shown, its status texts going to its status bar and its
+// errors into real boxes, as in the program.
+struct ShownFeedbackTest : SyncFixture
+{
+    wxLog* previousLog = nullptr;
+    int childFocus = 0;
+
+    void SetUp() override
+    {
+        // A window manager gives the focus back to the frame when a box closes.
+        manager = std::make_unique<ScopedWindowManager>();
+        ASSERT_TRUE(manager->Running()) << "openbox is needed to give the focus back";
+        SyncFixture::SetUp();
+        // The manager frames and places the window after it is shown.
+        WaitUntil([this] { return frame->IsActive(); }, 5000);
+        wxPoint last(-1, -1);
+        WaitUntil(
+            [&] {
+                wxMilliSleep(100);
+                PumpEvents();
+                const wxPoint now = frame->latField->GetScreenPosition();
+                const bool still = now == last;
+                last = now;
+                return still;
+            },
+            5000);
+        wxTheApp->SetTopWindow(frame);
+        previousLog = wxLog::SetActiveTarget(new MyLogGui);
+        frame->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
+            ++childFocus;
+            event.Skip();
+        });
+    }
+    void TearDown() override
+    {
+        wxLog::FlushActive();
+        delete wxLog::SetActiveTarget(previousLog);
+        wxTheApp->SetTopWindow(nullptr);
+        SyncFixture::TearDown();
+        manager.reset();
+    }
+
+    std::unique_ptr<ScopedWindowManager> manager;
+
+    wxString Status() const { return frame->statusBar->GetStatusText(0); }
+
+    // A real click into a field, as the user gives it the focus.
+    void ClickInto(wxWindow* field)
+    {
+        const wxRect rect = field->GetScreenRect();
+        wxUIActionSimulator sim;
+        sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        wxYield();
+        sim.MouseClick();
+        WaitUntil([field] { return wxWindow::FindFocus() == field; }, 3000);
+        PumpEvents();
+    }
+
+    // The focus back in the frame's field after a box closed.
+    bool FocusCameBack(int focusBefore, wxWindow* field)
+    {
+        const bool back = WaitUntil(
+            [&] { return childFocus > focusBefore && wxWindow::FindFocus() == field; }, 5000);
+        PumpEvents();
+        return back;
+    }
+
+    void TwoUnsavedPoints()
+    {
+        PressMap(-10, 20);
+        PressMap(-20, 40);
+        ASSERT_TRUE(frame->traceModified);
+    }
+};
+
+} // namespace
+
+TEST_F(ShownFeedbackTest, StatusTextsStayWhenTheFocusComesBackFromTheCommandsOwnBox)
+{
+    struct Case
+    {
+        const char* name;
+        int command;
+        const char* status;
+        // Answers the box or chooser with real keys; path is where a save goes.
+        std::function<void(const wxString& path)> answer;
+        bool tabAway; // the user's own change of focus: Tab, else a click
+    };
+    const Case cases[] = {
+        {"exit-cancelled", wxID_EXIT, "Cancelled Exit",
+         [](const wxString&) { shown::Key(WXK_ESCAPE); }, true},
+        {"list-cleared", ID_MENU_CLEAR_POINTS, "Cleared Trace Point List",
+         [](const wxString&) { shown::Key('D', wxMOD_ALT); }, false},
+        {"list-saved", ID_MENU_SAVE_POINTS, "Saved Trace Point List",
+         [](const wxString& path) {
+             shown::Type(path);
+             shown::Settle(); // GTK enables its Save button once it has looked the name up
+             shown::Key(WXK_RETURN);
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TwoUnsavedPoints();
+        ClickInto(frame->latField);
+        ASSERT_EQ(wxWindow::FindFocus(), frame->latField);
+        const wxString path = folder.Path(wxString(c.name) + ".pointry");
+        const int focusBefore = childFocus;
+        {
+            ShownModals modals;
+            modals.Then([&](wxDialog*, const wxRect& rect) {
+                shown::SaveScreen(wxString("status-") + c.name + "-box");
+                shown::PointAt(rect);
+                c.answer(path);
+            });
+            Command(c.command);
+            EXPECT_EQ(modals.titles.size(), 1u);
+        }
+        ASSERT_TRUE(frame) << "the window stays";
+        EXPECT_EQ(Status(), wxString(c.status)) << "as the command left it";
+        ASSERT_TRUE(FocusCameBack(focusBefore, frame->latField))
+            << childFocus - focusBefore << " child focus events; focus " << wxWindow::FindFocus()
+            << " lat " << frame->latField << " lon " << frame->lonField << " " << Status();
+        EXPECT_EQ(Status(), wxString(c.status)) << "the focus back from the box keeps the text";
+        SaveWindowPng(frame, ScreenshotPath(wxString("status-") + c.name));
+        if (c.command == ID_MENU_SAVE_POINTS) {
+            EXPECT_TRUE(wxFileExists(path));
+        }
+
+        // A change of focus by the user clears it.
+        EXPECT_EQ(Status(), wxString(c.status)) << "before the user's change";
+        if (c.tabAway) {
+            shown::PointAt(frame->latField->GetScreenRect());
+            shown::Key(WXK_TAB);
+            WaitUntil([&] { return wxWindow::FindFocus() != frame->latField; }, 3000);
+            PumpEvents();
+            EXPECT_NE(wxWindow::FindFocus(), frame->latField);
+        } else {
+            ClickInto(frame->lonField);
+            EXPECT_EQ(wxWindow::FindFocus(), frame->lonField);
+        }
+        EXPECT_EQ(Status(), "") << "the user's own change of focus clears the text";
+
+        frame->traceModified = false;
+        frame->ClearTraceData();
+    }
+}
+
+TEST_F(ShownFeedbackTest, FinalisingAtExitWithTooFewSyncPointsSaysWhyAndStaysOpen)
+{
+    StartSync(FixturePicture(), folder.Path("Old map.jpg"));
+    AddSync(250, 125, 45, -90);
+    AddSync(750, 375, -45, 90);
+    ASSERT_EQ(frame->syncPoints.size(), 2u);
+    ClickInto(frame->latField);
+
+    struct Box
+    {
+        wxString title, message;
+        long style = 0;
+    };
+    const auto keep = [](Box* box, const char* screenshot) {
+        return [box, screenshot](wxDialog* dialog, const wxRect& rect) {
+            auto* message = dynamic_cast<wxMessageDialog*>(dialog);
+            ASSERT_NE(message, nullptr) << dialog->GetTitle();
+            *box = {message->GetTitle(), message->GetMessage(), message->GetMessageDialogStyle()};
+            shown::SaveScreen(screenshot);
+            shown::PointAt(rect);
+            shown::Key(WXK_RETURN);
+        };
+    };
+    Box atExit, atFinalise;
+    {
+        ShownModals modals;
+        modals.Then([](wxDialog* dialog, const wxRect&) {
+            auto* query = dynamic_cast<SaveSyncDlg*>(dialog);
+            ASSERT_NE(query, nullptr) << dialog->GetTitle();
+            shown::SaveScreen("exit-sync-data-query");
+            // A real click on "Finalize Sync Settings & Save to a syncora File".
+            const wxRect button = query->finalizeButton->GetScreenRect();
+            wxUIActionSimulator sim;
+            sim.MouseMove(button.x + button.width / 2, button.y + button.height / 2);
+            wxYield();
+            sim.MouseClick();
+        });
+        modals.Then(keep(&atExit, "exit-need-more-sync-points"));
+        modals.Then(keep(&atFinalise, "finalise-need-more-sync-points"));
+        const int focusBefore = childFocus;
+        Command(wxID_EXIT);
+        // The error box follows once the command is done, as at idle time.
+        wxLog::FlushActive();
+        ASSERT_TRUE(frame) << "the program stays open";
+        EXPECT_TRUE(FocusCameBack(focusBefore, frame->latField));
+        EXPECT_EQ(Status(), "Cancelled Exit");
+        SaveWindowPng(frame, ScreenshotPath("exit-need-more-sync-points-after"));
+        Command(ID_MENU_FINALIZE_SYNC);
+        wxLog::FlushActive();
+        EXPECT_EQ(modals.titles.size(), 3u) << "no file chooser";
+    }
+    EXPECT_EQ(atExit.message, "Need more Sync Points.");
+    EXPECT_EQ(atExit.title, atFinalise.title);
+    EXPECT_EQ(atExit.message, atFinalise.message) << "the finalise command's own words";
+    EXPECT_EQ(atExit.style, atFinalise.style);
+    EXPECT_TRUE(atExit.style & wxICON_ERROR);
+
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(frame->IsShown());
+    EXPECT_EQ(frame->programMode, SyncMode);
+    EXPECT_EQ(frame->syncPoints.size(), 2u) << "the data stays";
+    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->imageLoaded);
+}
+
+TEST_F(ShownFeedbackTest, OpenChooserRemembersTheFolderOfATypedPath)
+{
+    // The real GTK chooser browses the remembered folder; the file is typed
+    // in another one.
+    const wxString browsed = folder.Path("browsed");
+    const wxString other = folder.Path("other");
+    ASSERT_TRUE(wxFileName::Mkdir(browsed) && wxFileName::Mkdir(other));
+    const wxString file = other + "/typed.pointry";
+    ASSERT_TRUE(WriteFileBytes(file, "1,10,P1\n2,20,P2\n"));
+    frame->lastPath = browsed;
+    ClickInto(frame->latField);
+    {
+        ShownModals modals;
+        modals.Then([&](wxDialog*, const wxRect& rect) {
+            shown::PointAt(rect);
+            shown::Type(file);
+            shown::Settle();
+            shown::SaveScreen("open-chooser-typed-path");
+            shown::Key(WXK_RETURN);
+        });
+        Command(ID_MENU_LOAD_POINTS);
+    }
+    EXPECT_EQ(frame->traceList.fileName, file);
+    EXPECT_EQ(frame->lastPath, other) << "the typed file's folder, not the one browsed";
+    EXPECT_EQ(Status(), "Loaded Trace Point List");
+}
+
+TEST_F(ShownFeedbackTest, SaveChooserOffersTheListsOwnNameUnderItsFilter)
+{
+    struct Case
+    {
+        const char* name;
+        const char* loaded; // the list's file; none: a traced list
+        int command;
+        const char* offered;
+        const char* filter;
+    };
+    const Case cases[] = {
+        {"save-chooser-traced", nullptr, ID_MENU_SAVE_POINTS, "", "Pointry Files (*.pointry)"},
+        {"save-chooser-own-name", "x.pointry.txt", ID_MENU_SAVE_POINTS, "x.pointry.txt",
+         "Pointry Text Files (*.pointry.txt)"},
+        {"save-chooser-picture", nullptr, ID_MENU_SAVE_MAP, "",
+         "PNG - Portable Network Graphics"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->traceModified = false;
+        frame->ClearTraceData();
+        if (c.loaded) {
+            const wxString path = folder.Path(c.loaded);
+            ASSERT_TRUE(WriteFileBytes(path, "1,10,P1\n2,20,P2\n"));
+            ASSERT_TRUE(frame->DoLoadPoints(path, false));
+        } else {
+            PressMap(-10, 20);
+        }
+        wxString name = "?", filter = "?";
+        {
+            ShownModals modals;
+            modals.Then([&](wxDialog* chooser, const wxRect& rect) {
+                name = ChooserName(chooser);
+                filter = ChooserFilterName(chooser);
+                shown::SaveScreen(c.name);
+                shown::PointAt(rect);
+                shown::Key(WXK_ESCAPE);
+            });
+            Command(c.command);
+        }
+        EXPECT_EQ(name, c.offered) << "GTK's name field";
+        EXPECT_EQ(filter, c.filter);
+    }
+}
+
+namespace {
+struct ChooserFolders : SyncSessionFixture
+{
+};
+} // namespace
+
+TEST_F(ChooserFolders, ChosenFilesFolderIsRememberedNotTheFolderBrowsed)
+{
+    const wxString browsed = folder.Path("browsed");
+    const wxString other = folder.Path("other");
+    ASSERT_TRUE(wxFileName::Mkdir(browsed) && wxFileName::Mkdir(other));
+    ASSERT_TRUE(WriteFileBytes(other + "/list.pointry", "1,10,P1\n"));
+    ASSERT_TRUE(FixturePicture().SaveFile(other + "/world.png", wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(WriteFileBytes(other + "/world.syncora", FixtureSettingsBytes()));
+    struct Case
+    {
+        const char* name;
+        int mode;
+        int command;
+        const char* file;
+        wxString MainFrame::*remembered;
+    };
+    const Case cases[] = {
+        {"load list", MapOnlyMode, ID_MENU_LOAD_POINTS, "list.pointry", &MainFrame::lastPath},
+        {"save list", MapOnlyMode, ID_MENU_SAVE_POINTS, "saved.pointry", &MainFrame::lastPath},
+        {"load image", SyncMode, ID_MENU_LOAD_IMAGE, "world.png", &MainFrame::settingsPath},
+        {"load settings", TraceMode, ID_MENU_LOAD_SETTINGS, "world.syncora",
+         &MainFrame::settingsPath},
+        {"save map view", MapOnlyMode, ID_MENU_SAVE_MAP, "map.png", &MainFrame::imagePath},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->traceModified = false;
+        frame->syncUnsaved = false;
+        frame->syncSettings.unsaved = false;
+        frame->DoModeChange(c.mode);
+        PumpEvents();
+        if (c.command == ID_MENU_SAVE_POINTS)
+            PressMap(-10, 20);
+        if (c.mode == SyncMode)
+            dialogs.MapType(-1); // "Confirm Map Type" after the picture: Cancel
+        frame->*c.remembered = browsed;
+        choosers.ChooseTyped(other + "/" + c.file, browsed);
+        Command(c.command);
+        EXPECT_EQ(choosers.pending(), 0u);
+        EXPECT_EQ(frame->*c.remembered, other);
+    }
+}
+
+TEST_F(ChooserFolders, SaveChoosersOfferTheListsOwnNameOrNone)
+{
+    struct Case
+    {
+        const char* loaded; // the list's file; none: a traced list
+        const char* offered;
+        int filterIndex;
+    };
+    const Case cases[] = {
+        {nullptr, "", 0},
+        {"x.pointry", "x.pointry", 0},
+        {"x.pointry.txt", "x.pointry.txt", 1},
+        {"t.kml", "t.kml", 4},
+        {"route.gpx", "route", 0}, // no save filter has GPX: the own format's
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.loaded ? c.loaded : "traced");
+        frame->traceModified = false;
+        frame->ClearTraceData();
+        if (c.loaded) {
+            const wxString path = folder.Path(c.loaded);
+            const std::string gpx = "<?xml version=\"1.0\"?><gpx><wpt lat=\"1\" lon=\"10\"/></gpx>";
+            const std::string kml = "<?xml version=\"1.0\"?><kml><Placemark><Point><coordinates>"
+                                    "10,1</coordinates></Point></Placemark></kml>";
+            const wxString ext = psFileCommon::GetExtension(path);
+            ASSERT_TRUE(WriteFileBytes(path, ext == "gpx"   ? gpx
+                                             : ext == "kml" ? kml
+                                                            : std::string("1,10,P1\n")));
+            ASSERT_TRUE(frame->DoLoadPoints(path, false));
+        } else {
+            PressMap(-10, 20);
+        }
+        choosers.Cancel();
+        Command(ID_MENU_SAVE_POINTS);
+        ASSERT_FALSE(choosers.requests().empty());
+        EXPECT_EQ(choosers.requests().back().defaultFile, c.offered);
+        EXPECT_EQ(choosers.requests().back().filterIndex, c.filterIndex);
+    }
+}
+
+TEST_F(ChooserFolders, FinalisingAtExitWithTooFewSyncPoints)
+{
+    struct Case
+    {
+        const char* name;
+        SaveSyncChoice choice;
+        size_t choosers; // the sync-point list is still saved first
+    };
+    const Case cases[] = {
+        {"settings", SaveSyncChoice::SaveSettings, 0},
+        {"both", SaveSyncChoice::SaveBoth, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->syncUnsaved = false;
+        StartSync(FixturePicture(), folder.Path("Old map.jpg"));
+        AddSync(250, 125, 45, -90);
+        AddSync(750, 375, -45, 90);
+        const size_t asked = choosers.requests().size();
+        if (c.choosers)
+            choosers.Choose(folder.Path(wxString(c.name) + "-list.txt"));
+        dialogs.Sync(wxID_OK, c.choice);
+        log.Clear();
+        Command(wxID_EXIT);
+        ASSERT_TRUE(frame) << "the program stays open";
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Need more Sync Points."});
+        EXPECT_EQ(log.Statuses().back(), "Cancelled Exit");
+        EXPECT_EQ(choosers.requests().size() - asked, c.choosers) << "no settings chooser";
+        EXPECT_EQ(frame->syncPoints.size(), 2u);
+        EXPECT_EQ(frame->programMode, SyncMode);
+    }
+}

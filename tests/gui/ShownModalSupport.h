@@ -1,0 +1,261 @@
+#pragma once
+// Modal windows shown for real, as a user meets them: each message box,
+// dialog or file chooser that the code under test opens is left to open on
+// the screen, and a step of the test acts on it there (real keys with the
+// pointer over it, or its own response) once it is mapped.
+#include "MainFrameTraceSupport.h"
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <deque>
+#include <string>
+#include <functional>
+#include <vector>
+
+namespace shown {
+
+// GTK and GDK are only linked through wx: looked up at run time.
+template <class F> F Gtk(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// The modal window's rectangle on the screen; empty while it is not mapped.
+inline wxRect ScreenRect(wxDialog* dialog)
+{
+    using GetWindow = void* (*)(void*);
+    using IsMapped = int (*)(void*);
+    using Origin = int (*)(void*, int*, int*);
+    using Extent = int (*)(void*);
+    static const auto getWindow = Gtk<GetWindow>("gtk_widget_get_window");
+    static const auto mapped = Gtk<IsMapped>("gtk_widget_get_mapped");
+    static const auto origin = Gtk<Origin>("gdk_window_get_origin");
+    static const auto width = Gtk<Extent>("gdk_window_get_width");
+    static const auto height = Gtk<Extent>("gdk_window_get_height");
+    void* widget = dialog ? dialog->GetHandle() : nullptr;
+    if (!widget || !getWindow || !mapped || !origin || !width || !height || !mapped(widget))
+        return wxRect();
+    void* window = getWindow(widget);
+    if (!window)
+        return wxRect();
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    return wxRect(x, y, width(window), height(window));
+}
+
+// Answers a GTK dialog as its button of this response would (GTK_RESPONSE_*).
+inline void Respond(wxDialog* dialog, int response)
+{
+    using Response = void (*)(void*, int);
+    static const auto respond = Gtk<Response>("gtk_dialog_response");
+    if (respond && dialog->GetHandle())
+        respond(dialog->GetHandle(), response);
+}
+
+// The whole screen, as the user sees it now.
+inline bool SaveScreen(const wxString& name) { return SaveScreenPng(ScreenshotPath(name)); }
+
+// Real keys: the pointer rests over the window, which then takes them
+// (no window manager gives the focus).
+inline void PointAt(const wxRect& rect)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    wxYield();
+}
+
+inline void Key(int keyCode, int modifiers = wxMOD_NONE)
+{
+    wxUIActionSimulator sim;
+    sim.Char(keyCode, modifiers);
+    wxYield();
+}
+
+// A moment for the toolkit to catch up with typed keys.
+inline void Settle(long ms = 700)
+{
+    const wxLongLong until = wxGetLocalTimeMillis() + ms;
+    while (wxGetLocalTimeMillis() < until) {
+        wxMilliSleep(20);
+        wxYield();
+    }
+}
+
+inline void Type(const wxString& text)
+{
+    wxUIActionSimulator sim;
+    sim.Text(text.utf8_str());
+    wxYield();
+}
+
+} // namespace shown
+
+// A window manager on the test's display while it lives, as a user has one:
+// it gives the focus to a window that is shown and back to the frame when a
+// box on it closes (a bare display gives neither). Its files go into a
+// folder of the test's own.
+class ScopedWindowManager
+{
+public:
+    ScopedWindowManager()
+    {
+        if (!HaveTool("openbox"))
+            return;
+        const std::string home = dir.path().utf8_string();
+        std::vector<std::string> env;
+        for (const char* name : {"DISPLAY", "PATH", "LANG", "LC_ALL"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
+                                 "XDG_RUNTIME_DIR"})
+            env.push_back(std::string(name) + "=" + home);
+        std::vector<char*> envp;
+        for (std::string& entry : env)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        char program[] = "openbox";
+        char noSession[] = "--sm-disable";
+        char* argv[] = {program, noSession, nullptr};
+        if (posix_spawnp(&pid, "openbox", nullptr, nullptr, argv, envp.data()) != 0) {
+            pid = 0;
+            return;
+        }
+        running = WaitUntil([] { return ManagerName() != "unknown"; }, 5000);
+    }
+    ~ScopedWindowManager()
+    {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+    ScopedWindowManager(const ScopedWindowManager&) = delete;
+    ScopedWindowManager& operator=(const ScopedWindowManager&) = delete;
+
+    bool Running() const { return running; }
+
+    // The name the display's window manager gives itself ("unknown": none).
+    static wxString ManagerName()
+    {
+        using DefaultScreen = void* (*)();
+        using ManagerName = const char* (*)(void*);
+        static const auto screen = shown::Gtk<DefaultScreen>("gdk_screen_get_default");
+        static const auto name =
+            shown::Gtk<ManagerName>("gdk_x11_screen_get_window_manager_name");
+        wxYield();
+        const char* text = screen && name && screen() ? name(screen()) : nullptr;
+        return wxString::FromUTF8(text ? text : "unknown");
+    }
+
+private:
+    TempDir dir;
+    pid_t pid = 0;
+    bool running = false;
+};
+
+// Lets every modal window open for real while it lives, and runs the next
+// queued step on each one once it has been on the screen for a moment. A
+// window with no step left is closed by its close box and fails the test; so
+// is one still open after 20 seconds.
+class ShownModals : public wxModalDialogHook
+{
+public:
+    using Step = std::function<void(wxDialog* dialog, const wxRect& onScreen)>;
+
+    ShownModals()
+    {
+        ++UnexpectedDialogGuard::scripts(); // these windows are expected
+        Register();
+        timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
+        timer.Start(100);
+    }
+    ~ShownModals() override
+    {
+        timer.Stop();
+        Unregister();
+        --UnexpectedDialogGuard::scripts();
+        EXPECT_TRUE(steps.empty()) << steps.size() << " steps left";
+    }
+
+    void Then(Step step) { steps.push_back(std::move(step)); }
+
+    std::vector<wxString> titles; // of every window shown, in order
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        // GTK's file dialog passes here twice (its own showing and its dialog's).
+        for (const Open& entry : open)
+            if (entry.dialog == dialog)
+                return wxID_NONE;
+        open.push_back({dialog, wxGetLocalTimeMillis(), false});
+        titles.push_back(dialog->GetTitle());
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        open.erase(std::remove_if(open.begin(), open.end(),
+                                  [dialog](const Open& entry) { return entry.dialog == dialog; }),
+                   open.end());
+    }
+
+private:
+    struct Open
+    {
+        wxDialog* dialog;
+        wxLongLong since;
+        bool acted;
+    };
+
+    void Tick()
+    {
+        if (open.empty())
+            return;
+        Open& top = open.back();
+        const wxLongLong age = wxGetLocalTimeMillis() - top.since;
+        if (age > 20000) {
+            ADD_FAILURE() << "still open after 20 s: " << top.dialog->GetTitle();
+            Close(top.dialog);
+            return;
+        }
+        const wxRect rect = shown::ScreenRect(top.dialog);
+        if (top.acted || rect.IsEmpty() || age < 400)
+            return;
+        top.acted = true;
+        wxDialog* dialog = top.dialog;
+        if (steps.empty()) {
+            ADD_FAILURE() << "a window with no step: " << dialog->GetTitle();
+            Close(dialog);
+            return;
+        }
+        const Step step = steps.front();
+        steps.pop_front();
+        step(dialog, rect);
+    }
+    static void Close(wxDialog* dialog)
+    {
+        if (dialog->IsModal())
+            dialog->EndModal(wxID_CANCEL);
+        else
+            shown::Respond(dialog, -4); // GTK_RESPONSE_DELETE_EVENT
+    }
+
+    wxTimer timer;
+    std::vector<Open> open;
+    std::deque<Step> steps;
+};

@@ -10,7 +10,12 @@
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <algorithm>
 #include <utility>
+
+#ifdef __WXGTK3__
+#include <dlfcn.h>
+#endif
 
 namespace {
 class HtmlHelpService : public HelpService
@@ -103,6 +108,38 @@ HelpService* installedHelp = nullptr;
 Notifier* installedNotifier = nullptr;
 BrowserLauncher* installedBrowser = nullptr;
 } // namespace
+
+void PrepareFirstShow(wxWindow* topLevel)
+{
+#ifdef __WXGTK3__
+    // GTK's own functions, from the toolkit library the program already uses.
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using GetAllocation = void (*)(void*, Allocation*);
+    using SetAllocation = void (*)(void*, const Allocation*);
+    static const auto getAllocation =
+        reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto setAllocation =
+        reinterpret_cast<SetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    if (!topLevel || topLevel->IsShown() || !getAllocation || !setAllocation)
+        return;
+    void* widget = topLevel->GetHandle();
+    if (!widget)
+        return;
+    Allocation allocation{};
+    getAllocation(widget, &allocation);
+    if (allocation.width > 1 || allocation.height > 1)
+        return; // allocated already
+    const wxSize size = topLevel->GetSize();
+    allocation.width = std::max(size.x, 1);
+    allocation.height = std::max(size.y, 1);
+    setAllocation(widget, &allocation);
+#else
+    (void)topLevel;
+#endif
+}
 
 HelpService* InstalledHelpService() { return installedHelp; }
 HelpService* InstallHelpService(HelpService* service)

@@ -69,6 +69,14 @@ std::unique_ptr<BrowserLauncher> CreateBrowserLauncher();
 // (help books are zip archives); later calls do nothing.
 void RegisterArchiveFileSystem();
 
+// Call right before a top-level window is shown for the first time. Under a
+// window manager wxGTK realizes a new window in a placeholder allocation of
+// 2 x 1 pixels and GTK lays the menu bar and toolbar out in it at the first
+// show ("Negative content width", "extra_space >= 0"); this gives the window
+// its own size as its first allocation instead. Does nothing elsewhere, or
+// once the window has been allocated.
+void PrepareFirstShow(wxWindow* topLevel);
+
 // The animated busy cursor file when it exists and loads, else the stock wait cursor.
 wxCursor LoadBusyCursor(const wxString& cursorFile);
 

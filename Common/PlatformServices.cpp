@@ -1,9 +1,11 @@
 #include "PlatformServices.h"
 
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/log.h>
 #include <wx/notifmsg.h>
 #include <wx/utils.h>
@@ -11,6 +13,7 @@
 #include <wx/window.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #ifdef __WXGTK3__
@@ -18,6 +21,36 @@
 #endif
 
 namespace {
+// The help window opens at HelpWindowSize of its screen, centred on it.
+void SizeHelpWindowAtFirstShow(wxHtmlHelpFrame* frame)
+{
+    auto sized = std::make_shared<bool>(false); // once; later sizes are the user's
+    frame->Bind(wxEVT_SHOW, [frame, sized](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || *sized)
+            return;
+        *sized = true;
+        const int index = wxDisplay::GetFromWindow(frame);
+        const wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
+        frame->SetSize(HelpWindowSize(display.GetGeometry().GetSize()));
+        frame->CentreOnScreen();
+    });
+}
+
+class HelpController : public wxHtmlHelpController
+{
+public:
+    using wxHtmlHelpController::wxHtmlHelpController;
+
+protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+        SizeHelpWindowAtFirstShow(frame);
+        return frame;
+    }
+};
+
 class HtmlHelpService : public HelpService
 {
 public:
@@ -30,7 +63,7 @@ public:
             name.SetExt(ext);
             if (!name.FileExists())
                 continue;
-            auto opened = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+            auto opened = std::make_unique<HelpController>(wxHF_DEFAULT_STYLE);
             bool added = false;
             {
                 wxLogNull quiet; // a broken book is reported as false, not as a box
@@ -61,7 +94,7 @@ public:
     }
 
 private:
-    std::unique_ptr<wxHtmlHelpController> controller;
+    std::unique_ptr<HelpController> controller;
 };
 
 // One popup object for the whole run, so that each notice replaces the last.
@@ -108,6 +141,11 @@ HelpService* installedHelp = nullptr;
 Notifier* installedNotifier = nullptr;
 BrowserLauncher* installedBrowser = nullptr;
 } // namespace
+
+wxSize HelpWindowSize(const wxSize& screen)
+{
+    return wxSize(std::min(1000, screen.x * 3 / 4), std::min(800, screen.y * 3 / 4));
+}
 
 void PrepareFirstShow(wxWindow* topLevel)
 {

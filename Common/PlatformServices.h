@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/cursor.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -58,6 +59,10 @@ Notifier* InstalledNotifier();
 Notifier* InstallNotifier(Notifier* notifier);
 BrowserLauncher* InstalledBrowserLauncher();
 BrowserLauncher* InstallBrowserLauncher(BrowserLauncher* launcher);
+
+// The size the help window opens at on a screen of this size: three
+// quarters of it, at most 1000 x 800 (960 x 600 on 1280 x 800).
+wxSize HelpWindowSize(const wxSize& screen);
 
 // Help from an HTML help book (.hhp/.htb/.zip) beside the program, where the
 // Windows build uses a CHM file: the same name with the book's extension.

@@ -103,6 +103,7 @@ void AMGEntryDlg::OnInitDialog(wxInitDialogEvent& event)
     datum = GDA94;
     gda94Button->SetValue(true);
     mainSizer->Fit(this);
+    FitDialogToTitle(this);
     event.Skip();
 }
 

@@ -86,6 +86,7 @@ wxBEGIN_EVENT_TABLE(AboutDialog, wxDialog) EVT_INIT_DIALOG(AboutDialog::OnInitDi
     copyright = copyrightLine;
     CreateControls();
     SetTitle("About " + appName + "...");
+    FitDialogToTitle(this);
     timer = new wxTimer(this, ID_ABOUT_TIMER);
 }
 

@@ -136,6 +136,7 @@ void CitySelectDlg::OnInitDialog(wxInitDialogEvent& event)
 
     event.Skip();
     GetSizer()->Fit(this);
+    FitDialogToTitle(this);
 }
 
 void CitySelectDlg::FillList()

@@ -6,6 +6,7 @@
 #include <wx/button.h>
 #include <wx/msgdlg.h>
 #include <wx/sizer.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
@@ -53,6 +54,7 @@ wxStdDialogButtonSizer* CreateDialogButtons(wxDialog* dialog, int which, wxButto
     auto* sizer = new wxStdDialogButtonSizer;
     if (which & DialogOk) {
         auto* button = new wxButton(dialog, wxID_OK, wxEmptyString);
+        button->SetDefault(); // Enter presses it, also from a radio button
         sizer->AddButton(button);
         if (ok)
             *ok = button;
@@ -72,9 +74,32 @@ void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre)
     dialog->SetSizer(topSizer);
     dialog->Layout();
     topSizer->Fit(dialog);
+    FitDialogToTitle(dialog);
     if (centre)
         dialog->Centre(wxBOTH);
     dialog->SetIcon(LoadResourceIcon("programicon"));
+}
+
+int TitleBarWidth(const wxDialog* dialog)
+{
+    const wxString title = dialog->GetTitle();
+    if (title.empty())
+        return 0;
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    font.SetWeight(wxFONTWEIGHT_BOLD);
+    int width = 0, height = 0;
+    dialog->GetTextExtent(title, &width, &height, nullptr, nullptr, &font);
+    return width + kTitleBarRoom;
+}
+
+void FitDialogToTitle(wxDialog* dialog)
+{
+    const int width = TitleBarWidth(dialog);
+    const wxSize size = dialog->GetSize();
+    if (size.x < width) {
+        dialog->SetSize(width, size.y);
+        dialog->Layout();
+    }
 }
 
 wxFont BoldFontOf(const wxWindow* window)

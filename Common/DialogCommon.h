@@ -49,13 +49,26 @@ enum DialogButtons
     DialogOkCancel = DialogOk | DialogCancel
 };
 // A realized standard button sizer with the stock-labelled OK and/or Cancel
-// buttons; the created buttons are returned through ok and cancel.
+// buttons, OK the default button; the created buttons are returned through
+// ok and cancel.
 wxStdDialogButtonSizer* CreateDialogButtons(wxDialog* dialog, int which = DialogOkCancel,
                                             wxButton** ok = nullptr, wxButton** cancel = nullptr);
 
-// Sets the sizer, lays out, fits the dialog to its content, centres it over
-// its parent (when centre is set) and gives it the program icon.
+// Sets the sizer, lays out, fits the dialog to its content and its title,
+// centres it over its parent (when centre is set) and gives it the program
+// icon.
 void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre = true);
+
+// Room the window manager's title bar takes beside the title: the icon and
+// the window buttons.
+constexpr int kTitleBarRoom = 120;
+// The width a title bar needs to show the dialog's title whole: the title in
+// the bold system font (as title bars show it) and kTitleBarRoom; 0 without
+// a title.
+int TitleBarWidth(const wxDialog* dialog);
+// Widens the dialog to TitleBarWidth when it is narrower; call again after a
+// new fit or a new title.
+void FitDialogToTitle(wxDialog* dialog);
 
 // The window's font in bold.
 wxFont BoldFontOf(const wxWindow* window);

@@ -1,18 +1,56 @@
 #include "PlatformServices.h"
 
+#include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
 #include <wx/fs_arc.h>
 #include <wx/html/helpctrl.h>
+#include <wx/html/helpfrm.h>
 #include <wx/log.h>
 #include <wx/notifmsg.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 #include <wx/window.h>
 
+#include <algorithm>
+#include <memory>
 #include <utility>
 
+#ifdef __WXGTK3__
+#include <dlfcn.h>
+#endif
+
 namespace {
+// The help window opens at HelpWindowSize of its screen, centred on it.
+void SizeHelpWindowAtFirstShow(wxHtmlHelpFrame* frame)
+{
+    auto sized = std::make_shared<bool>(false); // once; later sizes are the user's
+    frame->Bind(wxEVT_SHOW, [frame, sized](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || *sized)
+            return;
+        *sized = true;
+        const int index = wxDisplay::GetFromWindow(frame);
+        const wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
+        frame->SetSize(HelpWindowSize(display.GetGeometry().GetSize()));
+        frame->CentreOnScreen();
+    });
+}
+
+class HelpController : public wxHtmlHelpController
+{
+public:
+    using wxHtmlHelpController::wxHtmlHelpController;
+
+protected:
+    wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
+    {
+        wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
+        SizeHelpWindowAtFirstShow(frame);
+        return frame;
+    }
+};
+
 class HtmlHelpService : public HelpService
 {
 public:
@@ -25,7 +63,7 @@ public:
             name.SetExt(ext);
             if (!name.FileExists())
                 continue;
-            auto opened = std::make_unique<wxHtmlHelpController>(wxHF_DEFAULT_STYLE);
+            auto opened = std::make_unique<HelpController>(wxHF_DEFAULT_STYLE);
             bool added = false;
             {
                 wxLogNull quiet; // a broken book is reported as false, not as a box
@@ -56,7 +94,7 @@ public:
     }
 
 private:
-    std::unique_ptr<wxHtmlHelpController> controller;
+    std::unique_ptr<HelpController> controller;
 };
 
 // One popup object for the whole run, so that each notice replaces the last.
@@ -103,6 +141,43 @@ HelpService* installedHelp = nullptr;
 Notifier* installedNotifier = nullptr;
 BrowserLauncher* installedBrowser = nullptr;
 } // namespace
+
+wxSize HelpWindowSize(const wxSize& screen)
+{
+    return wxSize(std::min(1000, screen.x * 3 / 4), std::min(800, screen.y * 3 / 4));
+}
+
+void PrepareFirstShow(wxWindow* topLevel)
+{
+#ifdef __WXGTK3__
+    // GTK's own functions, from the toolkit library the program already uses.
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using GetAllocation = void (*)(void*, Allocation*);
+    using SetAllocation = void (*)(void*, const Allocation*);
+    static const auto getAllocation =
+        reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
+    static const auto setAllocation =
+        reinterpret_cast<SetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    if (!topLevel || topLevel->IsShown() || !getAllocation || !setAllocation)
+        return;
+    void* widget = topLevel->GetHandle();
+    if (!widget)
+        return;
+    Allocation allocation{};
+    getAllocation(widget, &allocation);
+    if (allocation.width > 1 || allocation.height > 1)
+        return; // allocated already
+    const wxSize size = topLevel->GetSize();
+    allocation.width = std::max(size.x, 1);
+    allocation.height = std::max(size.y, 1);
+    setAllocation(widget, &allocation);
+#else
+    (void)topLevel;
+#endif
+}
 
 HelpService* InstalledHelpService() { return installedHelp; }
 HelpService* InstallHelpService(HelpService* service)

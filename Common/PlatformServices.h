@@ -1,5 +1,6 @@
 #pragma once
 #include <wx/cursor.h>
+#include <wx/gdicmn.h>
 #include <wx/string.h>
 
 #include <memory>
@@ -59,6 +60,10 @@ Notifier* InstallNotifier(Notifier* notifier);
 BrowserLauncher* InstalledBrowserLauncher();
 BrowserLauncher* InstallBrowserLauncher(BrowserLauncher* launcher);
 
+// The size the help window opens at on a screen of this size: three
+// quarters of it, at most 1000 x 800 (960 x 600 on 1280 x 800).
+wxSize HelpWindowSize(const wxSize& screen);
+
 // Help from an HTML help book (.hhp/.htb/.zip) beside the program, where the
 // Windows build uses a CHM file: the same name with the book's extension.
 std::unique_ptr<HelpService> CreateHelpService();
@@ -68,6 +73,14 @@ std::unique_ptr<BrowserLauncher> CreateBrowserLauncher();
 // Adds the zip archive handler to the toolkit's virtual file system once
 // (help books are zip archives); later calls do nothing.
 void RegisterArchiveFileSystem();
+
+// Call right before a top-level window is shown for the first time. Under a
+// window manager wxGTK realizes a new window in a placeholder allocation of
+// 2 x 1 pixels and GTK lays the menu bar and toolbar out in it at the first
+// show ("Negative content width", "extra_space >= 0"); this gives the window
+// its own size as its first allocation instead. Does nothing elsewhere, or
+// once the window has been allocated.
+void PrepareFirstShow(wxWindow* topLevel);
 
 // The animated busy cursor file when it exists and loads, else the stock wait cursor.
 wxCursor LoadBusyCursor(const wxString& cursorFile);

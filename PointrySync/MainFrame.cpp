@@ -84,6 +84,13 @@ bool MainFrame::CreateFrame()
     return true;
 }
 
+bool MainFrame::Show(bool show)
+{
+    if (show)
+        PrepareFirstShow(this);
+    return wxFrame::Show(show);
+}
+
 void MainFrame::OnShow(wxShowEvent& event)
 {
     if (event.IsShown()) {

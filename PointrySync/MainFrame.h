@@ -290,6 +290,7 @@ public:
 
     // ---- Life cycle (MainFrame.cpp)
     bool CreateFrame();
+    bool Show(bool show = true) override;
     void OnShow(wxShowEvent& event);
     void OnCharHook(wxKeyEvent& event);
     void OnFileExit(wxCommandEvent& event);
@@ -432,6 +433,12 @@ private:
     // The window's minimum: both sides whole side by side at the middle of
     // the window, and the toolbar of every mode.
     void FitMinimumSize();
+    // The window's minimum from the content's (minimumClientSize) and the
+    // room the window manager's frame, menu bar, toolbar and status bar take
+    // around it now; a window smaller than that grows to it. Not while
+    // maximised: the frame is another then.
+    void KeepMinimumSize();
+    wxSize minimumClientSize = wxDefaultSize;
     // The "World Coordinates:" row on one line, or its sync controls on a
     // second line below the coordinates.
     void ArrangeWorldRow(bool oneLine);

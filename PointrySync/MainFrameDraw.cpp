@@ -62,6 +62,9 @@ void MainFrame::OnRefresh(wxCommandEvent&)
 
 void MainFrame::OnSize(wxSizeEvent& event)
 {
+    // The frame around the content changes with the window manager's
+    // decorations and when the window is un-maximised.
+    KeepMinimumSize();
     Refresh(true);
     event.Skip();
 }

@@ -42,21 +42,63 @@ void MainFrame::OnSaveImage(wxCommandEvent& event)
     event.Skip();
 }
 
+namespace {
+// Keeps the errors logged while it lives (other records pass on), so that
+// they can be told after the answer.
+class HeldErrors : public wxLog
+{
+public:
+    HeldErrors() : previous(wxLog::SetActiveTarget(this)) {}
+    ~HeldErrors() override { Release(); }
+    HeldErrors(const HeldErrors&) = delete;
+    HeldErrors& operator=(const HeldErrors&) = delete;
+    // The errors, one paragraph each; the previous log target is back.
+    wxString Release()
+    {
+        if (active) {
+            wxLog::SetActiveTarget(previous);
+            active = false;
+        }
+        return wxJoin(errors, '\n', '\0').Trim();
+    }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
+    {
+        if (level <= wxLOG_Error)
+            errors.Add(text + "\n");
+        else if (previous)
+            previous->LogTextAtLevel(level, text);
+    }
+
+private:
+    wxLog* previous;
+    bool active = true;
+    wxArrayString errors;
+};
+} // namespace
+
 void MainFrame::OnCheckUpdate(wxCommandEvent& event)
 {
     wxLogStatus("");
     const ProgramInfo& program = Program();
     wxString published;
     bool found = false;
+    wxString failure;
     {
         AppBusyCursorScope busy;
+        HeldErrors held;
         found = CheckUpdates::GetVersion(program.appName, published);
+        failure = held.Release();
     }
     const CheckUpdates::Verdict verdict =
         found ? CheckUpdates::CompareVersions(published, program.version)
               : CheckUpdates::Verdict::NotANumber;
     if (verdict == CheckUpdates::Verdict::NotANumber) {
         wxLogMessage("No updates found.");
+        // The cause last: the log box shows the last record as its text.
+        if (!failure.empty())
+            wxLogError("%s", failure);
     } else if (verdict == CheckUpdates::Verdict::UpToDate) {
         wxLogMessage("%s is up to date.", program.appName);
     } else {

@@ -195,7 +195,6 @@ void MainFrame::FitMinimumSize()
     // leaves both sides whole.
     splitter->SetMinSize(wxSize(2 * sideWidth + splitter->GetSashSize() + 2 * splitter->GetBorderSize(),
                                 sideHeight));
-    SetMinSize(wxDefaultSize);
     // The toolbar whole in every mode: measured with each mode's controls.
     int toolBarWidth = 0;
     if (toolBar) {
@@ -206,10 +205,28 @@ void MainFrame::FitMinimumSize()
             toolBarWidth = std::max(toolBarWidth, toolBar->GetBestSize().x);
         }
     }
-    const wxSize least = GetBestSize();
-    SetMinSize(wxSize(std::max(least.x, toolBarWidth), least.y));
+    const wxSize least = GetSizer()->GetMinSize();
+    minimumClientSize = wxSize(std::max(least.x, toolBarWidth), least.y);
+    KeepMinimumSize();
     ArrangeWorldRowForWidth();
     mapSidePanel->Layout();
+}
+
+void MainFrame::KeepMinimumSize()
+{
+    if (minimumClientSize == wxDefaultSize || IsMaximized())
+        return;
+    const wxSize client = GetClientSize();
+    if (client.x <= 0 || client.y <= 0)
+        return; // not laid out yet
+    const wxSize minimum = minimumClientSize + (GetSize() - client);
+    if (GetMinSize() != minimum)
+        SetMinSize(minimum);
+    wxSize size = GetSize();
+    if (size.x < minimum.x || size.y < minimum.y) {
+        size.IncTo(minimum);
+        SetSize(size);
+    }
 }
 
 void MainFrame::BuildContent()

@@ -11,6 +11,7 @@
 
 #include <wx/sizer.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -112,7 +113,11 @@ TEST(DialogKeys, DialogsShareThePatternAndOwnDistinctIds)
         EXPECT_TRUE(dialog->GetIcon().IsOk());
         EXPECT_FALSE(dialog->HasFlag(wxRESIZE_BORDER));
         EXPECT_NE(dialog->FindWindow(wxID_CANCEL), nullptr);
-        EXPECT_EQ(dialog->GetClientSize(), dialog->GetSizer()->GetMinSize());
+        // Fitted to the content, and wide enough for the title bar's title.
+        const wxSize content = dialog->GetSizer()->GetMinSize();
+        EXPECT_EQ(dialog->GetClientSize().y, content.y);
+        EXPECT_EQ(dialog->GetSize().x, std::max(dialog->ClientToWindowSize(content).x,
+                                                TitleBarWidth(dialog.get())));
     }
     int globe = 0, saveSync = 0;
     std::set<wxWindowID> seen;

@@ -4,6 +4,7 @@
 #include "BusyCursor.h"
 #include "CheckUpdatesCurl.h"
 #include "LocalServers.h"
+#include "MainApp.h"
 #include "MainFrameTestSupport.h"
 #include "PanelTestSupport.h"
 #include "PlatformServices.h"
@@ -14,6 +15,7 @@
 #include <wx/filefn.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
+#include <wx/stattext.h>
 #include <wx/testing.h>
 
 #include <cstring>
@@ -429,6 +431,7 @@ protected:
     {
         std::vector<SeenBox> boxes;
         std::vector<wxString> errors, messages, statuses;
+        wxString last; // the last record that is not a status text
     };
     // Runs the Help menu command against the base address, answering an
     // offer with `answer`.
@@ -444,6 +447,9 @@ protected:
         }
         outcome.errors = log.Errors();
         outcome.messages = log.Messages();
+        for (const ScopedLogRecorder::Entry& entry : log.entries())
+            if (entry.level != wxLOG_Status)
+                outcome.last = entry.text;
         outcome.statuses = log.Statuses();
         EXPECT_FALSE(wxIsBusy());
         return outcome;
@@ -465,7 +471,9 @@ protected:
     }
     static std::vector<wxString> NetworkErrors(CURLcode code, const wxString& base)
     {
-        return {curl_easy_strerror(code), "Network Error!\n\nURL:\n" + base + "/soft/versions.txt"};
+        // One record, told after "No updates found.", so that the box shows it.
+        return {wxString(curl_easy_strerror(code)) + "\n\nNetwork Error!\n\nURL:\n" + base +
+                "/soft/versions.txt"};
     }
 
     ScopedNoProxy noProxy;
@@ -578,6 +586,7 @@ TEST_F(MainFrameUpdateCheck, NetworkFailuresGiveCurlsTextThenNoUpdates)
     Outcome outcome = Check(closed);
     EXPECT_EQ(outcome.errors, NetworkErrors(CURLE_COULDNT_CONNECT, closed));
     EXPECT_EQ(outcome.messages, NoUpdates);
+    EXPECT_EQ(outcome.last, outcome.errors.at(0)) << "the cause comes last";
 
     // HTTPS with a certificate nobody vouches for.
     TempDir certs;
@@ -606,4 +615,68 @@ TEST_F(MainFrameUpdateCheck, StalledServerEndsByTheTimeOut)
     EXPECT_EQ(outcome.errors, NetworkErrors(CURLE_OPERATION_TIMEDOUT, server.BaseUrl()));
     EXPECT_EQ(outcome.messages, NoUpdates);
     EXPECT_EQ(server.Requests().size(), 1u);
+}
+
+namespace {
+// Texts of the shown static texts under the window.
+void ShownTexts(wxWindow* parent, std::vector<wxString>& texts)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (!child->IsShown())
+            continue;
+        if (dynamic_cast<wxStaticText*>(child))
+            texts.push_back(child->GetLabel());
+        ShownTexts(child, texts);
+    }
+}
+
+// Keeps what the next really shown dialog shows, saves its screenshot and
+// closes it.
+class ShownDialogWatch : public wxModalDialogHook
+{
+public:
+    ShownDialogWatch() { Register(); }
+    ~ShownDialogWatch() override { Unregister(); }
+    std::vector<wxString> texts;
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        ++shown;
+        dialog->CallAfter([this, dialog] {
+            for (int i = 0; i < 10; ++i) {
+                wxMilliSleep(30);
+                PumpEvents();
+            }
+            ShownTexts(dialog, texts);
+            SaveWindowPng(dialog, ScreenshotPath("update-check-network-error"));
+            dialog->EndModal(wxID_OK);
+        });
+        return wxID_NONE; // shown for real
+    }
+    void Exit(wxDialog*) override {}
+};
+} // namespace
+
+TEST_F(MainFrameUpdateCheck, TheBoxShowsTheNetworkErrorAsItsText)
+{
+    const wxString closed = wxString::Format("http://127.0.0.1:%d", ClosedLoopbackPort());
+    ScopedEnv env(CheckUpdates::BaseUrlVariable, closed.utf8_str());
+    MyLogGui gui;
+    wxLog* previous = wxLog::SetActiveTarget(&gui);
+    ShownDialogWatch watch;
+    window->Show();
+    PumpEvents();
+    Command(window, ID_MENU_CHECK_UPDATES);
+    gui.Flush(); // as at the next idle time
+    wxLog::SetActiveTarget(previous);
+    EXPECT_EQ(watch.shown, 1);
+    wxString visible;
+    for (const wxString& text : watch.texts)
+        visible += text + "\n";
+    EXPECT_NE(visible.find(curl_easy_strerror(CURLE_COULDNT_CONNECT)), wxString::npos) << visible;
+    EXPECT_NE(visible.find("Network Error!"), wxString::npos) << visible;
+    EXPECT_EQ(visible.find("No updates found."), wxString::npos)
+        << "under the collapsed details: " << visible;
 }

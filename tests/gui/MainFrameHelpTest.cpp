@@ -10,6 +10,7 @@
 #include "PlatformServices.h"
 #include "SaveSyncDlg.h"
 
+#include <wx/display.h>
 #include <wx/html/helpfrm.h>
 #include <wx/html/helpwnd.h>
 #include <wx/html/htmlwin.h>
@@ -337,4 +338,50 @@ TEST_F(MainFrameHelpTest, CommandsKeepTheTopicOfTheirDialogWhileItIsShown)
         EXPECT_EQ(during, HelpTopic::GlobeView) << answer;
         EXPECT_EQ(window->helpTopic, HelpTopic::None) << answer;
     }
+}
+
+TEST(HelpWindowSize, ThreeQuartersOfTheScreenAtMost1000By800)
+{
+    const struct
+    {
+        wxSize screen, window;
+    } cases[] = {
+        {{1280, 800}, {960, 600}},   {{1600, 1000}, {1000, 750}}, {{1920, 1200}, {1000, 800}},
+        {{1280, 1024}, {960, 768}},  {{800, 600}, {600, 450}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HelpWindowSize(c.screen), c.window) << c.screen.x << "x" << c.screen.y;
+}
+
+TEST_F(MainFrameHelpTest, F1OpensTheHelpWindowAtThreeQuartersOfTheScreen)
+{
+    std::unique_ptr<HelpService> book = CreateHelpService();
+    ASSERT_TRUE(book->Open(BuiltProgramFile("Pointry-Sync")));
+    InstallHelpService(book.get());
+    MainFrame* window = Make();
+    window->Show();
+    PumpEvents();
+    // F1 in the main window with no dialog open: the contents page.
+    SendCharHook(window, WXK_F1);
+    PumpEvents();
+    wxHtmlHelpFrame* opened = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* helpFrame = dynamic_cast<wxHtmlHelpFrame*>(w))
+            if (helpFrame->IsShown() && !helpFrame->IsBeingDeleted())
+                opened = helpFrame;
+    ASSERT_NE(opened, nullptr);
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_EQ(opened->GetSize(), HelpWindowSize(screen.GetSize()));
+    const wxRect placed = opened->GetRect();
+    EXPECT_NEAR(placed.x + placed.width / 2, screen.x + screen.width / 2, 2) << "centred";
+    EXPECT_NEAR(placed.y + placed.height / 2, screen.y + screen.height / 2, 2) << "centred";
+    for (int i = 0; i < 20; ++i) {
+        wxMilliSleep(20);
+        PumpEvents();
+    }
+    EXPECT_TRUE(SaveWindowPng(opened, ScreenshotPath("help-window")));
+    InstallHelpService(&help);
+    book->Quit();
+    book.reset();
+    PumpEvents();
 }

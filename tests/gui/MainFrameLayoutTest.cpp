@@ -3,8 +3,10 @@
 // pictures and a screenshot at 1280 x 800.
 #include "MainFrameTestSupport.h"
 #include "MainFrameTraceSupport.h"
+#include "Preferences.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -12,8 +14,13 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <clocale>
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -366,4 +373,178 @@ TEST_F(MainFrameLayoutModes, PanelButtonsFollowTheirRulesWhenTheWindowIsIdle)
         EXPECT_EQ(frame->finalizeButton->IsEnabled(), c.finalize);
         frame->UnloadImage();
     }
+}
+
+// ---- Under a window manager (title bars, frame extents, maximising), as a
+// user starts the program.
+
+namespace {
+// Everything written to the process's standard error while it lives
+// (GTK writes its warnings there), kept in a file of its own folder.
+class ScopedStderrCapture
+{
+public:
+    ScopedStderrCapture()
+    {
+        std::fflush(stderr);
+        saved = dup(2);
+        const int file = open(dir.Path("stderr.txt").utf8_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (file >= 0) {
+            dup2(file, 2);
+            close(file);
+        }
+    }
+    ~ScopedStderrCapture() { Finish(); }
+    std::string Finish()
+    {
+        if (saved >= 0) {
+            std::fflush(stderr);
+            dup2(saved, 2);
+            close(saved);
+            saved = -1;
+        }
+        return ReadFileBytes(dir.Path("stderr.txt"));
+    }
+
+private:
+    TempDir dir;
+    int saved = -1;
+};
+
+// The lines of the text that GTK wrote ("(prog:pid): Gtk-WARNING **: ...").
+std::vector<std::string> ToolkitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        for (const char* domain : {"Gtk-", "Gdk-", "GLib-"})
+            if (line.find(domain) != std::string::npos) {
+                lines.push_back(line);
+                break;
+            }
+        start = end + 1;
+    }
+    return lines;
+}
+
+class MainFrameLayoutUnderWindowManager : public MainFrameTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("POINTRY_WINDOW_MANAGER"))
+            GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
+        MainFrameTest::SetUp();
+    }
+    void StorePreferences(const std::string& text)
+    {
+        const wxFileName file = PreferencesFile();
+        ASSERT_TRUE(wxFileName::Mkdir(file.GetPath(), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+        ASSERT_TRUE(WriteFileBytes(file.GetFullPath(), text));
+    }
+    // Shows the window as the program does and waits until the window
+    // manager has placed it (and maximised it when asked to).
+    MainFrame* ShowAsAtStart()
+    {
+        MainFrame* w = Make();
+        const bool maximise = w->maximised;
+        w->Show();
+        EXPECT_TRUE(WaitUntil([&] { return w->IsShownOnScreen() && w->IsMaximized() == maximise; },
+                              5000));
+        Settle(w);
+        return w;
+    }
+    // Lets the window manager's and the toolkit's size changes run out.
+    static void Settle(wxWindow* w)
+    {
+        wxSize last;
+        for (int still = 0, i = 0; still < 10 && i < 400; ++i) {
+            wxMilliSleep(10);
+            PumpEvents();
+            still = w->GetSize() == last ? still + 1 : 0;
+            last = w->GetSize();
+        }
+    }
+    static void ExpectTheLayoutWhole(MainFrame* w)
+    {
+        const wxSize size = w->GetSize();
+        const wxSize least = w->GetMinSize();
+        EXPECT_GE(size.x, least.x);
+        EXPECT_GE(size.y, least.y);
+        for (wxWindow* panel : {static_cast<wxWindow*>(w->mapPanel),
+                                static_cast<wxWindow*>(w->imagePanel)}) {
+            EXPECT_GE(panel->GetSize().x, 400);
+            EXPECT_GE(panel->GetSize().y, 400);
+        }
+        for (const std::string& control : CutControls(w))
+            ADD_FAILURE() << control;
+    }
+};
+} // namespace
+
+TEST_F(MainFrameLayoutUnderWindowManager, FirstRunWindowUnMaximisedHoldsItsLayout)
+{
+    // No preferences yet: the window starts maximised.
+    MainFrame* w = ShowAsAtStart();
+    EXPECT_TRUE(w->IsMaximized());
+    w->Maximize(false);
+    ASSERT_TRUE(WaitUntil([&] { return !w->IsMaximized(); }, 5000));
+    Settle(w);
+    SCOPED_TRACE(testing::Message() << "un-maximised " << w->GetSize().x << "x" << w->GetSize().y
+                                    << ", minimum " << w->GetMinSize().x << "x"
+                                    << w->GetMinSize().y);
+    ExpectTheLayoutWhole(w);
+    SaveWindowPng(w, ScreenshotPath("first-run-unmaximised"));
+
+    // The minimum itself holds the layout, in every mode.
+    for (const int mode : {int(SyncMode), int(TraceMode), int(MapOnlyMode)}) {
+        SCOPED_TRACE(ProgramModeNames[mode]);
+        w->DoModeChange(mode);
+        w->SetSize(w->GetMinSize());
+        Settle(w);
+        EXPECT_EQ(w->GetSize(), w->GetMinSize());
+        ExpectTheLayoutWhole(w);
+    }
+}
+
+TEST_F(MainFrameLayoutUnderWindowManager, SavedSizeBelowTheMinimumIsNotRestored)
+{
+    StorePreferences("[INIT]\nMAX=0\nLAST_X=300\nLAST_Y=200\n");
+    MainFrame* w = ShowAsAtStart();
+    EXPECT_FALSE(w->IsMaximized());
+    ExpectTheLayoutWhole(w);
+}
+
+// wxGTK defers only the first show of a process's first frame until the
+// window manager has told the frame's extents, which is when GTK complained:
+// this suite runs in a process of its own (CTest runs each suite so) and
+// shows the first frame there.
+class MainFrameStartUnderWindowManager : public MainFrameLayoutUnderWindowManager
+{
+};
+
+TEST_F(MainFrameStartUnderWindowManager, StartAndModeChangesWriteNoToolkitMessages)
+{
+    ScopedStderrCapture capture;
+    MainFrame* w = ShowAsAtStart();
+    // Every mode through the toolbar's choice, from every other.
+    for (const int mode : {SyncMode, TraceMode, MapOnlyMode, TraceMode, SyncMode, MapOnlyMode}) {
+        w->modeChoice->SetSelection(mode);
+        wxCommandEvent choice(wxEVT_CHOICE, ID_MODE_CHOICE);
+        choice.SetEventObject(w->modeChoice);
+        choice.SetInt(mode);
+        w->modeChoice->GetEventHandler()->ProcessEvent(choice);
+        Settle(w);
+        EXPECT_EQ(w->programMode, mode);
+    }
+    // And back to a window of its own size.
+    w->Maximize(false);
+    Settle(w);
+    const std::string written = capture.Finish();
+    for (const std::string& line : ToolkitLines(written))
+        ADD_FAILURE() << line;
 }

@@ -1,12 +1,19 @@
 // The map type dialog: every preset, the button it shows and the type OK returns.
 #include "MapTypeDlg.h"
+#include "DialogCommon.h"
 #include "DialogTestSupport.h"
 #include "SyncoraSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/radiobut.h>
+#include <wx/settings.h>
 #include <wx/statbox.h>
+#include <wx/uiaction.h>
 
 namespace {
 wxRadioButton* Selected(MapTypeDlg& dialog)
@@ -115,4 +122,86 @@ TEST(MapTypeDlg, TheChosenButtonDecidesAndCancelKeepsThePreset)
                   wxID_CANCEL);
         EXPECT_EQ(cancelled.mapType, 7);
     }
+}
+
+namespace {
+// Presses a key as the user does (through the X server), with the pointer
+// over the dialog so that the key reaches it.
+void PressKey(wxDialog* dialog, int key)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(dialog->GetScreenRect().GetBottomRight() - wxPoint(3, 3));
+    PumpEvents();
+    sim.Char(key);
+}
+} // namespace
+
+TEST(MapTypeDlg, TheTitleBarHasRoomForTheWholeTitle)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    MapTypeDlg dialog(host.get(), wxID_ANY, "Confirm Map Type");
+    wxFont bold = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
+    bold.SetWeight(wxFONTWEIGHT_BOLD);
+    int titleWidth = 0, titleHeight = 0;
+    dialog.GetTextExtent("Confirm Map Type", &titleWidth, &titleHeight, nullptr, nullptr, &bold);
+    EXPECT_EQ(TitleBarWidth(&dialog), titleWidth + kTitleBarRoom);
+    EXPECT_GE(dialog.GetSize().x, titleWidth + kTitleBarRoom)
+        << "the title bar would shorten \"Confirm Map Type\"";
+    EXPECT_EQ(RunModal(&dialog,
+                       [&] {
+                           EXPECT_GE(dialog.GetSize().x, titleWidth + kTitleBarRoom);
+                           // The content follows the wider window.
+                           EXPECT_EQ(dialog.flatmapButton->GetParent()->GetSize().x,
+                                     dialog.GetClientSize().x - 20);
+                           ClickButton(&dialog, wxID_CANCEL);
+                       }),
+              wxID_CANCEL);
+}
+
+TEST(MapTypeDlg, EnterOnARadioButtonPressesOK)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    MapTypeDlg dialog(host.get(), wxID_ANY, "Confirm Map Type");
+    EXPECT_EQ(dialog.GetDefaultItem(), dialog.FindWindow(wxID_OK));
+    dialog.mapType = SyncMapType::Flatmap;
+    const int code = RunModal(&dialog, [&] {
+        dialog.mercatorButton->SetValue(true);
+        dialog.mercatorButton->SetFocus();
+        PumpEvents();
+        ASSERT_EQ(wxWindow::FindFocus(), dialog.mercatorButton);
+        PressKey(&dialog, WXK_RETURN);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_EQ(dialog.mapType, SyncMapType::Mercator) << "through OnOK";
+}
+
+TEST(MapTypeDlgUnderWindowManager, ShownWithItsTitleBar)
+{
+    if (!std::getenv("POINTRY_WINDOW_MANAGER"))
+        GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
+    HostPtr host = MakeHost();
+    host->Show();
+    MapTypeDlg dialog(host.get(), wxID_ANY, "Confirm Map Type");
+    EXPECT_EQ(RunModal(&dialog,
+                       [&] {
+                           SettleForScreenshot();
+                           SettleForScreenshot();
+                           // The window with the window manager's frame around it.
+                           const wxRect inner = dialog.GetScreenRect();
+                           const wxRect outer(inner.x - 8, inner.y - 32, inner.width + 16,
+                                              inner.height + 40);
+                           wxBitmap shot(outer.width, outer.height);
+                           {
+                               wxMemoryDC memory(shot);
+                               wxScreenDC screen;
+                               memory.Blit(0, 0, outer.width, outer.height, &screen, outer.x,
+                                           outer.y);
+                           }
+                           EXPECT_TRUE(SaveBitmapPng(shot, ScreenshotPath("map-type-title-bar")));
+                           EXPECT_GE(dialog.GetSize().x, TitleBarWidth(&dialog));
+                           ClickButton(&dialog, wxID_OK);
+                       }),
+              wxID_OK);
 }

@@ -1,5 +1,6 @@
 // The radio choice dialog: preset, shown and returned index.
 #include "RadioChoiceDlg.h"
+#include "DialogCommon.h"
 #include "DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/uiaction.h>
 
 namespace {
 const wxString kCircleChoices[] = {"Circle on Trace Image", "Circle on Globe (distance circle)",
@@ -89,4 +91,29 @@ TEST(RadioChoiceDlg, CancelEscAndCloseLeaveTheSelection)
         EXPECT_EQ(code, wxID_CANCEL);
         EXPECT_EQ(dialog->selection, 1);
     }
+}
+
+TEST(RadioChoiceDlg, WideEnoughForItsTitleAndEnterInTheChoicesPressesOK)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    const wxString arcChoices[] = {"Circular Arc on Trace Image",
+                                   "Circular Arc on Globe (distance circle)",
+                                   "Circular Arc from satellite viewpoint"};
+    RadioChoiceDlg dialog(host.get(), 3, arcChoices, "Add Three point Circular Arc:",
+                          "Where does the curve look like the Arc of a Circle?");
+    EXPECT_GE(dialog.GetSize().x, TitleBarWidth(&dialog));
+    EXPECT_GT(TitleBarWidth(&dialog), kTitleBarRoom);
+    EXPECT_EQ(dialog.GetDefaultItem(), dialog.okButton);
+    const int code = RunModal(&dialog, [&] {
+        dialog.radioBox->SetSelection(2);
+        dialog.radioBox->SetFocus();
+        PumpEvents();
+        wxUIActionSimulator sim;
+        sim.MouseMove(dialog.GetScreenRect().GetBottomRight() - wxPoint(3, 3));
+        PumpEvents();
+        sim.Char(WXK_RETURN);
+    });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_EQ(dialog.selection, 2);
 }

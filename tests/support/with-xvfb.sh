@@ -7,7 +7,8 @@ for arg in "$@"; do
 done
 command -v Xvfb >/dev/null || { echo "with-xvfb.sh: Xvfb is not installed" >&2; exit 1; }
 tmp=$(mktemp -d)
-trap 'kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
+wm=""
+trap '[ -n "$wm" ] && { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; }; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 200); do
@@ -17,6 +18,22 @@ for _ in $(seq 1 200); do
 done
 [ -s "$tmp/display" ] || { echo "with-xvfb.sh: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$tmp/display")"
+# POINTRY_WINDOW_MANAGER=openbox: the display gets a window manager too
+# (title bars, maximising, frame extents), ready before the tests start.
+if [ -n "${POINTRY_WINDOW_MANAGER:-}" ]; then
+  for tool in "$POINTRY_WINDOW_MANAGER" xprop; do
+    command -v "$tool" >/dev/null || { echo "with-xvfb.sh: $tool is not installed" >&2; exit 1; }
+  done
+  "$POINTRY_WINDOW_MANAGER" >"$tmp/wm.log" 2>&1 &
+  wm=$!
+  for _ in $(seq 1 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    kill -0 "$wm" 2>/dev/null || { cat "$tmp/wm.log" >&2; exit 1; }
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" ||
+    { echo "with-xvfb.sh: $POINTRY_WINDOW_MANAGER did not start" >&2; exit 1; }
+fi
 # No GTK animations: a control shows its new state (enabled, disabled) at
 # once, so screenshots show what the program set, not a fade half-way.
 mkdir -p "$tmp/config/gtk-3.0"

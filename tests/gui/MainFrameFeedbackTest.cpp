@@ -45,7 +45,7 @@ wxString ChooserFilterName(wxDialog* chooser)
 
 // The frame as shown, its status texts going to its status bar and its
 // errors into real boxes, as in the program.
-struct ShownFeedbackTest : SyncFixture
+struct ShownFeedbackUnderWindowManager : SyncFixture
 {
     wxLog* previousLog = nullptr;
     int childFocus = 0;
@@ -53,8 +53,8 @@ struct ShownFeedbackTest : SyncFixture
     void SetUp() override
     {
         // A window manager gives the focus back to the frame when a box closes.
-        manager = std::make_unique<ScopedWindowManager>();
-        ASSERT_TRUE(manager->Running()) << "openbox is needed to give the focus back";
+        if (!std::getenv("POINTRY_WINDOW_MANAGER"))
+            GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
         SyncFixture::SetUp();
         // The manager frames and places the window after it is shown.
         WaitUntil([this] { return frame->IsActive(); }, 5000);
@@ -82,10 +82,7 @@ struct ShownFeedbackTest : SyncFixture
         delete wxLog::SetActiveTarget(previousLog);
         wxTheApp->SetTopWindow(nullptr);
         SyncFixture::TearDown();
-        manager.reset();
     }
-
-    std::unique_ptr<ScopedWindowManager> manager;
 
     wxString Status() const { return frame->statusBar->GetStatusText(0); }
 
@@ -120,7 +117,7 @@ struct ShownFeedbackTest : SyncFixture
 
 } // namespace
 
-TEST_F(ShownFeedbackTest, StatusTextsStayWhenTheFocusComesBackFromTheCommandsOwnBox)
+TEST_F(ShownFeedbackUnderWindowManager, StatusTextsStayWhenTheFocusComesBackFromTheCommandsOwnBox)
 {
     struct Case
     {
@@ -191,7 +188,7 @@ TEST_F(ShownFeedbackTest, StatusTextsStayWhenTheFocusComesBackFromTheCommandsOwn
     }
 }
 
-TEST_F(ShownFeedbackTest, FinalisingAtExitWithTooFewSyncPointsSaysWhyAndStaysOpen)
+TEST_F(ShownFeedbackUnderWindowManager, FinalisingAtExitWithTooFewSyncPointsSaysWhyAndStaysOpen)
 {
     StartSync(FixturePicture(), folder.Path("Old map.jpg"));
     AddSync(250, 125, 45, -90);
@@ -256,7 +253,7 @@ TEST_F(ShownFeedbackTest, FinalisingAtExitWithTooFewSyncPointsSaysWhyAndStaysOpe
     EXPECT_TRUE(frame->imageLoaded);
 }
 
-TEST_F(ShownFeedbackTest, OpenChooserRemembersTheFolderOfATypedPath)
+TEST_F(ShownFeedbackUnderWindowManager, OpenChooserRemembersTheFolderOfATypedPath)
 {
     // The real GTK chooser browses the remembered folder; the file is typed
     // in another one.
@@ -283,7 +280,7 @@ TEST_F(ShownFeedbackTest, OpenChooserRemembersTheFolderOfATypedPath)
     EXPECT_EQ(Status(), "Loaded Trace Point List");
 }
 
-TEST_F(ShownFeedbackTest, SaveChooserOffersTheListsOwnNameUnderItsFilter)
+TEST_F(ShownFeedbackUnderWindowManager, SaveChooserOffersTheListsOwnNameUnderItsFilter)
 {
     struct Case
     {

@@ -15,9 +15,6 @@
 #include <wx/utils.h>
 
 #include <dlfcn.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -103,70 +100,6 @@ inline void Type(const wxString& text)
 }
 
 } // namespace shown
-
-// A window manager on the test's display while it lives, as a user has one:
-// it gives the focus to a window that is shown and back to the frame when a
-// box on it closes (a bare display gives neither). Its files go into a
-// folder of the test's own.
-class ScopedWindowManager
-{
-public:
-    ScopedWindowManager()
-    {
-        if (!HaveTool("openbox"))
-            return;
-        const std::string home = dir.path().utf8_string();
-        std::vector<std::string> env;
-        for (const char* name : {"DISPLAY", "PATH", "LANG", "LC_ALL"})
-            if (const char* value = std::getenv(name))
-                env.push_back(std::string(name) + "=" + value);
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_DATA_HOME",
-                                 "XDG_RUNTIME_DIR"})
-            env.push_back(std::string(name) + "=" + home);
-        std::vector<char*> envp;
-        for (std::string& entry : env)
-            envp.push_back(entry.data());
-        envp.push_back(nullptr);
-        char program[] = "openbox";
-        char noSession[] = "--sm-disable";
-        char* argv[] = {program, noSession, nullptr};
-        if (posix_spawnp(&pid, "openbox", nullptr, nullptr, argv, envp.data()) != 0) {
-            pid = 0;
-            return;
-        }
-        running = WaitUntil([] { return ManagerName() != "unknown"; }, 5000);
-    }
-    ~ScopedWindowManager()
-    {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            int status = 0;
-            waitpid(pid, &status, 0);
-        }
-    }
-    ScopedWindowManager(const ScopedWindowManager&) = delete;
-    ScopedWindowManager& operator=(const ScopedWindowManager&) = delete;
-
-    bool Running() const { return running; }
-
-    // The name the display's window manager gives itself ("unknown": none).
-    static wxString ManagerName()
-    {
-        using DefaultScreen = void* (*)();
-        using ManagerName = const char* (*)(void*);
-        static const auto screen = shown::Gtk<DefaultScreen>("gdk_screen_get_default");
-        static const auto name =
-            shown::Gtk<ManagerName>("gdk_x11_screen_get_window_manager_name");
-        wxYield();
-        const char* text = screen && name && screen() ? name(screen()) : nullptr;
-        return wxString::FromUTF8(text ? text : "unknown");
-    }
-
-private:
-    TempDir dir;
-    pid_t pid = 0;
-    bool running = false;
-};
 
 // Lets every modal window open for real while it lives, and runs the next
 // queued step on each one once it has been on the screen for a moment. A

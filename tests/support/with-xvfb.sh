@@ -24,7 +24,10 @@ if [ -n "${POINTRY_WINDOW_MANAGER:-}" ]; then
   for tool in "$POINTRY_WINDOW_MANAGER" xprop; do
     command -v "$tool" >/dev/null || { echo "with-xvfb.sh: $tool is not installed" >&2; exit 1; }
   done
-  "$POINTRY_WINDOW_MANAGER" >"$tmp/wm.log" 2>&1 &
+  # Its own files go into the display's folder, never into the user's home.
+  mkdir -p "$tmp/wm"
+  HOME="$tmp/wm" XDG_CONFIG_HOME="$tmp/wm" XDG_CACHE_HOME="$tmp/wm" XDG_DATA_HOME="$tmp/wm" \
+    XDG_RUNTIME_DIR="$tmp/wm" "$POINTRY_WINDOW_MANAGER" --sm-disable >"$tmp/wm.log" 2>&1 &
   wm=$!
   for _ in $(seq 1 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break

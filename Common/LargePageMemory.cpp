@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -124,6 +125,13 @@ constexpr int TouchThreads = 4;
 #define MADV_POPULATE_WRITE 23
 #endif
 
+// POINTRY_NO_WARMING=1: no helper threads make memory ready; it is first
+// touched where it is used (to measure what they save).
+const bool NoWarming = [] {
+    const char* value = std::getenv("POINTRY_NO_WARMING");
+    return value && std::string(value) == "1";
+}();
+
 const size_t PageSize = [] {
     const long size = sysconf(_SC_PAGESIZE);
     return size > 0 ? static_cast<size_t>(size) : size_t(4096);
@@ -221,6 +229,10 @@ struct Warmer
         stop = draining = failed = false;
         treeMapped = 0;
         expectedTree = expectedTreeBytes;
+        if (NoWarming) {
+            failed = true;
+            return;
+        }
         const size_t textPart = expectedText > BlockSize / 4 ? RoundUp(expectedText, HugePage) : 0;
         const size_t treePart = RoundUp(expectedTree, BlockSize);
         if (char* reserve = textPart + treePart > 0 ? MapBlock(textPart + treePart) : nullptr) {
@@ -603,6 +615,8 @@ void TouchInParallel(void* memory, size_t size)
         if (whole > 0)
             madvise(aligned, whole, MADV_HUGEPAGE);
     }
+    if (NoWarming)
+        return;
     const size_t pages = (size + PageSize - 1) / PageSize;
     const size_t share = (pages + TouchThreads - 1) / TouchThreads * PageSize;
     std::vector<std::thread> helpers;

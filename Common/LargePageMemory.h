@@ -31,7 +31,8 @@ public:
 void StopWarming();
 
 // Memory that nothing uses yet, made ready at once: marked for huge pages
-// where whole ones fit, and every page touched, split between threads.
+// where whole ones fit, and every page touched, split between threads
+// (unless POINTRY_NO_WARMING=1 switches the helper threads off).
 void TouchInParallel(void* start, size_t size);
 
 // For tests: while held, no memory is made ready ahead of use; WaitForWarming

@@ -11,6 +11,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <string>
 #include <sys/mman.h>
 #include <system_error>
 #include <thread>
@@ -18,17 +19,42 @@
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
-#define POINTRY_CHECKED_HEAP 1
+#define POINTRY_ASAN 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define POINTRY_CHECKED_HEAP 1
+#define POINTRY_ASAN 1
 #endif
+#endif
+#ifdef POINTRY_ASAN
+#include <sanitizer/asan_interface.h>
 #endif
 
 namespace {
 constexpr size_t HugePage = size_t(2) << 20;
 constexpr size_t BlockSize = size_t(32) << 20;
 constexpr size_t Alignment = 16; // as the ordinary heap aligns
+
+// Under AddressSanitizer all memory of the blocks and the pools that is not
+// handed out is poisoned: free and freed pieces, the pieces' and the slabs'
+// headers, and the bytes past each piece's size. A pooled object is followed
+// by a red zone of its own; a block's piece by the next piece's header.
+// Memory given back to the system is cleared, as the system may map it for
+// others (a use of it faults).
+#ifdef POINTRY_ASAN
+constexpr size_t RedZone = 16;
+void Poison(const void* start, size_t size) { ASAN_POISON_MEMORY_REGION(start, size); }
+void Unpoison(const void* start, size_t size) { ASAN_UNPOISON_MEMORY_REGION(start, size); }
+#else
+constexpr size_t RedZone = 0;
+void Poison(const void*, size_t) {}
+void Unpoison(const void*, size_t) {}
+#endif
+
+void Unmap(void* start, size_t size)
+{
+    Unpoison(start, size);
+    munmap(start, size);
+}
 
 constexpr size_t PagesPerBlock = BlockSize / HugePage;
 constexpr size_t PieceHeader = Alignment; // a small piece's size, before it
@@ -76,6 +102,7 @@ char* MapBlock(size_t size)
     if (end > aligned + size)
         munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
     madvise(aligned, size, MADV_HUGEPAGE);
+    Poison(aligned, size);
     return aligned;
 }
 
@@ -97,6 +124,13 @@ constexpr int TouchThreads = 4;
 #ifndef MADV_POPULATE_WRITE
 #define MADV_POPULATE_WRITE 23
 #endif
+
+// POINTRY_NO_WARMING=1: no helper threads make memory ready; it is first
+// touched where it is used (to measure what they save).
+const bool NoWarming = [] {
+    const char* value = std::getenv("POINTRY_NO_WARMING");
+    return value && std::string(value) == "1";
+}();
 
 const size_t PageSize = [] {
     const long size = sysconf(_SC_PAGESIZE);
@@ -195,6 +229,10 @@ struct Warmer
         stop = draining = failed = false;
         treeMapped = 0;
         expectedTree = expectedTreeBytes;
+        if (NoWarming) {
+            failed = true;
+            return;
+        }
         const size_t textPart = expectedText > BlockSize / 4 ? RoundUp(expectedText, HugePage) : 0;
         const size_t treePart = RoundUp(expectedTree, BlockSize);
         if (char* reserve = textPart + treePart > 0 ? MapBlock(textPart + treePart) : nullptr) {
@@ -262,7 +300,7 @@ struct Warmer
                 spare.push_back(block + at - HugePage);
         ahead.clear();
         if (text)
-            munmap(text, textSize);
+            Unmap(text, textSize);
         text = nullptr;
         textSize = 0;
     }
@@ -328,10 +366,12 @@ void GivePageBack(Block& block, char* start, size_t page)
 {
     block.pageLive[page] = PageGone;
     char* const address = start + page * HugePage;
-    if (scopes > 0)
+    if (scopes > 0) {
+        Poison(address, HugePage);
         spare.push_back(address);
-    else
-        munmap(address, HugePage);
+    } else {
+        Unmap(address, HugePage);
+    }
 }
 
 // The block holding p, blocks.end() when p is not in one.
@@ -349,21 +389,24 @@ std::map<char*, Block>::iterator FindBlock(char* p)
     return blocks.end();
 }
 
-void* AllocateFromBlocks(size_t size)
+void* AllocateFromBlocks(size_t wanted)
 {
-    size = RoundUp(size == 0 ? 1 : size, Alignment);
+    size_t size = RoundUp(wanted == 0 ? 1 : wanted, Alignment);
     std::lock_guard<std::mutex> lock(mutex);
     if (size > BlockSize / 4) {
         // A large piece (the file's text) gets a mapping of its own.
         size_t mapped = 0;
         char* start = warmer.TakeText(size, mapped);
-        if (!start) {
+        const bool ready = start != nullptr;
+        if (!ready) {
             mapped = RoundUp(size, HugePage);
             start = MapBlock(mapped);
             if (!start)
                 return nullptr;
-            LargePageMemory::TouchInParallel(start, size);
         }
+        Unpoison(start, wanted);
+        if (!ready)
+            LargePageMemory::TouchInParallel(start, size);
         blocks[start] = Block{mapped, size, 1};
         return start;
     }
@@ -393,7 +436,10 @@ void* AllocateFromBlocks(size_t size)
         ++block.pageLive[page];
     block.used += size;
     ++block.live;
+    Unpoison(piece, PieceHeader);
     *reinterpret_cast<size_t*>(piece) = size;
+    Poison(piece, PieceHeader);
+    Unpoison(piece + PieceHeader, wanted);
     return piece + PieceHeader;
 }
 
@@ -428,6 +474,47 @@ struct Slab
 constexpr size_t SlabHeader = (sizeof(Slab) + 63) / 64 * 64;
 constexpr size_t SizeClasses = LargePageMemory::MaxPooled / Alignment;
 
+// Room an object of a size class takes in its slab.
+constexpr size_t Stride(size_t size) { return size + RedZone; }
+
+// The slabs' headers stay poisoned but while the pools use them: each one
+// used is opened through this and all are closed again when it goes.
+class OpenHeaders
+{
+public:
+    OpenHeaders() = default;
+    OpenHeaders(const OpenHeaders&) = delete;
+    OpenHeaders& operator=(const OpenHeaders&) = delete;
+#ifdef POINTRY_ASAN
+    ~OpenHeaders()
+    {
+        for (int i = 0; i < count; ++i)
+            Poison(open[i], SlabHeader);
+    }
+    Slab* operator()(Slab* slab)
+    {
+        if (slab && std::find(open, open + count, slab) == open + count) {
+            Unpoison(slab, sizeof(Slab));
+            open[count++] = slab;
+        }
+        return slab;
+    }
+    // A slab given back to the system is not closed again.
+    void Forget(Slab* slab)
+    {
+        Slab** const end = std::remove(open, open + count, slab);
+        count = static_cast<int>(end - open);
+    }
+
+private:
+    Slab* open[8] = {};
+    int count = 0;
+#else
+    Slab* operator()(Slab* slab) { return slab; }
+    void Forget(Slab*) {}
+#endif
+};
+
 struct SizeClass
 {
     Slab* current = nullptr;
@@ -437,30 +524,49 @@ SizeClass classes[SizeClasses];
 std::mutex poolMutex;
 size_t slabCount = 0;
 
-void Unlink(SizeClass& c, Slab* slab)
+void Unlink(SizeClass& c, Slab* slab, OpenHeaders& headers)
 {
-    if (slab->prevPartial)
+    if (headers(slab->prevPartial))
         slab->prevPartial->nextPartial = slab->nextPartial;
     else
         c.partial = slab->nextPartial;
-    if (slab->nextPartial)
+    if (headers(slab->nextPartial))
         slab->nextPartial->prevPartial = slab->prevPartial;
     slab->nextPartial = slab->prevPartial = nullptr;
     slab->inPartial = false;
 }
 
-void* TakeFrom(Slab* slab, size_t size)
+// The link of a freed object (its first word), poisoned as the object is.
+void* ReadLink(void* object)
+{
+    Unpoison(object, sizeof(void*));
+    void* const next = *static_cast<void**>(object);
+    Poison(object, sizeof(void*));
+    return next;
+}
+void WriteLink(void* object, void* next)
+{
+    Unpoison(object, sizeof(void*));
+    *static_cast<void**>(object) = next;
+    Poison(object, sizeof(void*));
+}
+
+// An object of wanted bytes (size rounded up) from an open slab, nullptr
+// when the slab is full.
+void* TakeFrom(Slab* slab, size_t size, size_t wanted)
 {
     if (slab->freed) {
         void* p = slab->freed;
-        slab->freed = *static_cast<void**>(p);
+        slab->freed = ReadLink(p);
         ++slab->live;
+        Unpoison(p, wanted);
         return p;
     }
-    if (slab->bump + size <= HugePage) {
+    if (slab->bump + Stride(size) <= HugePage) {
         void* p = reinterpret_cast<char*>(slab) + slab->bump;
-        slab->bump += size;
+        slab->bump += Stride(size);
         ++slab->live;
+        Unpoison(p, wanted);
         return p;
     }
     return nullptr;
@@ -474,13 +580,11 @@ namespace LargePageMemory {
 
 void InstallForXML()
 {
-#ifndef POINTRY_CHECKED_HEAP
     static const bool installed = [] {
         pugi::set_memory_management_functions(AllocateForXML, DeallocateForXML);
         return true;
     }();
     (void)installed;
-#endif
 }
 
 Scope::Scope(size_t expectedText, size_t expectedTree)
@@ -496,7 +600,7 @@ Scope::~Scope()
     if (--scopes == 0) {
         warmer.Stop();
         for (char* page : spare)
-            munmap(page, HugePage);
+            Unmap(page, HugePage);
         spare.clear();
     }
 }
@@ -511,6 +615,8 @@ void TouchInParallel(void* memory, size_t size)
         if (whole > 0)
             madvise(aligned, whole, MADV_HUGEPAGE);
     }
+    if (NoWarming)
+        return;
     const size_t pages = (size + PageSize - 1) / PageSize;
     const size_t share = (pages + TouchThreads - 1) / TouchThreads * PageSize;
     std::vector<std::thread> helpers;
@@ -563,12 +669,14 @@ void Deallocate(void* pointer)
             char* const start = it->first;
             Block& block = it->second;
             if (!block.shared) {
-                munmap(start, block.size); // a large piece's own mapping
+                Unmap(start, block.size); // a large piece's own mapping
                 blocks.erase(it);
                 return;
             }
             char* const piece = p - PieceHeader;
+            Unpoison(piece, PieceHeader);
             const size_t size = *reinterpret_cast<const size_t*>(piece);
+            Poison(piece, size);
             const size_t from = static_cast<size_t>(piece - start);
             // Pages the next allocation of the current block may still reach stay.
             const size_t reachable = current == start ? block.used / HugePage : PagesPerBlock;
@@ -589,21 +697,19 @@ void Deallocate(void* pointer)
     std::free(pointer);
 }
 
-void* PoolAllocate(size_t size)
+void* PoolAllocate(size_t wanted)
 {
-#ifdef POINTRY_CHECKED_HEAP
-    return ::operator new(size);
-#else
-    size = RoundUp(size == 0 ? 1 : size, Alignment);
+    const size_t size = RoundUp(wanted == 0 ? 1 : wanted, Alignment);
     SizeClass& c = classes[size / Alignment - 1];
     std::lock_guard<std::mutex> lock(poolMutex);
-    if (c.current)
-        if (void* p = TakeFrom(c.current, size))
+    OpenHeaders headers;
+    if (headers(c.current))
+        if (void* p = TakeFrom(c.current, size, wanted))
             return p;
     // The current slab is full: go on with one that has room, or a new one.
     if (c.partial) {
-        Slab* slab = c.partial;
-        Unlink(c, slab);
+        Slab* slab = headers(c.partial);
+        Unlink(c, slab, headers);
         c.current = slab;
     } else {
         char* start = TakeSpare();
@@ -612,45 +718,49 @@ void* PoolAllocate(size_t size)
         if (!start)
             throw std::bad_alloc();
         ++slabCount;
-        c.current = new (start) Slab;
+        Unpoison(start, sizeof(Slab));
+        c.current = headers(new (start) Slab);
         c.current->bump = SlabHeader;
     }
-    return TakeFrom(c.current, size);
-#endif
+    return TakeFrom(c.current, size, wanted);
 }
 
 void PoolDeallocate(void* pointer, size_t size) noexcept
 {
-#ifdef POINTRY_CHECKED_HEAP
-    (void)size;
-    ::operator delete(pointer);
-#else
     if (!pointer)
         return;
+#ifdef POINTRY_ASAN
+    // An object given back twice is reported here.
+    if (size > 0)
+        (void)*static_cast<volatile char*>(pointer);
+#endif
     size = RoundUp(size == 0 ? 1 : size, Alignment);
     SizeClass& c = classes[size / Alignment - 1];
     Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(pointer) &
                                          ~(std::uintptr_t(HugePage) - 1));
     std::lock_guard<std::mutex> lock(poolMutex);
-    *static_cast<void**>(pointer) = slab->freed;
+    OpenHeaders headers;
+    headers(slab);
+    Poison(pointer, Stride(size));
+    WriteLink(pointer, slab->freed);
     slab->freed = pointer;
     --slab->live;
     if (slab == c.current)
         return;
     if (slab->live == 0) {
         if (slab->inPartial)
-            Unlink(c, slab);
+            Unlink(c, slab, headers);
         slab->~Slab();
-        munmap(slab, HugePage);
+        headers.Forget(slab);
+        Unmap(slab, HugePage);
         --slabCount;
     } else if (!slab->inPartial) {
         slab->nextPartial = c.partial;
-        if (c.partial)
+        if (headers(c.partial))
             c.partial->prevPartial = slab;
         c.partial = slab;
         slab->inPartial = true;
     }
-#endif
 }
 
 size_t PooledBytes()

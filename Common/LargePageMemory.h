@@ -9,8 +9,7 @@
 namespace LargePageMemory {
 
 // Makes the parser take its memory from Allocate and give it back through
-// Deallocate (once; later calls do nothing). Sanitizer builds keep the
-// ordinary heap, so that the tree's memory stays checked there.
+// Deallocate (once; later calls do nothing).
 void InstallForXML();
 
 // While one is alive, Allocate serves from the large blocks; otherwise it is
@@ -32,7 +31,8 @@ public:
 void StopWarming();
 
 // Memory that nothing uses yet, made ready at once: marked for huge pages
-// where whole ones fit, and every page touched, split between threads.
+// where whole ones fit, and every page touched, split between threads
+// (unless POINTRY_NO_WARMING=1 switches the helper threads off).
 void TouchInParallel(void* start, size_t size);
 
 // For tests: while held, no memory is made ready ahead of use; WaitForWarming
@@ -40,7 +40,8 @@ void TouchInParallel(void* start, size_t size);
 void HoldWarming(bool hold);
 void WaitForWarming();
 
-// Deallocate takes memory from either source.
+// Deallocate takes memory from either source. Under AddressSanitizer, the
+// blocks' and the pools' memory is poisoned except while handed out.
 void* Allocate(size_t size);
 void Deallocate(void* pointer);
 
@@ -49,7 +50,7 @@ size_t HeldBytes();
 
 // Pools of objects of one size (at most MaxPooled bytes) in slabs of one huge
 // page each; a slab goes back to the system when its last object is freed
-// (except the one each size allocates from). Sanitizer builds use the heap.
+// (except the one each size allocates from).
 constexpr size_t MaxPooled = 256;
 void* PoolAllocate(size_t size);
 void PoolDeallocate(void* pointer, size_t size) noexcept;

@@ -9,8 +9,23 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <map>
+#include <memory>
+#include <random>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TEST_ASAN 1
+#endif
+#endif
+#ifdef TEST_ASAN
+#include <sanitizer/asan_interface.h>
+#include <sys/mman.h>
+#endif
 
 TEST(LargePageMemory, BlocksServeAScopeAndGoBackWhenAllIsFreed)
 {
@@ -205,10 +220,7 @@ TEST(LargePageMemory, PagesOfATreeFreedInOrderServeTheRecords)
         size_t inFreedTree = 0;
         for (void* r : records)
             inFreedTree += static_cast<const char*>(r) >= low && static_cast<const char*>(r) < high;
-        // (Sanitizer builds keep records on the checked heap.)
-        if (LargePageMemory::PooledBytes() > 0) {
-            EXPECT_GT(inFreedTree, records.size() * 8 / 10);
-        }
+        EXPECT_GT(inFreedTree, records.size() * 8 / 10);
         EXPECT_LE(LargePageMemory::HeldBytes(), held);
         for (size_t i : kept)
             EXPECT_TRUE(std::all_of(pieces[i], pieces[i] + Piece / sizeof(uint64_t),
@@ -343,4 +355,265 @@ TEST(LargePageMemory, PointListRecordsComeFromSlabsThatGoBack)
     a.Clear();
     b.Clear();
     EXPECT_LE(LargePageMemory::PooledBytes(), std::max(before, size_t(2) << 20));
+}
+
+namespace {
+// The pieces handed out, as a plain model sees them: which bytes each one
+// owns and what was written there.
+class PieceModel
+{
+public:
+    struct Piece
+    {
+        unsigned char* p;
+        size_t size;
+        uint32_t id;
+        size_t pooled; // the pool's object size, 0 for a block's piece
+    };
+
+    static unsigned char Byte(uint32_t id, size_t at)
+    {
+        return static_cast<unsigned char>(((id * 2654435761u) >> 24) ^ at ^ (at >> 8) ^ (at >> 16));
+    }
+
+    // Records a piece just handed out: it overlaps no other and is aligned.
+    void Add(void* memory, size_t size, size_t pooled)
+    {
+        auto* p = static_cast<unsigned char*>(memory);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(reinterpret_cast<std::uintptr_t>(p) % 16, 0u);
+        const auto next = byAddress.lower_bound(p);
+        if (next != byAddress.end()) {
+            ASSERT_LE(p + size, next->first) << "piece " << ids << " overlaps " << next->second;
+        }
+        if (next != byAddress.begin()) {
+            const Piece& before = pieces.at(std::prev(next)->second);
+            ASSERT_LE(before.p + before.size, p) << "piece " << ids << " overlaps " << before.id;
+        }
+#ifdef TEST_ASAN
+        ASSERT_EQ(__asan_region_is_poisoned(p, size), nullptr) << "piece " << ids;
+        // The byte after it, unless it ends where a huge page does.
+        if (size > 0 && (reinterpret_cast<std::uintptr_t>(p) + (size + 15) / 16 * 16) % (2 << 20)) {
+            ASSERT_TRUE(__asan_address_is_poisoned(p + size)) << "piece " << ids;
+        }
+#endif
+        const uint32_t id = ids++;
+        for (size_t at = 0; at < size; ++at)
+            p[at] = Byte(id, at);
+        byAddress[p] = id;
+        pieces[id] = Piece{p, size, id, pooled};
+        order.push_back(id);
+    }
+
+    bool Holds(const Piece& piece) const
+    {
+        for (size_t at = 0; at < piece.size; ++at)
+            if (piece.p[at] != Byte(piece.id, at))
+                return false;
+        return true;
+    }
+
+    // Takes a random live piece out of the model, checked; false when none.
+    bool Take(std::mt19937& random, bool pooled, Piece& taken)
+    {
+        std::vector<uint32_t>& list = order;
+        for (int tries = 0; tries < 8 && !list.empty(); ++tries) {
+            const size_t at = random() % list.size();
+            const Piece piece = pieces.at(list[at]);
+            if ((piece.pooled > 0) != pooled)
+                continue;
+            list[at] = list.back();
+            list.pop_back();
+            EXPECT_TRUE(Holds(piece)) << "piece " << piece.id;
+            byAddress.erase(piece.p);
+            pieces.erase(piece.id);
+            taken = piece;
+            return true;
+        }
+        return false;
+    }
+
+    void CheckAll() const
+    {
+        for (const auto& entry : pieces)
+            ASSERT_TRUE(Holds(entry.second)) << "piece " << entry.first;
+    }
+
+    size_t Count() const { return pieces.size(); }
+    std::vector<Piece> All() const
+    {
+        std::vector<Piece> all;
+        for (const auto& entry : pieces)
+            all.push_back(entry.second);
+        return all;
+    }
+    void Clear()
+    {
+        pieces.clear();
+        byAddress.clear();
+        order.clear();
+    }
+
+private:
+    std::map<uint32_t, Piece> pieces;
+    std::map<unsigned char*, uint32_t> byAddress;
+    std::vector<uint32_t> order;
+    uint32_t ids = 0;
+};
+
+void Free(const PieceModel::Piece& piece)
+{
+    if (piece.pooled > 0)
+        LargePageMemory::PoolDeallocate(piece.p, piece.pooled);
+    else
+        LargePageMemory::Deallocate(piece.p);
+#ifdef TEST_ASAN
+    // Poisoned, unless its page went back to the system.
+    void* const page = reinterpret_cast<void*>(reinterpret_cast<std::uintptr_t>(piece.p) & ~std::uintptr_t(4095));
+    if (piece.size > 0 && msync(page, 4096, MS_ASYNC) == 0) {
+        EXPECT_TRUE(__asan_address_is_poisoned(piece.p)) << "freed piece " << piece.id;
+    }
+#endif
+}
+} // namespace
+
+// Random sequences of allocations and frees from the pools and the blocks,
+// in and out of scopes, with the memory made ready ahead or held: every
+// piece keeps the bytes written to it until it is freed, no two live pieces
+// share a byte, and all the memory goes back at the end.
+TEST(LargePageMemory, RandomUseKeepsEveryPieceWhole)
+{
+    ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
+    // (Not 240, which another test needs unused.)
+    const size_t poolSizes[] = {1, 8, 16, 24, 40, 56, 100, 200, 256};
+    const size_t blockSizes[] = {1, 8, 15, 40, 100, 1000, 4096, 32768, 32808, 70000};
+    // Each size has the slab it allocates from before the start.
+    for (size_t size : poolSizes)
+        LargePageMemory::PoolDeallocate(LargePageMemory::PoolAllocate(size), size);
+    const size_t pooledBefore = LargePageMemory::PooledBytes();
+
+    for (unsigned seed : {1u, 2u, 3u}) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        std::mt19937 random(seed);
+        PieceModel model;
+        std::vector<std::unique_ptr<LargePageMemory::Scope>> scopes;
+        bool held = false;
+        size_t large = 0;
+        for (int step = 0; step < 12000; ++step) {
+            const unsigned what = random() % 100;
+            PieceModel::Piece taken{};
+            if (what < 28) {
+                const size_t size = poolSizes[random() % std::size(poolSizes)];
+                model.Add(LargePageMemory::PoolAllocate(size), size, size);
+            } else if (what < 48) {
+                if (model.Take(random, true, taken))
+                    Free(taken);
+            } else if (what < 70) {
+                size_t size = blockSizes[random() % std::size(blockSizes)];
+                if (large == 0 && random() % 128 == 0) {
+                    size = (size_t(9) << 20) + random() % 2000000; // gets a mapping of its own
+                    ++large;
+                }
+                model.Add(LargePageMemory::Allocate(size), size, 0);
+            } else if (what < 88) {
+                if (model.Take(random, false, taken)) {
+                    large -= taken.size >= (size_t(8) << 20);
+                    Free(taken);
+                }
+            } else if (what < 91) {
+                if (scopes.size() < 2) {
+                    const bool told = random() % 2;
+                    scopes.push_back(std::make_unique<LargePageMemory::Scope>(
+                        told ? (size_t(10) << 20) + 77 : 0, told ? size_t(40) << 20 : 0));
+                }
+            } else if (what < 94) {
+                if (!scopes.empty())
+                    scopes.erase(scopes.begin() + static_cast<long>(random() % scopes.size()));
+            } else if (what < 95) {
+                LargePageMemory::StopWarming();
+            } else if (what < 97) {
+                held = !held;
+                LargePageMemory::HoldWarming(held);
+            } else if (what < 98) {
+                if (!held)
+                    LargePageMemory::WaitForWarming();
+            } else if (random() % 8 == 0) {
+                model.CheckAll();
+            }
+            if (HasFatalFailure())
+                return;
+        }
+        model.CheckAll();
+        // Half the pieces freed after the scopes have ended.
+        std::vector<PieceModel::Piece> all = model.All();
+        std::shuffle(all.begin(), all.end(), random);
+        for (size_t i = 0; i < all.size() / 2; ++i)
+            Free(all[i]);
+        LargePageMemory::HoldWarming(false);
+        scopes.clear();
+        for (size_t i = all.size() / 2; i < all.size(); ++i) {
+            EXPECT_TRUE(model.Holds(all[i])) << "piece " << all[i].id;
+            Free(all[i]);
+        }
+        model.Clear();
+        EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
+        EXPECT_EQ(LargePageMemory::PooledBytes(), pooledBefore);
+    }
+}
+
+// A fault planted on the pools' or the blocks' memory is reported by the
+// sanitizer as it is on the heap (each in a child process).
+TEST(LargePageMemory, PlantedFaultsAreReportedBySanitizer)
+{
+#ifndef TEST_ASAN
+    GTEST_SKIP() << "needs AddressSanitizer";
+#else
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    struct Fault
+    {
+        const char* name;
+        void (*plant)();
+    };
+    const Fault faults[] = {
+        {"record read after it was erased",
+         [] {
+             Pointry list;
+             list.emplace_back(1, 2, 3, MapPointType::Vertex, wxString(), wxColour(1, 2, 3));
+             const MapPoint* record = &list.front();
+             list.pop_front();
+             const volatile double lat = record->lat;
+             (void)lat;
+         }},
+        {"read past a pooled object",
+         [] {
+             auto* p = static_cast<volatile uint64_t*>(LargePageMemory::PoolAllocate(48));
+             void* next = LargePageMemory::PoolAllocate(48);
+             const uint64_t past = p[6];
+             (void)past;
+             (void)next;
+         }},
+        {"read 8 bytes past a 40-byte piece of a block",
+         [] {
+             LargePageMemory::Scope scope;
+             auto* p = static_cast<volatile uint64_t*>(LargePageMemory::Allocate(40));
+             const uint64_t past = p[5];
+             (void)past;
+         }},
+        {"piece of a block read after it was freed",
+         [] {
+             LargePageMemory::Scope scope;
+             auto* p = static_cast<volatile uint64_t*>(LargePageMemory::Allocate(100));
+             void* next = LargePageMemory::Allocate(100); // keeps the page
+             p[3] = 1;
+             LargePageMemory::Deallocate(const_cast<uint64_t*>(p));
+             (void)next;
+             const uint64_t freed = p[3];
+             (void)freed;
+         }},
+    };
+    for (const Fault& fault : faults) {
+        EXPECT_DEATH(fault.plant(), "AddressSanitizer: (heap-use-after-free|use-after-poison)")
+            << fault.name;
+    }
+#endif
 }

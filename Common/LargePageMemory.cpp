@@ -3,19 +3,12 @@
 #include <pugixml.hpp>
 
 #include <algorithm>
-#include <cerrno>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <iterator>
 #include <map>
 #include <mutex>
-#include <string>
 #include <sys/mman.h>
-#include <system_error>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -106,260 +99,6 @@ char* MapBlock(size_t size)
     return aligned;
 }
 
-// ---------------------------------------------------------------- warming
-// A fresh page costs most on its first touch: the system zeroes it (and a
-// virtual machine's host may have to supply it first), at well under a
-// gigabyte a second for one thread, slower than the parser fills memory.
-// While a scope is alive, helper threads populate the memory the parser is
-// about to use: the file's text, then the blocks of the tree in the order
-// they are handed out, up to the size the tree is expected to take and a few
-// blocks ahead beyond that. They populate without writing (the kernel fills
-// the page tables as a write would), so a block can be handed out and used
-// while they are still at work on it.
-constexpr int WarmThreads = 4;
-constexpr size_t WarmAhead = 2; // blocks mapped ahead of use past the expected size
-constexpr size_t WarmSlice = HugePage; // the kernel holds a lock over a slice
-constexpr int TouchThreads = 4;
-
-#ifndef MADV_POPULATE_WRITE
-#define MADV_POPULATE_WRITE 23
-#endif
-
-// POINTRY_NO_WARMING=1: no helper threads make memory ready; it is first
-// touched where it is used (to measure what they save).
-const bool NoWarming = [] {
-    const char* value = std::getenv("POINTRY_NO_WARMING");
-    return value && std::string(value) == "1";
-}();
-
-const size_t PageSize = [] {
-    const long size = sysconf(_SC_PAGESIZE);
-    return size > 0 ? static_cast<size_t>(size) : size_t(4096);
-}();
-
-void TouchPages(char* start, size_t size)
-{
-    for (size_t at = 0; at < size; at += PageSize)
-        static_cast<volatile char*>(start)[at] = 0;
-}
-
-struct Warmer
-{
-    // Memory to populate: its slices are shared out between the threads.
-    struct Region
-    {
-        char* start;
-        size_t size;
-        size_t handedOut; // bytes of slices given to threads
-    };
-
-    std::mutex mutex;
-    std::condition_variable wake;
-    std::deque<Region> work;   // in the order the memory is needed
-    std::deque<char*> ahead;   // blocks of BlockSize bytes not yet handed out, oldest first
-    char* text = nullptr;      // mapping for the large piece expected first
-    size_t textSize = 0;
-    size_t expectedTree = 0;   // bytes of blocks to populate whatever the use
-    size_t treeMapped = 0;     // bytes of blocks mapped so far
-    size_t mapping = 0;        // blocks being mapped
-    bool stop = false;
-    bool draining = false; // no new blocks; the work begun is finished
-    bool failed = false;   // the system refused: stop asking
-    std::vector<std::thread> threads;
-    bool held = false;                // for tests: nothing is made ready
-    int busy = 0;                     // slices being made ready
-    std::condition_variable idle;     // a slice is finished
-
-    bool HasSlice() const { return !failed && !work.empty(); }
-
-    bool MoreBlocks() const
-    {
-        if (draining || failed || mapping > 0)
-            return false;
-        return treeMapped < expectedTree || ahead.size() < WarmAhead;
-    }
-
-    void Run()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        for (;;) {
-            wake.wait(lock, [this] { return stop || (!held && (HasSlice() || MoreBlocks())); });
-            if (stop)
-                return;
-            if (HasSlice()) {
-                Region& region = work.front();
-                char* const slice = region.start + region.handedOut;
-                const size_t size = std::min(WarmSlice, region.size - region.handedOut);
-                region.handedOut += size;
-                if (region.handedOut == region.size)
-                    work.pop_front();
-                ++busy;
-                lock.unlock();
-                // A region freed meanwhile only makes this fail.
-                const bool refused = madvise(slice, size, MADV_POPULATE_WRITE) != 0 &&
-                                     errno == EINVAL;
-                lock.lock();
-                --busy;
-                if (refused)
-                    failed = true;
-                idle.notify_all();
-                continue;
-            }
-            ++mapping;
-            lock.unlock();
-            char* block = MapBlock(BlockSize);
-            lock.lock();
-            --mapping;
-            idle.notify_all();
-            if (!block) {
-                failed = true;
-                continue;
-            }
-            treeMapped += BlockSize;
-            ahead.push_back(block);
-            work.push_back(Region{block, BlockSize, 0});
-            wake.notify_all();
-        }
-    }
-
-    // Maps the text and the expected tree at once: further mappings while
-    // the threads populate would wait for them.
-    void Start(size_t expectedText, size_t expectedTreeBytes)
-    {
-        stop = draining = failed = false;
-        treeMapped = 0;
-        expectedTree = expectedTreeBytes;
-        if (NoWarming) {
-            failed = true;
-            return;
-        }
-        const size_t textPart = expectedText > BlockSize / 4 ? RoundUp(expectedText, HugePage) : 0;
-        const size_t treePart = RoundUp(expectedTree, BlockSize);
-        if (char* reserve = textPart + treePart > 0 ? MapBlock(textPart + treePart) : nullptr) {
-            if (textPart > 0) {
-                text = reserve;
-                textSize = textPart;
-                work.push_back(Region{text, textSize, 0});
-            }
-            for (size_t at = textPart; at < textPart + treePart; at += BlockSize) {
-                ahead.push_back(reserve + at);
-                work.push_back(Region{reserve + at, BlockSize, 0});
-            }
-            treeMapped = treePart;
-        }
-        for (int i = 0; i < WarmThreads; ++i) {
-            try {
-                threads.emplace_back(&Warmer::Run, this);
-            } catch (const std::system_error&) {
-                break;
-            }
-        }
-        if (threads.empty()) {
-            work.clear();
-            failed = true;
-        }
-    }
-
-    void Hold(bool hold)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        held = hold;
-        wake.notify_all();
-    }
-
-    // Returns when every slice is ready (or the threads have ended).
-    void Wait()
-    {
-        std::unique_lock<std::mutex> lock(mutex);
-        idle.wait(lock, [this] {
-            return threads.empty() || stop || (!HasSlice() && busy == 0 && mapping == 0);
-        });
-    }
-
-    // Maps no further blocks; the work begun is finished.
-    void Drain()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        draining = true;
-    }
-
-    // Ends the threads; every block not handed out becomes spare pages.
-    void Stop()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            stop = true;
-        }
-        wake.notify_all();
-        for (std::thread& thread : threads)
-            thread.join();
-        threads.clear();
-        work.clear();
-        for (char* block : ahead)
-            for (size_t at = BlockSize; at > 0; at -= HugePage)
-                spare.push_back(block + at - HugePage);
-        ahead.clear();
-        if (text)
-            Unmap(text, textSize);
-        text = nullptr;
-        textSize = 0;
-    }
-
-    // The next block mapped ahead, nullptr when there is none.
-    char* Take()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (ahead.empty())
-            return nullptr;
-        char* block = ahead.front();
-        ahead.pop_front();
-        wake.notify_all();
-        return block;
-    }
-
-    // A block the allocator had to map itself is populated before the
-    // blocks ahead, which are needed later.
-    void Adopt(char* block)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (threads.empty() || failed || stop)
-            return;
-        work.push_front(Region{block, BlockSize, 0});
-        wake.notify_all();
-    }
-
-    // The text's mapping for a large piece of size bytes, nullptr when
-    // there is none of that size.
-    char* TakeText(size_t size, size_t& mapped)
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!text || size > textSize)
-            return nullptr;
-        char* start = text;
-        mapped = textSize;
-        text = nullptr;
-        textSize = 0;
-        return start;
-    }
-
-    size_t AheadBytes()
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        return ahead.size() * BlockSize + textSize;
-    }
-} warmer;
-
-// A block for the allocator: the next one mapped ahead, else a new mapping.
-char* NewBlock()
-{
-    if (char* block = warmer.Take())
-        return block;
-    char* block = MapBlock(BlockSize);
-    if (block && scopes > 0)
-        warmer.Adopt(block);
-    return block;
-}
-
 // Gives one empty huge page of a shared block back: to the spare pages while
 // a scope is alive, else to the system.
 void GivePageBack(Block& block, char* start, size_t page)
@@ -395,24 +134,17 @@ void* AllocateFromBlocks(size_t wanted)
     std::lock_guard<std::mutex> lock(mutex);
     if (size > BlockSize / 4) {
         // A large piece (the file's text) gets a mapping of its own.
-        size_t mapped = 0;
-        char* start = warmer.TakeText(size, mapped);
-        const bool ready = start != nullptr;
-        if (!ready) {
-            mapped = RoundUp(size, HugePage);
-            start = MapBlock(mapped);
-            if (!start)
-                return nullptr;
-        }
+        const size_t mapped = RoundUp(size, HugePage);
+        char* start = MapBlock(mapped);
+        if (!start)
+            return nullptr;
         Unpoison(start, wanted);
-        if (!ready)
-            LargePageMemory::TouchInParallel(start, size);
         blocks[start] = Block{mapped, size, 1};
         return start;
     }
     size += PieceHeader;
     if (!current || blocks[current].used + size > blocks[current].size) {
-        char* start = NewBlock();
+        char* start = MapBlock(BlockSize);
         if (!start)
             return nullptr;
         if (current) {
@@ -447,12 +179,6 @@ void* AllocateFromBlocks(size_t wanted)
 char* TakeSpare()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (spare.empty() && scopes > 0) {
-        // A touched block of the warmer, cut into pages.
-        if (char* block = warmer.Take())
-            for (size_t at = BlockSize; at > 0; at -= HugePage)
-                spare.push_back(block + at - HugePage);
-    }
     if (spare.empty())
         return nullptr;
     char* page = spare.back();
@@ -587,61 +313,20 @@ void InstallForXML()
     (void)installed;
 }
 
-Scope::Scope(size_t expectedText, size_t expectedTree)
+Scope::Scope()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    if (scopes++ == 0)
-        warmer.Start(expectedText, expectedTree);
+    ++scopes;
 }
 
 Scope::~Scope()
 {
     std::lock_guard<std::mutex> lock(mutex);
     if (--scopes == 0) {
-        warmer.Stop();
         for (char* page : spare)
             Unmap(page, HugePage);
         spare.clear();
     }
-}
-
-void TouchInParallel(void* memory, size_t size)
-{
-    char* const start = static_cast<char*>(memory);
-    char* const aligned = reinterpret_cast<char*>(
-        RoundUp(reinterpret_cast<std::uintptr_t>(start), HugePage));
-    if (aligned < start + size) {
-        const size_t whole = static_cast<size_t>(start + size - aligned) / HugePage * HugePage;
-        if (whole > 0)
-            madvise(aligned, whole, MADV_HUGEPAGE);
-    }
-    if (NoWarming)
-        return;
-    const size_t pages = (size + PageSize - 1) / PageSize;
-    const size_t share = (pages + TouchThreads - 1) / TouchThreads * PageSize;
-    std::vector<std::thread> helpers;
-    for (size_t from = share; from < size; from += share) {
-        const size_t part = std::min(share, size - from);
-        try {
-            helpers.emplace_back(TouchPages, start + from, part);
-        } catch (const std::system_error&) {
-            TouchPages(start + from, part); // no thread to spare
-        }
-    }
-    TouchPages(start, std::min(share, size));
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
-void HoldWarming(bool hold) { warmer.Hold(hold); }
-
-void WaitForWarming() { warmer.Wait(); }
-
-void StopWarming()
-{
-    std::lock_guard<std::mutex> lock(mutex);
-    if (scopes > 0)
-        warmer.Drain();
 }
 
 void* Allocate(size_t size)
@@ -772,7 +457,7 @@ size_t PooledBytes()
 size_t HeldBytes()
 {
     std::lock_guard<std::mutex> lock(mutex);
-    size_t bytes = spare.size() * HugePage + warmer.AheadBytes();
+    size_t bytes = spare.size() * HugePage;
     for (const auto& entry : blocks) {
         const Block& block = entry.second;
         if (!block.shared)

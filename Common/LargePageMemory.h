@@ -13,32 +13,15 @@ namespace LargePageMemory {
 void InstallForXML();
 
 // While one is alive, Allocate serves from the large blocks; otherwise it is
-// the ordinary heap. The first scope may say what is coming: a large piece of
-// expectedText bytes (a file's text) and about expectedTree bytes in small
-// pieces (the parser's tree); memory for them is then made ready ahead of use.
+// the ordinary heap.
 class Scope
 {
 public:
-    explicit Scope(size_t expectedText = 0, size_t expectedTree = 0);
+    Scope();
     ~Scope();
     Scope(const Scope&) = delete;
     Scope& operator=(const Scope&) = delete;
 };
-
-// Makes no further blocks ready ahead of use for the current scopes (those
-// begun are finished and serve later allocations): called when the tree is
-// complete, so that little ready memory is left over.
-void StopWarming();
-
-// Memory that nothing uses yet, made ready at once: marked for huge pages
-// where whole ones fit, and every page touched, split between threads
-// (unless POINTRY_NO_WARMING=1 switches the helper threads off).
-void TouchInParallel(void* start, size_t size);
-
-// For tests: while held, no memory is made ready ahead of use; WaitForWarming
-// returns when all that has been begun is ready.
-void HoldWarming(bool hold);
-void WaitForWarming();
 
 // Deallocate takes memory from either source. Under AddressSanitizer, the
 // blocks' and the pools' memory is poisoned except while handed out.

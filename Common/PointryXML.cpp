@@ -9,11 +9,9 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
-#include <vector>
 
 namespace {
 template <class Char> bool IsSpace(Char c)
@@ -99,33 +97,6 @@ template <class Char> double ReadNumberAt(const Char* text, size_t n, size_t& po
     pos = p;
     return value;
 }
-
-// About the memory the parser's tree of a file takes, from its first
-// megabyte: a node for each element begun and each attribute (pugixml's
-// nodes take 64 bytes, its attributes 40, on 64-bit systems), at most four
-// times the file's size. 0 when the file cannot be read.
-size_t EstimateTreeBytes(const char* path, size_t fileSize)
-{
-    constexpr size_t Sample = 1 << 20;
-    std::vector<char> text(std::min(Sample, fileSize));
-    FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return 0;
-    const size_t got = std::fread(text.data(), 1, text.size(), file);
-    std::fclose(file);
-    if (got == 0)
-        return 0;
-    size_t bytes = 0;
-    for (size_t i = 0; i + 1 < got; ++i) {
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
-            bytes += 64;
-        else if (text[i] == '=')
-            bytes += 40;
-    }
-    const double estimate =
-        static_cast<double>(bytes) * static_cast<double>(fileSize) / static_cast<double>(got);
-    return static_cast<size_t>(std::min(estimate, 4.0 * static_cast<double>(fileSize)));
-}
 } // namespace
 
 namespace PointryXML {
@@ -169,13 +140,9 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
     std::optional<LargePageMemory::Scope> scope;
     if (!memory)
         memory = &scope;
-    if (large && !*memory) {
-        const size_t size = static_cast<size_t>(st.st_size);
-        // The parser reads the file into one piece of its size and a little more.
-        memory->emplace(size + 64, EstimateTreeBytes(name.data(), size));
-    }
+    if (large && !*memory)
+        memory->emplace();
     const pugi::xml_parse_result result = document.load_file(name.data(), options);
-    LargePageMemory::StopWarming();
     if (!result) {
         wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i", format, path,
                    result.description(), static_cast<int>(result.offset));

@@ -72,11 +72,10 @@ TEST(LargePageMemory, BlocksServeAScopeAndGoBackWhenAllIsFreed)
     EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
 }
 
-// The blocks touched ahead of use by other threads are each handed out
-// once and never touched again once handed out: many pieces the size of the
-// parser's pages keep their contents, through the end of touching ahead (its
-// blocks then serve the record pools) and until everything goes back.
-TEST(LargePageMemory, BlocksTouchedAheadAreHandedOutOnceAndGoBack)
+// Each block is handed out once: many pieces the size of the parser's pages,
+// over several blocks, keep their contents while records are taken from the
+// pools, and until everything goes back.
+TEST(LargePageMemory, ManyBlocksKeepTheirPiecesBesideTheRecordsAndGoBack)
 {
     ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
     const size_t poolsBefore = LargePageMemory::PooledBytes();
@@ -92,7 +91,6 @@ TEST(LargePageMemory, BlocksTouchedAheadAreHandedOutOnceAndGoBack)
             std::fill(p, p + Piece / sizeof(uint32_t), static_cast<uint32_t>(i * 2654435761u));
             pieces.push_back(p);
         }
-        LargePageMemory::StopWarming();
         for (int i = 0; i < 100000; ++i) {
             auto* r = static_cast<uint64_t*>(LargePageMemory::PoolAllocate(48));
             r[0] = r[5] = static_cast<uint64_t>(i);
@@ -119,10 +117,9 @@ TEST(LargePageMemory, BlocksTouchedAheadAreHandedOutOnceAndGoBack)
     EXPECT_LE(LargePageMemory::PooledBytes(), poolsBefore + (size_t(2) << 20));
 }
 
-// A scope told what is coming has the text's piece and the tree's blocks
-// ready ahead of use; other threads make them ready while they are written,
-// and what is written stays. A second large piece gets a mapping of its own.
-TEST(LargePageMemory, ExpectedTextAndTreeAreReadyAndKeepWhatIsWritten)
+// Large pieces (a file's text) get mappings of their own beside the blocks
+// of small pieces, and what is written to each stays.
+TEST(LargePageMemory, LargePiecesGetMappingsOfTheirOwnAndKeepWhatIsWritten)
 {
     ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
     constexpr size_t Text = (size_t(20) << 20) + 1;
@@ -142,11 +139,7 @@ TEST(LargePageMemory, ExpectedTextAndTreeAreReadyAndKeepWhatIsWritten)
     uint32_t* text = nullptr;
     uint32_t* second = nullptr;
     {
-        // Held until everything is written: what is made ready later must
-        // not change it.
-        LargePageMemory::HoldWarming(true);
-        LargePageMemory::Scope scope(Text, Pieces * Piece);
-        EXPECT_GE(LargePageMemory::HeldBytes(), Text + Pieces * Piece);
+        LargePageMemory::Scope scope;
         text = static_cast<uint32_t*>(LargePageMemory::Allocate(Text));
         ASSERT_NE(text, nullptr);
         fill(text, Text, 1);
@@ -159,9 +152,7 @@ TEST(LargePageMemory, ExpectedTextAndTreeAreReadyAndKeepWhatIsWritten)
         second = static_cast<uint32_t*>(LargePageMemory::Allocate(Text));
         ASSERT_NE(second, nullptr);
         fill(second, Text, 2);
-        LargePageMemory::HoldWarming(false);
-        LargePageMemory::WaitForWarming();
-        LargePageMemory::StopWarming();
+        EXPECT_GE(LargePageMemory::HeldBytes(), 2 * Text + Pieces * Piece);
     }
     EXPECT_TRUE(holds(text, Text, 1));
     EXPECT_TRUE(holds(second, Text, 2));
@@ -194,8 +185,6 @@ TEST(LargePageMemory, PagesOfATreeFreedInOrderServeTheRecords)
             std::fill(p, p + Piece / sizeof(uint64_t), i);
             pieces.push_back(p);
         }
-        LargePageMemory::StopWarming();
-        LargePageMemory::WaitForWarming();
         const size_t held = LargePageMemory::HeldBytes();
         // Half the tree read and freed, the root kept, and every fourth
         // piece across the boundary of two huge pages.
@@ -478,9 +467,9 @@ void Free(const PieceModel::Piece& piece)
 } // namespace
 
 // Random sequences of allocations and frees from the pools and the blocks,
-// in and out of scopes, with the memory made ready ahead or held: every
-// piece keeps the bytes written to it until it is freed, no two live pieces
-// share a byte, and all the memory goes back at the end.
+// in and out of scopes: every piece keeps the bytes written to it until it
+// is freed, no two live pieces share a byte, and all the memory goes back at
+// the end.
 TEST(LargePageMemory, RandomUseKeepsEveryPieceWhole)
 {
     ASSERT_EQ(LargePageMemory::HeldBytes(), 0u);
@@ -497,10 +486,9 @@ TEST(LargePageMemory, RandomUseKeepsEveryPieceWhole)
         std::mt19937 random(seed);
         PieceModel model;
         std::vector<std::unique_ptr<LargePageMemory::Scope>> scopes;
-        bool held = false;
         size_t large = 0;
         for (int step = 0; step < 12000; ++step) {
-            const unsigned what = random() % 100;
+            const unsigned what = random() % 96;
             PieceModel::Piece taken{};
             if (what < 28) {
                 const size_t size = poolSizes[random() % std::size(poolSizes)];
@@ -521,22 +509,11 @@ TEST(LargePageMemory, RandomUseKeepsEveryPieceWhole)
                     Free(taken);
                 }
             } else if (what < 91) {
-                if (scopes.size() < 2) {
-                    const bool told = random() % 2;
-                    scopes.push_back(std::make_unique<LargePageMemory::Scope>(
-                        told ? (size_t(10) << 20) + 77 : 0, told ? size_t(40) << 20 : 0));
-                }
+                if (scopes.size() < 2)
+                    scopes.push_back(std::make_unique<LargePageMemory::Scope>());
             } else if (what < 94) {
                 if (!scopes.empty())
                     scopes.erase(scopes.begin() + static_cast<long>(random() % scopes.size()));
-            } else if (what < 95) {
-                LargePageMemory::StopWarming();
-            } else if (what < 97) {
-                held = !held;
-                LargePageMemory::HoldWarming(held);
-            } else if (what < 98) {
-                if (!held)
-                    LargePageMemory::WaitForWarming();
             } else if (random() % 8 == 0) {
                 model.CheckAll();
             }
@@ -549,7 +526,6 @@ TEST(LargePageMemory, RandomUseKeepsEveryPieceWhole)
         std::shuffle(all.begin(), all.end(), random);
         for (size_t i = 0; i < all.size() / 2; ++i)
             Free(all[i]);
-        LargePageMemory::HoldWarming(false);
         scopes.clear();
         for (size_t i = all.size() / 2; i < all.size(); ++i) {
             EXPECT_TRUE(model.Holds(all[i])) << "piece " << all[i].id;

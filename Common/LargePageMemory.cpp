@@ -329,6 +329,18 @@ Scope::~Scope()
     }
 }
 
+void AdviseHugePages(void* memory, size_t size)
+{
+    char* const start = static_cast<char*>(memory);
+    char* const aligned = reinterpret_cast<char*>(
+        RoundUp(reinterpret_cast<std::uintptr_t>(start), HugePage));
+    if (aligned < start + size) {
+        const size_t whole = static_cast<size_t>(start + size - aligned) / HugePage * HugePage;
+        if (whole > 0)
+            madvise(aligned, whole, MADV_HUGEPAGE);
+    }
+}
+
 void* Allocate(size_t size)
 {
     bool large = false;

@@ -23,6 +23,10 @@ public:
     Scope& operator=(const Scope&) = delete;
 };
 
+// Memory that nothing uses yet (from the heap, say) marked for huge pages
+// where whole ones fit; nothing is touched.
+void AdviseHugePages(void* start, size_t size);
+
 // Deallocate takes memory from either source. Under AddressSanitizer, the
 // blocks' and the pools' memory is poisoned except while handed out.
 void* Allocate(size_t size);

@@ -5,6 +5,7 @@
 //
 // Reads .gpx, .kml, .osm, .json/.geojson, .amg and the own text format (every
 // other extension); writes .kml, .json/.geojson and the own text format.
+#include "LargePageMemory.h"
 #include "Pointry.h"
 
 #include <wx/filename.h>
@@ -14,7 +15,10 @@
 #include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <limits>
+#include <vector>
 
 namespace {
 const char* const Usage = "usage: pointry-convert [--overwrite] INPUT OUTPUT\n"
@@ -29,6 +33,38 @@ protected:
         std::fprintf(stderr, "%s\n", static_cast<const char*>(text.utf8_str()));
     }
 };
+
+// A large JSON file is parsed into a tree of millions of small heap pieces.
+// The heap they come from is grown up front to about what such a tree takes,
+// marked for huge pages where whole ones fit, and kept rather than given
+// back, so the parser's pieces fault in 2 MB at a time instead of 4 KB.
+// Other formats parse into memory of their own.
+void PrepareHeapFor(const wxString& input)
+{
+    const wxString extension = wxFileName(input).GetExt().Lower();
+    if (extension != "json" && extension != "geojson")
+        return;
+    const wxULongLong fileSize = wxFileName::GetSize(input);
+    constexpr unsigned long long Smallest = 16 << 20;
+    if (fileSize == wxInvalidSize || fileSize.GetValue() < Smallest)
+        return;
+    // The tree of a GeoJSON track takes about 2.5 times the file's size.
+    const unsigned long long wanted = fileSize.GetValue() / 2 * 5;
+    constexpr size_t Piece = 16 << 20; // below the size malloc maps on its own
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    std::vector<char*> pieces;
+    for (unsigned long long held = 0; held < wanted; held += Piece) {
+        char* piece = static_cast<char*>(std::malloc(Piece));
+        if (!piece)
+            break;
+        pieces.push_back(piece);
+    }
+    for (char* piece : pieces)
+        LargePageMemory::AdviseHugePages(piece, Piece);
+    for (char* piece : pieces)
+        std::free(piece);
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -70,6 +106,7 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    PrepareHeapFor(input);
     // Kept to the end of the process, which gives its memory back at once:
     // freeing a million records one by one only costs time.
     static Pointry& list = *new Pointry;

@@ -392,7 +392,7 @@ bool MainFrame::DoSavePoints()
 {
     if (traceList.empty())
         return false;
-    // x.pointry and x.pointry.txt both offer x.
+    // The stem: x.pointry and x.pointry.txt both offer x (a pattern on Windows).
     const wxString own = psFileCommon::GetFileName(traceList.fileName);
     wxString path = psFileCommon::RemoveExtension(own, wxEmptyString);
     path = psFileCommon::RemoveExtension(path, ".pointry");

@@ -3,17 +3,29 @@
 #include <wx/string.h>
 
 #include <string>
+#include <sys/types.h>
 
 // Writes a file so that the old one survives any failure: the bytes go to a
-// temporary file in the target's folder, and only a complete, flushed and
-// closed temporary file is renamed over the target. On Linux the temporary
-// file has no name until it is complete (O_TMPFILE), so a save killed part way
-// leaves nothing behind; where the file system refuses that, it is a hidden
-// ".NAME.XXXXXX" beside the target. A symbolic link is followed, at any depth,
-// to the file it names, and that file is written; only a regular file, or
-// nothing, is ever replaced. The new file keeps the old one's owner, group and
-// mode where this user may set them. Every file the program writes goes
-// through this class.
+// temporary file in the target's folder, and only a complete file, flushed to
+// the disk, is renamed over the target. The folder is opened once, and every
+// name is made, linked, renamed and removed relative to it, so a folder
+// renamed during a save keeps the save inside it.
+//
+// On Linux the temporary file has no name until it is complete (O_TMPFILE). A
+// new target then gets its name in one step; a replaced one is linked as the
+// hidden ".NAME.XXXXXX" and renamed over the target at once, so a save killed
+// part way leaves nothing behind, except when killed between that link and the
+// rename (two system calls), which leaves the hidden file. Where the file
+// system refuses unnamed files, or refuses to link them, the hidden named file
+// is used, and a save killed before its rename leaves that file. NAME is
+// shortened as needed to keep the hidden name within the folder's limit.
+//
+// A symbolic link is followed, at any depth, to the file it names, and that
+// file is written; only a regular file, or nothing, is ever replaced. A new
+// file gets its mode from the umask and the folder's default ACL, as any new
+// file does. A replaced one keeps the old file's owner, group, mode, access
+// ACL and "user." attributes where this user and the file system allow them.
+// Every file the program writes goes through this class.
 class SafeFileWriter
 {
 public:
@@ -22,15 +34,33 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
+    // What a save of a name would write, and whether this user may: links
+    // followed to the file they name. Open and the file choosers' check use it.
+    struct Target
+    {
+        std::string path;    // the file written (file-system encoding)
+        std::string folder;  // its folder
+        std::string base;    // its name there
+        bool exists = false; // something is there (a file, or a folder, FIFO...)
+        int error = 0;       // errno why the save may not go on; 0 when it may
+        bool refused = false;   // not a regular file
+        bool ownerOnly = false; // a sticky folder: only the file's owner may replace it
+        // The error in words ("Permission denied", "Not a regular file"); empty for none.
+        wxString Reason() const;
+    };
+    static Target FindTarget(const wxString& name);
+
     // Creates the temporary file. False when the target is not a regular file
     // (a folder, FIFO, socket or device), the folder is missing or not
-    // writable, or the target exists and may not be written by this user.
+    // writable, the target exists and may not be written by this user, or it
+    // lies in a sticky folder (as the shared temporary folder is) and belongs
+    // to someone else.
     bool Open();
     // Each returns false once any write has failed; later writes do nothing.
     bool Write(const void* data, size_t size);
     bool Write(const std::string& bytes);
     bool Write(const wxString& text); // as UTF-8
-    // Flushes, closes and renames over the target. False leaves the target as it was.
+    // Flushes, names and renames over the target. False leaves the target as it was.
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Discard();
@@ -44,30 +74,43 @@ public:
     // "Permission denied"); empty while nothing has failed.
     wxString FailureReason() const;
 
-    // Test seam: writes fail once this many bytes have been taken by all writers
+    // Test seams: writes fail once this many bytes have been taken by all writers
     // together (negative: never; as a full disk fails them), Commit fails just
-    // before the rename when set, the flush to the disk (fsync) in Commit fails
-    // when set, and the named temporary file is used when unnamed is false.
+    // before the complete file gets its name when set, the flush to the disk
+    // (fsync) in Commit fails when set, the named temporary file is used when
+    // unnamed is false, and linking the unnamed file fails (EPERM) when refused.
+    // The step seam is called at each step of a save by its name ("opened",
+    // "written", "synced", "linked", "renamed", "committed").
     static void SetFailureAfterBytes(long long bytes);
     static void SetFailCommit(bool fail);
     static void SetFailSync(bool fail);
     static void SetUnnamedTemporary(bool unnamed);
+    static void SetLinkRefused(bool refused);
+    static void SetStepSeam(void (*seam)(const char* step));
 
-    // False when a file exists at path and this user may not write it (the
-    // save would replace a read-only file), or path cannot be looked at.
+    // False when the save of path would be refused before writing (see Open).
     static bool MayReplace(const std::string& path);
 
 private:
     bool Fail(int error);
+    int CreateNamed(mode_t mode);
+    bool NameUnnamed(bool targetExists, bool& atTarget);
+    bool MoveToNamed(bool targetExists);
+    bool KeepAttributes(int to, const struct stat& old);
+    std::string OldFilePath() const;
 
     wxString target;
     std::string targetPath; // file-system encoding, links resolved at Open
-    std::string tempPath;   // the temporary file's name, while it has one
+    std::string base;       // the target's name in its folder
+    std::string tempName;   // the temporary file's name in the folder, while it has one
+    int dir = -1;           // the target's folder (O_PATH)
+    long nameMax = 255;     // the folder's longest name
     int fd = -1;
     bool unnamed = false; // fd is an O_TMPFILE file
     bool failed = false;
     bool committed = false;
     bool refused = false;
+    bool ownerOnly = false;
     int error = 0; // errno of the call that failed
 };
 

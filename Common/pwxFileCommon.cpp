@@ -1,6 +1,7 @@
 #include "pwxFileCommon.h"
 
 #include "FileChooserSeam.h"
+#include "SafeFileWriter.h"
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -11,6 +12,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace psFileCommon {
 
@@ -528,19 +532,25 @@ bool CanWriteFile(const wxFileName& name)
         wxLogError("Error - invalid filename:\n%s\n", path);
         return false;
     }
-    wxString dir = name.GetPath(wxPATH_GET_VOLUME);
-    if (dir.empty())
-        dir = "."; // a bare name lives in the current folder
-    if (!wxFileName::DirExists(dir)) {
+    // The file and folder looked at are those the save writes: links followed.
+    const SafeFileWriter::Target target = SafeFileWriter::FindTarget(path);
+    struct stat folder;
+    if (stat(target.folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
         wxLogError("Error - folder does not exist:\n%s\n", path);
         return false;
     }
-    if (!wxFileName::IsDirWritable(dir)) {
+    if (faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
         wxLogError("Error - no write permission on this folder:\n%s\n", path);
         return false;
     }
-    if (name.FileExists() && !wxIsWritable(path)) {
-        wxLogError("Error - File is in use, or you do not have write permission:\n%s\n", path);
+    if (target.ownerOnly || (target.exists && !target.refused && target.error != 0)) {
+        // A plain lack of rights is said by the message; the sticky folder's rule needs its words.
+        wxLogError("Error - File is in use, or you do not have write permission:\n%s\n%s", path,
+                   target.ownerOnly ? target.Reason() : wxString());
+        return false;
+    }
+    if (target.error != 0 && !target.refused) { // the links cannot be followed
+        wxLogError("Error - invalid filename:\n%s\n%s", path, target.Reason());
         return false;
     }
     return true;

@@ -1,10 +1,12 @@
 #include "Pointry.h"
 #include "SafeFileWriter.h"
+#include "pwxFileCommon.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/dir.h>
+#include <wx/filename.h>
 #include <wx/txtstrm.h>
 
 #include <dirent.h>
@@ -15,15 +17,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -228,9 +229,9 @@ namespace {
 class ScopedOrdinaryUser
 {
 public:
-    ScopedOrdinaryUser()
+    explicit ScopedOrdinaryUser(bool drop = true)
     {
-        if (geteuid() != 0)
+        if (!drop || geteuid() != 0)
             return;
         dropped = setegid(65534) == 0 && seteuid(65534) == 0;
         if (!dropped)
@@ -439,6 +440,349 @@ TEST(SafeFileWriterTargets, AbsoluteLink)
               (std::vector<std::string>{"link -> " + named, "sub/", "sub/new.txt: new"}));
 }
 
+// ---- What the system gives a file: modes, ACLs, attributes, long names,
+// sticky folders, refused links and a folder renamed during the save.
+
+namespace {
+// ACLs as the kernel keeps them in "system.posix_acl_access" and
+// "system.posix_acl_default": a version (2), then tag, permissions and id.
+enum AclTag : uint16_t { UserObj = 1, User = 2, GroupObj = 4, Group = 8, Mask = 0x10, Other = 0x20 };
+struct AclEntry
+{
+    uint16_t tag;
+    uint16_t perm; // 4 read, 2 write, 1 execute
+    uint32_t id;
+};
+const uint32_t noId = 0xFFFFFFFFu;
+const char* const accessAcl = "system.posix_acl_access";
+const char* const defaultAcl = "system.posix_acl_default";
+
+// Sets an ACL on path; "skip: ..." where the file system has none.
+std::string SetAcl(const wxString& path, const char* which, const std::vector<AclEntry>& entries)
+{
+    std::string bytes(4, '\0');
+    const uint32_t version = 2;
+    std::memcpy(&bytes[0], &version, 4);
+    for (const AclEntry& e : entries) {
+        char raw[8];
+        std::memcpy(raw, &e.tag, 2);
+        std::memcpy(raw + 2, &e.perm, 2);
+        std::memcpy(raw + 4, &e.id, 4);
+        bytes.append(raw, 8);
+    }
+    if (setxattr(Native(path).c_str(), which, bytes.data(), bytes.size(), 0) == 0)
+        return "";
+    return std::string(errno == EOPNOTSUPP ? "skip: no ACLs here: " : "cannot set the ACL: ") +
+           std::strerror(errno);
+}
+
+// The ACL of path as getfacl writes it, on one line ("user::rw-,group:65534:rw-,
+// mask::rw-,..."); "none" without one.
+std::string AclText(const wxString& path, const char* which = accessAcl)
+{
+    char raw[1024];
+    const ssize_t n = lgetxattr(Native(path).c_str(), which, raw, sizeof raw);
+    if (n < 0)
+        return errno == ENODATA ? "none" : std::string("unreadable: ") + std::strerror(errno);
+    std::string text;
+    for (ssize_t at = 4; at + 8 <= n; at += 8) {
+        AclEntry e;
+        std::memcpy(&e.tag, raw + at, 2);
+        std::memcpy(&e.perm, raw + at + 2, 2);
+        std::memcpy(&e.id, raw + at + 4, 4);
+        const bool named = e.tag == User || e.tag == Group;
+        text += text.empty() ? "" : ",";
+        text += e.tag == UserObj || e.tag == User     ? "user:"
+                : e.tag == GroupObj || e.tag == Group ? "group:"
+                : e.tag == Mask                       ? "mask:"
+                                                      : "other:";
+        text += (named ? std::to_string(e.id) : "") + ":";
+        text += std::string(1, e.perm & 4 ? 'r' : '-') + (e.perm & 2 ? 'w' : '-') + (e.perm & 1 ? 'x' : '-');
+    }
+    return text;
+}
+
+// Sets a "user." attribute; "skip: ..." where the file system keeps none.
+std::string SetAttribute(const wxString& path, const char* name, const std::string& value)
+{
+    if (setxattr(Native(path).c_str(), name, value.data(), value.size(), 0) == 0)
+        return "";
+    return std::string(errno == EOPNOTSUPP ? "skip: no user attributes here: "
+                                           : "cannot set the attribute: ") +
+           std::strerror(errno);
+}
+
+std::string AttributeOf(const wxString& path, const char* name)
+{
+    char value[256];
+    const ssize_t n = lgetxattr(Native(path).c_str(), name, value, sizeof value);
+    return n < 0 ? "none" : std::string(value, static_cast<size_t>(n));
+}
+
+// Mode (octal) and ACL: what the save must give the file.
+std::string Rights(const wxString& path)
+{
+    struct stat st;
+    if (lstat(Native(path).c_str(), &st) != 0)
+        return "missing";
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(st.st_mode & 07777));
+    return std::string(mode) + " " + AclText(path);
+}
+
+std::string OwnerOf(const wxString& path)
+{
+    struct stat st;
+    if (lstat(Native(path).c_str(), &st) != 0)
+        return "missing";
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+}
+
+// The rights a file made plainly in folder gets (open with O_CREAT and 0666).
+std::string PlainRights(const wxString& folder)
+{
+    const wxString plain = folder + "/plain-file";
+    const int made = open(Native(plain).c_str(), O_CREAT | O_EXCL | O_WRONLY, 0666);
+    if (made < 0)
+        return std::string("cannot make a plain file: ") + std::strerror(errno);
+    close(made);
+    const std::string rights = Rights(plain);
+    unlink(Native(plain).c_str());
+    return rights;
+}
+
+// Every hidden name in folder is whole UTF-8 and within the name limit.
+void HiddenNamesAreWhole(const wxString& folder)
+{
+    DIR* dir = opendir(Native(folder).c_str());
+    ASSERT_TRUE(dir);
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name[0] != '.' || name == "." || name == "..")
+            continue;
+        EXPECT_LE(name.size(), 255u);
+        EXPECT_NE(wxConvUTF8.ToWChar(nullptr, 0, name.c_str()), wxCONV_FAILED)
+            << "the hidden name " << name << " is cut inside a character";
+    }
+    closedir(dir);
+}
+
+class ScopedUmask
+{
+public:
+    explicit ScopedUmask(mode_t mask) : previous(umask(mask)) {}
+    ~ScopedUmask() { umask(previous); }
+
+private:
+    mode_t previous;
+};
+
+class ScopedLinkRefused
+{
+public:
+    explicit ScopedLinkRefused(bool refused) { SafeFileWriter::SetLinkRefused(refused); }
+    ~ScopedLinkRefused() { SafeFileWriter::SetLinkRefused(false); }
+};
+
+// A folder where a colleague's group (65534) may write every new file.
+const std::vector<AclEntry> sharedFolder = {
+    {UserObj, 7, noId}, {GroupObj, 5, noId}, {Group, 7, 65534}, {Mask, 7, noId}, {Other, 5, noId}};
+
+std::string Chown(const wxString& path, uid_t owner)
+{
+    return chown(Native(path).c_str(), owner, owner) == 0 ? "" : std::string("chown: ") + std::strerror(errno);
+}
+} // namespace
+
+TEST(SafeFileWriterTargets, RightsNamesAndFolders)
+{
+    const std::string cjk = [] {
+        std::string name;
+        for (int i = 0; i < 85; ++i)
+            name += "\xE5\x9C\xB0"; // 地: 85 of them are 255 bytes
+        return name;
+    }();
+    const std::string longest = std::string(251, 'n') + ".txt";
+    const char* const ownerOnly = "Only the file's owner may replace it in this folder";
+    using Setup = std::function<std::string(const TempDir&)>;
+    using Look = std::function<void(const TempDir&)>;
+    struct Case
+    {
+        const char* what;
+        Setup setup;       // "" when made, "skip: why" where the system cannot
+        std::string save;  // the name saved to
+        bool asUser;       // saved by an ordinary user (needs root to set up)
+        bool linkRefused;  // linking the complete unnamed file fails
+        Look during;       // after the writes, before Commit
+        bool saved;
+        wxString reason;
+        std::vector<std::string> after; // the folder afterwards
+        wxString precheck;              // the choosers' check's error, %s the path; empty: passes
+        Look check;                     // afterwards
+    };
+    const Case cases[] = {
+        {"a new file under the umask", nullptr, "new.txt", false, false, nullptr, true, "",
+         {"new.txt: new"}, "",
+         [](const TempDir& dir) { EXPECT_EQ(Rights(dir.Path("new.txt")), PlainRights(dir.path())); }},
+        {"a new file in a folder whose default ACL lets a group write",
+         [&](const TempDir& dir) { return SetAcl(dir.path(), defaultAcl, sharedFolder); },
+         "new.txt", false, false, nullptr, true, "", {"new.txt: new"}, "",
+         [](const TempDir& dir) {
+             EXPECT_EQ(Rights(dir.Path("new.txt")), PlainRights(dir.path()));
+             EXPECT_EQ(AclText(dir.Path("new.txt")), "user::rw-,group::r-x,group:65534:rwx,mask::rw-,other::r--");
+         }},
+        {"a replaced file with an access ACL and user attributes",
+         [](const TempDir& dir) {
+             const wxString old = dir.Path("shared.kml");
+             WriteFileBytes(old, "old");
+             std::string made = SetAcl(old, accessAcl,
+                                       {{UserObj, 6, noId}, {User, 6, 65534}, {GroupObj, 4, noId},
+                                        {Mask, 6, noId}, {Other, 0, noId}});
+             if (made.empty())
+                 made = SetAttribute(old, "user.origin", "field survey");
+             if (made.empty())
+                 made = SetAttribute(old, "user.xdg.comment", "");
+             return made;
+         },
+         "shared.kml", false, false, nullptr, true, "", {"shared.kml: new"}, "",
+         [](const TempDir& dir) {
+             const wxString path = dir.Path("shared.kml");
+             EXPECT_EQ(Rights(path), "0660 user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---");
+             EXPECT_EQ(AttributeOf(path, "user.origin"), "field survey");
+             EXPECT_EQ(AttributeOf(path, "user.xdg.comment"), "");
+         }},
+        {"a replaced file without an ACL in a folder with a default ACL",
+         [&](const TempDir& dir) {
+             WriteFileBytes(dir.Path("mine.txt"), "old");
+             chmod(Native(dir.Path("mine.txt")).c_str(), 0604);
+             return SetAcl(dir.path(), defaultAcl, sharedFolder);
+         },
+         "mine.txt", false, false, nullptr, true, "", {"mine.txt: new"}, "",
+         [](const TempDir& dir) { EXPECT_EQ(Rights(dir.Path("mine.txt")), "0604 none"); }},
+        {"the longest name the folder takes", nullptr, longest, false, false,
+         [](const TempDir& dir) { HiddenNamesAreWhole(dir.path()); }, true, "", {longest + ": new"}, "", nullptr},
+        {"the longest name in CJK characters",
+         [&](const TempDir& dir) { return WriteFileBytes(dir.Path(wxString::FromUTF8(cjk)), "old") ? "" : "cannot make it"; },
+         cjk, false, false, [](const TempDir& dir) { HiddenNamesAreWhole(dir.path()); }, true, "",
+         {cjk + ": new"}, "", nullptr},
+        {"a replaced file where linking is refused",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.Path("real.txt"), "old");
+             chmod(Native(dir.Path("real.txt")).c_str(), 0640);
+             return SetAttribute(dir.Path("real.txt"), "user.origin", "gps");
+         },
+         "real.txt", false, true, nullptr, true, "", {"real.txt: new"}, "",
+         [](const TempDir& dir) {
+             EXPECT_EQ(Rights(dir.Path("real.txt")), "0640 none");
+             EXPECT_EQ(AttributeOf(dir.Path("real.txt"), "user.origin"), "gps");
+         }},
+        {"a new file where linking is refused",
+         [&](const TempDir& dir) { return SetAcl(dir.path(), defaultAcl, sharedFolder); },
+         "new.txt", false, true, nullptr, true, "", {"new.txt: new"}, "",
+         [](const TempDir& dir) { EXPECT_EQ(Rights(dir.Path("new.txt")), PlainRights(dir.path())); }},
+        {"a folder renamed during the save, another made in its place",
+         [](const TempDir& dir) {
+             mkdir(Native(dir.Path("maps")).c_str(), 0755);
+             return WriteFileBytes(dir.Path("maps/trace.kml"), "old") ? "" : "cannot make it";
+         },
+         "maps/trace.kml", false, false,
+         [](const TempDir& dir) {
+             ASSERT_EQ(rename(Native(dir.Path("maps")).c_str(), Native(dir.Path("moved")).c_str()), 0);
+             ASSERT_EQ(mkdir(Native(dir.Path("maps")).c_str(), 0755), 0);
+         },
+         true, "", {"maps/", "moved/", "moved/trace.kml: new"}, "", nullptr},
+        {"another user's file in a sticky folder",
+         [](const TempDir& dir) {
+             mkdir(Native(dir.Path("shared")).c_str(), 0777);
+             chmod(Native(dir.Path("shared")).c_str(), 01777);
+             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
+             return chmod(Native(dir.Path("shared/notes.txt")).c_str(), 0666) == 0 ? "" : "chmod";
+         },
+         "shared/notes.txt", true, false, nullptr, false, ownerOnly,
+         {"shared/", "shared/notes.txt: old"},
+         wxString("Error - File is in use, or you do not have write permission:\n%s\n") + ownerOnly, nullptr},
+        {"one's own file in a sticky folder",
+         [](const TempDir& dir) {
+             mkdir(Native(dir.Path("shared")).c_str(), 0777);
+             chmod(Native(dir.Path("shared")).c_str(), 01777);
+             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
+             return Chown(dir.Path("shared/notes.txt"), 65534);
+         },
+         "shared/notes.txt", true, false, nullptr, true, "", {"shared/", "shared/notes.txt: new"}, "",
+         [](const TempDir& dir) { EXPECT_EQ(OwnerOf(dir.Path("shared/notes.txt")), "65534:65534"); }},
+        {"another user's file in one's own sticky folder",
+         [](const TempDir& dir) {
+             mkdir(Native(dir.Path("shared")).c_str(), 0777);
+             chmod(Native(dir.Path("shared")).c_str(), 01777);
+             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
+             chmod(Native(dir.Path("shared/notes.txt")).c_str(), 0666);
+             return Chown(dir.Path("shared"), 65534);
+         },
+         "shared/notes.txt", true, false, nullptr, true, "", {"shared/", "shared/notes.txt: new"}, "", nullptr},
+        {"another user's file in a sticky folder, saved by root",
+         [](const TempDir& dir) {
+             if (geteuid() != 0)
+                 return std::string("skip: needs root");
+             mkdir(Native(dir.Path("shared")).c_str(), 0777);
+             chmod(Native(dir.Path("shared")).c_str(), 01777);
+             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
+             return Chown(dir.Path("shared/notes.txt"), 65534);
+         },
+         "shared/notes.txt", false, false, nullptr, true, "", {"shared/", "shared/notes.txt: new"}, "",
+         [](const TempDir& dir) { EXPECT_EQ(OwnerOf(dir.Path("shared/notes.txt")), "65534:65534"); }},
+    };
+    ScopedUmask mask(027);
+    for (const bool named : {false, true}) {
+        ScopedNamedTemporary temporary(named);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named temporary" : ", unnamed"));
+            if (c.asUser && geteuid() != 0)
+                continue; // only root makes files of another user
+            TempDir dir;
+            ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0755), 0);
+            const std::string made = c.setup ? c.setup(dir) : "";
+            if (made.compare(0, 5, "skip:") == 0) {
+                std::printf("%s: %s\n", c.what, made.c_str());
+                continue;
+            }
+            ASSERT_EQ(made, "");
+            const wxString path = dir.Path(wxString::FromUTF8(c.save));
+            bool saved = false;
+            wxString reason;
+            std::vector<wxString> precheck;
+            {
+                ScopedOrdinaryUser user(c.asUser);
+                if (c.asUser) {
+                    ASSERT_TRUE(user.Active());
+                }
+                {
+                    ScopedLogRecorder log;
+                    psFileCommon::CanWriteFile(wxFileName(path));
+                    precheck = log.Errors();
+                }
+                ScopedLinkRefused refused(c.linkRefused);
+                SafeFileWriter writer(path);
+                saved = writer.Open() && writer.Write(std::string("ne")) && writer.Write(std::string("w"));
+                if (saved && c.during)
+                    c.during(dir);
+                saved = saved && writer.Commit();
+                reason = writer.FailureReason();
+            }
+            EXPECT_EQ(saved, c.saved);
+            EXPECT_EQ(reason.utf8_string(), c.reason.utf8_string());
+            std::vector<std::string> prechecked, expected;
+            for (const wxString& message : precheck)
+                prechecked.push_back(message.utf8_string());
+            if (!c.precheck.empty())
+                expected.push_back(wxString::Format(c.precheck, path).utf8_string());
+            EXPECT_EQ(prechecked, expected);
+            EXPECT_EQ(Listing(Native(dir.path())), c.after);
+            if (c.check)
+                c.check(dir);
+        }
+    }
+}
+
 // Through the program's writers a refused target gives one message: the
 // open failure with the reason.
 TEST(SafeFileWriterTargets, ProgramSavesGiveOneOpenFailureMessage)
@@ -535,60 +879,75 @@ TEST(SafeFileWriter, HardLinkedTargetBecomesANewFile)
     EXPECT_EQ(Listing(Native(dir.path())), (std::vector<std::string>{"a.txt: new", "b.txt: old"}));
 }
 
-// ---- A save killed at any moment leaves the old file or the new one, nothing else.
+// ---- A save killed at each of its steps leaves the old file or the new one,
+// and a hidden temporary file only where the save says it may.
 
-TEST(SafeFileWriterKill, KilledSaveLeavesTheOldOrTheNewFileAndNothingElse)
+namespace {
+const char* killAtStep = nullptr;
+void KillAtStep(const char* step)
 {
-    TempDir dir;
-    if (!UnnamedFilesIn(dir.path()))
-        GTEST_SKIP() << "the temporary folder's file system makes no unnamed files";
-    const wxString target = dir.Path("large.geojson");
-    const std::string oldBytes(8 << 20, 'o');
+    if (killAtStep && std::strcmp(step, killAtStep) == 0)
+        raise(SIGKILL);
+}
+} // namespace
+
+TEST(SafeFileWriterKill, KilledAtEachStep)
+{
+    struct Case
+    {
+        bool named;
+        bool replacing; // the target exists
+        const char* step;
+        const char* target; // "old", "new" or "none" afterwards
+        size_t hidden;      // hidden temporary files left
+    };
+    const Case cases[] = {
+        {false, true, "opened", "old", 0},   {false, true, "written", "old", 0},
+        {false, true, "synced", "old", 0},   {false, true, "linked", "old", 1}, // the one window
+        {false, true, "renamed", "new", 0},  {false, true, "committed", "new", 0},
+        {false, false, "opened", "none", 0}, {false, false, "written", "none", 0},
+        {false, false, "synced", "none", 0}, {false, false, "linked", "new", 0},
+        {false, false, "committed", "new", 0},
+        {true, true, "opened", "old", 1},    {true, true, "written", "old", 1},
+        {true, true, "synced", "old", 1},    {true, true, "renamed", "new", 0},
+        {true, true, "committed", "new", 0}, {true, false, "written", "none", 1},
+        {true, false, "renamed", "new", 0},
+    };
+    const std::string oldBytes(100000, 'o');
     std::string newBytes;
-    for (int i = 0; newBytes.size() < (24u << 20); ++i)
+    for (int i = 0; newBytes.size() < 300000; ++i)
         newBytes += std::to_string(i) + ",new\n";
-    // The child writes in pieces of a megabyte, as the writers do.
-    const auto start = [&]() {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.named ? "named" : "unnamed") + (c.replacing ? ", replacing" : ", new") +
+                     ", killed when " + c.step);
+        TempDir dir;
+        if (!c.named && !UnnamedFilesIn(dir.path()))
+            GTEST_SKIP() << "the temporary folder's file system makes no unnamed files";
+        const wxString target = dir.Path("large.geojson");
+        if (c.replacing) {
+            ASSERT_TRUE(WriteFileBytes(target, oldBytes));
+        }
         const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
         if (pid == 0) {
+            ScopedNamedTemporary temporary(c.named);
+            killAtStep = c.step;
+            SafeFileWriter::SetStepSeam(KillAtStep);
+            // In pieces, as the writers write.
             SafeFileWriter writer(target);
             bool ok = writer.Open();
-            for (size_t at = 0; ok && at < newBytes.size(); at += 1 << 20)
-                ok = writer.Write(newBytes.data() + at, std::min<size_t>(1 << 20, newBytes.size() - at));
+            for (size_t at = 0; ok && at < newBytes.size(); at += 100000)
+                ok = writer.Write(newBytes.data() + at, std::min<size_t>(100000, newBytes.size() - at));
             _exit(ok && writer.Commit() ? 0 : 1);
         }
-        return pid;
-    };
-    // One whole run tells how long a save takes here.
-    ASSERT_TRUE(WriteFileBytes(target, oldBytes));
-    const auto begin = std::chrono::steady_clock::now();
-    const pid_t whole = start();
-    ASSERT_GT(whole, 0);
-    int status = 0;
-    ASSERT_EQ(waitpid(whole, &status, 0), whole);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto duration = std::chrono::steady_clock::now() - begin;
-    ASSERT_EQ(ReadFileBytes(target), newBytes);
-
-    int oldSeen = 0, newSeen = 0;
-    for (int moment = 0; moment < 15; ++moment) {
-        SCOPED_TRACE("kill " + std::to_string(moment));
-        ASSERT_TRUE(WriteFileBytes(target, oldBytes));
-        const pid_t pid = start();
-        ASSERT_GT(pid, 0);
-        // Spread over the run, the last ones after it (the new file is there).
-        std::this_thread::sleep_for(duration * moment / 12);
-        kill(pid, SIGKILL);
+        int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        const std::string now = ReadFileBytes(target);
-        EXPECT_TRUE(now == oldBytes || now == newBytes) << "a file of " << now.size() << " bytes";
-        (now == oldBytes ? oldSeen : newSeen)++;
-        EXPECT_EQ(FilesIn(dir.path()), 1u) << "the killed save left a file behind";
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save never reached the step";
+        const std::string now = wxFileExists(target) ? ReadFileBytes(target) : "none";
+        EXPECT_EQ(now == oldBytes ? "old" : now == newBytes ? "new" : now == "none" ? "none" : "other",
+                  std::string(c.target));
+        EXPECT_EQ(FilesIn(dir.path()), (std::string(c.target) == "none" ? 0u : 1u) + c.hidden);
     }
-    std::printf("killed saves over a run of %lld ms: %d left the old file, %d the new one\n",
-                static_cast<long long>(
-                    std::chrono::duration_cast<std::chrono::milliseconds>(duration).count()),
-                oldSeen, newSeen);
 }
 
 // ---- A full disk: the reason reaches the user and the old file stays.

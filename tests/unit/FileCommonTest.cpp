@@ -11,6 +11,8 @@
 #include <wx/wfstream.h>
 
 #include <climits>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -454,6 +456,39 @@ TEST(FileCommonFiles, CanWriteFile)
                                      "Error - invalid filename:\n\n"}));
 }
 
+// The check looks at the file and folder the save writes: links are followed.
+TEST(FileCommonFiles, CanWriteFileLooksWhereTheSaveWrites)
+{
+    TempDir dir;
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path("maps")));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("maps/real.kml"), "x"));
+    const struct
+    {
+        const char* name;
+        const char* linksTo;
+        const char* error; // %s is the path checked; nullptr: it passes
+    } cases[] = {
+        {"to-file.kml", "maps/real.kml", nullptr},
+        {"to-new.kml", "maps/new.kml", nullptr},
+        {"into-missing.kml", "gone/new.kml", "Error - folder does not exist:\n%s\n"},
+        {"loop.kml", "loop.kml", "Error - invalid filename:\n%s\nToo many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.Path(c.name);
+        ASSERT_EQ(symlink(c.linksTo, path.fn_str()), 0);
+        ScopedLogRecorder log;
+        EXPECT_EQ(fc::CanWriteFile(wxFileName(path)), c.error == nullptr);
+        std::vector<wxString> expected;
+        if (c.error) {
+            wxString error = wxString::Format(c.error, path);
+            error.Replace("Too many levels of symbolic links", wxSysErrorMsgStr(ELOOP));
+            expected.push_back(error);
+        }
+        EXPECT_EQ(log.Errors(), expected);
+    }
+}
+
 TEST(FileCommonFiles, CanWriteFileWithoutPermissionAsUser)
 {
     SKIP_UNLESS_PERMISSIONS_HOLD();
@@ -461,16 +496,35 @@ TEST(FileCommonFiles, CanWriteFileWithoutPermissionAsUser)
     const wxString locked = dir.Path("locked");
     ASSERT_TRUE(wxFileName::Mkdir(locked));
     ASSERT_TRUE(WriteFileBytes(dir.Path("readonly.txt"), "x"));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("open.txt"), "x"));
+    // Links in the read-only folder and into it: the save writes where they point.
+    ASSERT_EQ(symlink("../open.txt", (locked + "/to-open.txt").fn_str()), 0);
+    ASSERT_EQ(symlink("locked/new.txt", dir.Path("into-locked.txt").fn_str()), 0);
+    ASSERT_EQ(symlink("readonly.txt", dir.Path("to-readonly.txt").fn_str()), 0);
     ASSERT_EQ(chmod(locked.fn_str(), 0555), 0);
     ASSERT_EQ(chmod(dir.Path("readonly.txt").fn_str(), 0444), 0);
-    ScopedLogRecorder log;
-    EXPECT_FALSE(fc::CanWriteFile(wxFileName(locked + "/x.txt")));
-    EXPECT_FALSE(fc::CanWriteFile(wxFileName(dir.Path("readonly.txt"))));
-    EXPECT_EQ(log.Errors(),
-              (std::vector<wxString>{
-                  "Error - no write permission on this folder:\n" + locked + "/x.txt\n",
-                  "Error - File is in use, or you do not have write permission:\n" +
-                      dir.Path("readonly.txt") + "\n"}));
+    const wxString folderError = "Error - no write permission on this folder:\n%s\n";
+    const wxString fileError = "Error - File is in use, or you do not have write permission:\n%s\n";
+    const struct
+    {
+        wxString path;
+        wxString error; // empty: it passes
+    } cases[] = {
+        {locked + "/x.txt", folderError},
+        {dir.Path("readonly.txt"), fileError},
+        {locked + "/to-open.txt", ""},
+        {dir.Path("into-locked.txt"), folderError},
+        {dir.Path("to-readonly.txt"), fileError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScopedLogRecorder log;
+        EXPECT_EQ(fc::CanWriteFile(wxFileName(c.path)), c.error.empty());
+        std::vector<wxString> expected;
+        if (!c.error.empty())
+            expected.push_back(wxString::Format(c.error, c.path));
+        EXPECT_EQ(log.Errors(), expected);
+    }
     chmod(locked.fn_str(), 0755);
 }
 

@@ -588,9 +588,16 @@ public:
 const std::vector<AclEntry> sharedFolder = {
     {UserObj, 7, noId}, {GroupObj, 5, noId}, {Group, 7, 65534}, {Mask, 7, noId}, {Other, 5, noId}};
 
-std::string Chown(const wxString& path, uid_t owner)
+// "shared", a folder anyone may write in, sticky as the shared temporary
+// folder is, holding the world-writable "notes.txt"; owners by uid (0: root's).
+std::string StickyFolder(const TempDir& dir, uid_t fileOwner, uid_t folderOwner)
 {
-    return chown(Native(path).c_str(), owner, owner) == 0 ? "" : std::string("chown: ") + std::strerror(errno);
+    const std::string folder = Native(dir.Path("shared")), file = folder + "/notes.txt";
+    if (mkdir(folder.c_str(), 0777) != 0 || chmod(folder.c_str(), 01777) != 0 ||
+        !WriteFileBytes(dir.Path("shared/notes.txt"), "old") || chmod(file.c_str(), 0666) != 0 ||
+        chown(file.c_str(), fileOwner, fileOwner) != 0 || chown(folder.c_str(), folderOwner, folderOwner) != 0)
+        return std::string("cannot make the sticky folder: ") + std::strerror(errno);
+    return "";
 }
 } // namespace
 
@@ -692,41 +699,19 @@ TEST(SafeFileWriterTargets, RightsNamesAndFolders)
          },
          true, "", {"maps/", "moved/", "moved/trace.kml: new"}, "", nullptr},
         {"another user's file in a sticky folder",
-         [](const TempDir& dir) {
-             mkdir(Native(dir.Path("shared")).c_str(), 0777);
-             chmod(Native(dir.Path("shared")).c_str(), 01777);
-             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
-             return chmod(Native(dir.Path("shared/notes.txt")).c_str(), 0666) == 0 ? "" : "chmod";
-         },
+         [](const TempDir& dir) { return StickyFolder(dir, 0, 0); },
          "shared/notes.txt", true, false, nullptr, false, ownerOnly,
          {"shared/", "shared/notes.txt: old"},
          wxString("Error - File is in use, or you do not have write permission:\n%s\n") + ownerOnly, nullptr},
-        {"one's own file in a sticky folder",
-         [](const TempDir& dir) {
-             mkdir(Native(dir.Path("shared")).c_str(), 0777);
-             chmod(Native(dir.Path("shared")).c_str(), 01777);
-             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
-             return Chown(dir.Path("shared/notes.txt"), 65534);
-         },
+        {"one's own file in a sticky folder", [](const TempDir& dir) { return StickyFolder(dir, 65534, 0); },
          "shared/notes.txt", true, false, nullptr, true, "", {"shared/", "shared/notes.txt: new"}, "",
          [](const TempDir& dir) { EXPECT_EQ(OwnerOf(dir.Path("shared/notes.txt")), "65534:65534"); }},
         {"another user's file in one's own sticky folder",
-         [](const TempDir& dir) {
-             mkdir(Native(dir.Path("shared")).c_str(), 0777);
-             chmod(Native(dir.Path("shared")).c_str(), 01777);
-             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
-             chmod(Native(dir.Path("shared/notes.txt")).c_str(), 0666);
-             return Chown(dir.Path("shared"), 65534);
-         },
+         [](const TempDir& dir) { return StickyFolder(dir, 0, 65534); },
          "shared/notes.txt", true, false, nullptr, true, "", {"shared/", "shared/notes.txt: new"}, "", nullptr},
         {"another user's file in a sticky folder, saved by root",
          [](const TempDir& dir) {
-             if (geteuid() != 0)
-                 return std::string("skip: needs root");
-             mkdir(Native(dir.Path("shared")).c_str(), 0777);
-             chmod(Native(dir.Path("shared")).c_str(), 01777);
-             WriteFileBytes(dir.Path("shared/notes.txt"), "old");
-             return Chown(dir.Path("shared/notes.txt"), 65534);
+             return geteuid() == 0 ? StickyFolder(dir, 65534, 0) : std::string("skip: needs root");
          },
          "shared/notes.txt", false, false, nullptr, true, "", {"shared/", "shared/notes.txt: new"}, "",
          [](const TempDir& dir) { EXPECT_EQ(OwnerOf(dir.Path("shared/notes.txt")), "65534:65534"); }},

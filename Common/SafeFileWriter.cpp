@@ -359,9 +359,12 @@ bool SafeFileWriter::Write(const wxString& text)
     return Write(utf8.data(), utf8.length());
 }
 
-// The old file by a path through the folder opened at Open, wherever it is now.
+// The old file by a path through the folder opened at Open, wherever it is
+// now; by its own path where there is no /proc.
 std::string SafeFileWriter::OldFilePath() const
 {
+    if (access("/proc/self/fd", X_OK) != 0)
+        return targetPath;
     return "/proc/self/fd/" + std::to_string(dir) + "/" + base;
 }
 

@@ -800,6 +800,42 @@ TEST(SafeFileWriterTargets, ProgramSavesGiveOneOpenFailureMessage)
     }
 }
 
+// Another user's file in a sticky folder is refused before anything is
+// written, with one message that says why; the old file stays.
+TEST(SafeFileWriterTargets, ProgramSavesRefuseAnotherUsersFileInAStickyFolder)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a file of another user";
+    const wxString reason = "Only the file's owner may replace it in this folder";
+    const struct
+    {
+        const char* name;
+        const char* message;
+    } cases[] = {
+        {"list.pointry", "Error - Failed to open file:"},
+        {"list.geojson", "Error - Failed to open file:"},
+        {"list.kml", "Error Writing to File:"}, // the KML writer's word for every failure but a refused kind
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0755), 0);
+        ASSERT_EQ(StickyFolder(dir, 0, 0), "");
+        const wxString path = dir.Path("shared/") + c.name;
+        ASSERT_EQ(rename(Native(dir.Path("shared/notes.txt")).c_str(), Native(path).c_str()), 0);
+        Pointry list;
+        list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "A", wxColour(255, 0, 0)));
+        ScopedLogRecorder log;
+        {
+            ScopedOrdinaryUser user;
+            ASSERT_TRUE(user.Active());
+            EXPECT_FALSE(list.SaveData(path, ""));
+        }
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{c.message + ("\n" + path) + "\n" + reason});
+        EXPECT_EQ(Listing(Native(dir.Path("shared"))), std::vector<std::string>{std::string(c.name) + ": old"});
+    }
+}
+
 // ---- Owner, group and mode; hard links.
 
 TEST(SafeFileWriter, RootKeepsTheOwnerGroupAndMode)

@@ -115,7 +115,7 @@ wxString FormatTrimmed(double value, int decimals)
 }
 
 namespace {
-// The one rule of every text reader: a token that begins with a letter (after
+// The rule of the point-list readers: a token that begins with a letter (after
 // white space and an optional sign) is text, whatever strtod makes of it
 // ("nan", "Inf", "Nanjing"); a numeral is read as strtod reads it, an
 // overflowing one as an infinity. So NaN never comes out.

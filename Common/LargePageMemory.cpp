@@ -20,6 +20,7 @@
 #endif
 #ifdef POINTRY_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #endif
 
 namespace {
@@ -33,8 +34,14 @@ constexpr size_t Alignment = 16; // as the ordinary heap aligns
 // by a red zone of its own; a block's piece by the next piece's header.
 // Memory given back to the system is cleared, as the system may map it for
 // others (a use of it faults).
+// Freed pooled objects and the freed pages of blocks wait in a quarantine,
+// first in first out, before their memory is used again, so that a stale
+// pointer still meets poisoned memory after new objects were made. Every
+// huge page mapped is a root region of LeakSanitizer: heap memory that only
+// a record points to is not reported as leaked.
 #ifdef POINTRY_ASAN
 constexpr size_t RedZone = 16;
+constexpr size_t QuarantineBytes = size_t(8) << 20;
 void Poison(const void* start, size_t size) { ASAN_POISON_MEMORY_REGION(start, size); }
 void Unpoison(const void* start, size_t size) { ASAN_UNPOISON_MEMORY_REGION(start, size); }
 #else
@@ -43,9 +50,25 @@ void Poison(const void*, size_t) {}
 void Unpoison(const void*, size_t) {}
 #endif
 
+// Mappings are made and given back in whole huge pages.
+void RegisterRoots(char* start, size_t size)
+{
+#ifdef POINTRY_ASAN
+    for (size_t at = 0; at < size; at += HugePage)
+        __lsan_register_root_region(start + at, HugePage);
+#else
+    (void)start;
+    (void)size;
+#endif
+}
+
 void Unmap(void* start, size_t size)
 {
     Unpoison(start, size);
+#ifdef POINTRY_ASAN
+    for (size_t at = 0; at < size; at += HugePage)
+        __lsan_unregister_root_region(static_cast<char*>(start) + at, HugePage);
+#endif
     munmap(start, size);
 }
 
@@ -96,6 +119,7 @@ char* MapBlock(size_t size)
         munmap(aligned + size, static_cast<size_t>(end - (aligned + size)));
     madvise(aligned, size, MADV_HUGEPAGE);
     Poison(aligned, size);
+    RegisterRoots(aligned, size);
     return aligned;
 }
 
@@ -175,14 +199,22 @@ void* AllocateFromBlocks(size_t wanted)
     return piece + PieceHeader;
 }
 
-// A huge page of a freed block, nullptr when there is none.
+// A huge page of a freed block, nullptr when there is none (under
+// AddressSanitizer the oldest, once enough newer ones wait behind it).
 char* TakeSpare()
 {
     std::lock_guard<std::mutex> lock(mutex);
+#ifdef POINTRY_ASAN
+    if (spare.size() * HugePage <= QuarantineBytes)
+        return nullptr;
+    char* page = spare.front();
+    spare.erase(spare.begin());
+#else
     if (spare.empty())
         return nullptr;
     char* page = spare.back();
     spare.pop_back();
+#endif
     return page;
 }
 
@@ -297,6 +329,72 @@ void* TakeFrom(Slab* slab, size_t size, size_t wanted)
     }
     return nullptr;
 }
+
+// Gives a freed object (size rounded, poisoned) back to its slab; a slab
+// left empty goes back to the system unless objects are taken from it.
+// Called with poolMutex held.
+void Release(void* pointer, size_t size)
+{
+    SizeClass& c = classes[size / Alignment - 1];
+    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(pointer) &
+                                         ~(std::uintptr_t(HugePage) - 1));
+    OpenHeaders headers;
+    headers(slab);
+    WriteLink(pointer, slab->freed);
+    slab->freed = pointer;
+    --slab->live;
+    if (slab == c.current)
+        return;
+    if (slab->live == 0) {
+        if (slab->inPartial)
+            Unlink(c, slab, headers);
+        slab->~Slab();
+        headers.Forget(slab);
+        Unmap(slab, HugePage);
+        --slabCount;
+    } else if (!slab->inPartial) {
+        slab->nextPartial = c.partial;
+        if (headers(c.partial))
+            c.partial->prevPartial = slab;
+        c.partial = slab;
+        slab->inPartial = true;
+    }
+}
+
+#ifdef POINTRY_ASAN
+// Freed objects not yet given back, oldest first, linked through their first
+// word; the second holds the size. Under poolMutex.
+void* quarantineOldest = nullptr;
+void* quarantineNewest = nullptr;
+size_t quarantineBytes = 0;
+
+void Quarantine(void* object, size_t size)
+{
+    Unpoison(object, 2 * sizeof(void*));
+    static_cast<void**>(object)[0] = nullptr;
+    static_cast<size_t*>(object)[1] = size;
+    Poison(object, 2 * sizeof(void*));
+    if (quarantineNewest)
+        WriteLink(quarantineNewest, object);
+    else
+        quarantineOldest = object;
+    quarantineNewest = object;
+    quarantineBytes += Stride(size);
+}
+
+void ReleaseOldest()
+{
+    void* const object = quarantineOldest;
+    Unpoison(object, 2 * sizeof(void*));
+    quarantineOldest = static_cast<void**>(object)[0];
+    const size_t size = static_cast<size_t*>(object)[1];
+    Poison(object, 2 * sizeof(void*));
+    if (!quarantineOldest)
+        quarantineNewest = nullptr;
+    quarantineBytes -= Stride(size);
+    Release(object, size);
+}
+#endif
 
 void* AllocateForXML(size_t size) { return LargePageMemory::Allocate(size); }
 void DeallocateForXML(void* pointer) { LargePageMemory::Deallocate(pointer); }
@@ -432,32 +530,24 @@ void PoolDeallocate(void* pointer, size_t size) noexcept
         (void)*static_cast<volatile char*>(pointer);
 #endif
     size = RoundUp(size == 0 ? 1 : size, Alignment);
-    SizeClass& c = classes[size / Alignment - 1];
-    Slab* slab = reinterpret_cast<Slab*>(reinterpret_cast<std::uintptr_t>(pointer) &
-                                         ~(std::uintptr_t(HugePage) - 1));
     std::lock_guard<std::mutex> lock(poolMutex);
-    OpenHeaders headers;
-    headers(slab);
     Poison(pointer, Stride(size));
-    WriteLink(pointer, slab->freed);
-    slab->freed = pointer;
-    --slab->live;
-    if (slab == c.current)
-        return;
-    if (slab->live == 0) {
-        if (slab->inPartial)
-            Unlink(c, slab, headers);
-        slab->~Slab();
-        headers.Forget(slab);
-        Unmap(slab, HugePage);
-        --slabCount;
-    } else if (!slab->inPartial) {
-        slab->nextPartial = c.partial;
-        if (headers(c.partial))
-            c.partial->prevPartial = slab;
-        c.partial = slab;
-        slab->inPartial = true;
-    }
+#ifdef POINTRY_ASAN
+    Quarantine(pointer, size);
+    while (quarantineBytes > QuarantineBytes)
+        ReleaseOldest();
+#else
+    Release(pointer, size);
+#endif
+}
+
+void ReleaseQuarantine()
+{
+#ifdef POINTRY_ASAN
+    std::lock_guard<std::mutex> lock(poolMutex);
+    while (quarantineBytes > 0)
+        ReleaseOldest();
+#endif
 }
 
 size_t PooledBytes()

@@ -39,9 +39,16 @@ size_t HeldBytes();
 // page each; a slab goes back to the system when its last object is freed
 // (except the one each size allocates from).
 constexpr size_t MaxPooled = 256;
+// Under AddressSanitizer a freed object and a freed block's huge page wait,
+// first in first out, behind some megabytes of later frees before their
+// memory is used again, so a stale pointer is reported as on the heap; every
+// huge page is a root region of LeakSanitizer.
 void* PoolAllocate(size_t size);
 void PoolDeallocate(void* pointer, size_t size) noexcept;
 size_t PooledBytes(); // bytes held in slabs now (for tests)
+// Ends the wait of every freed object at once (for tests; nothing without
+// AddressSanitizer).
+void ReleaseQuarantine();
 
 } // namespace LargePageMemory
 

@@ -1,6 +1,7 @@
 #include "NumericHelpers.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cwchar>
@@ -114,7 +115,11 @@ wxString FormatTrimmed(double value, int decimals)
 }
 
 namespace {
-size_t ParseLeading(const wxString& text, double& value, bool nonFinite)
+// The rule of the point-list readers: a token that begins with a letter (after
+// white space and an optional sign) is text, whatever strtod makes of it
+// ("nan", "Inf", "Nanjing"); a numeral is read as strtod reads it, an
+// overflowing one as an infinity. So NaN never comes out.
+size_t ParseLeading(const wxString& text, double& value, bool overflow)
 {
     value = 0;
     // Copy the leading token (white space, then up to a separator) as ASCII.
@@ -150,18 +155,17 @@ size_t ParseLeading(const wxString& text, double& value, bool nonFinite)
         small[n] = 0;
     else
         start = large.c_str();
+    const char* first = start;
+    while (std::isspace(static_cast<unsigned char>(*first)))
+        ++first;
+    if (*first == '+' || *first == '-')
+        ++first;
+    if (std::isalpha(static_cast<unsigned char>(*first)))
+        return 0;
     char* end = nullptr;
     const double v = strtod_l(start, &end, CLocale());
-    if (end == start || (!nonFinite && !std::isfinite(v)))
+    if (end == start || (!overflow && !std::isfinite(v)))
         return 0;
-    // "Info" or "Nanjing" is a word, not "inf" or "nan" with text after it.
-    if (!std::isfinite(v) && std::isalpha(static_cast<unsigned char>(*end))) {
-        const char* first = start;
-        while (*first == ' ' || *first == '\t' || *first == '+' || *first == '-')
-            ++first;
-        if (std::isalpha(static_cast<unsigned char>(*first)))
-            return 0;
-    }
     value = v;
     return static_cast<size_t>(end - start);
 }

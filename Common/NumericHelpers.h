@@ -49,14 +49,14 @@ wxString FormatTrimmed(double value, int decimals);
 
 // Reads a number at the front of the text the way wcstod does (leading white
 // space, sign, exponent), always with '.' as the decimal point. Returns how
-// many characters it used; 0 when there is no number. Infinities and NaN
-// ("inf", "nan", "Nanjing", overflow) count as no number. The value is 0
-// whenever no number is read.
+// many characters it used; 0 when there is no number. A token that begins
+// with a letter after its sign is text, not a number ("nan", "-Inf",
+// "Nanjing"), and an overflowing numeral ("1e400") counts as no number here.
+// The value is 0 whenever no number is read.
 size_t ParseLeadingNumber(const wxString& text, double& value);
-// ParseLeadingNumber that reads infinities, NaN and overflow as such ("inf",
-// "infinity", "nan(...)", "1e400" is infinity), as wcstod does, so that range
-// checks can reject them. A word that merely begins with "inf" or "nan"
-// ("Info", "Nanjing") is still no number.
+// ParseLeadingNumber that reads an overflowing numeral as an infinity of its
+// sign ("1e400", "-1e999"), so that range checks refuse it; words are text
+// as above. Never gives NaN.
 size_t ReadLeadingNumber(const wxString& text, double& value);
 
 // True when the whole text is one finite number (leading white space

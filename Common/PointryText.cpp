@@ -246,7 +246,8 @@ bool Pointry::AddFromString(wxString line)
     MapPoint record;
     record.altMode = currentAltMode;
 
-    // Infinities and NaN are read as such: the range check below refuses them.
+    // An overflowing numeral reads as an infinity, which the range check
+    // below refuses; a word reads as 0.
     size_t used = ReadLeadingNumber(line, record.lat);
     line.erase(0, used);
     if (!line.empty())
@@ -363,7 +364,7 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     double easting = 0;
-    line.erase(0, ParseLeadingNumber(line, easting));
+    line.erase(0, ReadLeadingNumber(line, easting));
     if (!line.empty())
         line.erase(0, 1);
     psFileCommon::TrimLeftChars(line, TrimSet);
@@ -381,7 +382,7 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     double northing = 0;
-    line.erase(0, ParseLeadingNumber(line, northing));
+    line.erase(0, ReadLeadingNumber(line, northing));
 
     if (!multiLine && !line.empty()) {
         const wxUniChar sep = line[0];
@@ -408,14 +409,20 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     record.type = currentType;
     record.colour = currentColour;
 
-    if (zone < 0 || easting < 0 || northing < 0) {
+    const auto invalid = [] {
         wxLogError("Invalid file format.\n\nAMG coordinates invalid.\nTerminating file load.\n");
         return true;
-    }
+    };
+    if (zone < 0 || easting < 0 || northing < 0)
+        return invalid();
     double lat = 0, lon = 0;
     CWorld::AMGToLatLong(zone, easting, northing, lat, lon, datum);
     if (datum != 2)
         CWorld::DatumShiftToGDA94(lat, lon, lat, lon, datum);
+    // Grid values too large for the projection (an overflowing numeral is
+    // an infinity) give no position.
+    if (!std::isfinite(lat) || !std::isfinite(lon))
+        return invalid();
     record.lat = lat;
     record.lon = lon;
     PlacePoint(record);

@@ -24,6 +24,7 @@
 #endif
 #ifdef TEST_ASAN
 #include <sanitizer/asan_interface.h>
+#include <sanitizer/lsan_interface.h>
 #include <sys/mman.h>
 #endif
 
@@ -113,6 +114,7 @@ TEST(LargePageMemory, ManyBlocksKeepTheirPiecesBesideTheRecordsAndGoBack)
     EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
     for (void* r : records)
         LargePageMemory::PoolDeallocate(r, 48);
+    LargePageMemory::ReleaseQuarantine();
     // The size allocates on from one slab.
     EXPECT_LE(LargePageMemory::PooledBytes(), poolsBefore + (size_t(2) << 20));
 }
@@ -343,6 +345,7 @@ TEST(LargePageMemory, PointListRecordsComeFromSlabsThatGoBack)
     }
     a.Clear();
     b.Clear();
+    LargePageMemory::ReleaseQuarantine();
     EXPECT_LE(LargePageMemory::PooledBytes(), std::max(before, size_t(2) << 20));
 }
 
@@ -519,6 +522,9 @@ TEST(LargePageMemory, RandomUseKeepsEveryPieceWhole)
             }
             if (HasFatalFailure())
                 return;
+            // Freed objects go back now and then, to be used again.
+            if (step % 1000 == 999)
+                LargePageMemory::ReleaseQuarantine();
         }
         model.CheckAll();
         // Half the pieces freed after the scopes have ended.
@@ -532,6 +538,7 @@ TEST(LargePageMemory, RandomUseKeepsEveryPieceWhole)
             Free(all[i]);
         }
         model.Clear();
+        LargePageMemory::ReleaseQuarantine();
         EXPECT_EQ(LargePageMemory::HeldBytes(), 0u);
         EXPECT_EQ(LargePageMemory::PooledBytes(), pooledBefore);
     }
@@ -559,6 +566,35 @@ TEST(LargePageMemory, PlantedFaultsAreReportedBySanitizer)
              list.pop_front();
              const volatile double lat = record->lat;
              (void)lat;
+         }},
+        {"record read after it was erased and a new one made",
+         [] {
+             Pointry list;
+             list.emplace_back(1, 2, 3, MapPointType::Vertex, wxString(), wxColour(1, 2, 3));
+             const MapPoint* record = &list.front();
+             list.pop_front();
+             list.emplace_back(4, 5, 6, MapPointType::Vertex, wxString(), wxColour(4, 5, 6));
+             const volatile double lat = record->lat;
+             (void)lat;
+         }},
+        {"piece of a block read after its huge page went to the records",
+         [] {
+             LargePageMemory::Scope scope;
+             // 1024 bytes a piece with its header: 2048 fill the first page.
+             std::vector<char*> pieces;
+             for (int i = 0; i < 2100; ++i)
+                 pieces.push_back(static_cast<char*>(LargePageMemory::Allocate(1000)));
+             const volatile char* stale = pieces[1000] + 8;
+             for (int i = 0; i < 2048; ++i)
+                 LargePageMemory::Deallocate(pieces[i]);
+             // Records until one lies where the piece was (a slab's worth).
+             for (int i = 0; i < 12000; ++i) {
+                 const auto* r = static_cast<const volatile char*>(LargePageMemory::PoolAllocate(200));
+                 if (r <= stale && stale < r + 200)
+                     break;
+             }
+             const char freed = *stale;
+             (void)freed;
          }},
         {"read past a pooled object",
          [] {
@@ -591,5 +627,55 @@ TEST(LargePageMemory, PlantedFaultsAreReportedBySanitizer)
         EXPECT_DEATH(fault.plant(), "AddressSanitizer: (heap-use-after-free|use-after-poison)")
             << fault.name;
     }
+#endif
+}
+
+#ifdef TEST_ASAN
+namespace {
+// Heap memory that a pooled record and a block's piece alone point to; the
+// pointers to them are dropped.
+__attribute__((noinline)) void HideHeapMemoryInThePools()
+{
+    auto** record = static_cast<void**>(LargePageMemory::PoolAllocate(48));
+    record[2] = std::malloc(1000);
+    auto** piece = static_cast<void**>(LargePageMemory::Allocate(100));
+    piece[3] = std::malloc(2000);
+}
+
+__attribute__((noinline)) void LoseHeapMemory()
+{
+    char* lost = static_cast<char*>(std::malloc(3000));
+    lost[0] = 1;
+    asm volatile("" : : "r"(lost) : "memory");
+}
+} // namespace
+#endif
+
+// LeakSanitizer sees into the pools and blocks: heap memory they point to is
+// no leak, memory nothing points to is one (in a child with leak checks on).
+TEST(LargePageMemory, LeakSanitizerScansThePools)
+{
+#ifndef TEST_ASAN
+    GTEST_SKIP() << "needs AddressSanitizer";
+#else
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    const char* options = std::getenv("ASAN_OPTIONS");
+    const std::string saved = options ? options : "";
+    setenv("ASAN_OPTIONS", (saved + ":detect_leaks=1").c_str(), 1);
+    EXPECT_EXIT(
+        {
+            LargePageMemory::Scope scope;
+            HideHeapMemoryInThePools();
+            std::_Exit(__lsan_do_recoverable_leak_check() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    // The check itself runs: a block nothing points to is reported.
+    EXPECT_EXIT(
+        {
+            LoseHeapMemory();
+            std::_Exit(__lsan_do_recoverable_leak_check() ? 3 : 0);
+        },
+        ::testing::ExitedWithCode(3), "LeakSanitizer");
+    setenv("ASAN_OPTIONS", saved.c_str(), 1);
 #endif
 }

@@ -213,10 +213,12 @@ TEST(NumericHelpers, ParseLeadingNumber)
     EXPECT_EQ(value, 1e199);
 }
 
-// The range checks of the readers see infinities and NaN, not a missing number.
-TEST(NumericHelpers, ReadLeadingNumberKeepsNonFiniteValues)
+// The rule every text reader shares: a token that begins with a letter after
+// its sign is text (never NaN or an infinity, whatever strtod makes of it); a
+// numeral that overflows is an infinity, which the range checks refuse.
+TEST(NumericHelpers, ReadLeadingNumberTakesWordsAsTextAndOverflowAsInfinity)
 {
-    const double inf = kInf, nan = kNaN;
+    const double inf = kInf;
     struct Case
     {
         const char* text;
@@ -224,20 +226,51 @@ TEST(NumericHelpers, ReadLeadingNumberKeepsNonFiniteValues)
         double value;
     };
     const Case cases[] = {
-        {"12.5,3", 4, 12.5},  {"1e-400", 6, 0},       {"1e999", 5, inf},   {"-1e400,5", 6, -inf},
-        {"inf,-inf", 3, inf}, {"-infinity", 9, -inf}, {"NaN,NaN", 3, nan}, {"nan(12),0", 7, nan},
-        {"Nanjing", 0, 0},    {"India", 0, 0},        {"abc", 0, 0},       {"", 0, 0},
-        {"-Info", 0, 0},      {"nan,x", 3, nan},      {"1e400x", 5, inf},  {"infinityX", 0, 0},
+        // Numerals.
+        {"12.5,3", 4, 12.5},
+        {"1e-400", 6, 0},
+        {"-7e2;8", 4, -700},
+        {" +3 m", 3, 3},
+        {"91,0", 2, 91},
+        // Overflowing numerals.
+        {"1e999", 5, inf},
+        {"1e400,1e400", 5, inf},
+        {"-1e400", 6, -inf},
+        {"-1e400,5", 6, -inf},
+        {"1e400x", 5, inf},
+        {"+1E+400 Peak", 7, inf},
+        // Words, whatever strtod would read in them.
+        {"Nan, Thailand", 0, 0},
+        {"Nan Madol ruins", 0, 0},
+        {"Infinity Pool,1,2", 0, 0},
+        {"-Inf", 0, 0},
+        {"-Infinity Pool", 0, 0},
+        {"+nan", 0, 0},
+        {"inf,-inf", 0, 0},
+        {"NaN,NaN", 0, 0},
+        {"nan(12),0", 0, 0},
+        {"infinity", 0, 0},
+        {" \t-nan,5", 0, 0},
+        {"Info desk", 0, 0},
+        {"Nanjing,1", 0, 0},
+        {"e5", 0, 0},
+        {"abc", 0, 0},
+        // No number at all.
+        {"", 0, 0},
+        {"-", 0, 0},
+        {"+-1", 0, 0},
+        {".", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         double value = 99;
         EXPECT_EQ(ReadLeadingNumber(wxString::FromUTF8(c.text), value), c.used);
-        if (std::isnan(c.value)) {
-            EXPECT_TRUE(std::isnan(value)) << value;
-        } else {
-            EXPECT_EQ(value, c.value);
-        }
+        EXPECT_EQ(value, c.value);
+        // The reader of finite numbers agrees but takes no overflow.
+        const bool overflow = std::isinf(c.value);
+        double finite = 99;
+        EXPECT_EQ(ParseLeadingNumber(wxString::FromUTF8(c.text), finite), overflow ? 0 : c.used);
+        EXPECT_EQ(finite, overflow ? 0 : c.value);
     }
 }
 

@@ -212,6 +212,11 @@ TEST(PointryAMG, BadRecordsStopTheLoad)
         {"negative zone", "-1 334368.6336 6250948.3454\n", NegativeError},
         {"negative easting", "56,-334368.6336,6250948.3454\n", NegativeError},
         {"negative northing", "56 334368.6336 -6250948.3454\n", NegativeError},
+        // Grid values the projection cannot take give no position.
+        {"overflowing easting", "56,1e400,6250000\n", NegativeError},
+        {"overflowing northing", "56 334368.6336 1e999 Peak\n", NegativeError},
+        {"easting too large to project", "56 1e100 6250000\n", NegativeError},
+        {"multi-line overflowing northing", "56\n334368.6336\n1e400\nlabel\n", NegativeError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,10 +239,13 @@ TEST(PointryAMG, CommandsAndCircles)
     EXPECT_EQ(centre.label, "Home");
     EXPECT_NEAR(centre.lat, -33.8688, 1e-4);
 
-    // Grid values that are not numbers read as 0, and never as NaN.
-    Pointry odd;
-    ASSERT_TRUE(LoadAMGText(odd, "56 nan 6250948.3454\n"));
-    EXPECT_TRUE(std::isfinite(odd.front().lat) && std::isfinite(odd.front().lon));
+    // Grid values that are words read as 0, and never as NaN.
+    for (const char* line : {"56 nan 6250948.3454\n", "56 334368.6336 Inf\n", "56 -Infinity 1\n"}) {
+        SCOPED_TRACE(line);
+        Pointry odd;
+        ASSERT_TRUE(LoadAMGText(odd, line));
+        EXPECT_TRUE(std::isfinite(odd.front().lat) && std::isfinite(odd.front().lon));
+    }
 }
 
 TEST(PointryAMG, FailedAppendRollsBack)

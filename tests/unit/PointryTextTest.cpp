@@ -244,9 +244,25 @@ TEST(PointryTextReader, DataLines)
         {"\xC3\x89"
          "clair",
          0, 0, NoAltitude, "clair"}, // not a command: outside ASCII
-        // Words that begin like "nan" or "inf" are text, not numbers.
+        // A line that begins with a word is free text, whatever the word:
+        // a point at 0,0 whose label lost the first character.
         {"Nanjing 32 118", 0, 0, NoAltitude, "anjing 32 118"},
         {"Info 32 118", 0, 0, NoAltitude, "nfo 32 118"},
+        {"Nan, Thailand", 0, 0, NoAltitude, "an, Thailand"},
+        {"Nan Madol ruins", 0, 0, NoAltitude, "an Madol ruins"},
+        {"Infinity Pool,1,2", 0, 0, NoAltitude, "nfinity Pool,1,2"},
+        {"-Inf", 0, 0, NoAltitude, "Inf"},
+        {"-Infinity Pool", 0, 0, NoAltitude, "Infinity Pool"},
+        {"+nan", 0, 0, NoAltitude, "nan"},
+        {"inf,-inf", 0, 0, NoAltitude, "nf,-inf"},
+        {"NaN,NaN", 0, 0, NoAltitude, "aN,NaN"},
+        {"nan(1),0", 0, 0, NoAltitude, "an(1),0"},
+        {"infinity", 0, 0, NoAltitude, "nfinity"},
+        {"Info desk", 0, 0, NoAltitude, "nfo desk"},
+        {"Nanjing,1", 0, 0, NoAltitude, "anjing,1"},
+        // A word in the longitude's place reads as 0 and stays in the label.
+        {"10,inf", 10, 0, NoAltitude, "inf"},
+        {"-5 Nan 12", -5, 0, NoAltitude, "Nan 12"},
         // A non-finite altitude is no altitude: the field stays in the label.
         {"10,20,nan", 10, 20, NoAltitude, "nan"},
         {"10,20,inf Peak", 10, 20, NoAltitude, "inf Peak"},
@@ -271,14 +287,13 @@ TEST(PointryTextReader, DataLines)
 
 TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
 {
-    // Infinities and NaN (as wcstod reads them) are out of range too.
-    const char* lines[] = {"-91,10",     "10,360.5",       "90.000001,0", "  1e3,0,\"far\" ,",
-                           "1e308,0",    "1e400,1e400",    "inf,-inf",    "NaN,NaN",
-                           "-1e400,10",  "10,-1e999",      "10,inf",      "nan(1),0",
-                           "infinity,0", "-nan,5"};
-    const char* shown[] = {"-91,10",      "10,360.5", "90.000001,0", "1e3,0,\"far\"",  "1e308,0",
-                           "1e400,1e400", "inf,-inf", "NaN,NaN",     "-1e400,10",      "10,-1e999",
-                           "10,inf",      "nan(1),0", "infinity,0",  "-nan,5"};
+    // Overflowing numerals are out of range too.
+    const char* lines[] = {"-91,10",      "10,360.5",  "90.000001,0", "  1e3,0,\"far\" ,",
+                           "1e308,0",     "91,0",      "1e400,1e400", "-1e400",
+                           "-1e400,10",   "10,-1e999", "5,1e400 Peak"};
+    const char* shown[] = {"-91,10",      "10,360.5",  "90.000001,0", "1e3,0,\"far\"",
+                           "1e308,0",     "91,0",      "1e400,1e400", "-1e400",
+                           "-1e400,10",   "10,-1e999", "5,1e400 Peak"};
     static_assert(std::size(lines) == std::size(shown));
     for (size_t i = 0; i < std::size(lines); ++i) {
         SCOPED_TRACE(lines[i]);
@@ -544,12 +559,21 @@ TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
         Strings errors;
     };
     const Case cases[] = {
-        // Own text format: infinities and NaN stop the load like -91 does.
+        // Own text format: overflowing numerals stop the load like -91 does;
+        // words (also "inf" and "NaN") are free text at 0,0.
         {"a.pointry", "10,20\n1e400,1e400\n30,40\n", false, {}, {range + "1e400,1e400" + rangeEnd}},
-        {"a.txt", "inf,-inf\n", false, {}, {range + "inf,-inf" + rangeEnd}},
-        {"a.csv", "\xEF\xBB\xBFNaN,NaN\n", false, {}, {range + "NaN,NaN" + rangeEnd}},
         {"a.pointry", "R 5\n-1e400,10\n", false, {}, {range + "-1e400,10" + rangeEnd}},
-        {"a.pointry", "S\n1,2\n3,nan(7)\n", false, {}, {range + "3,nan(7)" + rangeEnd}},
+        {"a.txt", "inf,-inf\n-Inf\n", true, {"M:0,0,-:nf,-inf", "M:0,0,-:Inf", "B"}, {}},
+        {"a.csv",
+         "\xEF\xBB\xBFNan, Thailand\nInfinity Pool,1,2\n",
+         true,
+         {"M:0,0,-:an, Thailand", "M:0,0,-:nfinity Pool,1,2", "B"},
+         {}},
+        {"a.pointry",
+         "S\n1,2\n3,nan(7)\n",
+         true,
+         {"B", "M:1,2,-", "B", "M:1,2,-", "M:3,0,-:nan(7)", "B"},
+         {}},
         {"a.pointry", "10,20,inf Peak\n", true, {"M:10,20,-:inf Peak", "B"}, {}},
         // GeoJSON: text that is not UTF-8 is refused with the reason.
         {"a.geojson",
@@ -570,6 +594,8 @@ TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
          {"JSON: the file is UTF-16 text (big-endian), but a JSON file must be UTF-8.",
           invalidJSON}},
         {"a.geojson", "\xEF\xBB\xBF" + point, true, {"M:-33.9,151.2,-", "B"}, {}},
+        // GeoJSON: a number that overflows is a JSON error.
+        {"a.geojson", "{\"type\":\"Point\",\"coordinates\":[1e400,-33.9]}", false, {}, {"JSON:  number overflow parsing '1e400'", invalidJSON}},
         // OpenStreetMap: a name that is not UTF-8 is dropped, the point stays.
         {"a.osm",
          osmHead + "<node id=\"1\" lat=\"1\" lon=\"2\"><tag k=\"name\" v=\"caf\xE9\"/></node>" +

@@ -140,7 +140,7 @@ TEST_F(SyncFilesFixture, PictureTypes)
     ASSERT_TRUE(WriteFileBytes(broken, "not a picture"));
     const std::pair<wxString, wxString> failures[] = {
         {gif, "Unsupported image file\n" + gif + "\n"},
-        {missing, "Error - File not found:\n" + missing},
+        {missing, SaveFailureMessage("Error - File not found:", missing, ENOENT)},
         {broken, ""}};
     for (const auto& [path, error] : failures) {
         frame->imageFile = folder.Path("a.png");
@@ -357,7 +357,8 @@ TEST_F(SyncFilesFixture, RecentSettingsFiles)
 
     // Gone: the message, and the entry leaves the history.
     Command(ID_RECENT_SETTINGS1);
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + gone});
+    EXPECT_EQ(log.Errors(),
+              std::vector<wxString>{SaveFailureMessage("Error - File not found:", gone, ENOENT)});
     ASSERT_EQ(frame->settingsHistory->GetCount(), 1u);
     EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), settings);
 

@@ -99,8 +99,8 @@ private:
     if (geteuid() == 0)                                                                            \
     GTEST_SKIP() << "file permissions do not stop root; the ...AsUser run checks this case"
 
-// A failed save's message: text, the path, and the system's words for the
-// errno value on a line of their own ("Error Writing to File:", path, ENOSPC).
+// A failed save's or read's message: text, the path, and the system's words
+// for the errno value on a line of their own ("Error Writing to File:", path, ENOSPC).
 wxString SaveFailureMessage(const wxString& text, const wxString& path, int error);
 
 // Whole file contents as bytes; empty when it cannot be read.

@@ -154,6 +154,12 @@ TEST_F(SyncFilesFixture, PictureTypes)
         EXPECT_EQ(frame->imagePanel->mapPicture, nullptr) << path;
         if (!error.empty()) {
             EXPECT_EQ(log.Errors(), std::vector<wxString>{error});
+        } else {
+            // The decoder's words are the reason of the one message.
+            const wxString head = "Error Reading from File:\n" + path + "\n";
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_TRUE(log.Errors()[0].StartsWith(head)) << log.Errors()[0];
+            EXPECT_GT(log.Errors()[0].length(), head.length());
         }
         EXPECT_EQ(frame->imageFile, path);
     }

@@ -17,8 +17,7 @@ public:
     wxString Release();
 
 protected:
-    void DoLogRecord(wxLogLevel level, const wxString& text,
-                     const wxLogRecordInfo& info) override;
+    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo& info) override;
 
 private:
     wxLog* previous;

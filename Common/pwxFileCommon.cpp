@@ -344,9 +344,8 @@ FILE* OpenForReading(const wxString& path, wxString& reason)
     const wxScopedCharBuffer name = path.fn_str();
     int error = ENOENT;
     // Not blocking in the open: a FIFO without a writer would hang there.
-    const int fd = name.data() && *name.data()
-                       ? open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)
-                       : -1;
+    const int fd =
+        name.data() && *name.data() ? open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
     if (fd >= 0) {
         struct stat st;
         const int flags = fcntl(fd, F_GETFL);

@@ -19,8 +19,8 @@
 #include <wx/testing.h>
 
 #include <cstring>
-#include <sys/stat.h>
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 namespace {
 void Command(MainFrame* window, wxWindowID id)

@@ -4,18 +4,7 @@
 
 #include "CitySelectDlg.h"
 
-#include <sys/stat.h>
-
 #include <functional>
-
-namespace {
-enum class Target
-{
-    Folder,       // the chosen path is a folder
-    ThroughAFile, // a file stands where a folder of the path should be
-    Unreadable    // a file without read permission
-};
-} // namespace
 
 struct FailedReadFixture : SyncSessionFixture
 {
@@ -50,24 +39,7 @@ struct FailedReadFixture : SyncSessionFixture
         };
     }
 
-    wxString Make(Target target, const wxString& name)
-    {
-        switch (target) {
-        case Target::Folder:
-            EXPECT_EQ(mkdir(folder.Path(name).fn_str(), 0755), 0);
-            return folder.Path(name);
-        case Target::ThroughAFile:
-            EXPECT_TRUE(WriteFileBytes(folder.Path("plain"), "1,2\n"));
-            return folder.Path("plain/" + name);
-        case Target::Unreadable:
-            EXPECT_TRUE(WriteFileBytes(folder.Path(name), "1,2\n"));
-            EXPECT_EQ(chmod(folder.Path(name).fn_str(), 0), 0);
-            return folder.Path(name);
-        }
-        return wxString();
-    }
-
-    void CheckEachReader(const std::vector<std::pair<Target, int>>& targets)
+    void CheckEachReader(const std::vector<std::pair<UnreadableTarget, int>>& targets)
     {
         frame->DoModeChange(TraceMode);
         PumpEvents();
@@ -78,13 +50,15 @@ struct FailedReadFixture : SyncSessionFixture
                 StartSync();
             for (const auto& [target, error] : targets) {
                 SCOPED_TRACE(int(target));
-                const wxString path =
-                    Make(target, wxString::Format("in%d.%s", ++made, reader.extension));
+                const wxString path = MakeUnreadable(
+                    folder, target, wxString::Format("in%d.%s", ++made, reader.extension));
                 choosers.Choose(path);
                 log.Clear();
                 reader.read();
-                const char* head = target == Target::Unreadable ? reader.noOpen : reader.noFile;
-                EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(head, path, error)});
+                const char* head =
+                    target == UnreadableTarget::NoPermission ? reader.noOpen : reader.noFile;
+                EXPECT_EQ(log.Errors(),
+                          std::vector<wxString>{SaveFailureMessage(head, path, error)});
                 EXPECT_TRUE(log.Warnings().empty());
                 EXPECT_TRUE(log.Messages().empty());
                 EXPECT_EQ(choosers.pending(), 0u);
@@ -97,11 +71,12 @@ struct FailedReadFixture : SyncSessionFixture
 
 TEST_F(FailedReadFixture, NoFileAtTheChosenPathSaysWhyOnce)
 {
-    CheckEachReader({{Target::Folder, EISDIR}, {Target::ThroughAFile, ENOTDIR}});
+    CheckEachReader(
+        {{UnreadableTarget::Folder, EISDIR}, {UnreadableTarget::ThroughAFile, ENOTDIR}});
 }
 
 TEST_F(FailedReadFixture, UnreadableFileSaysWhyOnceAsUser)
 {
     SKIP_UNLESS_PERMISSIONS_HOLD();
-    CheckEachReader({{Target::Unreadable, EACCES}});
+    CheckEachReader({{UnreadableTarget::NoPermission, EACCES}});
 }

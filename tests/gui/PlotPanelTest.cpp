@@ -366,8 +366,9 @@ TEST_F(PlotFixture, SaveNeverReplacesAFileWithTheAddedExtension)
     log.Clear();
     EXPECT_FALSE(panel->SaveImage(dir.Path("missing-folder/map")));
     // One message, naming the file it would have written, with the reason.
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
-                                "Error Writing to File:", dir.Path("missing-folder/map.png"), ENOENT)});
+    EXPECT_EQ(log.Errors(),
+              std::vector<wxString>{SaveFailureMessage(
+                  "Error Writing to File:", dir.Path("missing-folder/map.png"), ENOENT)});
 }
 
 TEST(PlotPanelPaint, SizeChangeQueuesRefreshUntilRebuilt)

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <functional>
 #include <string>
 #include <vector>
@@ -37,12 +35,12 @@ std::vector<Reader> Readers()
         {"own text", "pointry", list(&Pointry::Load), "Error - File not found:", open},
         {"own text, city list", "txt", list(&Pointry::Load), "Error - File not found:", open},
         {"AMG", "amg", list(&Pointry::LoadAMG), open, open},
-        {"GPX", "gpx", list(&Pointry::LoadGPX), "Error loading GPX file:",
-         "Error loading GPX file:"},
-        {"KML", "kml", list(&Pointry::LoadKML), "Error loading KML file:",
-         "Error loading KML file:"},
-        {"OSM", "osm", list(&Pointry::LoadOSM), "Error loading OSM file:",
-         "Error loading OSM file:"},
+        {"GPX", "gpx", list(&Pointry::LoadGPX),
+         "Error loading GPX file:", "Error loading GPX file:"},
+        {"KML", "kml", list(&Pointry::LoadKML),
+         "Error loading KML file:", "Error loading KML file:"},
+        {"OSM", "osm", list(&Pointry::LoadOSM),
+         "Error loading OSM file:", "Error loading OSM file:"},
         {"GeoJSON", "geojson", list(&Pointry::LoadGeoJSON), open, open},
         {"sync settings", "syncora",
          [](const wxString& path) {
@@ -53,41 +51,15 @@ std::vector<Reader> Readers()
     };
 }
 
-enum class Target
-{
-    Folder,        // the path is a folder
-    ThroughAFile,  // a file stands where a folder of the path should be
-    Unreadable     // a file without read permission
-};
-
-// Makes the target in the folder and gives the reader's path to it.
-wxString Make(const TempDir& dir, Target target, const Reader& reader)
-{
-    const wxString name = wxString("list.") + reader.extension;
-    switch (target) {
-    case Target::Folder:
-        EXPECT_EQ(mkdir(dir.Path(name).fn_str(), 0755), 0);
-        return dir.Path(name);
-    case Target::ThroughAFile:
-        EXPECT_TRUE(WriteFileBytes(dir.Path("plain"), "1,2\n"));
-        return dir.Path("plain/" + name);
-    case Target::Unreadable:
-        EXPECT_TRUE(WriteFileBytes(dir.Path(name), "1,2\n"));
-        EXPECT_EQ(chmod(dir.Path(name).fn_str(), 0), 0);
-        return dir.Path(name);
-    }
-    return wxString();
-}
-
-void CheckEachReader(Target target, int error)
+void CheckEachReader(UnreadableTarget target, int error)
 {
     for (const Reader& reader : Readers()) {
         SCOPED_TRACE(reader.name);
         TempDir dir;
-        const wxString path = Make(dir, target, reader);
+        const wxString path = MakeUnreadable(dir, target, wxString("list.") + reader.extension);
         ScopedLogRecorder log;
         EXPECT_FALSE(reader.read(path));
-        const char* head = target == Target::Unreadable ? reader.noOpen : reader.noFile;
+        const char* head = target == UnreadableTarget::NoPermission ? reader.noOpen : reader.noFile;
         EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(head, path, error)});
         EXPECT_TRUE(log.Warnings().empty());
     }
@@ -98,18 +70,18 @@ TEST(FailedRead, NoFileAtThePathSaysWhyOnce)
 {
     {
         SCOPED_TRACE("a folder");
-        CheckEachReader(Target::Folder, EISDIR);
+        CheckEachReader(UnreadableTarget::Folder, EISDIR);
     }
     {
         SCOPED_TRACE("a path through a file");
-        CheckEachReader(Target::ThroughAFile, ENOTDIR);
+        CheckEachReader(UnreadableTarget::ThroughAFile, ENOTDIR);
     }
 }
 
 TEST(FailedRead, UnreadableFileSaysWhyOnceAsUser)
 {
     SKIP_UNLESS_PERMISSIONS_HOLD();
-    CheckEachReader(Target::Unreadable, EACCES);
+    CheckEachReader(UnreadableTarget::NoPermission, EACCES);
 }
 
 // A file that vanished is not called anything else.
@@ -121,6 +93,7 @@ TEST(FailedRead, MissingFileSaysSo)
         const wxString path = dir.Path(wxString("gone.") + reader.extension);
         ScopedLogRecorder log;
         EXPECT_FALSE(reader.read(path));
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(reader.noFile, path, ENOENT)});
+        EXPECT_EQ(log.Errors(),
+                  std::vector<wxString>{SaveFailureMessage(reader.noFile, path, ENOENT)});
     }
 }

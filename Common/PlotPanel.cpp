@@ -1,5 +1,6 @@
 #include "PlotPanel.h"
 
+#include "HeldErrors.h"
 #include "LinePixels.h"
 #include "SafeFileWriter.h"
 #include "pwxFileCommon.h"
@@ -705,29 +706,34 @@ wxImage PlotPanel::GetBufferImage() const
     return copy.ConvertToImage();
 }
 
-bool PlotPanel::SaveImage(const wxString& path, wxString* reason)
+bool PlotPanel::SaveImage(const wxString& path)
 {
-    if (reason)
-        reason->clear();
     PrepareToolkitDrawing();
     FlushLineBatch();
-    if (!bufferBitmap)
-        return false;
     const PlotMath::SaveTarget target = PlotMath::ImageSaveTarget(path);
     // Nobody was asked about replacing the file with the added extension.
     if (target.appended && wxFileExists(target.path)) {
         wxLogError("Cannot save the picture as \"%s\": that file already exists.", target.path);
         return false;
     }
-    const wxImage image = GetBufferImage();
-    if (!image.IsOk())
-        return false;
+    const wxImage image = bufferBitmap ? GetBufferImage() : wxImage();
+    wxString reason;
     wxMemoryOutputStream bytes;
-    if (!image.SaveFile(bytes, target.type))
-        return false;
-    std::string data(bytes.GetLength(), '\0');
-    bytes.CopyTo(data.data(), data.size());
-    return SaveFileSafely(target.path, data, reason);
+    bool encoded = false;
+    if (image.IsOk()) {
+        // The encoder's own errors become the reason of the one message.
+        HeldErrors held;
+        encoded = image.SaveFile(bytes, target.type);
+        reason = held.Release();
+    }
+    if (encoded) {
+        std::string data(bytes.GetLength(), '\0');
+        bytes.CopyTo(data.data(), data.size());
+        if (SaveFileSafely(target.path, data, &reason))
+            return true;
+    }
+    psFileCommon::FileWriteErrorMessage(target.path, reason);
+    return false;
 }
 
 void PlotPanel::OnEraseBackground(wxEraseEvent&) {}

@@ -169,9 +169,10 @@ public:
     void DrawDiamond(double x, double y);
 
     void DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source);
-    // Writes the buffer as a picture; true when written. reason, when given,
-    // receives the system's words for a failed write (empty for other failures).
-    bool SaveImage(const wxString& path, wxString* reason = nullptr);
+    // Writes the buffer as a picture; true when written. A failure is told in
+    // one message that names the file written (ImageSaveTarget's path) and
+    // gives the reason where there is one.
+    bool SaveImage(const wxString& path);
     // A copy of the buffer's pixels (invalid without a buffer).
     wxImage GetBufferImage() const;
 

@@ -153,9 +153,13 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
         Clear();
     fileName = path;
 
-    wxFFileInputStream stream(path, "rb");
-    if (!stream.IsOk())
+    wxString reason;
+    FILE* file = psFileCommon::OpenForReading(path, reason);
+    if (!file) {
+        psFileCommon::OpenFailedMessage(path, reason);
         return false;
+    }
+    wxFFileInputStream stream(file);
     ordered_json root;
     bool tooDeep = false;
     const bool loaded = psJSON::LoadJSONFromFile(stream, root, &tooDeep);

@@ -101,8 +101,9 @@ void AppendUtf8(std::string& out, const wxString& text)
 
 bool Pointry::Load(const wxString& path, bool append)
 {
-    if (!wxFileName::FileExists(path)) {
-        psFileCommon::FileNotFoundMessage(path);
+    const wxString missing = psFileCommon::MissingFileReason(path);
+    if (!missing.empty()) {
+        psFileCommon::FileNotFoundMessage(path, missing);
         return false;
     }
     currentColour = defaultColour;
@@ -303,11 +304,13 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     const bool hadRecords = !empty();
     const iterator oldLast = hadRecords ? std::prev(end()) : end();
 
-    wxFFileInputStream input(path, "rb");
-    if (!input.IsOk()) {
-        psFileCommon::OpenFailedMessage(path);
+    wxString reason;
+    FILE* file = psFileCommon::OpenForReading(path, reason);
+    if (!file) {
+        psFileCommon::OpenFailedMessage(path, reason);
         return false;
     }
+    wxFFileInputStream input(file);
     wxBufferedInputStream buffered(input);
     wxConvAuto conv = psFileCommon::TextFileConv();
     wxTextInputStream text(buffered, " \t", conv);

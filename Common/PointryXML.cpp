@@ -1,6 +1,7 @@
 #include "PointryXML.h"
 
 #include "LargePageMemory.h"
+#include "pwxFileCommon.h"
 
 #include <pugixml.hpp>
 #include <sys/stat.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
@@ -131,12 +133,21 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
                   const char* rootName, unsigned options,
                   std::optional<LargePageMemory::Scope>* memory)
 {
-    const wxScopedCharBuffer name = path.fn_str();
+    // Opened here first, so that a file that cannot be read says why (the
+    // parser would call it "File was not found").
+    wxString reason;
+    FILE* file = psFileCommon::OpenForReading(path, reason);
+    if (!file) {
+        wxLogError("Error loading %s file:\n%s\n%s", format, path, reason);
+        return false;
+    }
     // The tree of a large file goes into large blocks of memory.
     constexpr off_t LargeFile = 4 << 20;
-    LargePageMemory::InstallForXML();
     struct stat st;
-    const bool large = stat(name.data(), &st) == 0 && st.st_size >= LargeFile;
+    const bool large = fstat(fileno(file), &st) == 0 && st.st_size >= LargeFile;
+    std::fclose(file);
+    const wxScopedCharBuffer name = path.fn_str();
+    LargePageMemory::InstallForXML();
     std::optional<LargePageMemory::Scope> scope;
     if (!memory)
         memory = &scope;

@@ -520,19 +520,18 @@ wxPoint SyncoraSettings::OldGlobeToImage(double lat, double lon) const
 bool SyncoraSettings::LoadFile(const wxString& path)
 {
     Reset(true);
-    bool opened = false, parsed = false;
-    {
-        wxLogNull quiet; // the toolkit's own open and read errors are replaced by ours
-        wxFFileInputStream in(path, "rb");
-        opened = in.IsOk();
-        if (opened) {
-            wxTextInputStream text(in, " \t", psFileCommon::TextFileConv());
-            parsed = Parse(text);
-        }
-    }
-    if (!opened) {
-        psFileCommon::OpenFailedMessage(path);
+    bool parsed = false;
+    wxString reason;
+    FILE* file = psFileCommon::OpenForReading(path, reason);
+    if (!file) {
+        psFileCommon::OpenFailedMessage(path, reason);
         return false;
+    }
+    {
+        wxLogNull quiet; // the toolkit's own read errors are replaced by ours
+        wxFFileInputStream in(file);
+        wxTextInputStream text(in, " \t", psFileCommon::TextFileConv());
+        parsed = Parse(text);
     }
     if (parsed) {
         settingsPath = path;

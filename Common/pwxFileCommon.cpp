@@ -11,7 +11,12 @@
 #include <wx/stdpaths.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -337,6 +342,46 @@ wxArrayString SplitLines(wxString text)
 
 wxConvAuto TextFileConv() { return wxConvAuto(wxFONTENCODING_CP1252); }
 
+FILE* OpenForReading(const wxString& path, wxString& reason)
+{
+    reason.clear();
+    const wxScopedCharBuffer name = path.fn_str();
+    int error = ENOENT;
+    // Not blocking in the open: a FIFO without a writer would hang there.
+    const int fd =
+        name.data() && *name.data() ? open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
+    if (fd >= 0) {
+        struct stat st;
+        const int flags = fcntl(fd, F_GETFL);
+        if (fstat(fd, &st) != 0 || flags < 0)
+            error = errno;
+        else if (S_ISDIR(st.st_mode))
+            error = EISDIR;
+        else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+            error = errno;
+        else if (FILE* file = fdopen(fd, "rb"))
+            return file;
+        else
+            error = errno;
+        close(fd);
+    } else if (name.data() && *name.data()) {
+        error = errno;
+    }
+    reason = wxSysErrorMsgStr(static_cast<unsigned long>(error));
+    return nullptr;
+}
+
+wxString MissingFileReason(const wxString& path)
+{
+    const wxScopedCharBuffer name = path.fn_str();
+    struct stat st;
+    if (!name.data() || !*name.data())
+        return wxSysErrorMsgStr(ENOENT);
+    if (stat(name.data(), &st) != 0)
+        return wxSysErrorMsgStr(static_cast<unsigned long>(errno));
+    return S_ISDIR(st.st_mode) ? wxSysErrorMsgStr(EISDIR) : wxString();
+}
+
 // ---- File choosers
 
 int FilterIndexOf(const wxString& wildcard, const wxString& name)
@@ -568,16 +613,19 @@ void OpenFailedMessage(const wxString& path, const wxString& reason)
     wxLogError("Error - Failed to open file:\n%s%s", path, WithReason(reason));
 }
 
-void FileNotFoundMessage(const wxString& path) { wxLogError("Error - File not found:\n%s", path); }
+void FileNotFoundMessage(const wxString& path, const wxString& reason)
+{
+    wxLogError("Error - File not found:\n%s%s", path, WithReason(reason));
+}
 
 void FileWriteErrorMessage(const wxString& path, const wxString& reason)
 {
     wxLogError("Error Writing to File:\n%s%s", path, WithReason(reason));
 }
 
-void FileReadErrorMessage(const wxString& path)
+void FileReadErrorMessage(const wxString& path, const wxString& reason)
 {
-    wxLogError("Error Reading from File:\n%s", path);
+    wxLogError("Error Reading from File:\n%s%s", path, WithReason(reason));
 }
 
 // ---- Questions

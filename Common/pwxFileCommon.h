@@ -9,6 +9,8 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <cstdio>
+
 class wxWindow;
 
 namespace psFileCommon {
@@ -70,6 +72,16 @@ wxArrayString SplitLines(wxString text);
 // wxTextInputStream::ReadLine accepts CR LF, LF and CR line ends.
 wxConvAuto TextFileConv();
 
+// Opens a file for reading (binary), with no message of the toolkit's. Null
+// when it cannot be read: reason then holds the system's words for why
+// ("Permission denied", "No such file or directory", "Is a directory").
+// The caller owns the file (wxFFileInputStream and wxFFile take it over).
+FILE* OpenForReading(const wxString& path, wxString& reason);
+// Empty when something other than a folder is at path; else the system's
+// words for why there is no file ("No such file or directory", "Not a
+// directory", "Is a directory").
+wxString MissingFileReason(const wxString& path);
+
 // ---- File choosers. folder: the remembered folder for this kind of file (in/out);
 // path: current or suggested file (in), the chosen file (out); ext: the chosen
 // file's extension in lower case (out); an empty title gives the default one.
@@ -104,9 +116,9 @@ bool CanWriteFile(const wxFileName& name);
 // ---- The standard file error messages (one logged error each). A reason
 // (the system's words for the failure) follows the path on a line of its own.
 void OpenFailedMessage(const wxString& path, const wxString& reason = wxEmptyString);
-void FileNotFoundMessage(const wxString& path);
+void FileNotFoundMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileWriteErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
-void FileReadErrorMessage(const wxString& path);
+void FileReadErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
 
 // ---- Three-way questions; subject words carry their own trailing blank ("Trace List ").
 // wxID_YES (Append), wxID_NO (Replace) or wxID_CANCEL.

@@ -3,6 +3,7 @@
 
 #include "BusyCursor.h"
 #include "CheckUpdatesCurl.h"
+#include "HeldErrors.h"
 #include "PlatformServices.h"
 #include "PlotPanel.h"
 #include "ProgramInfo.h"
@@ -12,9 +13,9 @@
 #include <wx/msgdlg.h>
 
 namespace {
-// Asks for a picture file in the folder and writes the panel's buffer to it.
-// The chooser's overwrite question is about the name that is written (".png"
-// added to an extension without a picture type).
+// Asks for a picture file in the folder and writes the panel's buffer to it
+// (a failure is told by the panel). The chooser's overwrite question is about
+// the name that is written (".png" added to an extension without a picture type).
 void ExportPanel(wxWindow* parent, PlotPanel* panel, wxString& folder, const wxString& saved)
 {
     wxLogStatus("");
@@ -22,11 +23,8 @@ void ExportPanel(wxWindow* parent, PlotPanel* panel, wxString& folder, const wxS
     if (psFileCommon::ChooseOutFile(parent, PictureSaveWildcard, folder, path, ext,
                                     PictureSaveTitle, PictureSavePath) != wxID_OK)
         return;
-    wxString reason;
-    if (panel && panel->SaveImage(path, &reason))
+    if (panel && panel->SaveImage(path))
         wxLogStatus(saved);
-    else
-        psFileCommon::FileWriteErrorMessage(path, reason);
 }
 } // namespace
 
@@ -41,42 +39,6 @@ void MainFrame::OnSaveImage(wxCommandEvent& event)
     ExportPanel(this, imagePanel, imagePath, "Image View Saved");
     event.Skip();
 }
-
-namespace {
-// Keeps the errors logged while it lives (other records pass on), so that
-// they can be told after the answer.
-class HeldErrors : public wxLog
-{
-public:
-    HeldErrors() : previous(wxLog::SetActiveTarget(this)) {}
-    ~HeldErrors() override { Release(); }
-    HeldErrors(const HeldErrors&) = delete;
-    HeldErrors& operator=(const HeldErrors&) = delete;
-    // The errors, one paragraph each; the previous log target is back.
-    wxString Release()
-    {
-        if (active) {
-            wxLog::SetActiveTarget(previous);
-            active = false;
-        }
-        return wxJoin(errors, '\n', '\0').Trim();
-    }
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo&) override
-    {
-        if (level <= wxLOG_Error)
-            errors.Add(text + "\n");
-        else if (previous)
-            previous->LogTextAtLevel(level, text);
-    }
-
-private:
-    wxLog* previous;
-    bool active = true;
-    wxArrayString errors;
-};
-} // namespace
 
 void MainFrame::OnCheckUpdate(wxCommandEvent& event)
 {

@@ -336,8 +336,9 @@ void MainFrame::OnRecentPoints(wxCommandEvent& event)
         size_t(index) >= pointsHistory->GetCount())
         return;
     const wxString file = pointsHistory->GetHistoryFile(size_t(index));
-    if (!wxFileExists(file)) {
-        psFileCommon::FileNotFoundMessage(file);
+    const wxString missing = psFileCommon::MissingFileReason(file);
+    if (!missing.empty()) {
+        psFileCommon::FileNotFoundMessage(file, missing);
         pointsHistory->RemoveFileFromHistory(size_t(index));
         return;
     }

@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "BusyCursor.h"
+#include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "PlotPanel.h"
 #include "SafeFileWriter.h"
@@ -10,8 +11,10 @@
 #include <wx/ffile.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
+#include <wx/wfstream.h>
 
 #include <cmath>
 
@@ -158,8 +161,9 @@ void MainFrame::LoadImageFile()
     UnloadImage();
     if (!imagePanel || imageFile.empty())
         return;
-    if (!wxFileExists(imageFile)) {
-        psFileCommon::FileNotFoundMessage(imageFile);
+    const wxString missing = psFileCommon::MissingFileReason(imageFile);
+    if (!missing.empty()) {
+        psFileCommon::FileNotFoundMessage(imageFile, missing);
         return;
     }
     const wxBitmapType type = BitmapTypeFromExt(imageFile);
@@ -167,8 +171,26 @@ void MainFrame::LoadImageFile()
         wxLogError("Unsupported image file\n%s\n", imageFile);
         return;
     }
-    backgroundImage = new wxBitmap;
-    if (!backgroundImage->LoadFile(imageFile, type) || !backgroundImage->IsOk()) {
+    wxString reason;
+    FILE* file = psFileCommon::OpenForReading(imageFile, reason);
+    if (!file) {
+        psFileCommon::OpenFailedMessage(imageFile, reason);
+        return;
+    }
+    wxImage picture;
+    {
+        // The decoder's own errors become the reason of one message.
+        wxFFileInputStream in(file);
+        HeldErrors held;
+        if (!picture.LoadFile(in, type) || !picture.IsOk())
+            reason = held.Release();
+    }
+    if (!picture.IsOk()) {
+        psFileCommon::FileReadErrorMessage(imageFile, reason);
+        return;
+    }
+    backgroundImage = new wxBitmap(picture);
+    if (!backgroundImage->IsOk()) {
         UnloadImage();
         return;
     }
@@ -322,8 +344,9 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
         return;
     }
     const wxString file = settingsHistory->GetHistoryFile(size_t(index));
-    if (!wxFileExists(file)) {
-        psFileCommon::FileNotFoundMessage(file);
+    const wxString missing = psFileCommon::MissingFileReason(file);
+    if (!missing.empty()) {
+        psFileCommon::FileNotFoundMessage(file, missing);
         settingsHistory->RemoveFileFromHistory(size_t(index));
         event.Skip();
         return;
@@ -417,16 +440,13 @@ bool MainFrame::LoadSyncPoints()
     AppBusyCursorScope busy;
     wxString text;
     {
-        wxFFile file;
-        bool opened = false;
-        {
-            wxLogNull quiet; // replaced by our own message
-            opened = file.Open(path, "rb");
-        }
+        wxString reason;
+        FILE* opened = psFileCommon::OpenForReading(path, reason);
         if (!opened) {
-            psFileCommon::OpenFailedMessage(path);
+            psFileCommon::OpenFailedMessage(path, reason);
             return false;
         }
+        wxFFile file(opened);
         std::string bytes;
         char buffer[65536];
         size_t got = 0;

@@ -20,6 +20,7 @@
 
 #include <cstring>
 #include <curl/curl.h>
+#include <sys/stat.h>
 
 namespace {
 void Command(MainFrame* window, wxWindowID id)
@@ -402,6 +403,45 @@ TEST_F(MainFrameExport, FailedWriteSaysSoAndKeepsTheOldFile)
                                     failCommit ? EIO : ENOSPC)});
         EXPECT_EQ(ReadFileBytes(dir.Path("view.png")), "old");
     }
+}
+
+// A target that is no file to replace (a folder, a FIFO), chosen under its
+// own name or under the name ".png" is added to: one message, naming the
+// file that would be written, with the system's reason; nothing is made.
+TEST_F(MainFrameExport, RefusedTargetGivesOneMessageWithTheWrittenName)
+{
+    MainFrame* window = Ready();
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path("folder.png")));
+    ASSERT_EQ(mkfifo(dir.Path("pipe.png").fn_str(), 0644), 0);
+    const wxString notRegular = "Not a regular file";
+    struct Case
+    {
+        const char* chosen;
+        const char* written;
+        wxString reason;
+    };
+    const Case cases[] = {
+        {"folder.png", "folder.png", wxSysErrorMsgStr(EISDIR)},
+        {"folder", "folder.png", wxSysErrorMsgStr(EISDIR)},
+        {"pipe.png", "pipe.png", notRegular},
+        {"pipe", "pipe.png", notRegular},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(dir.Path(c.chosen));
+        ScopedLogRecorder log;
+        std::vector<SeenBox> seen;
+        {
+            AnswerAllBoxes boxes(wxID_YES, &seen);
+            Command(window, ID_MENU_SAVE_MAP);
+        }
+        EXPECT_EQ(log.Statuses(), std::vector<wxString>{""});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" +
+                                                      dir.Path(c.written) + "\n" + c.reason});
+        EXPECT_FALSE(wxFileExists(dir.Path(c.chosen)));
+    }
+    EXPECT_TRUE(wxDirExists(dir.Path("folder.png")));
 }
 
 // ---- The online version check

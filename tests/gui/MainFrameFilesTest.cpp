@@ -193,7 +193,8 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_EQ(History(0), c.historyAdded ? *c.path : folder.Path("other.pointry"));
         EXPECT_EQ(log.Statuses().back(), c.ok ? "Done." : "Error Loading Trace Point list data.");
         if (c.path == &missing) {
-            EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + missing});
+            EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                        "Error - File not found:", missing, ENOENT)});
         }
     }
 
@@ -332,7 +333,8 @@ TEST_F(PointListFileTest, MissingRecentFileLeavesTheHistory)
     frame->pointsHistory->AddFileToHistory(gone); // the first entry
     ScopedLogRecorder log;
     Command(wxID_FILE1);
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + gone});
+    EXPECT_EQ(log.Errors(),
+              std::vector<wxString>{SaveFailureMessage("Error - File not found:", gone, ENOENT)});
     ASSERT_EQ(frame->pointsHistory->GetCount(), 1u);
     EXPECT_EQ(History(0), kept);
     EXPECT_TRUE(frame->traceList.empty());

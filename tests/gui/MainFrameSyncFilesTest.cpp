@@ -140,7 +140,7 @@ TEST_F(SyncFilesFixture, PictureTypes)
     ASSERT_TRUE(WriteFileBytes(broken, "not a picture"));
     const std::pair<wxString, wxString> failures[] = {
         {gif, "Unsupported image file\n" + gif + "\n"},
-        {missing, "Error - File not found:\n" + missing},
+        {missing, SaveFailureMessage("Error - File not found:", missing, ENOENT)},
         {broken, ""}};
     for (const auto& [path, error] : failures) {
         frame->imageFile = folder.Path("a.png");
@@ -154,6 +154,12 @@ TEST_F(SyncFilesFixture, PictureTypes)
         EXPECT_EQ(frame->imagePanel->mapPicture, nullptr) << path;
         if (!error.empty()) {
             EXPECT_EQ(log.Errors(), std::vector<wxString>{error});
+        } else {
+            // The decoder's words are the reason of the one message.
+            const wxString head = "Error Reading from File:\n" + path + "\n";
+            ASSERT_EQ(log.Errors().size(), 1u);
+            EXPECT_TRUE(log.Errors()[0].StartsWith(head)) << log.Errors()[0];
+            EXPECT_GT(log.Errors()[0].length(), head.length());
         }
         EXPECT_EQ(frame->imageFile, path);
     }
@@ -357,7 +363,8 @@ TEST_F(SyncFilesFixture, RecentSettingsFiles)
 
     // Gone: the message, and the entry leaves the history.
     Command(ID_RECENT_SETTINGS1);
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + gone});
+    EXPECT_EQ(log.Errors(),
+              std::vector<wxString>{SaveFailureMessage("Error - File not found:", gone, ENOENT)});
     ASSERT_EQ(frame->settingsHistory->GetCount(), 1u);
     EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), settings);
 

@@ -363,7 +363,12 @@ TEST_F(PlotFixture, SaveNeverReplacesAFileWithTheAddedExtension)
     ASSERT_TRUE(WriteFileBytes(dir.Path("map.png"), "old"));
     EXPECT_TRUE(panel->SaveImage(dir.Path("map.png")));
     EXPECT_EQ(ReadFileBytes(dir.Path("map.png")).substr(0, 4), "\x89PNG");
-    EXPECT_FALSE(panel->SaveImage(dir.Path("missing-folder/map.png")));
+    log.Clear();
+    EXPECT_FALSE(panel->SaveImage(dir.Path("missing-folder/map")));
+    // One message, naming the file it would have written, with the reason.
+    EXPECT_EQ(log.Errors(),
+              std::vector<wxString>{SaveFailureMessage(
+                  "Error Writing to File:", dir.Path("missing-folder/map.png"), ENOENT)});
 }
 
 TEST(PlotPanelPaint, SizeChangeQueuesRefreshUntilRebuilt)

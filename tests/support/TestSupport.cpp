@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 class ScopedLogRecorder::Target : public wxLog
 {
@@ -124,6 +125,23 @@ ScopedSaveFailure::~ScopedSaveFailure()
 wxString SaveFailureMessage(const wxString& text, const wxString& path, int error)
 {
     return text + "\n" + path + "\n" + wxSysErrorMsgStr(static_cast<unsigned long>(error));
+}
+
+wxString MakeUnreadable(const TempDir& dir, UnreadableTarget kind, const wxString& name)
+{
+    switch (kind) {
+    case UnreadableTarget::Folder:
+        EXPECT_EQ(mkdir(dir.Path(name).fn_str(), 0755), 0);
+        return dir.Path(name);
+    case UnreadableTarget::ThroughAFile:
+        EXPECT_TRUE(WriteFileBytes(dir.Path("plain"), "1,2\n"));
+        return dir.Path("plain/" + name);
+    case UnreadableTarget::NoPermission:
+        EXPECT_TRUE(WriteFileBytes(dir.Path(name), "1,2\n"));
+        EXPECT_EQ(chmod(dir.Path(name).fn_str(), 0), 0);
+        return dir.Path(name);
+    }
+    return wxString();
 }
 
 TempDir::TempDir()

@@ -99,8 +99,20 @@ private:
     if (geteuid() == 0)                                                                            \
     GTEST_SKIP() << "file permissions do not stop root; the ...AsUser run checks this case"
 
-// A failed save's message: text, the path, and the system's words for the
-// errno value on a line of their own ("Error Writing to File:", path, ENOSPC).
+// Something a reader cannot open as a file: a folder, a path through a
+// plain file (both fail for root too) and a file without read permission
+// (for an ...AsUser test). Made in the folder under the name; the result is
+// the path to read.
+enum class UnreadableTarget
+{
+    Folder,
+    ThroughAFile,
+    NoPermission
+};
+wxString MakeUnreadable(const TempDir& dir, UnreadableTarget kind, const wxString& name);
+
+// A failed save's or read's message: text, the path, and the system's words
+// for the errno value on a line of their own ("Error Writing to File:", path, ENOSPC).
 wxString SaveFailureMessage(const wxString& text, const wxString& path, int error);
 
 // Whole file contents as bytes; empty when it cannot be read.

@@ -2,6 +2,7 @@
 // itself through libcurl against real servers on the loopback address.
 #include "CheckUpdatesCurl.h"
 #include "EasyCurl.h"
+#include "HeldErrors.h"
 #include "LocalServers.h"
 #include "TestSupport.h"
 
@@ -304,4 +305,33 @@ TEST_F(CheckUpdatesNet, AnswerDecodedOnceAfterTheTransfer)
         EXPECT_EQ(curl.Get(server.BaseUrl() + ListPath, response), CURLE_OK);
         EXPECT_EQ(response, c.text) << c.body;
     }
+}
+
+// The check holds the errors of its request, to tell them after its answer;
+// every other record goes on whole to a target that takes only records (as
+// the program's message boxes do), with its level and text.
+TEST(CheckUpdatesHeldErrors, OtherRecordsGoOnWithTheirLevel)
+{
+    ScopedLogRecorder log;
+    wxString held;
+    {
+        HeldErrors errors;
+        wxLogError("first");
+        wxLogWarning("a warning");
+        wxLogMessage("some information");
+        wxLogStatus("a status");
+        wxLogError("second");
+        held = errors.Release();
+        wxLogError("after");
+    }
+    EXPECT_EQ(held, "first\n\nsecond");
+    std::vector<std::pair<wxLogLevel, wxString>> seen;
+    for (const ScopedLogRecorder::Entry& e : log.entries())
+        seen.emplace_back(e.level, e.text);
+    const std::vector<std::pair<wxLogLevel, wxString>> expected = {
+        {wxLOG_Warning, "a warning"},
+        {wxLOG_Message, "some information"},
+        {wxLOG_Status, "a status"},
+        {wxLOG_Error, "after"}};
+    EXPECT_EQ(seen, expected);
 }

@@ -161,14 +161,14 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          nullptr,
          false,
          {},
-         {"Error loading GPX file:\n%p\nResult: File was not found\nAt char #: 0"},
+         {"Error loading GPX file:\n%p\n%r"},
          nullptr},
         {"gpx missing file, append",
          "gpx",
          nullptr,
          true,
          {"M:50,60,-:old"},
-         {"Error loading GPX file:\n%p\nResult: File was not found\nAt char #: 0"},
+         {"Error loading GPX file:\n%p\n%r"},
          nullptr},
         {"gpx point without lon after good ones",
          "gpx",
@@ -203,7 +203,7 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          nullptr,
          false,
          {},
-         {"Error loading OSM file:\n%p\nResult: File was not found\nAt char #: 0"},
+         {"Error loading OSM file:\n%p\n%r"},
          nullptr},
         {"osm wrong root",
          "osm",
@@ -264,6 +264,9 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
             const size_t p = e.find("%p");
             if (p != std::string::npos)
                 e.replace(p, 2, path.utf8_string());
+            const size_t r = e.find("%r");
+            if (r != std::string::npos)
+                e.replace(r, 2, wxSysErrorMsgStr(ENOENT).utf8_string());
             const size_t o = e.find("%o");
             if (o != std::string::npos)
                 e.replace(o, 2, std::to_string(OffsetOf(text, c.needle, 0, 0)));

@@ -481,7 +481,8 @@ TEST(PointryLoad, MissingAndEmptyFiles)
         ScopedLogRecorder log;
         const wxString missing = dir.Path("missing.pointry");
         EXPECT_FALSE(list.Load(missing, false));
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - File not found:\n" + missing});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                    SaveFailureMessage("Error - File not found:", missing, ENOENT)});
         EXPECT_EQ(list.size(), 1u) << "nothing changes";
         EXPECT_EQ(list.fileName, "old.pointry");
     }
@@ -630,8 +631,8 @@ TEST(PointryLoad, UnreadableFileAsUser)
     ScopedLogRecorder log;
     EXPECT_FALSE(list.Load(path, false));
     EXPECT_TRUE(list.empty());
-    ASSERT_FALSE(log.Errors().empty());
-    EXPECT_EQ(log.Errors().back(), "Error - Failed to open file:\n" + path);
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                SaveFailureMessage("Error - Failed to open file:", path, EACCES)});
 }
 
 TEST(PointrySave, NothingToSave)

@@ -908,7 +908,8 @@ TEST(SyncFile, ReadFailures)
     SyncoraSettings s = WorldFlatmap();
     const wxString missing = dir.Path("missing.syncora");
     EXPECT_FALSE(s.LoadFile(missing));
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - Failed to open file:\n" + missing});
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                SaveFailureMessage("Error - Failed to open file:", missing, ENOENT)});
     EXPECT_FALSE(s.valid);
     EXPECT_TRUE(s.imageFile.empty());
 }

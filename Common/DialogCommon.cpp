@@ -2,11 +2,13 @@
 
 #include "NumericHelpers.h"
 #include "Resources.h"
+#include "ToolkitFocus.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
+#include <wx/radiobut.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
@@ -78,6 +80,47 @@ void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre)
     if (centre)
         dialog->Centre(wxBOTH);
     dialog->SetIcon(LoadResourceIcon("programicon"));
+    FocusFirstControlWhenShown(dialog);
+}
+
+namespace {
+// The first shown and enabled control below parent that takes the focus.
+wxWindow* FirstFocusableControl(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+            continue;
+        if (child->AcceptsFocus()) {
+            // Of a group of radio buttons the checked one, as Tab reaches it.
+            auto* radio = wxDynamicCast(child, wxRadioButton);
+            if (radio && !radio->GetValue())
+                for (wxRadioButton* other = radio->GetNextInGroup(); other;
+                     other = other->GetNextInGroup())
+                    if (other->GetValue() && other->IsShown() && other->IsEnabled())
+                        return other;
+            return child;
+        }
+        if (wxWindow* inner = FirstFocusableControl(child))
+            return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
+void FocusFirstControlWhenShown(wxDialog* dialog)
+{
+    dialog->Bind(wxEVT_SHOW, [dialog](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown())
+            return;
+        // After the dialog's own preparation, which may hide or disable controls.
+        dialog->CallAfter([dialog] {
+            if (!dialog->IsShown() || !HasNoFocusWidget(dialog))
+                return;
+            if (wxWindow* control = FirstFocusableControl(dialog))
+                control->SetFocus();
+        });
+    });
 }
 
 int TitleBarWidth(const wxDialog* dialog)

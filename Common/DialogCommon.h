@@ -55,9 +55,14 @@ wxStdDialogButtonSizer* CreateDialogButtons(wxDialog* dialog, int which = Dialog
                                             wxButton** ok = nullptr, wxButton** cancel = nullptr);
 
 // Sets the sizer, lays out, fits the dialog to its content and its title,
-// centres it over its parent (when centre is set) and gives it the program
-// icon.
+// centres it over its parent (when centre is set), gives it the program
+// icon and a focused control when it is shown (FocusFirstControlWhenShown).
 void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre = true);
+
+// Each time the dialog is shown with no control focused, the first shown and
+// enabled control that takes the focus gets it (the checked one of a group
+// of radio buttons), so that Esc, Enter and F1 work before any click.
+void FocusFirstControlWhenShown(wxDialog* dialog);
 
 // Room the window manager's title bar takes beside the title: the icon and
 // the window buttons.

@@ -1,0 +1,144 @@
+// The main window's keys as a user presses them under a window manager:
+// where the keyboard focus is at start, after a dialog from a menu and on
+// the mode choice, and what F1, Ctrl+F1, Up and Esc do there.
+#include "ShownModalSupport.h"
+
+#include <wx/choice.h>
+#include <wx/textctrl.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+struct MainFrameKeysUnderWindowManager : FrameFixture
+{
+    RecordingHelpService help;
+    HelpService* previousHelp = nullptr;
+    int exits = 0;
+
+    void SetUp() override
+    {
+        if (!std::getenv("POINTRY_WINDOW_MANAGER"))
+            GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
+        previousHelp = InstallHelpService(&help);
+        FrameFixture::SetUp();
+        WatchExits();
+    }
+    // Esc's exit command is counted, not run.
+    void WatchExits()
+    {
+        frame->Bind(
+            wxEVT_MENU, [this](wxCommandEvent&) { ++exits; }, wxID_EXIT);
+        WaitUntil([this] { return frame->IsActive(); }, 5000);
+        shown::Settle(500);
+    }
+    // A new window, as at the program's start.
+    void Restart()
+    {
+        Discard();
+        Make();
+        frame->maximised = false;
+        frame->SetSize(0, 0, 1280, 800);
+        frame->Show();
+        Settle();
+        WatchExits();
+    }
+    void TearDown() override
+    {
+        FrameFixture::TearDown();
+        InstallHelpService(previousHelp);
+    }
+
+    // GTK's own focus widget of the frame lies in the mode choice (a native
+    // button inside it that the toolkit does not know).
+    bool FocusOnModeChoice() const
+    {
+        using GetFocus = void* (*)(void*);
+        using IsAncestor = int (*)(void*, void*);
+        static const auto getFocus = shown::Gtk<GetFocus>("gtk_window_get_focus");
+        static const auto isAncestor = shown::Gtk<IsAncestor>("gtk_widget_is_ancestor");
+        void* focus = getFocus ? getFocus(frame->GetHandle()) : nullptr;
+        void* choice = frame->modeChoice->GetHandle();
+        return focus && (focus == choice || isAncestor(focus, choice));
+    }
+    bool FocusOnLatitude() const
+    {
+        return wxWindow::FindFocus() == frame->latField && !FocusOnModeChoice();
+    }
+
+    // A dialog from the Edit menu, shown for real and ended with a real Esc.
+    void DialogFromMenuClosed()
+    {
+        ShownModals modals;
+        modals.Then([](wxDialog*, const wxRect&) { shown::Key(WXK_ESCAPE); });
+        Command(ID_MENU_AMG_POINT);
+        WaitUntil([this] { return frame->IsActive(); }, 5000);
+        shown::Settle(500);
+    }
+
+    // The user clicks the mode choice and closes its list with Esc: the
+    // focus stays on the choice.
+    void ModeChoiceClicked()
+    {
+        const wxRect rect = frame->modeChoice->GetScreenRect();
+        wxUIActionSimulator sim;
+        sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        wxYield();
+        sim.MouseClick();
+        shown::Settle(700);
+        shown::Key(WXK_ESCAPE);
+        shown::Settle(500);
+    }
+};
+
+} // namespace
+
+TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
+{
+    struct Place
+    {
+        const char* name;
+        std::function<void(MainFrameKeysUnderWindowManager*)> reach;
+        bool onChoice; // else in the latitude field
+    };
+    const Place places[] = {
+        {"at start", [](MainFrameKeysUnderWindowManager*) {}, false},
+        {"after a dialog from a menu", &MainFrameKeysUnderWindowManager::DialogFromMenuClosed,
+         false},
+        {"on the mode choice, clicked", &MainFrameKeysUnderWindowManager::ModeChoiceClicked, true},
+    };
+    struct Key
+    {
+        const char* name;
+        int code;
+        int modifiers;
+        std::vector<int> helpShown; // 1 = the main window's section, 0 = the contents
+        int exits;
+        bool modeChanges; // Up changes the mode on the choice only
+    };
+    const Key keys[] = {
+        {"F1", WXK_F1, wxMOD_NONE, {0}, 0, false},
+        {"Ctrl+F1", WXK_F1, wxMOD_CONTROL, {1}, 0, false},
+        {"Esc", WXK_ESCAPE, wxMOD_NONE, {}, 1, false},
+        {"Up", WXK_UP, wxMOD_NONE, {}, 0, true},
+    };
+    for (const Place& place : places) {
+        Restart();
+        // Up comes last: in the field it moves the focus away (to the toolbar above).
+        for (const Key& key : keys) {
+            SCOPED_TRACE(testing::Message() << place.name << ", " << key.name);
+            place.reach(this);
+            EXPECT_EQ(FocusOnModeChoice(), place.onChoice);
+            EXPECT_EQ(FocusOnLatitude(), !place.onChoice);
+            help.shown.clear();
+            exits = 0;
+            shown::Key(key.code, key.modifiers);
+            shown::Settle(500);
+            EXPECT_EQ(help.shown, key.helpShown);
+            EXPECT_EQ(exits, key.exits);
+            EXPECT_EQ(frame->programMode,
+                      key.modeChanges && place.onChoice ? int(TraceMode) : int(MapOnlyMode));
+        }
+    }
+}

@@ -77,16 +77,33 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
         shown::Settle(500);
     }
 
-    // The user clicks the mode choice and closes its list with Esc: the
-    // focus stays on the choice.
-    void ModeChoiceClicked()
+    // The user clicks into Trace mode's Contour field and leaves for
+    // Map-Only mode: the field is hidden with the focus in it.
+    void FocusedFieldHidden()
     {
-        const wxRect rect = frame->modeChoice->GetScreenRect();
+        frame->DoModeChange(TraceMode);
+        PumpEvents();
+        ClickInto(frame->contourField);
+        EXPECT_EQ(wxWindow::FindFocus(), frame->contourField);
+        Command(ID_MENU_NEW_MAPONLY);
+        shown::Settle(500);
+    }
+
+    void ClickInto(wxWindow* window)
+    {
+        const wxRect rect = window->GetScreenRect();
         wxUIActionSimulator sim;
         sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
         wxYield();
         sim.MouseClick();
         shown::Settle(700);
+    }
+
+    // The user clicks the mode choice and closes its list with Esc: the
+    // focus stays on the choice.
+    void ModeChoiceClicked()
+    {
+        ClickInto(frame->modeChoice);
         shown::Key(WXK_ESCAPE);
         shown::Settle(500);
     }
@@ -105,6 +122,8 @@ TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
     const Place places[] = {
         {"at start", [](MainFrameKeysUnderWindowManager*) {}, false},
         {"after a dialog from a menu", &MainFrameKeysUnderWindowManager::DialogFromMenuClosed,
+         false},
+        {"after the focused field was hidden", &MainFrameKeysUnderWindowManager::FocusedFieldHidden,
          false},
         {"on the mode choice, clicked", &MainFrameKeysUnderWindowManager::ModeChoiceClicked, true},
     };

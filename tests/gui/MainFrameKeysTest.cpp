@@ -1,9 +1,11 @@
 // The main window's keys as a user presses them under a window manager:
 // where the keyboard focus is at start, after a dialog from a menu and on
 // the mode choice, and what F1, Ctrl+F1, Up and Esc do there.
+#include "MainApp.h"
 #include "ShownModalSupport.h"
 
 #include <wx/choice.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -15,6 +17,7 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
 {
     RecordingHelpService help;
     HelpService* previousHelp = nullptr;
+    wxLog* previousLog = nullptr;
     int exits = 0;
 
     void SetUp() override
@@ -22,6 +25,8 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
         if (!std::getenv("POINTRY_WINDOW_MANAGER"))
             GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
         previousHelp = InstallHelpService(&help);
+        // Status texts go to the frame's status bar, as in the program.
+        previousLog = wxLog::SetActiveTarget(new MyLogGui);
         FrameFixture::SetUp();
         WatchExits();
     }
@@ -46,8 +51,11 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
     }
     void TearDown() override
     {
+        wxTheApp->SetTopWindow(nullptr);
         FrameFixture::TearDown();
         InstallHelpService(previousHelp);
+        if (previousLog)
+            delete wxLog::SetActiveTarget(previousLog);
     }
 
     // GTK's own focus widget of the frame lies in the mode choice (a native
@@ -87,6 +95,8 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
         EXPECT_EQ(wxWindow::FindFocus(), frame->contourField);
         Command(ID_MENU_NEW_MAPONLY);
         shown::Settle(500);
+        // The focus put there by the program keeps the command's status text.
+        EXPECT_EQ(frame->statusBar->GetStatusText(0), wxString("New Map-Only Project"));
     }
 
     void ClickInto(wxWindow* window)

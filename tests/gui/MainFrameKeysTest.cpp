@@ -1,6 +1,7 @@
 // The main window's keys as a user presses them under a window manager:
-// where the keyboard focus is at start, after a dialog from a menu and on
-// the mode choice, and what F1, Ctrl+F1, Up and Esc do there.
+// where the keyboard focus is at start, after a dialog from a menu, after
+// the focused field was hidden and on the mode choice, and what F1, Ctrl+F1,
+// Up and Esc do there.
 #include "MainApp.h"
 #include "ShownModalSupport.h"
 
@@ -144,7 +145,7 @@ TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
         int modifiers;
         std::vector<int> helpShown; // 1 = the main window's section, 0 = the contents
         int exits;
-        bool modeChanges; // Up changes the mode on the choice only
+        bool changesModeOnChoice; // and leaves it in the field
     };
     const Key keys[] = {
         {"F1", WXK_F1, wxMOD_NONE, {0}, 0, false},
@@ -153,7 +154,8 @@ TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
         {"Up", WXK_UP, wxMOD_NONE, {}, 0, true},
     };
     for (const Place& place : places) {
-        Restart();
+        if (&place != places)
+            Restart(); // the first one has the window of SetUp
         // Up comes last: in the field it moves the focus away (to the toolbar above).
         for (const Key& key : keys) {
             SCOPED_TRACE(testing::Message() << place.name << ", " << key.name);
@@ -166,8 +168,9 @@ TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
             shown::Settle(500);
             EXPECT_EQ(help.shown, key.helpShown);
             EXPECT_EQ(exits, key.exits);
-            EXPECT_EQ(frame->programMode,
-                      key.modeChanges && place.onChoice ? int(TraceMode) : int(MapOnlyMode));
+            EXPECT_EQ(frame->programMode, key.changesModeOnChoice && place.onChoice
+                                              ? int(TraceMode)
+                                              : int(MapOnlyMode));
         }
     }
 }

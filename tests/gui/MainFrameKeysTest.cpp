@@ -100,13 +100,9 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
         EXPECT_EQ(frame->statusBar->GetStatusText(0), wxString("New Map-Only Project"));
     }
 
-    void ClickInto(wxWindow* window)
+    static void ClickInto(wxWindow* window)
     {
-        const wxRect rect = window->GetScreenRect();
-        wxUIActionSimulator sim;
-        sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        wxYield();
-        sim.MouseClick();
+        shown::Click(window);
         shown::Settle(700);
     }
 

@@ -2,11 +2,12 @@
 
 #include "NumericHelpers.h"
 #include "Resources.h"
+#include "ToolkitFocus.h"
 
 #include <wx/button.h>
 #include <wx/msgdlg.h>
-#include <wx/sizer.h>
 #include <wx/settings.h>
+#include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
@@ -44,8 +45,11 @@ const std::vector<DialogControlId>& DialogControlIds() { return IdRecords(); }
 
 bool CreateDialogWindow(wxDialog* dialog, wxWindow* parent, const wxString& title)
 {
-    return dialog->Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
-                          wxDEFAULT_DIALOG_STYLE, "dialog");
+    if (!dialog->Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                        wxDEFAULT_DIALOG_STYLE, "dialog"))
+        return false;
+    FocusFirstControlWhenShown(dialog);
+    return true;
 }
 
 wxStdDialogButtonSizer* CreateDialogButtons(wxDialog* dialog, int which, wxButton** ok,
@@ -135,6 +139,41 @@ void FitButtonToLabel(wxButton* button, int minimum)
 {
     button->InvalidateBestSize();
     button->SetMinSize(wxSize(std::max(minimum, button->GetBestSize().x), -1));
+}
+
+// ---------------------------------------------------------------------------
+// The first focus
+
+namespace {
+// The first shown and enabled control below parent that takes the focus.
+wxWindow* FirstFocusableControl(wxWindow* parent)
+{
+    for (wxWindow* child : parent->GetChildren()) {
+        if (child->IsTopLevel() || !child->IsShown() || !child->IsEnabled())
+            continue;
+        if (child->AcceptsFocus())
+            return child;
+        if (wxWindow* inner = FirstFocusableControl(child))
+            return inner;
+    }
+    return nullptr;
+}
+} // namespace
+
+void FocusFirstControlWhenShown(wxDialog* dialog)
+{
+    dialog->Bind(wxEVT_SHOW, [dialog](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown())
+            return;
+        // After the dialog's own preparation, which may hide or disable controls.
+        dialog->CallAfter([dialog] {
+            if (!dialog->IsShown() || !HasNoFocusWidget(dialog))
+                return;
+            if (wxWindow* control = FirstFocusableControl(dialog))
+                control->SetFocus();
+        });
+    });
 }
 
 // ---------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 #pragma once
 // What every dialog of the program shares: creation and layout, the OK and
-// Cancel buttons, the program icon, its own control ids, F1 forwarded to the
-// parent window as a context-help request (also relayed from a nested
-// picker), and number fields that always use '.' as decimal point and never
-// refuse OK without saying why.
+// Cancel buttons, the program icon, a focused control when shown, its own
+// control ids, F1 forwarded to the parent window as a context-help request
+// (also relayed from a nested picker), and number fields that always use '.'
+// as decimal point and never refuse OK without saying why.
 #include <wx/dialog.h>
 #include <wx/validate.h>
 
@@ -39,7 +39,8 @@ const std::vector<DialogControlId>& DialogControlIds();
 // Creation and layout
 
 // wxDialog::Create with the shared conventions: wxID_ANY, default position,
-// size and style (no resize border), window name "dialog".
+// size and style (no resize border), window name "dialog", and a focused
+// control when shown (FocusFirstControlWhenShown).
 bool CreateDialogWindow(wxDialog* dialog, wxWindow* parent, const wxString& title);
 
 enum DialogButtons
@@ -88,6 +89,14 @@ void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int 
 // A button at least minimum pixels wide and never narrower than its label
 // with the toolkit's padding. Call again after a change of label.
 void FitButtonToLabel(wxButton* button, int minimum);
+
+// ---------------------------------------------------------------------------
+// The first focus
+
+// Each time the dialog is shown with no control focused, the first shown and
+// enabled control that takes the focus gets it, so that Esc, Enter and F1
+// work before any click.
+void FocusFirstControlWhenShown(wxDialog* dialog);
 
 // ---------------------------------------------------------------------------
 // Context help (F1)

@@ -7,9 +7,11 @@
 #include "Preferences.h"
 #include "ProgramInfo.h"
 #include "Resources.h"
+#include "ToolkitFocus.h"
 #include "pwxFileCommon.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/filehistory.h>
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -25,6 +27,8 @@ MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
     helpTopic = HelpTopic::None;
     if (!CreateFrame())
         return;
+    FreeHelpKeys(); // Ctrl+F1 is View Help wherever the focus is
+    focusWatch = std::make_unique<FocusWatch>(this, modeChoice, [this] { PlaceStrayFocus(); });
 
     SetIcon(LoadResourceIcon("programicon"));
     SetLabel(Program().appName);
@@ -139,7 +143,8 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
             return;
         }
         if (event.GetKeyCode() == WXK_F1) {
-            wxCommandEvent help(wxEVT_MENU, wxID_HELP_CONTEXT);
+            // Ctrl+F1 is View Help's accelerator; any other F1 is context help.
+            wxCommandEvent help(wxEVT_MENU, event.ControlDown() ? wxID_HELP : wxID_HELP_CONTEXT);
             help.SetInt(0);
             wxPostEvent(this, help);
             return;

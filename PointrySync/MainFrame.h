@@ -18,6 +18,7 @@
 #include <memory>
 #include <vector>
 
+class FocusWatch;
 class ModalFocusReturn;
 class Notifier;
 class wxBoxSizer;
@@ -446,6 +447,10 @@ private:
     void OnMapSideSize(wxSizeEvent& event);
     // Tells the focus coming back from a modal window from the user's own.
     std::unique_ptr<ModalFocusReturn> focusReturn;
+    // The focus that lands nowhere, or on the mode choice without the user
+    // putting it there, goes to the latitude field.
+    std::unique_ptr<FocusWatch> focusWatch;
+    void PlaceStrayFocus();
     wxBoxSizer* worldRow = nullptr;
     int worldRowFrame = 0; // the row's box frame and padding
     // Writes the window state and both file histories (at close).

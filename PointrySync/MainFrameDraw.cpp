@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
@@ -82,6 +83,15 @@ void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
     if (currentLat != oldLat || currentLon != oldLon)
         DrawPanels();
     event.Skip();
+}
+
+void MainFrame::PlaceStrayFocus()
+{
+    // A modal window gives the focus back itself when it closes.
+    if (IsBeingDeleted() || !IsEnabled() || !latField || !latField->IsEnabled())
+        return;
+    focusReturn->Placed(latField);
+    latField->SetFocus();
 }
 
 void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)

@@ -67,9 +67,15 @@ void ModalFocusReturn::Exit(wxDialog* dialog)
     returnToAny = entry.anyWindow;
 }
 
+void ModalFocusReturn::Placed(wxWindow* window) { placed = window; }
+
 bool ModalFocusReturn::IsReturn(wxWindow* focused)
 {
     ForgetClosed();
+    if (placed && placed == focused) {
+        placed = nullptr;
+        return true;
+    }
     if (!shown.empty())
         return true;
     if (!returning)
@@ -80,13 +86,15 @@ bool ModalFocusReturn::IsReturn(wxWindow* focused)
 
 int ModalFocusReturn::FilterEvent(wxEvent& event)
 {
-    if (returning) {
+    if (returning || placed) {
         const wxEventType type = event.GetEventType();
         if (type == wxEVT_LEFT_DOWN || type == wxEVT_MIDDLE_DOWN || type == wxEVT_RIGHT_DOWN ||
             type == wxEVT_AUX1_DOWN || type == wxEVT_AUX2_DOWN || type == wxEVT_KEY_DOWN) {
             // The user acts in the window: the next focus is theirs.
-            if (InOwner(wxDynamicCast(event.GetEventObject(), wxWindow)))
+            if (InOwner(wxDynamicCast(event.GetEventObject(), wxWindow))) {
                 returning = false;
+                placed = nullptr;
+            }
         }
     }
     return Event_Skip;

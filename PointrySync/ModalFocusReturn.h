@@ -1,7 +1,8 @@
 #pragma once
 // Tells the focus that comes back into a window when one of the program's
-// modal windows (a dialog, a message box, a file chooser) has closed apart
-// from a change of focus by the user.
+// modal windows (a dialog, a message box, a file chooser) has closed, and the
+// focus the program puts somewhere itself, apart from a change of focus by
+// the user.
 #include <wx/dialog.h>
 #include <wx/eventfilter.h>
 #include <wx/modalhook.h>
@@ -25,6 +26,11 @@ public:
     // pressed in the owner since. Every other focus is the user's.
     bool IsReturn(wxWindow* focused);
 
+    // The program puts the focus on this window of the owner itself: the next
+    // child focus on it is no change by the user either (unless a mouse
+    // button or key is pressed in the owner first).
+    void Placed(wxWindow* window);
+
 protected:
     int Enter(wxDialog* dialog) override;
     void Exit(wxDialog* dialog) override;
@@ -47,4 +53,5 @@ private:
     bool returning = false;
     wxWeakRef<wxWindow> returnTo;
     bool returnToAny = false;
+    wxWeakRef<wxWindow> placed;
 };

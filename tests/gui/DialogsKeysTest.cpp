@@ -1,53 +1,15 @@
 // F1 and Esc in every dialog of the shared pattern.
-#include "AMGEntryDlg.h"
 #include "DialogCommon.h"
+#include "DialogMakers.h"
 #include "DialogTestSupport.h"
-#include "GlobeViewDlg.h"
-#include "MapTypeDlg.h"
-#include "RadioChoiceDlg.h"
-#include "SaveSyncDlg.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/sizer.h>
 
 #include <algorithm>
-#include <functional>
 #include <memory>
 #include <set>
-
-namespace {
-struct DialogMaker
-{
-    const char* name;
-    std::function<wxDialog*(wxWindow*)> make;
-};
-
-const DialogMaker kDialogs[] = {
-    {"RadioChoiceDlg",
-     [](wxWindow* parent) -> wxDialog* {
-         const wxString choices[] = {"Circle on Trace Image", "Circle on Globe (distance circle)"};
-         return new RadioChoiceDlg(parent, 2, choices, "Add Three point Circle:",
-                                   "Where does the curve look like a perfect Circle?");
-     }},
-    {"MapTypeDlg",
-     [](wxWindow* parent) -> wxDialog* {
-         return new MapTypeDlg(parent, wxID_ANY, "Confirm Map Type");
-     }},
-    {"SaveSyncDlg",
-     [](wxWindow* parent) -> wxDialog* {
-         return new SaveSyncDlg(parent, wxID_ANY, "Sync Data Query");
-     }},
-    {"AMGEntryDlg",
-     [](wxWindow* parent) -> wxDialog* {
-         return new AMGEntryDlg(parent, wxID_ANY, "Enter AMG Coordinates");
-     }},
-    {"GlobeViewDlg",
-     [](wxWindow* parent) -> wxDialog* {
-         return new GlobeViewDlg(parent, wxID_ANY, "Globe View Location");
-     }},
-};
-} // namespace
 
 TEST(DialogKeys, F1ReachesTheHostOnceWithIntZeroFromEveryDialog)
 {
@@ -116,8 +78,8 @@ TEST(DialogKeys, DialogsShareThePatternAndOwnDistinctIds)
         // Fitted to the content, and wide enough for the title bar's title.
         const wxSize content = dialog->GetSizer()->GetMinSize();
         EXPECT_EQ(dialog->GetClientSize().y, content.y);
-        EXPECT_EQ(dialog->GetSize().x, std::max(dialog->ClientToWindowSize(content).x,
-                                                TitleBarWidth(dialog.get())));
+        EXPECT_EQ(dialog->GetSize().x,
+                  std::max(dialog->ClientToWindowSize(content).x, TitleBarWidth(dialog.get())));
     }
     int globe = 0, saveSync = 0;
     std::set<wxWindowID> seen;

@@ -89,11 +89,7 @@ struct ShownFeedbackUnderWindowManager : SyncFixture
     // A real click into a field, as the user gives it the focus.
     void ClickInto(wxWindow* field)
     {
-        const wxRect rect = field->GetScreenRect();
-        wxUIActionSimulator sim;
-        sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-        wxYield();
-        sim.MouseClick();
+        shown::Click(field);
         WaitUntil([field] { return wxWindow::FindFocus() == field; }, 3000);
         PumpEvents();
     }

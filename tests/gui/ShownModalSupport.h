@@ -75,6 +75,17 @@ inline void PointAt(const wxRect& rect)
     wxYield();
 }
 
+// A real click at the middle of a window.
+inline void Click(wxWindow* window)
+{
+    const wxRect rect = window->GetScreenRect();
+    wxUIActionSimulator sim;
+    sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    wxYield();
+    sim.MouseClick();
+    wxYield();
+}
+
 inline void Key(int keyCode, int modifiers = wxMOD_NONE)
 {
     wxUIActionSimulator sim;

@@ -1,0 +1,167 @@
+#include "ToolkitFocus.h"
+
+#include <wx/event.h>
+#include <wx/window.h>
+
+#include <initializer_list>
+
+#ifdef __WXGTK3__
+#include <dlfcn.h>
+#endif
+
+namespace {
+#ifdef __WXGTK3__
+// GTK's and GLib's own functions, from the libraries the toolkit already
+// loaded (their headers are not needed for so few calls).
+template <class F> F Gtk(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+// GDK's key values, modifier masks and event types.
+constexpr unsigned kKeyF1 = 0xffbe;
+constexpr unsigned kKeyPadF1 = 0xff91;
+constexpr unsigned kShiftMask = 1u << 0;
+constexpr unsigned kControlMask = 1u << 2;
+constexpr int kButtonPress = 4;
+constexpr int kButtonRelease = 7;
+constexpr int kKeyPress = 8;
+constexpr int kKeyRelease = 9;
+constexpr int kTouchBegin = 37;
+constexpr int kTouchEnd = 39;
+
+void* FocusWidget(const wxWindow* topLevel)
+{
+    using GetFocus = void* (*)(void*);
+    static const auto getFocus = Gtk<GetFocus>("gtk_window_get_focus");
+    return topLevel && topLevel->GetHandle() && getFocus ? getFocus(topLevel->GetHandle())
+                                                         : nullptr;
+}
+
+bool IsPartOf(void* widget, const wxWindow* control)
+{
+    using IsAncestor = int (*)(void*, void*);
+    static const auto isAncestor = Gtk<IsAncestor>("gtk_widget_is_ancestor");
+    void* own = control ? control->GetHandle() : nullptr;
+    return widget && own && (widget == own || (isAncestor && isAncestor(widget, own)));
+}
+
+// The event GTK is handling now was the user's key press or click.
+bool ByTheUser()
+{
+    using CurrentEvent = void* (*)();
+    using EventType = int (*)(const void*);
+    using FreeEvent = void (*)(void*);
+    static const auto current = Gtk<CurrentEvent>("gtk_get_current_event");
+    static const auto type = Gtk<EventType>("gdk_event_get_event_type");
+    static const auto free = Gtk<FreeEvent>("gdk_event_free");
+    if (!current || !type || !free)
+        return false;
+    void* event = current();
+    if (!event)
+        return false;
+    const int kind = type(event);
+    free(event);
+    return (kind >= kButtonPress && kind <= kKeyRelease) ||
+           (kind >= kTouchBegin && kind <= kTouchEnd);
+}
+#endif
+} // namespace
+
+void FreeHelpKeys()
+{
+#ifdef __WXGTK3__
+    static bool freed = false;
+    if (freed)
+        return;
+    using TypeOf = unsigned long (*)();
+    using ClassRef = void* (*)(unsigned long);
+    using BindingSet = void* (*)(void*);
+    using RemoveEntry = void (*)(void*, unsigned, unsigned);
+    const auto widgetType = Gtk<TypeOf>("gtk_widget_get_type");
+    const auto classRef = Gtk<ClassRef>("g_type_class_ref");
+    const auto bindingSet = Gtk<BindingSet>("gtk_binding_set_by_class");
+    const auto removeEntry = Gtk<RemoveEntry>("gtk_binding_entry_remove");
+    if (!widgetType || !classRef || !bindingSet || !removeEntry)
+        return;
+    // The class stays referenced for the run, its bindings with it.
+    void* bindings = bindingSet(classRef(widgetType()));
+    if (!bindings)
+        return;
+    for (unsigned key : {kKeyF1, kKeyPadF1})
+        for (unsigned modifier : {kControlMask, kShiftMask})
+            removeEntry(bindings, key, modifier);
+    freed = true;
+#endif
+}
+
+bool HasNoFocusWidget(const wxWindow* topLevel)
+{
+#ifdef __WXGTK3__
+    return !FocusWidget(topLevel);
+#else
+    wxWindow* focus = wxWindow::FindFocus();
+    return !focus || wxGetTopLevelParent(focus) != topLevel;
+#endif
+}
+
+FocusWatch::FocusWatch(wxWindow* topLevel, wxWindow* watched, std::function<void()> stray)
+    : topLevel(topLevel), watched(watched), stray(std::move(stray))
+{
+    topLevel->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
+        event.Skip();
+        if (event.GetActive() && HasNoFocusWidget(this->topLevel))
+            Queue(false);
+    });
+#ifdef __WXGTK3__
+    using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
+    static const auto connect = Gtk<Connect>("g_signal_connect_data");
+    constexpr int kAfter = 1; // G_CONNECT_AFTER: the window's focus is set by then
+    if (connect && topLevel->GetHandle())
+        handler =
+            connect(topLevel->GetHandle(), "set-focus",
+                    reinterpret_cast<void (*)()>(&FocusWatch::OnSetFocus), this, nullptr, kAfter);
+#endif
+}
+
+FocusWatch::~FocusWatch()
+{
+#ifdef __WXGTK3__
+    using Disconnect = void (*)(void*, unsigned long);
+    static const auto disconnect = Gtk<Disconnect>("g_signal_handler_disconnect");
+    if (handler && disconnect && topLevel->GetHandle())
+        disconnect(topLevel->GetHandle(), handler);
+#endif
+}
+
+bool FocusWatch::FocusInWatched() const
+{
+#ifdef __WXGTK3__
+    return IsPartOf(FocusWidget(topLevel), watched);
+#else
+    return wxWindow::FindFocus() == watched;
+#endif
+}
+
+void FocusWatch::OnSetFocus(void* /*window*/, void* widget, void* self)
+{
+#ifdef __WXGTK3__
+    auto* watch = static_cast<FocusWatch*>(self);
+    if (!widget)
+        watch->Queue(false);
+    else if (IsPartOf(widget, watch->watched) && !ByTheUser())
+        watch->Queue(true);
+#else
+    (void)widget;
+    (void)self;
+#endif
+}
+
+void FocusWatch::Queue(bool intoWatched)
+{
+    // Queued on the window itself: dropped with it.
+    topLevel->CallAfter([this, intoWatched] {
+        if (intoWatched ? FocusInWatched() : HasNoFocusWidget(topLevel))
+            stray();
+    });
+}

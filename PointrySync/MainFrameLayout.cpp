@@ -6,6 +6,7 @@
 #include "Resources.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -212,6 +213,23 @@ void MainFrame::FitMinimumSize()
     mapSidePanel->Layout();
 }
 
+namespace {
+// The part of the window's screen that the desktop's panels leave free.
+wxRect WorkAreaOf(const wxWindow* window)
+{
+    const int index = wxDisplay::GetFromWindow(window);
+    return wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+}
+
+// The window moved as little as it takes to lie inside the area.
+wxRect MovedInside(wxRect window, const wxRect& area)
+{
+    window.x = std::max(area.x, std::min(window.x, area.GetRight() + 1 - window.width));
+    window.y = std::max(area.y, std::min(window.y, area.GetBottom() + 1 - window.height));
+    return window;
+}
+} // namespace
+
 void MainFrame::KeepMinimumSize()
 {
     if (minimumClientSize == wxDefaultSize || IsMaximized())
@@ -219,14 +237,32 @@ void MainFrame::KeepMinimumSize()
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0)
         return; // not laid out yet
-    const wxSize minimum = minimumClientSize + (GetSize() - client);
+    // Never more than the work area: on a small screen the panels get less.
+    const wxRect area = WorkAreaOf(this);
+    wxSize minimum = minimumClientSize + (GetSize() - client);
+    minimum.DecTo(area.GetSize());
     if (GetMinSize() != minimum)
         SetMinSize(minimum);
-    wxSize size = GetSize();
-    if (size.x < minimum.x || size.y < minimum.y) {
-        size.IncTo(minimum);
-        SetSize(size);
+    wxRect window = GetRect();
+    if (window.width < minimum.x || window.height < minimum.y) {
+        wxSize grown = window.GetSize();
+        grown.IncTo(minimum);
+        window.SetSize(grown);
+        // Grown to the right and down: kept on the work area.
+        if (IsShown())
+            window = MovedInside(window, area);
+        SetSize(window);
     }
+}
+
+void MainFrame::PlaceOnWorkArea()
+{
+    if (IsMaximized())
+        return;
+    const wxRect area = WorkAreaOf(this);
+    wxSize size = GetSize();
+    size.DecTo(area.GetSize());
+    SetSize(wxRect(area.GetPosition() + (area.GetSize() - size) / 2, size));
 }
 
 void MainFrame::BuildContent()
@@ -340,4 +376,5 @@ void MainFrame::BuildContent()
     FitMinimumSize();
     Layout();
     Fit();
+    PlaceOnWorkArea();
 }

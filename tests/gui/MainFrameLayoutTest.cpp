@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -14,6 +15,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -547,4 +550,134 @@ TEST_F(MainFrameStartUnderWindowManager, StartAndModeChangesWriteNoToolkitMessag
     const std::string written = capture.Finish();
     for (const std::string& line : ToolkitLines(written))
         ADD_FAILURE() << line;
+}
+
+namespace {
+// The window's outer rectangle as the X server and the window manager have
+// it: the client window's place and size and the frame's extents around it.
+wxRect OuterRectOnScreen(wxWindow* w)
+{
+    using GetWindow = void* (*)(void*);
+    using GetXid = unsigned long (*)(void*);
+    static const auto getWindow =
+        reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto getXid =
+        reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    if (!getWindow || !getXid || !getWindow(w->GetHandle()))
+        return wxRect();
+    const std::string id = std::to_string(getXid(getWindow(w->GetHandle())));
+    const std::string info = RunCommand("xwininfo -id " + id);
+    const auto number = [&info](const char* label) {
+        const size_t at = info.find(label);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(label));
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const std::string extents = RunCommand("xprop -id " + id + " _NET_FRAME_EXTENTS");
+    const size_t equals = extents.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top,
+                    &bottom) != 4)
+        return wxRect();
+    return wxRect(number("Absolute upper-left X:") - left, number("Absolute upper-left Y:") - top,
+                  number("Width:") + left + right, number("Height:") + top + bottom);
+}
+
+std::string Text(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+           "+" + std::to_string(r.y);
+}
+
+// Run once on each screen of the test set-up (tests/CMakeLists.txt): a
+// process takes the rows of the screen it has.
+class MainFramePlaceOnEveryScreenUnderWindowManager : public MainFrameLayoutUnderWindowManager
+{
+};
+} // namespace
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWithItsSash)
+{
+    ASSERT_TRUE(HaveTool("xwininfo"));
+    const wxDisplay display(0u);
+    const wxRect area = display.GetClientArea();
+    const wxSize screen = display.GetGeometry().GetSize();
+    const std::string here = std::to_string(screen.x) + "x" + std::to_string(screen.y);
+    SCOPED_TRACE("screen " + here + ", work area " + Text(area));
+    const struct
+    {
+        const char* screen;
+        bool maximised;
+        bool settingsFile; // a settings file given at start: Trace mode
+    } cases[] = {
+        {"1024x600", true, false},  {"1024x600", false, false},  {"1024x600", true, true},
+        {"1024x600", false, true},  {"1280x720", true, false},   {"1280x720", false, false},
+        {"1280x720", true, true},   {"1280x720", false, true},   {"1600x1000", true, false},
+        {"1600x1000", false, false}, {"1600x1000", true, true},  {"1600x1000", false, true},
+    };
+    int rows = 0;
+    for (const auto& c : cases) {
+        if (here != c.screen)
+            continue;
+        ++rows;
+        SCOPED_TRACE(testing::Message() << (c.maximised ? "maximised" : "un-maximised")
+                                        << (c.settingsFile ? ", started with a settings file" : ""));
+        Discard();
+        ScopedHome ownHome;
+        if (!c.maximised)
+            StorePreferences("[INIT]\nMAX=0\n");
+        TempDir files;
+        const wxString settings = files.Path("flat-world.syncora");
+        if (c.settingsFile) {
+            ASSERT_TRUE(FixturePicture().SaveFile(files.Path("world.png"), wxBITMAP_TYPE_PNG));
+            ASSERT_TRUE(WriteFileBytes(settings, FixtureSettingsBytes()));
+        }
+        frame = new MainFrame;
+        MainFrame* w = frame.get();
+        if (c.settingsFile)
+            w->startFile = settings;
+        const bool maximise = w->maximised;
+        w->Show();
+        ASSERT_TRUE(WaitUntil([&] { return w->IsShownOnScreen() && w->IsMaximized() == maximise; },
+                              5000));
+        Settle(w);
+
+        // On the work area: the status bar and both panels whole on screen.
+        const auto expectPlaced = [&](bool centred) {
+            const wxRect outer = OuterRectOnScreen(w);
+            SCOPED_TRACE("window " + Text(outer));
+            EXPECT_TRUE(area.Contains(outer));
+            if (centred) {
+                EXPECT_LE(std::abs((outer.x - area.x) - (area.GetRight() - outer.GetRight())), 1);
+                EXPECT_LE(std::abs((outer.y - area.y) - (area.GetBottom() - outer.GetBottom())), 1);
+            }
+        };
+        expectPlaced(!c.maximised);
+        if (c.maximised) {
+            EXPECT_EQ(OuterRectOnScreen(w).GetSize(), area.GetSize());
+        }
+        if (here == "1024x600" && c.maximised && !c.settingsFile)
+            SaveWindowPng(w, ScreenshotPath("main-window-1024x600-maximised"));
+
+        // Trace mode halves the window; Map-Only narrows the image side.
+        const int sash = w->splitter->GetSashPosition();
+        const int width = w->splitter->GetClientSize().x;
+        SCOPED_TRACE(testing::Message() << "sash " << sash << " of " << width);
+        if (c.settingsFile) {
+            EXPECT_EQ(w->programMode, TraceMode);
+            EXPECT_LE(std::abs(sash - width / 2), w->splitter->GetSashSize());
+        } else {
+            EXPECT_EQ(w->programMode, MapOnlyMode);
+            EXPECT_GT(sash, width - sash);
+        }
+
+        if (c.maximised) {
+            w->Maximize(false);
+            ASSERT_TRUE(WaitUntil([&] { return !w->IsMaximized(); }, 5000));
+            Settle(w);
+            SCOPED_TRACE("un-maximised after a maximised start");
+            expectPlaced(true);
+        }
+        Discard();
+    }
+    EXPECT_GT(rows, 0) << "no row for this screen";
 }

@@ -220,14 +220,6 @@ wxRect WorkAreaOf(const wxWindow* window)
     const int index = wxDisplay::GetFromWindow(window);
     return wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
 }
-
-// The window moved as little as it takes to lie inside the area.
-wxRect MovedInside(wxRect window, const wxRect& area)
-{
-    window.x = std::max(area.x, std::min(window.x, area.GetRight() + 1 - window.width));
-    window.y = std::max(area.y, std::min(window.y, area.GetBottom() + 1 - window.height));
-    return window;
-}
 } // namespace
 
 void MainFrame::KeepMinimumSize()
@@ -237,21 +229,15 @@ void MainFrame::KeepMinimumSize()
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0)
         return; // not laid out yet
-    // Never more than the work area: on a small screen the panels get less.
-    const wxRect area = WorkAreaOf(this);
     wxSize minimum = minimumClientSize + (GetSize() - client);
-    minimum.DecTo(area.GetSize());
+    // Never more than the work area: on a small screen the panels get less.
+    minimum.DecTo(WorkAreaOf(this).GetSize());
     if (GetMinSize() != minimum)
         SetMinSize(minimum);
-    wxRect window = GetRect();
-    if (window.width < minimum.x || window.height < minimum.y) {
-        wxSize grown = window.GetSize();
-        grown.IncTo(minimum);
-        window.SetSize(grown);
-        // Grown to the right and down: kept on the work area.
-        if (IsShown())
-            window = MovedInside(window, area);
-        SetSize(window);
+    wxSize size = GetSize();
+    if (size.x < minimum.x || size.y < minimum.y) {
+        size.IncTo(minimum);
+        SetSize(size);
     }
 }
 

@@ -582,6 +582,21 @@ wxRect OuterRectOnScreen(wxWindow* w)
                   number("Width:") + left + right, number("Height:") + top + bottom);
 }
 
+// The same once the window manager has stopped moving the window.
+wxRect SettledOuterRect(wxWindow* w)
+{
+    wxRect last = OuterRectOnScreen(w);
+    for (int i = 0; i < 40; ++i) {
+        wxMilliSleep(50);
+        PumpEvents();
+        const wxRect now = OuterRectOnScreen(w);
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
+
 std::string Text(const wxRect& r)
 {
     return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
@@ -643,7 +658,7 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
 
         // On the work area: the status bar and both panels whole on screen.
         const auto expectPlaced = [&](bool centred) {
-            const wxRect outer = OuterRectOnScreen(w);
+            const wxRect outer = SettledOuterRect(w);
             SCOPED_TRACE("window " + Text(outer));
             EXPECT_TRUE(area.Contains(outer));
             if (centred) {
@@ -653,7 +668,7 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
         };
         expectPlaced(!c.maximised);
         if (c.maximised) {
-            EXPECT_EQ(OuterRectOnScreen(w).GetSize(), area.GetSize());
+            EXPECT_EQ(SettledOuterRect(w).GetSize(), area.GetSize());
         }
         if (here == "1024x600" && c.maximised && !c.settingsFile)
             SaveWindowPng(w, ScreenshotPath("main-window-1024x600-maximised"));

@@ -4,6 +4,7 @@
 #include "MainFrameTestSupport.h"
 #include "MainFrameTraceSupport.h"
 #include "Preferences.h"
+#include "ProgramRunSupport.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -414,7 +415,8 @@ private:
     int saved = -1;
 };
 
-// The lines of the text that GTK wrote ("(prog:pid): Gtk-WARNING **: ...").
+// The lines of the text that GTK and its drawing library wrote ("(prog:pid):
+// Gtk-WARNING **: ...", "In pixman_region32_init_rect: Invalid rectangle").
 std::vector<std::string> ToolkitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -424,7 +426,7 @@ std::vector<std::string> ToolkitLines(const std::string& text)
         if (end == std::string::npos)
             end = text.size();
         const std::string line = text.substr(start, end - start);
-        for (const char* domain : {"Gtk-", "Gdk-", "GLib-"})
+        for (const char* domain : {"Gtk-", "Gdk-", "GLib-", "pixman_"})
             if (line.find(domain) != std::string::npos) {
                 lines.push_back(line);
                 break;
@@ -624,10 +626,10 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
         bool maximised;
         bool settingsFile; // a settings file given at start: Trace mode
     } cases[] = {
-        {"1024x600", true, false},  {"1024x600", false, false},  {"1024x600", true, true},
-        {"1024x600", false, true},  {"1280x720", true, false},   {"1280x720", false, false},
-        {"1280x720", true, true},   {"1280x720", false, true},   {"1600x1000", true, false},
-        {"1600x1000", false, false}, {"1600x1000", true, true},  {"1600x1000", false, true},
+        {"1024x600", true, true},   {"1024x600", false, true},  {"1024x600", true, false},
+        {"1024x600", false, false}, {"1280x720", true, true},   {"1280x720", false, true},
+        {"1280x720", true, false},  {"1280x720", false, false}, {"1600x1000", true, true},
+        {"1600x1000", false, true}, {"1600x1000", true, false}, {"1600x1000", false, false},
     };
     int rows = 0;
     for (const auto& c : cases) {
@@ -637,7 +639,11 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
         SCOPED_TRACE(testing::Message() << (c.maximised ? "maximised" : "un-maximised")
                                         << (c.settingsFile ? ", started with a settings file" : ""));
         Discard();
-        ScopedHome ownHome;
+        // No preferences (the first run) or an un-maximised last run. GTK
+        // keeps the recent files in the home's .local/share.
+        wxRemoveFile(PreferencesFile().GetFullPath());
+        ASSERT_TRUE(wxFileName::Mkdir(home.path() + "/.local/share", wxS_DIR_DEFAULT,
+                                      wxPATH_MKDIR_FULL));
         if (!c.maximised)
             StorePreferences("[INIT]\nMAX=0\n");
         TempDir files;
@@ -646,6 +652,7 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
             ASSERT_TRUE(FixturePicture().SaveFile(files.Path("world.png"), wxBITMAP_TYPE_PNG));
             ASSERT_TRUE(WriteFileBytes(settings, FixtureSettingsBytes()));
         }
+        ScopedStderrCapture capture;
         frame = new MainFrame;
         MainFrame* w = frame.get();
         if (c.settingsFile)
@@ -661,9 +668,12 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
             const wxRect outer = SettledOuterRect(w);
             SCOPED_TRACE("window " + Text(outer));
             EXPECT_TRUE(area.Contains(outer));
+            // Centred, to within the frame's thin border and title bar: in a
+            // process that showed frames before, the toolkit may learn this
+            // frame's borders only after placing it, and grows it by them.
             if (centred) {
-                EXPECT_LE(std::abs((outer.x - area.x) - (area.GetRight() - outer.GetRight())), 1);
-                EXPECT_LE(std::abs((outer.y - area.y) - (area.GetBottom() - outer.GetBottom())), 1);
+                EXPECT_LE(std::abs((outer.x - area.x) - (area.GetRight() - outer.GetRight())), 8);
+                EXPECT_LE(std::abs((outer.y - area.y) - (area.GetBottom() - outer.GetBottom())), 8);
             }
         };
         expectPlaced(!c.maximised);
@@ -693,6 +703,36 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
             expectPlaced(true);
         }
         Discard();
+        // Nothing drawn or laid out at a size the toolkit refuses.
+        for (const std::string& line : ToolkitLines(capture.Finish()))
+            ADD_FAILURE() << line;
     }
     EXPECT_GT(rows, 0) << "no row for this screen";
+}
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ProgramStartedWithASettingsFileWritesNoToolkitMessages)
+{
+    // The real program, its splash first, as at a first run: it loads the
+    // file into the window the window manager is maximising.
+    TempDir files;
+    ASSERT_TRUE(FixturePicture().SaveFile(files.Path("world.png"), wxBITMAP_TYPE_PNG));
+    const wxString settings = files.Path("flat-world.syncora");
+    ASSERT_TRUE(WriteFileBytes(settings, FixtureSettingsBytes()));
+    ASSERT_TRUE(wxFileName::Mkdir(home.path() + "/.local/share", wxS_DIR_DEFAULT,
+                                  wxPATH_MKDIR_FULL));
+    // Enough once its window has been maximised for a moment.
+    wxLongLong maximisedAt = 0;
+    const auto maximisedAWhile = [&maximisedAt] {
+        const std::string clients = RunCommand("xprop -root _NET_CLIENT_LIST");
+        const size_t last = clients.rfind("0x");
+        if (last != std::string::npos && maximisedAt == 0 &&
+            RunCommand("xprop -id " + clients.substr(last) + " _NET_WM_STATE")
+                    .find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos)
+            maximisedAt = wxGetLocalTimeMillis();
+        return maximisedAt != 0 && wxGetLocalTimeMillis() - maximisedAt > 1000;
+    };
+    const RunResult run = RunProgram({settings.ToStdString()}, 30000, true, maximisedAWhile);
+    EXPECT_TRUE(run.enough) << "no maximised window; standard error:\n" << run.errors;
+    for (const std::string& line : ToolkitLines(run.errors))
+        ADD_FAILURE() << line;
 }

@@ -43,7 +43,7 @@ MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
         config->Read("INIT/LAST_Y", &height);
         config->Read("INIT/MAX", &maximised);
         SetSize(wxDefaultCoord, wxDefaultCoord, width, height, wxSIZE_USE_EXISTING);
-        Centre(wxBOTH);
+        PlaceOnWorkArea();
     }
 
     CheckMapTypeItem(syncSettings.mapType);
@@ -103,11 +103,14 @@ void MainFrame::OnShow(wxShowEvent& event)
         mapSidePanel->Layout();
         imageSidePanel->Layout();
         Layout();
+        PlaceOnWorkArea();
         Raise();
-        if (maximised)
+        if (maximised) {
             Maximize(true);
+            sashAwaitsMaximise = !IsMaximized();
+        }
         if (programMode == MapOnlyMode) {
-            splitter->SetSashPosition(-100);
+            SetSash(-100);
             addSyncPointButton->SetLabel("Add Trace Point");
         }
         mapPanel->InitBuffer();
@@ -123,12 +126,15 @@ void MainFrame::OnShow(wxShowEvent& event)
         DrawPanels();
         Refresh();
         if (!startFile.empty()) {
-            // Loaded on the first show only.
+            // Loaded on the first show only, once GTK has laid the shown
+            // window out (its status bar takes the load's texts).
             const wxString file = startFile;
             startFile.clear();
-            settingsPath = psFileCommon::GetFolder(file);
-            DoModeChange(TraceMode);
-            DoLoadSettings(file);
+            CallAfter([this, file] {
+                settingsPath = psFileCommon::GetFolder(file);
+                DoModeChange(TraceMode);
+                DoLoadSettings(file);
+            });
         }
     }
     event.Skip();

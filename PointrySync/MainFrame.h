@@ -440,6 +440,17 @@ private:
     // maximised: the frame is another then.
     void KeepMinimumSize();
     wxSize minimumClientSize = wxDefaultSize;
+    // The window no larger than the work area of its screen and centred on
+    // it: when built, when given its stored size, and once its size is known
+    // at its first show.
+    void PlaceOnWorkArea();
+    // The sash at a position as the splitter takes it (0 the middle, a
+    // negative one from the right edge). While the window is on its way to
+    // being maximised at its first show, the last one asked for is set again
+    // once the window has its maximised size.
+    void SetSash(int position);
+    bool sashAwaitsMaximise = false;
+    int awaitedSash = 0;
     // The "World Coordinates:" row on one line, or its sync controls on a
     // second line below the coordinates.
     void ArrangeWorldRow(bool oneLine);

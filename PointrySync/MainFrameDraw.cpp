@@ -11,6 +11,7 @@
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
+#include <wx/splitter.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -66,6 +67,11 @@ void MainFrame::OnSize(wxSizeEvent& event)
     // The frame around the content changes with the window manager's
     // decorations and when the window is un-maximised.
     KeepMinimumSize();
+    if (sashAwaitsMaximise && IsMaximized()) {
+        sashAwaitsMaximise = false;
+        // After the layout has given the splitter its new width.
+        CallAfter([this] { splitter->SetSashPosition(awaitedSash); });
+    }
     Refresh(true);
     event.Skip();
 }

@@ -6,6 +6,7 @@
 #include "Resources.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/intl.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
@@ -212,6 +213,15 @@ void MainFrame::FitMinimumSize()
     mapSidePanel->Layout();
 }
 
+namespace {
+// The part of the window's screen that the desktop's panels leave free.
+wxRect WorkAreaOf(const wxWindow* window)
+{
+    const int index = wxDisplay::GetFromWindow(window);
+    return wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
+}
+} // namespace
+
 void MainFrame::KeepMinimumSize()
 {
     if (minimumClientSize == wxDefaultSize || IsMaximized())
@@ -219,7 +229,9 @@ void MainFrame::KeepMinimumSize()
     const wxSize client = GetClientSize();
     if (client.x <= 0 || client.y <= 0)
         return; // not laid out yet
-    const wxSize minimum = minimumClientSize + (GetSize() - client);
+    wxSize minimum = minimumClientSize + (GetSize() - client);
+    // Never more than the work area: on a small screen the panels get less.
+    minimum.DecTo(WorkAreaOf(this).GetSize());
     if (GetMinSize() != minimum)
         SetMinSize(minimum);
     wxSize size = GetSize();
@@ -227,6 +239,16 @@ void MainFrame::KeepMinimumSize()
         size.IncTo(minimum);
         SetSize(size);
     }
+}
+
+void MainFrame::PlaceOnWorkArea()
+{
+    if (IsMaximized())
+        return;
+    const wxRect area = WorkAreaOf(this);
+    wxSize size = GetSize();
+    size.DecTo(area.GetSize());
+    SetSize(wxRect(area.GetPosition() + (area.GetSize() - size) / 2, size));
 }
 
 void MainFrame::BuildContent()
@@ -340,4 +362,5 @@ void MainFrame::BuildContent()
     FitMinimumSize();
     Layout();
     Fit();
+    PlaceOnWorkArea();
 }

@@ -64,6 +64,12 @@ void MainFrame::SelectMode(int mode)
         modeChoice->SetSelection(mode);
 }
 
+void MainFrame::SetSash(int position)
+{
+    awaitedSash = position;
+    splitter->SetSashPosition(position);
+}
+
 void MainFrame::ShowSyncControls(bool show)
 {
     for (wxWindow* control : {static_cast<wxWindow*>(syncCountLabel),
@@ -100,7 +106,7 @@ bool MainFrame::DoModeChange(int newMode)
         ShowTraceControls(true);
         addSyncPointButton->SetLabel("Add Trace Point");
         EndLines();
-        splitter->SetSashPosition(0);
+        SetSash(0);
         break;
     case MapOnlyMode:
         ShowSyncControls(false);
@@ -110,7 +116,7 @@ bool MainFrame::DoModeChange(int newMode)
         UnloadImage();
         syncSettings.Reset(true);
         DropSyncPoints();
-        splitter->SetSashPosition(-100);
+        SetSash(-100);
         break;
     case SyncMode:
         if (!OKtoOverwritePoints()) {
@@ -121,7 +127,7 @@ bool MainFrame::DoModeChange(int newMode)
         DropSyncPoints();
         ClearTraceData();
         addSyncPointButton->SetLabel("Add Sync Point");
-        splitter->SetSashPosition(0);
+        SetSash(0);
         ShowSyncControls(true);
         ShowTraceControls(false);
         break;

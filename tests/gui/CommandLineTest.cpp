@@ -2,73 +2,18 @@
 // the start file it names.
 #include "MainApp.h"
 #include "MainFrameTestSupport.h"
+#include "ProgramRunSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filename.h>
 #include <wx/utils.h>
 
-#include <csignal>
-#include <cstdlib>
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 namespace {
 const char* const kUsageLogo = "Pointry-Sync version 2.3 by Pellomar Software";
-
-struct RunResult
-{
-    bool exited = false; // false: still running at the time-out (then killed)
-    int status = -1;
-    std::string errors; // standard error
-};
-
-// Runs the program with these arguments; kills it after timeoutMs.
-RunResult RunProgram(const std::vector<std::string>& args, long timeoutMs, bool withDisplay = true)
-{
-    TempDir scratch;
-    const std::string errFile = (scratch.path() + "/stderr").ToStdString();
-    std::vector<char*> argv;
-    std::string program = POINTRY_PROGRAM_PATH;
-    argv.push_back(program.data());
-    std::vector<std::string> copies = args;
-    for (std::string& arg : copies)
-        argv.push_back(arg.data());
-    argv.push_back(nullptr);
-
-    const pid_t child = fork();
-    if (child == 0) {
-        const int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, 0);
-        dup2(null, 1);
-        dup2(err, 2);
-        if (!withDisplay)
-            unsetenv("DISPLAY");
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    RunResult result;
-    for (long waited = 0; waited <= timeoutMs; waited += 20) {
-        int status = 0;
-        if (waitpid(child, &status, WNOHANG) == child) {
-            result.exited = true;
-            result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            break;
-        }
-        wxMilliSleep(20);
-    }
-    if (!result.exited) {
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-    }
-    result.errors = ReadFileBytes(errFile);
-    return result;
-}
 
 // The line of the usage text that follows the toolkit's own messages, if any.
 bool HasUsageLogoLine(const std::string& errors)

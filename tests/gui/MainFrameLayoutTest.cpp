@@ -4,9 +4,11 @@
 #include "MainFrameTestSupport.h"
 #include "MainFrameTraceSupport.h"
 #include "Preferences.h"
+#include "ProgramRunSupport.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -14,6 +16,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +24,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -411,7 +415,8 @@ private:
     int saved = -1;
 };
 
-// The lines of the text that GTK wrote ("(prog:pid): Gtk-WARNING **: ...").
+// The lines of the text that GTK and its drawing library wrote ("(prog:pid):
+// Gtk-WARNING **: ...", "In pixman_region32_init_rect: Invalid rectangle").
 std::vector<std::string> ToolkitLines(const std::string& text)
 {
     std::vector<std::string> lines;
@@ -421,7 +426,7 @@ std::vector<std::string> ToolkitLines(const std::string& text)
         if (end == std::string::npos)
             end = text.size();
         const std::string line = text.substr(start, end - start);
-        for (const char* domain : {"Gtk-", "Gdk-", "GLib-"})
+        for (const char* domain : {"Gtk-", "Gdk-", "GLib-", "pixman_"})
             if (line.find(domain) != std::string::npos) {
                 lines.push_back(line);
                 break;
@@ -546,5 +551,188 @@ TEST_F(MainFrameStartUnderWindowManager, StartAndModeChangesWriteNoToolkitMessag
     Settle(w);
     const std::string written = capture.Finish();
     for (const std::string& line : ToolkitLines(written))
+        ADD_FAILURE() << line;
+}
+
+namespace {
+// The window's outer rectangle as the X server and the window manager have
+// it: the client window's place and size and the frame's extents around it.
+wxRect OuterRectOnScreen(wxWindow* w)
+{
+    using GetWindow = void* (*)(void*);
+    using GetXid = unsigned long (*)(void*);
+    static const auto getWindow =
+        reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
+    static const auto getXid =
+        reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    if (!getWindow || !getXid || !getWindow(w->GetHandle()))
+        return wxRect();
+    const std::string id = std::to_string(getXid(getWindow(w->GetHandle())));
+    const std::string info = RunCommand("xwininfo -id " + id);
+    const auto number = [&info](const char* label) {
+        const size_t at = info.find(label);
+        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(label));
+    };
+    int left = 0, right = 0, top = 0, bottom = 0;
+    const std::string extents = RunCommand("xprop -id " + id + " _NET_FRAME_EXTENTS");
+    const size_t equals = extents.find('=');
+    if (equals == std::string::npos ||
+        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top,
+                    &bottom) != 4)
+        return wxRect();
+    return wxRect(number("Absolute upper-left X:") - left, number("Absolute upper-left Y:") - top,
+                  number("Width:") + left + right, number("Height:") + top + bottom);
+}
+
+// The same once the window manager has stopped moving the window.
+wxRect SettledOuterRect(wxWindow* w)
+{
+    wxRect last = OuterRectOnScreen(w);
+    for (int i = 0; i < 40; ++i) {
+        wxMilliSleep(50);
+        PumpEvents();
+        const wxRect now = OuterRectOnScreen(w);
+        if (now == last)
+            break;
+        last = now;
+    }
+    return last;
+}
+
+std::string Text(const wxRect& r)
+{
+    return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
+           "+" + std::to_string(r.y);
+}
+
+// Run once on each screen of the test set-up (tests/CMakeLists.txt): a
+// process takes the rows of the screen it has.
+class MainFramePlaceOnEveryScreenUnderWindowManager : public MainFrameLayoutUnderWindowManager
+{
+};
+} // namespace
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWithItsSash)
+{
+    ASSERT_TRUE(HaveTool("xwininfo"));
+    const wxDisplay display(0u);
+    const wxRect area = display.GetClientArea();
+    const wxSize screen = display.GetGeometry().GetSize();
+    const std::string here = std::to_string(screen.x) + "x" + std::to_string(screen.y);
+    SCOPED_TRACE("screen " + here + ", work area " + Text(area));
+    const struct
+    {
+        const char* screen;
+        bool maximised;
+        bool settingsFile; // a settings file given at start: Trace mode
+    } cases[] = {
+        {"1024x600", true, true},   {"1024x600", false, true},  {"1024x600", true, false},
+        {"1024x600", false, false}, {"1280x720", true, true},   {"1280x720", false, true},
+        {"1280x720", true, false},  {"1280x720", false, false}, {"1600x1000", true, true},
+        {"1600x1000", false, true}, {"1600x1000", true, false}, {"1600x1000", false, false},
+    };
+    int rows = 0;
+    for (const auto& c : cases) {
+        if (here != c.screen)
+            continue;
+        ++rows;
+        SCOPED_TRACE(testing::Message() << (c.maximised ? "maximised" : "un-maximised")
+                                        << (c.settingsFile ? ", started with a settings file" : ""));
+        Discard();
+        // No preferences (the first run) or an un-maximised last run. GTK
+        // keeps the recent files in the home's .local/share.
+        wxRemoveFile(PreferencesFile().GetFullPath());
+        ASSERT_TRUE(wxFileName::Mkdir(home.path() + "/.local/share", wxS_DIR_DEFAULT,
+                                      wxPATH_MKDIR_FULL));
+        if (!c.maximised)
+            StorePreferences("[INIT]\nMAX=0\n");
+        TempDir files;
+        const wxString settings = files.Path("flat-world.syncora");
+        if (c.settingsFile) {
+            ASSERT_TRUE(FixturePicture().SaveFile(files.Path("world.png"), wxBITMAP_TYPE_PNG));
+            ASSERT_TRUE(WriteFileBytes(settings, FixtureSettingsBytes()));
+        }
+        ScopedStderrCapture capture;
+        frame = new MainFrame;
+        MainFrame* w = frame.get();
+        if (c.settingsFile)
+            w->startFile = settings;
+        const bool maximise = w->maximised;
+        w->Show();
+        ASSERT_TRUE(WaitUntil([&] { return w->IsShownOnScreen() && w->IsMaximized() == maximise; },
+                              5000));
+        Settle(w);
+
+        // On the work area: the status bar and both panels whole on screen.
+        const auto expectPlaced = [&](bool centred) {
+            const wxRect outer = SettledOuterRect(w);
+            SCOPED_TRACE("window " + Text(outer));
+            EXPECT_TRUE(area.Contains(outer));
+            // Centred, to within the frame's thin border and title bar: in a
+            // process that showed frames before, the toolkit may learn this
+            // frame's borders only after placing it, and grows it by them.
+            if (centred) {
+                EXPECT_LE(std::abs((outer.x - area.x) - (area.GetRight() - outer.GetRight())), 8);
+                EXPECT_LE(std::abs((outer.y - area.y) - (area.GetBottom() - outer.GetBottom())), 8);
+            }
+        };
+        expectPlaced(!c.maximised);
+        if (c.maximised) {
+            EXPECT_EQ(SettledOuterRect(w).GetSize(), area.GetSize());
+        }
+        if (here == "1024x600" && c.maximised && !c.settingsFile)
+            SaveWindowPng(w, ScreenshotPath("main-window-1024x600-maximised"));
+
+        // Trace mode halves the window; Map-Only narrows the image side.
+        const int sash = w->splitter->GetSashPosition();
+        const int width = w->splitter->GetClientSize().x;
+        SCOPED_TRACE(testing::Message() << "sash " << sash << " of " << width);
+        if (c.settingsFile) {
+            EXPECT_EQ(w->programMode, TraceMode);
+            EXPECT_LE(std::abs(sash - width / 2), w->splitter->GetSashSize());
+        } else {
+            EXPECT_EQ(w->programMode, MapOnlyMode);
+            EXPECT_GT(sash, width - sash);
+        }
+
+        if (c.maximised) {
+            w->Maximize(false);
+            ASSERT_TRUE(WaitUntil([&] { return !w->IsMaximized(); }, 5000));
+            Settle(w);
+            SCOPED_TRACE("un-maximised after a maximised start");
+            expectPlaced(true);
+        }
+        Discard();
+        // Nothing drawn or laid out at a size the toolkit refuses.
+        for (const std::string& line : ToolkitLines(capture.Finish()))
+            ADD_FAILURE() << line;
+    }
+    EXPECT_GT(rows, 0) << "no row for this screen";
+}
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ProgramStartedWithASettingsFileWritesNoToolkitMessages)
+{
+    // The real program, its splash first, as at a first run: it loads the
+    // file into the window the window manager is maximising.
+    TempDir files;
+    ASSERT_TRUE(FixturePicture().SaveFile(files.Path("world.png"), wxBITMAP_TYPE_PNG));
+    const wxString settings = files.Path("flat-world.syncora");
+    ASSERT_TRUE(WriteFileBytes(settings, FixtureSettingsBytes()));
+    ASSERT_TRUE(wxFileName::Mkdir(home.path() + "/.local/share", wxS_DIR_DEFAULT,
+                                  wxPATH_MKDIR_FULL));
+    // Enough once its window has been maximised for a moment.
+    wxLongLong maximisedAt = 0;
+    const auto maximisedAWhile = [&maximisedAt] {
+        const std::string clients = RunCommand("xprop -root _NET_CLIENT_LIST");
+        const size_t last = clients.rfind("0x");
+        if (last != std::string::npos && maximisedAt == 0 &&
+            RunCommand("xprop -id " + clients.substr(last) + " _NET_WM_STATE")
+                    .find("_NET_WM_STATE_MAXIMIZED_VERT") != std::string::npos)
+            maximisedAt = wxGetLocalTimeMillis();
+        return maximisedAt != 0 && wxGetLocalTimeMillis() - maximisedAt > 1000;
+    };
+    const RunResult run = RunProgram({settings.ToStdString()}, 30000, true, maximisedAWhile);
+    EXPECT_TRUE(run.enough) << "no maximised window; standard error:\n" << run.errors;
+    for (const std::string& line : ToolkitLines(run.errors))
         ADD_FAILURE() << line;
 }

@@ -8,6 +8,7 @@
 
 #include <wx/button.h>
 #include <wx/choice.h>
+#include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
 #include <wx/msgdlg.h>
@@ -16,6 +17,8 @@
 #include <wx/stdpaths.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+
+#include <algorithm>
 
 namespace {
 class MainFrameState : public MainFrameTest
@@ -150,7 +153,7 @@ TEST_F(MainFrameState, StoredWindowSizeAndFolders)
     TempDir folders;
     wxMkdir(folders.Path("points"));
     WritePrefs([&](wxFileConfig& c) {
-        c.Write("INIT/LAST_X", 1300);
+        c.Write("INIT/LAST_X", 1200);
         c.Write("INIT/LAST_Y", 860);
         c.Write("INIT/MAX", false);
         c.Write("INIT/LAST_PATH", folders.Path("points"));
@@ -159,11 +162,20 @@ TEST_F(MainFrameState, StoredWindowSizeAndFolders)
     });
     MainFrame* w = Make();
     EXPECT_FALSE(w->maximised);
-    EXPECT_EQ(w->GetSize(), wxSize(1300, 860));
+    EXPECT_EQ(w->GetSize(), wxSize(1200, 860));
     EXPECT_EQ(w->lastPath, folders.Path("points"));
     EXPECT_EQ(w->imagePath, folders.path());
     EXPECT_EQ(w->settingsPath, wxStandardPaths::Get().GetAppDocumentsDir())
         << "a missing key keeps the default";
+
+    // A size stored on a larger screen is cut to this one's work area.
+    WritePrefs([](wxFileConfig& c) {
+        c.Write("INIT/LAST_X", 1500);
+        c.Write("INIT/LAST_Y", 1100);
+    });
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    ASSERT_LT(area.width, 1500);
+    EXPECT_EQ(Make()->GetSize(), wxSize(area.width, std::min(1100, area.height)));
 }
 
 TEST_F(MainFrameState, StartFileIsLoadedAtTheFirstShowOnly)

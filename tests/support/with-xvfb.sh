@@ -6,10 +6,14 @@ for arg in "$@"; do
   if [ "$arg" = "--gtest_list_tests" ]; then exec "$@"; fi
 done
 command -v Xvfb >/dev/null || { echo "with-xvfb.sh: Xvfb is not installed" >&2; exit 1; }
+# POINTRY_SCREEN=WIDTHxHEIGHT chooses the screen's size (1280x1024 if unset).
+screen=${POINTRY_SCREEN:-1280x1024}
+[[ "$screen" =~ ^[1-9][0-9]*x[1-9][0-9]*$ ]] ||
+  { echo "with-xvfb.sh: POINTRY_SCREEN must be WIDTHxHEIGHT, not '$screen'" >&2; exit 1; }
 tmp=$(mktemp -d)
 wm=""
 trap '[ -n "$wm" ] && { kill "$wm" 2>/dev/null; wait "$wm" 2>/dev/null; }; kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null; rm -rf "$tmp"' EXIT
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp -noreset 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb=$!
 for _ in $(seq 1 200); do
   [ -s "$tmp/display" ] && break

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 
 class ScopedLogRecorder::Target : public wxLog
 {
@@ -140,6 +141,49 @@ TempDir::~TempDir()
 {
     if (!dir.empty())
         wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
+}
+
+ScopedStderrCapture::ScopedStderrCapture()
+{
+    std::fflush(stderr);
+    saved = dup(2);
+    const int file = open(dir.Path("stderr.txt").utf8_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file >= 0) {
+        dup2(file, 2);
+        close(file);
+    }
+}
+
+ScopedStderrCapture::~ScopedStderrCapture() { Finish(); }
+
+std::string ScopedStderrCapture::Finish()
+{
+    if (saved >= 0) {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        saved = -1;
+    }
+    return ReadFileBytes(dir.Path("stderr.txt"));
+}
+
+std::vector<std::string> ToolkitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        for (const char* domain : {"Gtk-", "Gdk-", "GLib-"})
+            if (line.find(domain) != std::string::npos) {
+                lines.push_back(line);
+                break;
+            }
+        start = end + 1;
+    }
+    return lines;
 }
 
 std::string ReadFileBytes(const wxString& path)

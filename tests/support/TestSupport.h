@@ -91,6 +91,26 @@ private:
     wxString dir;
 };
 
+// Everything written to the process's standard error while it lives
+// (GTK writes its warnings there), kept in a file of its own folder.
+class ScopedStderrCapture
+{
+public:
+    ScopedStderrCapture();
+    ~ScopedStderrCapture();
+    ScopedStderrCapture(const ScopedStderrCapture&) = delete;
+    ScopedStderrCapture& operator=(const ScopedStderrCapture&) = delete;
+    // Ends the capture (once) and returns what was written.
+    std::string Finish();
+
+private:
+    TempDir dir;
+    int saved = -1;
+};
+
+// The lines of the text that GTK wrote ("(prog:pid): Gtk-WARNING **: ...").
+std::vector<std::string> ToolkitLines(const std::string& text);
+
 // For a test of file permissions (an unreadable file, a read-only target, a
 // folder that cannot be written): root passes every such check, so the test
 // skips itself as root. Name it ...AsUser: CTest then runs it once more as an

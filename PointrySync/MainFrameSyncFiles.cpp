@@ -117,6 +117,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
     }
 
     AppBusyCursorScope busy;
+    ShowBusyScreen(this);
     imageFile = path;
     LoadImageFile();
     if (backgroundImage) {
@@ -263,6 +264,7 @@ void MainFrame::DoLoadSettings(const wxString& path)
 
         {
             AppBusyCursorScope loading;
+            ShowBusyScreen(this);
             LoadImageFile();
         }
         if (!imageLoaded) {

@@ -10,9 +10,12 @@
 #include "pwxFileCommon.h"
 
 #include <wx/button.h>
+#include <wx/imagjpeg.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 namespace {
 
@@ -294,8 +297,7 @@ TEST_F(ShownFeedbackUnderWindowManager, SaveChooserOffersTheListsOwnNameUnderIts
         {"save-chooser-traced", nullptr, ID_MENU_SAVE_POINTS, "", "Pointry Files (*.pointry)"},
         {"save-chooser-own-name", "x.pointry.txt", ID_MENU_SAVE_POINTS, "x.pointry.txt",
          "Pointry Text Files (*.pointry.txt)"},
-        {"save-chooser-picture", nullptr, ID_MENU_SAVE_MAP, "",
-         "PNG - Portable Network Graphics"},
+        {"save-chooser-picture", nullptr, ID_MENU_SAVE_MAP, "", "PNG - Portable Network Graphics"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -383,11 +385,9 @@ TEST_F(ChooserFolders, SaveChoosersOfferTheListsOwnNameOrNone)
         int filterIndex;
     };
     const Case cases[] = {
-        {nullptr, "", 0},
-        {"x.pointry", "x.pointry", 0},
-        {"x.pointry.txt", "x.pointry.txt", 1},
-        {"t.kml", "t.kml", 4},
-        {"route.gpx", "route", 0}, // no save filter has GPX: the own format's
+        {nullptr, "", 0},      {"x.pointry", "x.pointry", 0}, {"x.pointry.txt", "x.pointry.txt", 1},
+        {"t.kml", "t.kml", 4}, {"route.gpx", "route", 0}, // no save filter has GPX: the own
+                                                          // format's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loaded ? c.loaded : "traced");
@@ -445,4 +445,89 @@ TEST_F(ChooserFolders, FinalisingAtExitWithTooFewSyncPoints)
         EXPECT_EQ(frame->syncPoints.size(), 2u);
         EXPECT_EQ(frame->programMode, SyncMode);
     }
+}
+
+namespace {
+// A JPEG reader in place of the toolkit's own while it lives, with a look at
+// the screen as a picture starts loading. GTK's reader, tried first, does
+// not take the test's file; this one makes a grey picture of it.
+class WatchedJpegHandler : public wxJPEGHandler
+{
+public:
+    std::function<void()> onLoad;
+    bool LoadFile(wxImage* image, wxInputStream&, bool, int) override
+    {
+        if (onLoad)
+            onLoad();
+        image->Create(400, 200);
+        image->SetRGB(wxRect(0, 0, 400, 200), 128, 128, 128);
+        return true;
+    }
+
+protected:
+    bool DoCanRead(wxInputStream&) override { return true; }
+};
+
+struct ScopedWatchedJpeg
+{
+    WatchedJpegHandler* watch = new WatchedJpegHandler;
+    ScopedWatchedJpeg()
+    {
+        wxImage::RemoveHandler("JPEG file");
+        watch->SetName("Watched JPEG");
+        wxImage::AddHandler(watch);
+    }
+    ~ScopedWatchedJpeg()
+    {
+        wxImage::RemoveHandler("Watched JPEG");
+        wxImage::AddHandler(new wxJPEGHandler);
+    }
+};
+
+wxImage ScreenPart(const wxRect& rect) { return ScreenBitmap().ConvertToImage().GetSubImage(rect); }
+
+// The share of pixels two pictures of one size have alike.
+double SameShare(const wxImage& a, const wxImage& b)
+{
+    const long pixels = long(a.GetWidth()) * a.GetHeight();
+    long same = 0;
+    for (long i = 0; i < pixels * 3; i += 3)
+        same += a.GetData()[i] == b.GetData()[i] && a.GetData()[i + 1] == b.GetData()[i + 1] &&
+                a.GetData()[i + 2] == b.GetData()[i + 2];
+    return pixels ? double(same) / pixels : 1.0;
+}
+} // namespace
+
+TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGoneFromTheScreen)
+{
+    const wxString file = folder.Path("picture.jpg");
+    ASSERT_TRUE(WriteFileBytes(file, "read by the watched reader only"));
+    ScopedWatchedJpeg jpeg;
+    WatchedJpegHandler* watch = jpeg.watch;
+    wxRect chooserRect;
+    wxImage chooserLook;
+    bool busy = false;
+    double chooserStillShown = 1.0;
+    watch->onLoad = [&] {
+        busy = wxIsBusy();
+        chooserStillShown = SameShare(chooserLook, ScreenPart(chooserRect));
+        shown::SaveScreen("picture-load-starts");
+    };
+    frame->programMode = TraceMode; // no map type to confirm afterwards
+    ClickInto(frame->latField);
+    {
+        ShownModals modals;
+        modals.Then([&](wxDialog*, const wxRect& rect) {
+            shown::PointAt(rect);
+            shown::Type(file);
+            shown::Settle();
+            chooserRect = rect;
+            chooserLook = ScreenPart(rect);
+            shown::Key(WXK_RETURN);
+        });
+        Command(ID_MENU_LOAD_IMAGE);
+    }
+    EXPECT_TRUE(frame->imageLoaded);
+    EXPECT_TRUE(busy) << "the busy cursor shows while the picture loads";
+    EXPECT_LT(chooserStillShown, 0.5) << "the closed chooser is still drawn over the window";
 }

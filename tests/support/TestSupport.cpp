@@ -300,7 +300,7 @@ bool SaveWindowPng(wxWindow* window, const wxString& path)
     return bitmap.IsOk() && SaveBitmapPng(bitmap, path);
 }
 
-bool SaveScreenPng(const wxString& path)
+wxBitmap ScreenBitmap()
 {
     wxScreenDC screen;
     ForgetCachedScreen(screen);
@@ -310,8 +310,10 @@ bool SaveScreenPng(const wxString& path)
         wxMemoryDC memory(shot);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
-    return SaveBitmapPng(shot, path);
+    return shot;
 }
+
+bool SaveScreenPng(const wxString& path) { return SaveBitmapPng(ScreenBitmap(), path); }
 
 namespace {
 class MessageBoxHook : public wxModalDialogHook

@@ -145,6 +145,8 @@ wxBitmap CaptureWindow(wxWindow* window);
 bool SaveWindowPng(wxWindow* window, const wxString& path);
 // The whole (virtual) screen as shown now, with every window on it.
 bool SaveScreenPng(const wxString& path);
+// The whole screen as it is now.
+wxBitmap ScreenBitmap();
 
 // Keeps the message boxes that really open: those that no wxTEST_DIALOG
 // expectation answers. Installed once before any test, so that every

@@ -110,6 +110,22 @@ struct ShownFeedbackUnderWindowManager : SyncFixture
         return back;
     }
 
+    // The command's open chooser, shown for real, takes the typed file with
+    // Enter; look runs on it just before.
+    void OpenTyped(int command, const wxString& file, std::function<void(const wxRect&)> look)
+    {
+        ClickInto(frame->latField);
+        ShownModals modals;
+        modals.Then([&](wxDialog*, const wxRect& rect) {
+            shown::PointAt(rect);
+            shown::Type(file);
+            shown::Settle();
+            look(rect);
+            shown::Key(WXK_RETURN);
+        });
+        Command(command);
+    }
+
     void TwoUnsavedPoints()
     {
         PressMap(-10, 20);
@@ -266,18 +282,8 @@ TEST_F(ShownFeedbackUnderWindowManager, OpenChooserRemembersTheFolderOfATypedPat
     const wxString file = other + "/typed.pointry";
     ASSERT_TRUE(WriteFileBytes(file, "1,10,P1\n2,20,P2\n"));
     frame->lastPath = browsed;
-    ClickInto(frame->latField);
-    {
-        ShownModals modals;
-        modals.Then([&](wxDialog*, const wxRect& rect) {
-            shown::PointAt(rect);
-            shown::Type(file);
-            shown::Settle();
-            shown::SaveScreen("open-chooser-typed-path");
-            shown::Key(WXK_RETURN);
-        });
-        Command(ID_MENU_LOAD_POINTS);
-    }
+    OpenTyped(ID_MENU_LOAD_POINTS, file,
+              [](const wxRect&) { shown::SaveScreen("open-chooser-typed-path"); });
     EXPECT_EQ(frame->traceList.fileName, file);
     EXPECT_EQ(frame->lastPath, other) << "the typed file's folder, not the one browsed";
     EXPECT_EQ(Status(), "Loaded Trace Point List");
@@ -514,19 +520,10 @@ TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGone
         shown::SaveScreen("picture-load-starts");
     };
     frame->programMode = TraceMode; // no map type to confirm afterwards
-    ClickInto(frame->latField);
-    {
-        ShownModals modals;
-        modals.Then([&](wxDialog*, const wxRect& rect) {
-            shown::PointAt(rect);
-            shown::Type(file);
-            shown::Settle();
-            chooserRect = rect;
-            chooserLook = ScreenPart(rect);
-            shown::Key(WXK_RETURN);
-        });
-        Command(ID_MENU_LOAD_IMAGE);
-    }
+    OpenTyped(ID_MENU_LOAD_IMAGE, file, [&](const wxRect& rect) {
+        chooserRect = rect;
+        chooserLook = ScreenPart(rect);
+    });
     EXPECT_TRUE(frame->imageLoaded);
     EXPECT_TRUE(busy) << "the busy cursor shows while the picture loads";
     EXPECT_LT(chooserStillShown, 0.5) << "the closed chooser is still drawn over the window";

@@ -492,6 +492,39 @@ struct ScopedWatchedJpeg
 
 wxImage ScreenPart(const wxRect& rect) { return ScreenBitmap().ConvertToImage().GetSubImage(rect); }
 
+// The pixels of the pointer's cursor as the display shows it now; empty
+// when the display cannot tell.
+std::vector<unsigned long> ShownCursor()
+{
+    struct CursorImage
+    {
+        short x, y;
+        unsigned short width, height, xhot, yhot;
+        unsigned long serial;
+        unsigned long* pixels;
+    };
+    using DefaultDisplay = void* (*)();
+    using XDisplay = void* (*)(void*);
+    using GetImage = CursorImage* (*)(void*);
+    using Free = int (*)(void*);
+    using Sync = void (*)(void*);
+    static const auto display = shown::Gtk<DefaultDisplay>("gdk_display_get_default");
+    static const auto sync = shown::Gtk<Sync>("gdk_display_sync");
+    static const auto xdisplay = shown::Gtk<XDisplay>("gdk_x11_display_get_xdisplay");
+    static const auto image = shown::Gtk<GetImage>("XFixesGetCursorImage");
+    static const auto free = shown::Gtk<Free>("XFree");
+    if (!display || !sync || !xdisplay || !image || !free || !display())
+        return {};
+    sync(display());
+    CursorImage* shown = image(xdisplay(display()));
+    if (!shown)
+        return {};
+    std::vector<unsigned long> pixels(shown->pixels,
+                                      shown->pixels + size_t(shown->width) * shown->height);
+    free(shown);
+    return pixels;
+}
+
 // The share of pixels two pictures of one size have alike.
 double SameShare(const wxImage& a, const wxImage& b)
 {
@@ -512,10 +545,12 @@ TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGone
     WatchedJpegHandler* watch = jpeg.watch;
     wxRect chooserRect;
     wxImage chooserLook;
+    std::vector<unsigned long> loadCursor;
     bool busy = false;
     double chooserStillShown = 1.0;
     watch->onLoad = [&] {
         busy = wxIsBusy();
+        loadCursor = ShownCursor();
         chooserStillShown = SameShare(chooserLook, ScreenPart(chooserRect));
         shown::SaveScreen("picture-load-starts");
     };
@@ -525,6 +560,11 @@ TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGone
         chooserLook = ScreenPart(rect);
     });
     EXPECT_TRUE(frame->imageLoaded);
-    EXPECT_TRUE(busy) << "the busy cursor shows while the picture loads";
+    // The cursor the display shows there afterwards (the busy one is animated).
+    shown::Settle(300);
+    const std::vector<unsigned long> normalCursor = ShownCursor();
+    ASSERT_FALSE(normalCursor.empty());
+    EXPECT_TRUE(busy);
+    EXPECT_NE(loadCursor, normalCursor) << "the busy cursor shows while the picture loads";
     EXPECT_LT(chooserStillShown, 0.5) << "the closed chooser is still drawn over the window";
 }

@@ -442,16 +442,7 @@ protected:
         }
         return done();
     }
-    static void Settle(wxWindow* w)
-    {
-        wxSize last;
-        for (int still = 0, i = 0; still < 10 && i < 400; ++i) {
-            wxMilliSleep(10);
-            PumpEvents();
-            still = w->GetSize() == last ? still + 1 : 0;
-            last = w->GetSize();
-        }
-    }
+    static void Settle(wxWindow* w) { SettleSize(w); }
 
     std::unique_ptr<HelpService> book;
 };

@@ -409,16 +409,7 @@ protected:
         return w;
     }
     // Lets the window manager's and the toolkit's size changes run out.
-    static void Settle(wxWindow* w)
-    {
-        wxSize last;
-        for (int still = 0, i = 0; still < 10 && i < 400; ++i) {
-            wxMilliSleep(10);
-            PumpEvents();
-            still = w->GetSize() == last ? still + 1 : 0;
-            last = w->GetSize();
-        }
-    }
+    static void Settle(wxWindow* w) { SettleSize(w); }
     static void ExpectTheLayoutWhole(MainFrame* w)
     {
         const wxSize size = w->GetSize();

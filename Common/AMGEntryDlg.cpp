@@ -102,8 +102,7 @@ void AMGEntryDlg::OnInitDialog(wxInitDialogEvent& event)
     okButton->SetDefault();
     datum = GDA94;
     gda94Button->SetValue(true);
-    mainSizer->Fit(this);
-    FitDialogToTitle(this);
+    RefitDialog(this);
     event.Skip();
 }
 

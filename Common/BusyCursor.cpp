@@ -2,9 +2,17 @@
 
 #include "PlatformServices.h"
 
+#include <wx/eventfilter.h>
+#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
+#include <wx/time.h>
 #include <wx/utils.h>
+#include <wx/window.h>
+
+#ifdef __WXGTK3__
+#include <dlfcn.h>
+#endif
 
 namespace {
 BusyCursorProvider& Provider()
@@ -47,6 +55,58 @@ void AppBusyCursorScope::End()
         return;
     active = false;
     wxEndBusyCursor();
+}
+
+namespace {
+// Waits until the display has done all that was asked of it and has sent its
+// answers (the exposures of a window just closed).
+void SyncWithDisplay()
+{
+#ifdef __WXGTK3__
+    using DefaultDisplay = void* (*)();
+    using Sync = void (*)(void*);
+    static const auto display =
+        reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
+    static const auto sync = reinterpret_cast<Sync>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    if (display && sync && display())
+        sync(display());
+#endif
+}
+
+// Notes that a window has painted while it lives.
+class PaintWatch : public wxEventFilter
+{
+public:
+    PaintWatch() { wxEvtHandler::AddFilter(this); }
+    ~PaintWatch() override { wxEvtHandler::RemoveFilter(this); }
+    int FilterEvent(wxEvent& event) override
+    {
+        if (event.GetEventType() == wxEVT_PAINT)
+            painted = true;
+        return Event_Skip;
+    }
+    bool painted = false;
+};
+
+// How long the window manager may take to take a closed window off the screen.
+constexpr long kUncoverMs = 300;
+} // namespace
+
+void ShowBusyScreen(wxWindow* window)
+{
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    PaintWatch watch;
+    const wxLongLong until = wxGetLocalTimeMillis() + kUncoverMs;
+    while (loop) {
+        SyncWithDisplay();
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+        if (window)
+            window->Update();
+        if (watch.painted || wxGetLocalTimeMillis() >= until)
+            break;
+        wxMilliSleep(10);
+    }
+    SyncWithDisplay();
 }
 
 wxString ProgramFolder()

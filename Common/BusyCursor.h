@@ -5,6 +5,8 @@
 #include <wx/cursor.h>
 #include <wx/string.h>
 
+class wxWindow;
+
 #include <functional>
 
 using BusyCursorProvider = std::function<wxCursor()>;
@@ -30,6 +32,12 @@ private:
     wxCursor cursor;
     bool active = true;
 };
+
+// Brings the screen up to date before a long operation that runs on the
+// window thread: the window repaints what a just closed chooser or box
+// covered, and the busy cursor already begun shows. Only window-system
+// events of painting and sizing run; the user's input waits.
+void ShowBusyScreen(wxWindow* window);
 
 // The folder that holds the running executable, or the folder set with
 // SetProgramFolder (tests); an empty folder restores the executable's.

@@ -135,8 +135,7 @@ void CitySelectDlg::OnInitDialog(wxInitDialogEvent& event)
     }
 
     event.Skip();
-    GetSizer()->Fit(this);
-    FitDialogToTitle(this);
+    RefitDialog(this);
 }
 
 void CitySelectDlg::FillList()

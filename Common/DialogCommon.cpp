@@ -5,6 +5,7 @@
 #include "ToolkitFocus.h"
 
 #include <wx/button.h>
+#include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -18,6 +19,10 @@
 #include <charconv>
 #include <cmath>
 #include <system_error>
+
+#ifdef __WXGTK3__
+#include <dlfcn.h>
+#endif
 
 // ---------------------------------------------------------------------------
 // Own control ids
@@ -84,16 +89,82 @@ void FinishDialogLayout(wxDialog* dialog, wxSizer* topSizer, bool centre)
     dialog->SetIcon(LoadResourceIcon("programicon"));
 }
 
-int TitleBarWidth(const wxDialog* dialog)
+int TitleBarWidth(const wxDialog* dialog) { return TitleBarWidth(dialog->GetTitle()); }
+
+int TitleBarWidth(const wxString& title)
 {
-    const wxString title = dialog->GetTitle();
     if (title.empty())
         return 0;
     wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT);
     font.SetWeight(wxFONTWEIGHT_BOLD);
-    int width = 0, height = 0;
-    dialog->GetTextExtent(title, &width, &height, nullptr, nullptr, &font);
-    return width + kTitleBarRoom;
+    wxScreenDC screen;
+    screen.SetFont(font);
+    return screen.GetTextExtent(title).x + kTitleBarRoom;
+}
+
+#ifdef __WXGTK3__
+namespace {
+// GLib and GTK are only linked through the toolkit: looked up at run time.
+template <class F> F NativeFunction(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
+}
+
+using NativeType = unsigned long;
+using PeekPointer = void* (*)(const void*);
+using TypeOf = NativeType (*)();
+using IsA = int (*)(void*, NativeType);
+using GetTitle = const char* (*)(void*);
+using GetWidths = void (*)(void*, int*, int*);
+using SetSize = void (*)(void*, int, int);
+using LookupSignal = unsigned (*)(const char*, NativeType);
+using EmissionHook = int (*)(void*, unsigned, const void*, void*);
+using AddEmissionHook = unsigned long (*)(unsigned, unsigned, EmissionHook, void*, void*);
+
+// Runs once a widget is realized, before a top-level window takes its size
+// and is mapped: a message box that its content would leave narrower than
+// its title bar needs gets that width as its least.
+int WidenMessageBoxOnRealize(void*, unsigned count, const void* values, void*)
+{
+    static const auto peek = NativeFunction<PeekPointer>("g_value_peek_pointer");
+    static const auto boxType = NativeFunction<TypeOf>("gtk_message_dialog_get_type");
+    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
+    static const auto title = NativeFunction<GetTitle>("gtk_window_get_title");
+    static const auto widths = NativeFunction<GetWidths>("gtk_widget_get_preferred_width");
+    static const auto defaultSize = NativeFunction<GetWidths>("gtk_window_get_default_size");
+    static const auto setSizeRequest = NativeFunction<SetSize>("gtk_widget_set_size_request");
+    if (count == 0 || !peek || !boxType || !isA || !title || !widths || !defaultSize ||
+        !setSizeRequest)
+        return 1;
+    void* widget = peek(values); // the instance the signal is emitted on
+    if (!widget || !isA(widget, boxType()) || !title(widget))
+        return 1;
+    const int needed = TitleBarWidth(wxString::FromUTF8(title(widget)));
+    int minimum = 0, natural = 0, width = -1, height = -1;
+    widths(widget, &minimum, &natural);
+    defaultSize(widget, &width, &height);
+    if (std::max(natural, width) < needed)
+        setSizeRequest(widget, needed, -1);
+    return 1; // stays installed
+}
+} // namespace
+#endif
+
+void FitMessageBoxesToTitles()
+{
+#ifdef __WXGTK3__
+    static bool installed = false;
+    if (installed)
+        return;
+    const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
+    const auto lookup = NativeFunction<LookupSignal>("g_signal_lookup");
+    const auto addHook = NativeFunction<AddEmissionHook>("g_signal_add_emission_hook");
+    if (!widgetType || !lookup || !addHook)
+        return;
+    const unsigned realize = lookup("realize", widgetType());
+    installed =
+        realize != 0 && addHook(realize, 0, WidenMessageBoxOnRealize, nullptr, nullptr) != 0;
+#endif
 }
 
 void FitDialogToTitle(wxDialog* dialog)
@@ -104,6 +175,16 @@ void FitDialogToTitle(wxDialog* dialog)
         dialog->SetSize(width, size.y);
         dialog->Layout();
     }
+}
+
+void RefitDialog(wxDialog* dialog)
+{
+    const wxSize before = dialog->GetSize();
+    if (wxSizer* sizer = dialog->GetSizer())
+        sizer->Fit(dialog);
+    FitDialogToTitle(dialog);
+    if (dialog->GetSize() != before)
+        dialog->Centre(wxBOTH);
 }
 
 wxFont BoldFontOf(const wxWindow* window)

@@ -67,9 +67,17 @@ constexpr int kTitleBarRoom = 120;
 // the bold system font (as title bars show it) and kTitleBarRoom; 0 without
 // a title.
 int TitleBarWidth(const wxDialog* dialog);
+int TitleBarWidth(const wxString& title);
 // Widens the dialog to TitleBarWidth when it is narrower; call again after a
 // new fit or a new title.
 void FitDialogToTitle(wxDialog* dialog);
+// Fits a dialog laid out by FinishDialogLayout again to its content and
+// title (after its content changed, as it opens) and centres it over its
+// parent again when its size changed.
+void RefitDialog(wxDialog* dialog);
+// From now on every native message box of the process opens at least
+// TitleBarWidth wide; later calls do nothing.
+void FitMessageBoxesToTitles();
 
 // The window's font in bold.
 wxFont BoldFontOf(const wxWindow* window);

@@ -1,5 +1,6 @@
 #include "PlatformServices.h"
 
+#include <wx/bookctrl.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/filesys.h>
@@ -21,22 +22,23 @@
 #endif
 
 namespace {
-// The help window opens at HelpWindowSize of its screen, centred on it.
-void SizeHelpWindowAtFirstShow(wxHtmlHelpFrame* frame)
+// GTK allocates a notebook's pages at the first show before the toolkit has
+// laid them out (a list at 10 x 10 pixels, too small for its scroll bars);
+// lays them out at the notebook's size beforehand.
+void LayOutNotebookPages(wxWindow* window)
 {
-    auto sized = std::make_shared<bool>(false); // once; later sizes are the user's
-    frame->Bind(wxEVT_SHOW, [frame, sized](wxShowEvent& event) {
-        event.Skip();
-        if (!event.IsShown() || *sized)
-            return;
-        *sized = true;
-        const int index = wxDisplay::GetFromWindow(frame);
-        const wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
-        frame->SetSize(HelpWindowSize(display.GetGeometry().GetSize()));
-        frame->CentreOnScreen();
-    });
+    if (auto* book = dynamic_cast<wxBookCtrlBase*>(window))
+        for (size_t i = 0; i < book->GetPageCount(); ++i) {
+            book->GetPage(i)->SetSize(book->GetClientSize());
+            book->GetPage(i)->Layout();
+        }
+    for (wxWindow* child : window->GetChildren())
+        LayOutNotebookPages(child);
 }
 
+// Each help window opens centred on its screen, its contents at
+// HelpWindowSize of the screen or at the size the user gave the last one of
+// this run. A closed help window is gone; the next opening makes a new one.
 class HelpController : public wxHtmlHelpController
 {
 public:
@@ -46,9 +48,25 @@ protected:
     wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
     {
         wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
-        SizeHelpWindowAtFirstShow(frame);
+        const int index = wxDisplay::GetFromWindow(frame);
+        const wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
+        frame->SetClientSize(lastSize.IsFullySpecified()
+                                 ? lastSize
+                                 : HelpWindowSize(display.GetGeometry().GetSize()));
+        frame->CentreOnScreen();
+        frame->Layout();
+        LayOutNotebookPages(frame);
+        PrepareFirstShow(frame); // the controller shows it next
+        frame->Bind(wxEVT_CLOSE_WINDOW, [this, frame](wxCloseEvent& event) {
+            if (!frame->IsMaximized() && !frame->IsIconized())
+                lastSize = frame->GetClientSize();
+            event.Skip();
+        });
         return frame;
     }
+
+private:
+    wxSize lastSize = wxDefaultSize;
 };
 
 class HtmlHelpService : public HelpService
@@ -185,10 +203,7 @@ HelpService* InstallHelpService(HelpService* service)
     return std::exchange(installedHelp, service);
 }
 Notifier* InstalledNotifier() { return installedNotifier; }
-Notifier* InstallNotifier(Notifier* notifier)
-{
-    return std::exchange(installedNotifier, notifier);
-}
+Notifier* InstallNotifier(Notifier* notifier) { return std::exchange(installedNotifier, notifier); }
 BrowserLauncher* InstalledBrowserLauncher() { return installedBrowser; }
 BrowserLauncher* InstallBrowserLauncher(BrowserLauncher* launcher)
 {

@@ -60,8 +60,9 @@ Notifier* InstallNotifier(Notifier* notifier);
 BrowserLauncher* InstalledBrowserLauncher();
 BrowserLauncher* InstallBrowserLauncher(BrowserLauncher* launcher);
 
-// The size the help window opens at on a screen of this size: three
-// quarters of it, at most 1000 x 800 (960 x 600 on 1280 x 800).
+// The size of the help window's contents (its client area) as it first
+// opens on a screen of this size: three quarters of it, at most 1000 x 800
+// (960 x 600 on 1280 x 800).
 wxSize HelpWindowSize(const wxSize& screen);
 
 // Help from an HTML help book (.hhp/.htb/.zip) beside the program, where the

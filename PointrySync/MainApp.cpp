@@ -2,6 +2,7 @@
 
 #include "AboutDialog.h"
 #include "BusyCursor.h"
+#include "DialogCommon.h"
 #include "MainFrame.h"
 #include "PlatformServices.h"
 #include "ProgramInfo.h"
@@ -121,6 +122,7 @@ bool MainApp::OnInit()
     SetAppDisplayName(appName);
     programFolder = ProgramFolder();
     RegisterArchiveFileSystem();
+    FitMessageBoxesToTitles();
 
     wxString startFile;
     if (!ParseCommandLine(argc, argv, startFile))

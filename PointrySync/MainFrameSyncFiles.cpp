@@ -120,6 +120,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
     }
 
     AppBusyCursorScope busy;
+    ShowBusyScreen(this);
     imageFile = path;
     LoadImageFile();
     if (backgroundImage) {
@@ -285,6 +286,7 @@ void MainFrame::DoLoadSettings(const wxString& path)
 
         {
             AppBusyCursorScope loading;
+            ShowBusyScreen(this);
             LoadImageFile();
         }
         if (!imageLoaded) {

@@ -10,9 +10,12 @@
 #include "pwxFileCommon.h"
 
 #include <wx/button.h>
+#include <wx/imagjpeg.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
+
+#include <functional>
 
 namespace {
 
@@ -101,6 +104,22 @@ struct ShownFeedbackUnderWindowManager : SyncFixture
             [&] { return childFocus > focusBefore && wxWindow::FindFocus() == field; }, 5000);
         PumpEvents();
         return back;
+    }
+
+    // The command's open chooser, shown for real, takes the typed file with
+    // Enter; look runs on it just before.
+    void OpenTyped(int command, const wxString& file, std::function<void(const wxRect&)> look)
+    {
+        ClickInto(frame->latField);
+        ShownModals modals;
+        modals.Then([&](wxDialog*, const wxRect& rect) {
+            shown::PointAt(rect);
+            shown::Type(file);
+            shown::Settle();
+            look(rect);
+            shown::Key(WXK_RETURN);
+        });
+        Command(command);
     }
 
     void TwoUnsavedPoints()
@@ -259,18 +278,8 @@ TEST_F(ShownFeedbackUnderWindowManager, OpenChooserRemembersTheFolderOfATypedPat
     const wxString file = other + "/typed.pointry";
     ASSERT_TRUE(WriteFileBytes(file, "1,10,P1\n2,20,P2\n"));
     frame->lastPath = browsed;
-    ClickInto(frame->latField);
-    {
-        ShownModals modals;
-        modals.Then([&](wxDialog*, const wxRect& rect) {
-            shown::PointAt(rect);
-            shown::Type(file);
-            shown::Settle();
-            shown::SaveScreen("open-chooser-typed-path");
-            shown::Key(WXK_RETURN);
-        });
-        Command(ID_MENU_LOAD_POINTS);
-    }
+    OpenTyped(ID_MENU_LOAD_POINTS, file,
+              [](const wxRect&) { shown::SaveScreen("open-chooser-typed-path"); });
     EXPECT_EQ(frame->traceList.fileName, file);
     EXPECT_EQ(frame->lastPath, other) << "the typed file's folder, not the one browsed";
     EXPECT_EQ(Status(), "Loaded Trace Point List");
@@ -290,8 +299,7 @@ TEST_F(ShownFeedbackUnderWindowManager, SaveChooserOffersTheListsOwnNameUnderIts
         {"save-chooser-traced", nullptr, ID_MENU_SAVE_POINTS, "", "Pointry Files (*.pointry)"},
         {"save-chooser-own-name", "x.pointry.txt", ID_MENU_SAVE_POINTS, "x.pointry.txt",
          "Pointry Text Files (*.pointry.txt)"},
-        {"save-chooser-picture", nullptr, ID_MENU_SAVE_MAP, "",
-         "PNG - Portable Network Graphics"},
+        {"save-chooser-picture", nullptr, ID_MENU_SAVE_MAP, "", "PNG - Portable Network Graphics"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -379,11 +387,9 @@ TEST_F(ChooserFolders, SaveChoosersOfferTheListsOwnNameOrNone)
         int filterIndex;
     };
     const Case cases[] = {
-        {nullptr, "", 0},
-        {"x.pointry", "x.pointry", 0},
-        {"x.pointry.txt", "x.pointry.txt", 1},
-        {"t.kml", "t.kml", 4},
-        {"route.gpx", "route", 0}, // no save filter has GPX: the own format's
+        {nullptr, "", 0},      {"x.pointry", "x.pointry", 0}, {"x.pointry.txt", "x.pointry.txt", 1},
+        {"t.kml", "t.kml", 4}, {"route.gpx", "route", 0}, // no save filter has GPX: the own
+                                                          // format's
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loaded ? c.loaded : "traced");
@@ -441,4 +447,120 @@ TEST_F(ChooserFolders, FinalisingAtExitWithTooFewSyncPoints)
         EXPECT_EQ(frame->syncPoints.size(), 2u);
         EXPECT_EQ(frame->programMode, SyncMode);
     }
+}
+
+namespace {
+// A JPEG reader in place of the toolkit's own while it lives, with a look at
+// the screen as a picture starts loading. GTK's reader, tried first, does
+// not take the test's file; this one makes a grey picture of it.
+class WatchedJpegHandler : public wxJPEGHandler
+{
+public:
+    std::function<void()> onLoad;
+    bool LoadFile(wxImage* image, wxInputStream&, bool, int) override
+    {
+        if (onLoad)
+            onLoad();
+        image->Create(400, 200);
+        image->SetRGB(wxRect(0, 0, 400, 200), 128, 128, 128);
+        return true;
+    }
+
+protected:
+    bool DoCanRead(wxInputStream&) override { return true; }
+};
+
+struct ScopedWatchedJpeg
+{
+    WatchedJpegHandler* watch = new WatchedJpegHandler;
+    ScopedWatchedJpeg()
+    {
+        wxImage::RemoveHandler("JPEG file");
+        watch->SetName("Watched JPEG");
+        wxImage::AddHandler(watch);
+    }
+    ~ScopedWatchedJpeg()
+    {
+        wxImage::RemoveHandler("Watched JPEG");
+        wxImage::AddHandler(new wxJPEGHandler);
+    }
+};
+
+wxImage ScreenPart(const wxRect& rect) { return ScreenBitmap().ConvertToImage().GetSubImage(rect); }
+
+// The pixels of the pointer's cursor as the display shows it now; empty
+// when the display cannot tell.
+std::vector<unsigned long> ShownCursor()
+{
+    struct CursorImage
+    {
+        short x, y;
+        unsigned short width, height, xhot, yhot;
+        unsigned long serial;
+        unsigned long* pixels;
+    };
+    using DefaultDisplay = void* (*)();
+    using XDisplay = void* (*)(void*);
+    using GetImage = CursorImage* (*)(void*);
+    using Free = int (*)(void*);
+    using Sync = void (*)(void*);
+    static const auto display = shown::Gtk<DefaultDisplay>("gdk_display_get_default");
+    static const auto sync = shown::Gtk<Sync>("gdk_display_sync");
+    static const auto xdisplay = shown::Gtk<XDisplay>("gdk_x11_display_get_xdisplay");
+    static const auto image = shown::Gtk<GetImage>("XFixesGetCursorImage");
+    static const auto free = shown::Gtk<Free>("XFree");
+    if (!display || !sync || !xdisplay || !image || !free || !display())
+        return {};
+    sync(display());
+    CursorImage* shown = image(xdisplay(display()));
+    if (!shown)
+        return {};
+    std::vector<unsigned long> pixels(shown->pixels,
+                                      shown->pixels + size_t(shown->width) * shown->height);
+    free(shown);
+    return pixels;
+}
+
+// The share of pixels two pictures of one size have alike.
+double SameShare(const wxImage& a, const wxImage& b)
+{
+    const long pixels = long(a.GetWidth()) * a.GetHeight();
+    long same = 0;
+    for (long i = 0; i < pixels * 3; i += 3)
+        same += a.GetData()[i] == b.GetData()[i] && a.GetData()[i + 1] == b.GetData()[i + 1] &&
+                a.GetData()[i + 2] == b.GetData()[i + 2];
+    return pixels ? double(same) / pixels : 1.0;
+}
+} // namespace
+
+TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGoneFromTheScreen)
+{
+    const wxString file = folder.Path("picture.jpg");
+    ASSERT_TRUE(WriteFileBytes(file, "read by the watched reader only"));
+    ScopedWatchedJpeg jpeg;
+    WatchedJpegHandler* watch = jpeg.watch;
+    wxRect chooserRect;
+    wxImage chooserLook;
+    std::vector<unsigned long> loadCursor;
+    bool busy = false;
+    double chooserStillShown = 1.0;
+    watch->onLoad = [&] {
+        busy = wxIsBusy();
+        loadCursor = ShownCursor();
+        chooserStillShown = SameShare(chooserLook, ScreenPart(chooserRect));
+        shown::SaveScreen("picture-load-starts");
+    };
+    frame->programMode = TraceMode; // no map type to confirm afterwards
+    OpenTyped(ID_MENU_LOAD_IMAGE, file, [&](const wxRect& rect) {
+        chooserRect = rect;
+        chooserLook = ScreenPart(rect);
+    });
+    EXPECT_TRUE(frame->imageLoaded);
+    // The cursor the display shows there afterwards (the busy one is animated).
+    shown::Settle(300);
+    const std::vector<unsigned long> normalCursor = ShownCursor();
+    ASSERT_FALSE(normalCursor.empty());
+    EXPECT_TRUE(busy);
+    EXPECT_NE(loadCursor, normalCursor) << "the busy cursor shows while the picture loads";
+    EXPECT_LT(chooserStillShown, 0.5) << "the closed chooser is still drawn over the window";
 }

@@ -3,8 +3,8 @@
 // recording help service and notifier installed.
 #include "AboutDialog.h"
 #include "CircleDialog.h"
-#include "GlobeViewDlg.h"
 #include "DialogTestSupport.h"
+#include "GlobeViewDlg.h"
 #include "MainFrameTestSupport.h"
 #include "MapTypeDlg.h"
 #include "PlatformServices.h"
@@ -58,8 +58,8 @@ TEST_F(MainFrameHelpTest, ContextHelpShowsTheSectionOfThePlaceAsked)
 {
     struct Case
     {
-        int topic;    // the frame's help topic
-        int request;  // the command's integer
+        int topic;   // the frame's help topic
+        int request; // the command's integer
         std::vector<int> missing;
         std::vector<int> shown; // 0 = the contents page
         const char* error;
@@ -73,7 +73,7 @@ TEST_F(MainFrameHelpTest, ContextHelpShowsTheSectionOfThePlaceAsked)
         {16, 1, {}, {5}, nullptr}, // a picker's request needs no topic
         {16, 0, {}, {}, "Unknown Help Topic 16."},
         {-1, 0, {}, {}, "Unknown Help Topic -1."},
-        {HelpTopic::DistanceCircle, 3, {}, {7}, nullptr}, // any other integer: the topic
+        {HelpTopic::DistanceCircle, 3, {}, {7}, nullptr},   // any other integer: the topic
         {HelpTopic::GlobeView, 0, {14}, {14, -1}, nullptr}, // the book lacks it: the index
         {3, 0, {3}, {3, -1}, nullptr},
         {HelpTopic::None, 0, {-1}, {0}, nullptr},
@@ -346,8 +346,8 @@ TEST(HelpWindowSize, ThreeQuartersOfTheScreenAtMost1000By800)
     {
         wxSize screen, window;
     } cases[] = {
-        {{1280, 800}, {960, 600}},   {{1600, 1000}, {1000, 750}}, {{1920, 1200}, {1000, 800}},
-        {{1280, 1024}, {960, 768}},  {{800, 600}, {600, 450}},
+        {{1280, 800}, {960, 600}},  {{1600, 1000}, {1000, 750}}, {{1920, 1200}, {1000, 800}},
+        {{1280, 1024}, {960, 768}}, {{800, 600}, {600, 450}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HelpWindowSize(c.screen), c.window) << c.screen.x << "x" << c.screen.y;
@@ -371,7 +371,7 @@ TEST_F(MainFrameHelpTest, F1OpensTheHelpWindowAtThreeQuartersOfTheScreen)
                 opened = helpFrame;
     ASSERT_NE(opened, nullptr);
     const wxRect screen = wxDisplay(0u).GetGeometry();
-    EXPECT_EQ(opened->GetSize(), HelpWindowSize(screen.GetSize()));
+    EXPECT_EQ(opened->GetClientSize(), HelpWindowSize(screen.GetSize()));
     const wxRect placed = opened->GetRect();
     EXPECT_NEAR(placed.x + placed.width / 2, screen.x + screen.width / 2, 2) << "centred";
     EXPECT_NEAR(placed.y + placed.height / 2, screen.y + screen.height / 2, 2) << "centred";
@@ -384,4 +384,106 @@ TEST_F(MainFrameHelpTest, F1OpensTheHelpWindowAtThreeQuartersOfTheScreen)
     book->Quit();
     book.reset();
     PumpEvents();
+}
+
+// ---- Under a window manager, where the window's frame and title bar take
+// room of their own.
+
+namespace {
+class HelpWindowUnderWindowManager : public MainFrameHelpTest
+{
+protected:
+    void SetUp() override
+    {
+        if (!std::getenv("POINTRY_WINDOW_MANAGER"))
+            GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
+        MainFrameHelpTest::SetUp();
+        book = CreateHelpService();
+        ASSERT_TRUE(book->Open(BuiltProgramFile("Pointry-Sync")));
+        InstallHelpService(book.get());
+    }
+    void TearDown() override
+    {
+        if (book) {
+            InstallHelpService(&help);
+            book->Quit();
+            book.reset();
+            PumpEvents();
+        }
+        MainFrameHelpTest::TearDown();
+    }
+
+    // The help window on the screen, or null.
+    static wxHtmlHelpFrame* ShownHelpWindow()
+    {
+        for (wxWindow* w : wxTopLevelWindows)
+            if (auto* helpFrame = dynamic_cast<wxHtmlHelpFrame*>(w))
+                if (helpFrame->IsShownOnScreen() && !helpFrame->IsBeingDeleted())
+                    return helpFrame;
+        return nullptr;
+    }
+    // View Help, and the help window once the window manager has placed it.
+    wxHtmlHelpFrame* ViewHelp()
+    {
+        Command(wxID_HELP);
+        wxHtmlHelpFrame* opened = nullptr;
+        Until([&] { return (opened = ShownHelpWindow()) != nullptr; }, 5000);
+        if (opened)
+            Settle(opened);
+        return opened;
+    }
+    // Runs events until the condition holds, for at most timeoutMs.
+    template <class Condition> static bool Until(Condition done, long timeoutMs)
+    {
+        const wxLongLong end = wxGetLocalTimeMillis() + timeoutMs;
+        while (!done() && wxGetLocalTimeMillis() < end) {
+            wxMilliSleep(10);
+            PumpEvents();
+        }
+        return done();
+    }
+    static void Settle(wxWindow* w) { SettleSize(w); }
+
+    std::unique_ptr<HelpService> book;
+};
+} // namespace
+
+TEST_F(HelpWindowUnderWindowManager, OpensQuietlyWithThreeQuartersOfTheScreenForItsContents)
+{
+    MainFrame* window = Make();
+    window->Show();
+    Until([&] { return window->IsShownOnScreen(); }, 5000);
+    Settle(window);
+    ScopedStderrCapture capture;
+    wxHtmlHelpFrame* opened = ViewHelp();
+    const std::string written = capture.Finish();
+    ASSERT_NE(opened, nullptr);
+    for (const std::string& line : ToolkitLines(written))
+        ADD_FAILURE() << line;
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    EXPECT_EQ(opened->GetClientSize(), HelpWindowSize(screen.GetSize()));
+    EXPECT_GT(opened->GetSize().y, opened->GetClientSize().y) << "a title bar above the contents";
+    const wxRect placed = opened->GetScreenRect();
+    EXPECT_NEAR(placed.x + placed.width / 2, screen.x + screen.width / 2, 4) << "centred";
+    EXPECT_TRUE(SaveScreenPng(ScreenshotPath("help-window-on-screen")));
+}
+
+TEST_F(HelpWindowUnderWindowManager, TheUsersSizeIsKeptAtTheNextOpening)
+{
+    MainFrame* window = Make();
+    window->Show();
+    Until([&] { return window->IsShownOnScreen(); }, 5000);
+    Settle(window);
+    wxHtmlHelpFrame* first = ViewHelp();
+    ASSERT_NE(first, nullptr);
+    const wxSize given(720, 520);
+    first->SetClientSize(given);
+    Settle(first);
+    ASSERT_EQ(first->GetClientSize(), given);
+    first->Close();
+    ASSERT_TRUE(Until([&] { return !ShownHelpWindow(); }, 5000));
+
+    wxHtmlHelpFrame* second = ViewHelp();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetClientSize(), given);
 }

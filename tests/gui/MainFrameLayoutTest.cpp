@@ -11,8 +11,8 @@
 #include <wx/display.h>
 #include <wx/panel.h>
 #include <wx/splitter.h>
-#include <wx/stattext.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
@@ -20,8 +20,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <clocale>
 #include <climits>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -60,10 +60,10 @@ void CollectCutControls(wxWindow* parent, std::vector<std::string>& cut)
         const wxRect r = child->GetRect();
         const wxSize best = child->GetBestSize();
         const wxSize least = child->GetMinSize();
-        const std::string name = std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()) +
-                                 " \"" + std::string(child->GetLabel().utf8_str()) + "\" at " +
-                                 std::to_string(r.x) + "," + std::to_string(r.y) + " " +
-                                 std::to_string(r.width) + "x" + std::to_string(r.height);
+        const std::string name =
+            std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()) + " \"" +
+            std::string(child->GetLabel().utf8_str()) + "\" at " + std::to_string(r.x) + "," +
+            std::to_string(r.y) + " " + std::to_string(r.width) + "x" + std::to_string(r.height);
         if (r.x < 0 || r.y < 0 || r.GetRight() >= room.x || r.GetBottom() >= room.y)
             cut.push_back(name + " outside its parent's " + std::to_string(room.x) + "x" +
                           std::to_string(room.y));
@@ -167,14 +167,14 @@ TEST_F(MainFrameLayout, FieldsSizesAndPictures)
     EXPECT_EQ(w->imageSidePanel->GetSize().x, imageWidth);
     EXPECT_EQ(w->mapSidePanel->GetSize().x, mapWidth + 150);
 
-    for (wxButton* plus : {w->mapZoomInButton, w->mapZoomOutButton, w->imageZoomInButton,
-                           w->imageZoomOutButton})
+    for (wxButton* plus :
+         {w->mapZoomInButton, w->mapZoomOutButton, w->imageZoomInButton, w->imageZoomOutButton})
         EXPECT_EQ(plus->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
     EXPECT_EQ(w->mapZoomInButton->GetLabel(), "+");
     EXPECT_EQ(w->imageZoomOutButton->GetLabel(), "-");
-    for (wxButton* arrow : {w->mapLeftButton, w->mapUpButton, w->mapDownButton, w->mapRightButton,
-                            w->imageLeftButton, w->imageUpButton, w->imageDownButton,
-                            w->imageRightButton}) {
+    for (wxButton* arrow :
+         {w->mapLeftButton, w->mapUpButton, w->mapDownButton, w->mapRightButton, w->imageLeftButton,
+          w->imageUpButton, w->imageDownButton, w->imageRightButton}) {
         EXPECT_TRUE(arrow->GetBitmapLabel().IsOk()) << "arrow pictures are built in";
         EXPECT_GE(arrow->GetSize().x, 15);
         EXPECT_GE(arrow->GetSize().y, 15);
@@ -244,9 +244,9 @@ TEST_F(MainFrameLayout, ScreenshotAt1280x800)
     EXPECT_TRUE(SaveWindowPng(w, ScreenshotPath("main-window-1280x800")));
 
     // The arrow buttons show while a panel is zoomed: their pictures.
-    for (wxButton* arrow : {w->mapLeftButton, w->mapUpButton, w->mapDownButton, w->mapRightButton,
-                            w->imageLeftButton, w->imageUpButton, w->imageDownButton,
-                            w->imageRightButton})
+    for (wxButton* arrow :
+         {w->mapLeftButton, w->mapUpButton, w->mapDownButton, w->mapRightButton, w->imageLeftButton,
+          w->imageUpButton, w->imageDownButton, w->imageRightButton})
         arrow->Show();
     w->mapSidePanel->Layout();
     w->imageSidePanel->Layout();
@@ -328,8 +328,10 @@ TEST_F(MainFrameLayout, FieldsShowTheirWidestValuesWhole)
     {
         wxTextCtrl* field;
         const char* text;
-    } cases[] = {{w->latField, "-89.999999"},  {w->lonField, "-359.999999"},
-                 {w->xField, "-2147483648"},   {w->yField, "-2147483648"},
+    } cases[] = {{w->latField, "-89.999999"},
+                 {w->lonField, "-359.999999"},
+                 {w->xField, "-2147483648"},
+                 {w->yField, "-2147483648"},
                  {w->syncCountField, "8888"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -383,59 +385,6 @@ TEST_F(MainFrameLayoutModes, PanelButtonsFollowTheirRulesWhenTheWindowIsIdle)
 // user starts the program.
 
 namespace {
-// Everything written to the process's standard error while it lives
-// (GTK writes its warnings there), kept in a file of its own folder.
-class ScopedStderrCapture
-{
-public:
-    ScopedStderrCapture()
-    {
-        std::fflush(stderr);
-        saved = dup(2);
-        const int file = open(dir.Path("stderr.txt").utf8_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (file >= 0) {
-            dup2(file, 2);
-            close(file);
-        }
-    }
-    ~ScopedStderrCapture() { Finish(); }
-    std::string Finish()
-    {
-        if (saved >= 0) {
-            std::fflush(stderr);
-            dup2(saved, 2);
-            close(saved);
-            saved = -1;
-        }
-        return ReadFileBytes(dir.Path("stderr.txt"));
-    }
-
-private:
-    TempDir dir;
-    int saved = -1;
-};
-
-// The lines of the text that GTK and its drawing library wrote ("(prog:pid):
-// Gtk-WARNING **: ...", "In pixman_region32_init_rect: Invalid rectangle").
-std::vector<std::string> ToolkitLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        for (const char* domain : {"Gtk-", "Gdk-", "GLib-", "pixman_"})
-            if (line.find(domain) != std::string::npos) {
-                lines.push_back(line);
-                break;
-            }
-        start = end + 1;
-    }
-    return lines;
-}
-
 class MainFrameLayoutUnderWindowManager : public MainFrameTest
 {
 protected:
@@ -458,30 +407,21 @@ protected:
         MainFrame* w = Make();
         const bool maximise = w->maximised;
         w->Show();
-        EXPECT_TRUE(WaitUntil([&] { return w->IsShownOnScreen() && w->IsMaximized() == maximise; },
-                              5000));
+        EXPECT_TRUE(
+            WaitUntil([&] { return w->IsShownOnScreen() && w->IsMaximized() == maximise; }, 5000));
         Settle(w);
         return w;
     }
     // Lets the window manager's and the toolkit's size changes run out.
-    static void Settle(wxWindow* w)
-    {
-        wxSize last;
-        for (int still = 0, i = 0; still < 10 && i < 400; ++i) {
-            wxMilliSleep(10);
-            PumpEvents();
-            still = w->GetSize() == last ? still + 1 : 0;
-            last = w->GetSize();
-        }
-    }
+    static void Settle(wxWindow* w) { SettleSize(w); }
     static void ExpectTheLayoutWhole(MainFrame* w)
     {
         const wxSize size = w->GetSize();
         const wxSize least = w->GetMinSize();
         EXPECT_GE(size.x, least.x);
         EXPECT_GE(size.y, least.y);
-        for (wxWindow* panel : {static_cast<wxWindow*>(w->mapPanel),
-                                static_cast<wxWindow*>(w->imagePanel)}) {
+        for (wxWindow* panel :
+             {static_cast<wxWindow*>(w->mapPanel), static_cast<wxWindow*>(w->imagePanel)}) {
             EXPECT_GE(panel->GetSize().x, 400);
             EXPECT_GE(panel->GetSize().y, 400);
         }
@@ -499,9 +439,9 @@ TEST_F(MainFrameLayoutUnderWindowManager, FirstRunWindowUnMaximisedHoldsItsLayou
     w->Maximize(false);
     ASSERT_TRUE(WaitUntil([&] { return !w->IsMaximized(); }, 5000));
     Settle(w);
-    SCOPED_TRACE(testing::Message() << "un-maximised " << w->GetSize().x << "x" << w->GetSize().y
-                                    << ", minimum " << w->GetMinSize().x << "x"
-                                    << w->GetMinSize().y);
+    SCOPED_TRACE(testing::Message()
+                 << "un-maximised " << w->GetSize().x << "x" << w->GetSize().y << ", minimum "
+                 << w->GetMinSize().x << "x" << w->GetMinSize().y);
     ExpectTheLayoutWhole(w);
     SaveWindowPng(w, ScreenshotPath("first-run-unmaximised"));
 

@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 class ScopedLogRecorder::Target : public wxLog
@@ -160,6 +161,49 @@ TempDir::~TempDir()
         wxFileName::Rmdir(dir, wxPATH_RMDIR_RECURSIVE);
 }
 
+ScopedStderrCapture::ScopedStderrCapture()
+{
+    std::fflush(stderr);
+    saved = dup(2);
+    const int file = open(dir.Path("stderr.txt").utf8_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file >= 0) {
+        dup2(file, 2);
+        close(file);
+    }
+}
+
+ScopedStderrCapture::~ScopedStderrCapture() { Finish(); }
+
+std::string ScopedStderrCapture::Finish()
+{
+    if (saved >= 0) {
+        std::fflush(stderr);
+        dup2(saved, 2);
+        close(saved);
+        saved = -1;
+    }
+    return ReadFileBytes(dir.Path("stderr.txt"));
+}
+
+std::vector<std::string> ToolkitLines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        for (const char* domain : {"Gtk-", "Gdk-", "GLib-", "pixman_"})
+            if (line.find(domain) != std::string::npos) {
+                lines.push_back(line);
+                break;
+            }
+        start = end + 1;
+    }
+    return lines;
+}
+
 std::string ReadFileBytes(const wxString& path)
 {
     wxFFile file(path, "rb");
@@ -274,7 +318,7 @@ bool SaveWindowPng(wxWindow* window, const wxString& path)
     return bitmap.IsOk() && SaveBitmapPng(bitmap, path);
 }
 
-bool SaveScreenPng(const wxString& path)
+wxBitmap ScreenBitmap()
 {
     wxScreenDC screen;
     ForgetCachedScreen(screen);
@@ -284,8 +328,10 @@ bool SaveScreenPng(const wxString& path)
         wxMemoryDC memory(shot);
         memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
     }
-    return SaveBitmapPng(shot, path);
+    return shot;
 }
+
+bool SaveScreenPng(const wxString& path) { return SaveBitmapPng(ScreenBitmap(), path); }
 
 namespace {
 class MessageBoxHook : public wxModalDialogHook
@@ -362,6 +408,17 @@ std::vector<MessageBoxWatch::Box> MessageBoxWatch::CloseOpenBoxes(long minOpenMs
             CloseNativeBox(box);
     }
     return closed;
+}
+
+void SettleSize(wxWindow* window)
+{
+    wxSize last;
+    for (int still = 0, i = 0; still < 10 && i < 400; ++i) {
+        wxMilliSleep(10);
+        PumpEvents();
+        still = window->GetSize() == last ? still + 1 : 0;
+        last = window->GetSize();
+    }
 }
 
 void PumpEvents()

@@ -91,6 +91,27 @@ private:
     wxString dir;
 };
 
+// Everything written to the process's standard error while it lives
+// (GTK writes its warnings there), kept in a file of its own folder.
+class ScopedStderrCapture
+{
+public:
+    ScopedStderrCapture();
+    ~ScopedStderrCapture();
+    ScopedStderrCapture(const ScopedStderrCapture&) = delete;
+    ScopedStderrCapture& operator=(const ScopedStderrCapture&) = delete;
+    // Ends the capture (once) and returns what was written.
+    std::string Finish();
+
+private:
+    TempDir dir;
+    int saved = -1;
+};
+
+// The lines of the text that GTK and its drawing library wrote ("(prog:pid):
+// Gtk-WARNING **: ...", "In pixman_region32_init_rect: Invalid rectangle").
+std::vector<std::string> ToolkitLines(const std::string& text);
+
 // For a test of file permissions (an unreadable file, a read-only target, a
 // folder that cannot be written): root passes every such check, so the test
 // skips itself as root. Name it ...AsUser: CTest then runs it once more as an
@@ -137,6 +158,8 @@ wxBitmap CaptureWindow(wxWindow* window);
 bool SaveWindowPng(wxWindow* window, const wxString& path);
 // The whole (virtual) screen as shown now, with every window on it.
 bool SaveScreenPng(const wxString& path);
+// The whole screen as it is now.
+wxBitmap ScreenBitmap();
 
 // Keeps the message boxes that really open: those that no wxTEST_DIALOG
 // expectation answers. Installed once before any test, so that every
@@ -158,3 +181,7 @@ public:
 
 // Runs queued events and idle processing until nothing is left.
 void PumpEvents();
+// Runs events until the window's size has stayed the same for a while (the
+// window manager's and the toolkit's size changes have run out), at most
+// about 4 seconds.
+void SettleSize(wxWindow* window);

@@ -17,6 +17,7 @@
 #include <wx/menu.h>
 #include <wx/splitter.h>
 #include <wx/stdpaths.h>
+#include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
 MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
@@ -154,6 +155,16 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
             help.SetInt(0);
             wxPostEvent(this, help);
             return;
+        }
+        // GTK moves the focus out of a one-line field with Up and Down (to
+        // the toolbar's mode choice, where the next Up changes the mode); the
+        // fields have no use for these keys, so they do nothing there.
+        const int code = event.GetKeyCode();
+        if ((code == WXK_UP || code == WXK_DOWN || code == WXK_NUMPAD_UP || code == WXK_NUMPAD_DOWN) &&
+            event.GetModifiers() == wxMOD_NONE) {
+            const auto* field = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
+            if (field && field->IsSingleLine() && wxGetTopLevelParent(const_cast<wxTextCtrl*>(field)) == this)
+                return;
         }
     }
     event.Skip();

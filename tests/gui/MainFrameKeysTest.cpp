@@ -152,7 +152,6 @@ TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
     for (const Place& place : places) {
         if (&place != places)
             Restart(); // the first one has the window of SetUp
-        // Up comes last: in the field it moves the focus away (to the toolbar above).
         for (const Key& key : keys) {
             SCOPED_TRACE(testing::Message() << place.name << ", " << key.name);
             place.reach(this);
@@ -167,6 +166,17 @@ TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
             EXPECT_EQ(frame->programMode, key.changesModeOnChoice && place.onChoice
                                               ? int(TraceMode)
                                               : int(MapOnlyMode));
+            // No key takes the focus out of the field: GTK's Up and Down
+            // would walk it over the toolbar to the mode choice, where the
+            // fourth Up changed the mode.
+            if (!place.onChoice) {
+                for (int again = 0; again < 4; ++again) {
+                    shown::Key(key.code, key.modifiers);
+                    shown::Settle(300);
+                }
+                EXPECT_TRUE(FocusOnLatitude());
+                EXPECT_EQ(frame->programMode, int(MapOnlyMode));
+            }
         }
     }
 }

@@ -11,7 +11,7 @@
 #include <wx/window.h>
 
 #ifdef __WXGTK3__
-#include <dlfcn.h>
+#include "NativeToolkit.h"
 #endif
 
 namespace {
@@ -65,9 +65,8 @@ void SyncWithDisplay()
 #ifdef __WXGTK3__
     using DefaultDisplay = void* (*)();
     using Sync = void (*)(void*);
-    static const auto display =
-        reinterpret_cast<DefaultDisplay>(dlsym(RTLD_DEFAULT, "gdk_display_get_default"));
-    static const auto sync = reinterpret_cast<Sync>(dlsym(RTLD_DEFAULT, "gdk_display_sync"));
+    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
+    static const auto sync = NativeFunction<Sync>("gdk_display_sync");
     if (display && sync && display())
         sync(display());
 #endif

@@ -21,7 +21,7 @@
 #include <system_error>
 
 #ifdef __WXGTK3__
-#include <dlfcn.h>
+#include "NativeToolkit.h"
 #endif
 
 // ---------------------------------------------------------------------------
@@ -104,12 +104,6 @@ int TitleBarWidth(const wxString& title)
 
 #ifdef __WXGTK3__
 namespace {
-// GLib and GTK are only linked through the toolkit: looked up at run time.
-template <class F> F NativeFunction(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
 using NativeType = unsigned long;
 using PeekPointer = void* (*)(const void*);
 using TypeOf = NativeType (*)();

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
-#include <climits>
-#include <cwchar>
 #include <charconv>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
+#include <cwchar>
 #include <locale.h>
 #include <string>
 

@@ -18,7 +18,7 @@
 #include <utility>
 
 #ifdef __WXGTK3__
-#include <dlfcn.h>
+#include "NativeToolkit.h"
 #endif
 
 namespace {
@@ -48,8 +48,7 @@ protected:
     wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override
     {
         wxHtmlHelpFrame* frame = wxHtmlHelpController::CreateHelpFrame(data);
-        const int index = wxDisplay::GetFromWindow(frame);
-        const wxDisplay display(index == wxNOT_FOUND ? 0u : unsigned(index));
+        const wxDisplay display(frame);
         frame->SetClientSize(lastSize.IsFullySpecified()
                                  ? lastSize
                                  : HelpWindowSize(display.GetGeometry().GetSize()));
@@ -168,17 +167,14 @@ wxSize HelpWindowSize(const wxSize& screen)
 void PrepareFirstShow(wxWindow* topLevel)
 {
 #ifdef __WXGTK3__
-    // GTK's own functions, from the toolkit library the program already uses.
     struct Allocation
     {
         int x, y, width, height;
     };
     using GetAllocation = void (*)(void*, Allocation*);
     using SetAllocation = void (*)(void*, const Allocation*);
-    static const auto getAllocation =
-        reinterpret_cast<GetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_get_allocation"));
-    static const auto setAllocation =
-        reinterpret_cast<SetAllocation>(dlsym(RTLD_DEFAULT, "gtk_widget_set_allocation"));
+    static const auto getAllocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
+    static const auto setAllocation = NativeFunction<SetAllocation>("gtk_widget_set_allocation");
     if (!topLevel || topLevel->IsShown() || !getAllocation || !setAllocation)
         return;
     void* widget = topLevel->GetHandle();

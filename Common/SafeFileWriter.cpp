@@ -106,7 +106,8 @@ std::string TemporaryName(const std::string& base, long nameMax)
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     size_t keep = std::min(base.size(), nameMax > 8 ? static_cast<size_t>(nameMax - 8) : 0);
-    while (keep > 0 && keep < base.size() && (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+    while (keep > 0 && keep < base.size() &&
+           (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
         --keep;
     std::string name = "." + base.substr(0, keep) + ".";
     for (int i = 0; i < 6; ++i)
@@ -163,7 +164,8 @@ std::vector<std::string> AttributeNames(const std::string& path)
     }
     std::vector<std::string> names;
     for (size_t at = 0; at < list.size();) {
-        const size_t end = std::find(list.begin() + static_cast<long>(at), list.end(), '\0') - list.begin();
+        const size_t end =
+            std::find(list.begin() + static_cast<long>(at), list.end(), '\0') - list.begin();
         names.emplace_back(list.data() + at, end - at);
         at = end + 1;
     }
@@ -379,7 +381,8 @@ bool SafeFileWriter::KeepAttributes(int to, const struct stat& old)
     if (fchown(to, old.st_uid, old.st_gid) != 0) {
         if (errno != EPERM && errno != EINVAL)
             return false;
-        if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM && errno != EINVAL)
+        if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM &&
+            errno != EINVAL)
             return false;
     }
     if (fchmod(to, old.st_mode & 07777) != 0)

@@ -38,11 +38,11 @@ public:
     // followed to the file they name. Open and the file choosers' check use it.
     struct Target
     {
-        std::string path;    // the file written (file-system encoding)
-        std::string folder;  // its folder
-        std::string base;    // its name there
-        bool exists = false; // something is there (a file, or a folder, FIFO...)
-        int error = 0;       // errno why the save may not go on; 0 when it may
+        std::string path;       // the file written (file-system encoding)
+        std::string folder;     // its folder
+        std::string base;       // its name there
+        bool exists = false;    // something is there (a file, or a folder, FIFO...)
+        int error = 0;          // errno why the save may not go on; 0 when it may
         bool refused = false;   // not a regular file
         bool ownerOnly = false; // a sticky folder: only the file's owner may replace it
         // The error in words ("Permission denied", "Not a regular file"); empty for none.

@@ -6,18 +6,11 @@
 #include <initializer_list>
 
 #ifdef __WXGTK3__
-#include <dlfcn.h>
+#include "NativeToolkit.h"
 #endif
 
 namespace {
 #ifdef __WXGTK3__
-// GTK's and GLib's own functions, from the libraries the toolkit already
-// loaded (their headers are not needed for so few calls).
-template <class F> F Gtk(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
 // GDK's key values, modifier masks and event types.
 constexpr unsigned kKeyF1 = 0xffbe;
 constexpr unsigned kKeyPadF1 = 0xff91;
@@ -33,7 +26,7 @@ constexpr int kTouchEnd = 39;
 void* FocusWidget(const wxWindow* topLevel)
 {
     using GetFocus = void* (*)(void*);
-    static const auto getFocus = Gtk<GetFocus>("gtk_window_get_focus");
+    static const auto getFocus = NativeFunction<GetFocus>("gtk_window_get_focus");
     return topLevel && topLevel->GetHandle() && getFocus ? getFocus(topLevel->GetHandle())
                                                          : nullptr;
 }
@@ -41,7 +34,7 @@ void* FocusWidget(const wxWindow* topLevel)
 bool IsPartOf(void* widget, const wxWindow* control)
 {
     using IsAncestor = int (*)(void*, void*);
-    static const auto isAncestor = Gtk<IsAncestor>("gtk_widget_is_ancestor");
+    static const auto isAncestor = NativeFunction<IsAncestor>("gtk_widget_is_ancestor");
     void* own = control ? control->GetHandle() : nullptr;
     return widget && own && (widget == own || (isAncestor && isAncestor(widget, own)));
 }
@@ -52,9 +45,9 @@ bool ByTheUser()
     using CurrentEvent = void* (*)();
     using EventType = int (*)(const void*);
     using FreeEvent = void (*)(void*);
-    static const auto current = Gtk<CurrentEvent>("gtk_get_current_event");
-    static const auto type = Gtk<EventType>("gdk_event_get_event_type");
-    static const auto free = Gtk<FreeEvent>("gdk_event_free");
+    static const auto current = NativeFunction<CurrentEvent>("gtk_get_current_event");
+    static const auto type = NativeFunction<EventType>("gdk_event_get_event_type");
+    static const auto free = NativeFunction<FreeEvent>("gdk_event_free");
     if (!current || !type || !free)
         return false;
     void* event = current();
@@ -78,10 +71,10 @@ void FreeHelpKeys()
     using ClassRef = void* (*)(unsigned long);
     using BindingSet = void* (*)(void*);
     using RemoveEntry = void (*)(void*, unsigned, unsigned);
-    const auto widgetType = Gtk<TypeOf>("gtk_widget_get_type");
-    const auto classRef = Gtk<ClassRef>("g_type_class_ref");
-    const auto bindingSet = Gtk<BindingSet>("gtk_binding_set_by_class");
-    const auto removeEntry = Gtk<RemoveEntry>("gtk_binding_entry_remove");
+    const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
+    const auto classRef = NativeFunction<ClassRef>("g_type_class_ref");
+    const auto bindingSet = NativeFunction<BindingSet>("gtk_binding_set_by_class");
+    const auto removeEntry = NativeFunction<RemoveEntry>("gtk_binding_entry_remove");
     if (!widgetType || !classRef || !bindingSet || !removeEntry)
         return;
     // The class stays referenced for the run, its bindings with it.
@@ -115,7 +108,7 @@ FocusWatch::FocusWatch(wxWindow* topLevel, wxWindow* watched, std::function<void
     });
 #ifdef __WXGTK3__
     using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
-    static const auto connect = Gtk<Connect>("g_signal_connect_data");
+    static const auto connect = NativeFunction<Connect>("g_signal_connect_data");
     constexpr int kAfter = 1; // G_CONNECT_AFTER: the window's focus is set by then
     if (connect && topLevel->GetHandle())
         handler =
@@ -128,7 +121,7 @@ FocusWatch::~FocusWatch()
 {
 #ifdef __WXGTK3__
     using Disconnect = void (*)(void*, unsigned long);
-    static const auto disconnect = Gtk<Disconnect>("g_signal_handler_disconnect");
+    static const auto disconnect = NativeFunction<Disconnect>("g_signal_handler_disconnect");
     if (handler && disconnect && topLevel->GetHandle())
         disconnect(topLevel->GetHandle(), handler);
 #endif

@@ -160,10 +160,12 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
         // the toolbar's mode choice, where the next Up changes the mode); the
         // fields have no use for these keys, so they do nothing there.
         const int code = event.GetKeyCode();
-        if ((code == WXK_UP || code == WXK_DOWN || code == WXK_NUMPAD_UP || code == WXK_NUMPAD_DOWN) &&
+        if ((code == WXK_UP || code == WXK_DOWN || code == WXK_NUMPAD_UP ||
+             code == WXK_NUMPAD_DOWN) &&
             event.GetModifiers() == wxMOD_NONE) {
             const auto* field = wxDynamicCast(wxWindow::FindFocus(), wxTextCtrl);
-            if (field && field->IsSingleLine() && wxGetTopLevelParent(const_cast<wxTextCtrl*>(field)) == this)
+            if (field && field->IsSingleLine() &&
+                wxGetTopLevelParent(const_cast<wxTextCtrl*>(field)) == this)
                 return;
         }
     }

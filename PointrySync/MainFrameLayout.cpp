@@ -215,11 +215,7 @@ void MainFrame::FitMinimumSize()
 
 namespace {
 // The part of the window's screen that the desktop's panels leave free.
-wxRect WorkAreaOf(const wxWindow* window)
-{
-    const int index = wxDisplay::GetFromWindow(window);
-    return wxDisplay(index == wxNOT_FOUND ? 0u : unsigned(index)).GetClientArea();
-}
+wxRect WorkAreaOf(const wxWindow* window) { return wxDisplay(window).GetClientArea(); }
 } // namespace
 
 void MainFrame::KeepMinimumSize()

@@ -24,8 +24,8 @@ wxString ChooserName(wxDialog* chooser)
 {
     using CurrentName = char* (*)(void*);
     using Free = void (*)(void*);
-    static const auto currentName = shown::Gtk<CurrentName>("gtk_file_chooser_get_current_name");
-    static const auto free = shown::Gtk<Free>("g_free");
+    static const auto currentName = NativeFunction<CurrentName>("gtk_file_chooser_get_current_name");
+    static const auto free = NativeFunction<Free>("g_free");
     if (!currentName || !chooser->GetHandle())
         return "?";
     char* name = currentName(chooser->GetHandle());
@@ -39,8 +39,8 @@ wxString ChooserFilterName(wxDialog* chooser)
 {
     using GetFilter = void* (*)(void*);
     using FilterName = const char* (*)(void*);
-    static const auto getFilter = shown::Gtk<GetFilter>("gtk_file_chooser_get_filter");
-    static const auto filterName = shown::Gtk<FilterName>("gtk_file_filter_get_name");
+    static const auto getFilter = NativeFunction<GetFilter>("gtk_file_chooser_get_filter");
+    static const auto filterName = NativeFunction<FilterName>("gtk_file_filter_get_name");
     void* filter = getFilter && chooser->GetHandle() ? getFilter(chooser->GetHandle()) : nullptr;
     const char* name = filter && filterName ? filterName(filter) : nullptr;
     return wxString::FromUTF8(name ? name : "");
@@ -504,11 +504,11 @@ std::vector<unsigned long> ShownCursor()
     using GetImage = CursorImage* (*)(void*);
     using Free = int (*)(void*);
     using Sync = void (*)(void*);
-    static const auto display = shown::Gtk<DefaultDisplay>("gdk_display_get_default");
-    static const auto sync = shown::Gtk<Sync>("gdk_display_sync");
-    static const auto xdisplay = shown::Gtk<XDisplay>("gdk_x11_display_get_xdisplay");
-    static const auto image = shown::Gtk<GetImage>("XFixesGetCursorImage");
-    static const auto free = shown::Gtk<Free>("XFree");
+    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
+    static const auto sync = NativeFunction<Sync>("gdk_display_sync");
+    static const auto xdisplay = NativeFunction<XDisplay>("gdk_x11_display_get_xdisplay");
+    static const auto image = NativeFunction<GetImage>("XFixesGetCursorImage");
+    static const auto free = NativeFunction<Free>("XFree");
     if (!display || !sync || !xdisplay || !image || !free || !display())
         return {};
     sync(display());

@@ -65,8 +65,8 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
     {
         using GetFocus = void* (*)(void*);
         using IsAncestor = int (*)(void*, void*);
-        static const auto getFocus = shown::Gtk<GetFocus>("gtk_window_get_focus");
-        static const auto isAncestor = shown::Gtk<IsAncestor>("gtk_widget_is_ancestor");
+        static const auto getFocus = NativeFunction<GetFocus>("gtk_window_get_focus");
+        static const auto isAncestor = NativeFunction<IsAncestor>("gtk_widget_is_ancestor");
         void* focus = getFocus ? getFocus(frame->GetHandle()) : nullptr;
         void* choice = frame->modeChoice->GetHandle();
         return focus && (focus == choice || isAncestor(focus, choice));

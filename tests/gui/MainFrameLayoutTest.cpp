@@ -3,6 +3,7 @@
 // pictures and a screenshot at 1280 x 800.
 #include "MainFrameTestSupport.h"
 #include "MainFrameTraceSupport.h"
+#include "NativeToolkit.h"
 #include "Preferences.h"
 #include "ProgramRunSupport.h"
 
@@ -16,7 +17,6 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -501,10 +501,8 @@ wxRect OuterRectOnScreen(wxWindow* w)
 {
     using GetWindow = void* (*)(void*);
     using GetXid = unsigned long (*)(void*);
-    static const auto getWindow =
-        reinterpret_cast<GetWindow>(dlsym(RTLD_DEFAULT, "gtk_widget_get_window"));
-    static const auto getXid =
-        reinterpret_cast<GetXid>(dlsym(RTLD_DEFAULT, "gdk_x11_window_get_xid"));
+    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    static const auto getXid = NativeFunction<GetXid>("gdk_x11_window_get_xid");
     if (!getWindow || !getXid || !getWindow(w->GetHandle()))
         return wxRect();
     const std::string id = std::to_string(getXid(getWindow(w->GetHandle())));

@@ -4,6 +4,7 @@
 // the screen, and a step of the test acts on it there (real keys with the
 // pointer over it, or its own response) once it is mapped.
 #include "MainFrameTraceSupport.h"
+#include "NativeToolkit.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 #include <wx/uiaction.h>
 #include <wx/utils.h>
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -25,12 +24,6 @@
 
 namespace shown {
 
-// GTK and GDK are only linked through wx: looked up at run time.
-template <class F> F Gtk(const char* name)
-{
-    return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
-}
-
 // The modal window's rectangle on the screen; empty while it is not mapped.
 inline wxRect ScreenRect(wxDialog* dialog)
 {
@@ -38,11 +31,11 @@ inline wxRect ScreenRect(wxDialog* dialog)
     using IsMapped = int (*)(void*);
     using Origin = int (*)(void*, int*, int*);
     using Extent = int (*)(void*);
-    static const auto getWindow = Gtk<GetWindow>("gtk_widget_get_window");
-    static const auto mapped = Gtk<IsMapped>("gtk_widget_get_mapped");
-    static const auto origin = Gtk<Origin>("gdk_window_get_origin");
-    static const auto width = Gtk<Extent>("gdk_window_get_width");
-    static const auto height = Gtk<Extent>("gdk_window_get_height");
+    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    static const auto mapped = NativeFunction<IsMapped>("gtk_widget_get_mapped");
+    static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
+    static const auto width = NativeFunction<Extent>("gdk_window_get_width");
+    static const auto height = NativeFunction<Extent>("gdk_window_get_height");
     void* widget = dialog ? dialog->GetHandle() : nullptr;
     if (!widget || !getWindow || !mapped || !origin || !width || !height || !mapped(widget))
         return wxRect();
@@ -58,7 +51,7 @@ inline wxRect ScreenRect(wxDialog* dialog)
 inline void Respond(wxDialog* dialog, int response)
 {
     using Response = void (*)(void*, int);
-    static const auto respond = Gtk<Response>("gtk_dialog_response");
+    static const auto respond = NativeFunction<Response>("gtk_dialog_response");
     if (respond && dialog->GetHandle())
         respond(dialog->GetHandle(), response);
 }

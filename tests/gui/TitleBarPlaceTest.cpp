@@ -40,8 +40,8 @@ wxRect FrameRect(wxDialog* window)
     };
     using GetWindow = void* (*)(void*);
     using Extents = void (*)(void*, Rectangle*);
-    static const auto getWindow = shown::Gtk<GetWindow>("gtk_widget_get_window");
-    static const auto extents = shown::Gtk<Extents>("gdk_window_get_frame_extents");
+    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    static const auto extents = NativeFunction<Extents>("gdk_window_get_frame_extents");
     void* native = window->GetHandle() && getWindow ? getWindow(window->GetHandle()) : nullptr;
     if (!native || !extents)
         return wxRect();

@@ -227,7 +227,8 @@ void MainFrame::KeepMinimumSize()
         return; // not laid out yet
     wxSize minimum = minimumClientSize + (GetSize() - client);
     // Never more than the work area: on a small screen the panels get less.
-    minimum.DecTo(WorkAreaOf(this).GetSize());
+    const wxSize area = WorkAreaOf(this).GetSize();
+    minimum.DecTo(area);
     if (GetMinSize() != minimum)
         SetMinSize(minimum);
     wxSize size = GetSize();
@@ -235,6 +236,11 @@ void MainFrame::KeepMinimumSize()
         size.IncTo(minimum);
         SetSize(size);
     }
+    // The toolkit may learn the window manager's title bar only after placing
+    // the window, and grow it by that (un-maximised on a small screen: 6
+    // pixels taller than the screen): back inside the work area.
+    if (size.y > area.y)
+        PlaceOnWorkArea();
 }
 
 void MainFrame::PlaceOnWorkArea()

@@ -58,7 +58,8 @@ AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& ti
         return unit;
     };
     zoneLabel = addLabel(_("Zone:"));
-    zoneField = addField("888", 30, NumberFieldValidator(&zone, _("Zone")));
+    // Zones run from 1 to 60: another zone is named as the wrong value.
+    zoneField = addField("888", 30, NumberFieldValidator(&zone, _("Zone"), 1, 60));
     rows->Add(0, 0, 1, wxEXPAND);
     eastingLabel = addLabel(_("Easting:"));
     eastingField = addField(

@@ -67,6 +67,13 @@ struct MapPoint
     bool HasAltitude() const { return alt > NoAltitude; }
 };
 
+// The positions every reader takes: latitude within [-90, 90] and longitude
+// within [-360, 360], the own text format's range (NaN is neither).
+inline bool IsReadablePosition(double lat, double lon)
+{
+    return lat >= -90 && lat <= 90 && lon >= -360 && lon <= 360;
+}
+
 // Plane point of a record: x = longitude, y = latitude.
 struct MapXY
 {
@@ -96,10 +103,16 @@ public:
     Pointry& operator=(const Pointry&) = delete;
 
     // Reads a point list, the reader chosen by the extension (letter case ignored).
+    // A failed load takes back what it added and leaves the file name as it
+    // was; a replace-load that fails leaves an empty list without a name.
     bool Load(const wxString& path, bool append);
     // Writes the list, the writer chosen by the extension; failures are logged.
     // True when the file was written.
     bool SaveData(const wxString& path, const wxString& header);
+    // False, with a logged message that names the formats that can be
+    // written, for a name Load would read with a reader that has no writer
+    // (.gpx, .osm, .amg): a list saved under it would not load again.
+    static bool CanSaveAs(const wxString& path);
 
     // Appends a break only after a real point that is not a break.
     void AddBreak();
@@ -210,7 +223,9 @@ public:
     const MapPoint* FirstUnwritablePoint(bool (*readable)(const MapPoint&)) const;
 
 private:
-    // Own text and AMG loads: shared open, read loop, closing break and roll-back.
+    // Hands the file to the reader of its extension.
+    bool ReadByExtension(const wxString& path, bool append);
+    // Own text and AMG loads: shared open, read loop and closing break.
     bool LoadTextList(const wxString& path, bool append, bool amg);
     bool SaveText(const wxString& path, const wxString& header);
     // Trims the line; true when it was an empty line, a comment or a command (applied).

@@ -78,15 +78,16 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
 
 bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
 {
-    const char* lat = element.attribute("lat").value();
-    const char* lon = element.attribute("lon").value();
-    if (*lat == '\0' || *lon == '\0') {
+    // Both coordinates are numbers, the position one on the Earth.
+    double lat = 0, lon = 0;
+    if (!PointryXML::ReadWholeNumber(element.attribute("lat").value(), lat) ||
+        !PointryXML::ReadWholeNumber(element.attribute("lon").value(), lon) ||
+        !IsReadablePosition(lat, lon)) {
         wxLogError("Invalid GPX Point element. at char #: %i", PointryXML::Offset(element));
         return false;
     }
-    MapPoint& record = emplace_back(PointryXML::ReadNumber(lat), PointryXML::ReadNumber(lon),
-                                    NoAltitude, type, wxString(), currentColour,
-                                    AltitudeMode::Absolute);
+    MapPoint& record =
+        emplace_back(lat, lon, NoAltitude, type, wxString(), currentColour, AltitudeMode::Absolute);
     const pugi::xml_node ele = element.child("ele");
     if (ele && *ele.child_value() != '\0')
         record.alt = PointryXML::ReadNumber(ele.child_value());

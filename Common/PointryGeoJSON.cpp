@@ -119,11 +119,11 @@ bool OnTheGlobe(const MapPoint& point)
            std::fabs(point.lon) <= 360;
 }
 
-// The reader takes finite positions from latitude -90 and longitude -360 up.
+// The reader takes positions on the globe with a finite altitude.
 bool GeoJSONReaderTakes(const MapPoint& point)
 {
-    return std::isfinite(point.lat) && std::isfinite(point.lon) && point.lat >= -90 &&
-           point.lon >= -360 && (!point.HasAltitude() || std::isfinite(point.alt));
+    return IsReadablePosition(point.lat, point.lon) &&
+           (!point.HasAltitude() || std::isfinite(point.alt));
 }
 
 double RoundHalfUp(double value)
@@ -330,7 +330,7 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
         }
         const double lon = IsNumber(coordinates[0]) ? coordinates[0].get<double>() : BreakCoord;
         const double lat = IsNumber(coordinates[1]) ? coordinates[1].get<double>() : BreakCoord;
-        if (!(lon >= -360) || !(lat >= -90)) {
+        if (!IsReadablePosition(lat, lon)) {
             wxLogError(message);
             return false;
         }

@@ -249,23 +249,34 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
     const std::wstring text = trimmed.ToStdWstring();
     const size_t n = text.size();
     size_t pos = 0;
+    // Every coordinate of a tuple is a number that a double holds.
+    const auto readCoordinate = [&](double& value) {
+        const size_t before = pos;
+        bool finite = true;
+        value = ReadNumber(text, pos, &finite);
+        return pos != before && finite;
+    };
     bool valid = true;
     iterator first = end();
     size_t added = 0;
     while (pos < n) {
-        bool finiteLon = true, finiteLat = true, finiteAlt = true;
-        double alt = NoAltitude;
-        const double lon = ReadNumber(text, pos, &finiteLon);
-        if (pos >= n) {
+        double lon = 0, lat = 0, alt = NoAltitude;
+        if (!readCoordinate(lon) || pos >= n) {
             valid = false;
             break;
         }
         ++pos; // the separator, whatever it is
-        const double lat = ReadNumber(text, pos, &finiteLat);
+        if (!readCoordinate(lat)) {
+            valid = false;
+            break;
+        }
         if (pos < n) {
             if (text[pos] == ',') {
                 ++pos;
-                alt = ReadNumber(text, pos, &finiteAlt);
+                if (!readCoordinate(alt)) {
+                    valid = false;
+                    break;
+                }
                 if (pos < n)
                     ++pos;
             } else if (text[pos] == ' ') {
@@ -275,7 +286,7 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
                 break;
             }
         }
-        if (!finiteLon || !finiteLat || !finiteAlt) {
+        if (!IsReadablePosition(lat, lon)) {
             valid = false;
             break;
         }
@@ -350,13 +361,23 @@ bool Pointry::LoadKMLTrack(pugi::xml_node element, bool interpolate)
             const std::wstring text = NodeText(coord).ToStdWstring();
             double values[3] = {0, 0, 0};
             size_t pos = 0;
-            for (double& value : values) {
+            bool read[3] = {false, false, false};
+            for (int i = 0; i < 3; ++i) {
+                const size_t before = pos;
                 bool finite = true;
-                value = ReadNumber(text, pos, &finite);
+                values[i] = ReadNumber(text, pos, &finite);
+                read[i] = pos != before && finite;
                 if (!finite)
-                    value = 0;
+                    values[i] = 0;
                 if (pos < text.size())
                     ++pos;
+            }
+            // The longitude and the latitude are numbers, the position one on
+            // the Earth; a missing altitude reads as 0.
+            if (!read[0] || !read[1] || !IsReadablePosition(values[1], values[0])) {
+                wxLogError("Invalid KML coordinates format from char # %i.", Offset(coord));
+                ok = false;
+                break;
             }
             MapPoint record;
             record.lon = values[0];

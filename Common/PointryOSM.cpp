@@ -29,9 +29,10 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
     // Nodes by their id text; a later node with the same id replaces the earlier one.
     std::unordered_map<std::string, MapPoint> nodes;
     for (pugi::xml_node node : root.children("node")) {
-        const char* latText = node.attribute("lat").value();
-        const char* lonText = node.attribute("lon").value();
-        if (*latText == '\0' || *lonText == '\0') {
+        double lat = 0, lon = 0;
+        if (!PointryXML::ReadWholeNumber(node.attribute("lat").value(), lat) ||
+            !PointryXML::ReadWholeNumber(node.attribute("lon").value(), lon) ||
+            !IsReadablePosition(lat, lon)) {
             wxLogError("Invalid OSM node elements. at char #: %i", PointryXML::Offset(node));
             wxLogError("Error in OSM file:\n%s", path);
             return false;
@@ -39,8 +40,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         const char* id = node.attribute("id").value();
         if (*id == '\0')
             continue;
-        MapPoint record(PointryXML::ReadNumber(latText), PointryXML::ReadNumber(lonText),
-                        NoAltitude, MapPointType::Vertex, wxString(), currentColour,
+        MapPoint record(lat, lon, NoAltitude, MapPointType::Vertex, wxString(), currentColour,
                         AltitudeMode::Absolute);
         // A name that is not UTF-8 is dropped; the node stays a named point.
         const char* name = "";

@@ -107,6 +107,25 @@ bool Pointry::Load(const wxString& path, bool append)
         return false;
     }
     currentColour = defaultColour;
+    // What a failed load gives back: the records before it and their name.
+    const wxString oldName = fileName;
+    const bool hadRecords = append && !empty();
+    const iterator oldLast = hadRecords ? std::prev(end()) : end();
+    const bool ok = ReadByExtension(path, append);
+    if (!ok) {
+        if (hadRecords) {
+            if (std::next(oldLast) != end())
+                EraseFrom(std::next(oldLast), std::prev(end()));
+        } else {
+            Clear();
+        }
+        fileName = append ? oldName : wxString();
+    }
+    return ok;
+}
+
+bool Pointry::ReadByExtension(const wxString& path, bool append)
+{
     // Extensions are compared without regard to letter case: route.GPX is GPX.
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     if (ext == "amg")
@@ -128,7 +147,7 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
         wxLogError("Found no data to save!  ");
         return false;
     }
-    if (path.empty())
+    if (path.empty() || !CanSaveAs(path))
         return false;
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     if (ext == "kml")
@@ -136,6 +155,24 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
     if (ext == "json" || ext == "geojson")
         return SaveGeoJSON(path, header);
     return SaveText(path, header);
+}
+
+bool Pointry::CanSaveAs(const wxString& path)
+{
+    // The formats Load reads by these extensions have no writer; every other
+    // name it reads as own text, which is written.
+    const wxString ext = psFileCommon::GetExtension(path).Lower();
+    const char* format = ext == "gpx"   ? "GPX"
+                         : ext == "osm" ? "OpenStreetMap XML"
+                         : ext == "amg" ? "AMG list"
+                                        : nullptr;
+    if (!format)
+        return true;
+    wxLogError("Error - %s files are read, not written:\n%s\nPoint lists are written as KML "
+               "(.kml), GeoJSON (.json, .geojson) or the Pointry text format (.pointry, .txt, "
+               ".csv).",
+               format, path);
+    return false;
 }
 
 void Pointry::StartGroup(int type, bool breakEach, bool star, bool addBreak)
@@ -278,7 +315,7 @@ bool Pointry::AddFromString(wxString line)
     record.type = currentType;
     record.colour = currentColour;
 
-    if (!(std::fabs(record.lat) <= 90 && std::fabs(record.lon) <= 360)) {
+    if (!IsReadablePosition(record.lat, record.lon)) {
         wxLogError("Invalid file format.\n\nLatitude or Longitude value out of "
                    "range.\n%s\nTerminating file load.\n",
                    original);
@@ -301,8 +338,6 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     fileName = path;
     if (amg)
         datum = 2; // GDA94
-    const bool hadRecords = !empty();
-    const iterator oldLast = hadRecords ? std::prev(end()) : end();
 
     wxString reason;
     FILE* file = psFileCommon::OpenForReading(path, reason);
@@ -320,15 +355,7 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
         stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
     } while (!stop && buffered.IsOk() && !buffered.Eof());
     AddBreak();
-
-    const bool ok = !empty() && !stop;
-    if (!ok && !empty()) {
-        if (hadRecords && append)
-            EraseFrom(std::next(oldLast), std::prev(end()));
-        else
-            Clear();
-    }
-    return ok;
+    return !empty() && !stop;
 }
 
 bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
@@ -367,7 +394,8 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     double easting = 0;
-    line.erase(0, ReadLeadingNumber(line, easting));
+    const size_t eastingLength = ReadLeadingNumber(line, easting);
+    line.erase(0, eastingLength);
     if (!line.empty())
         line.erase(0, 1);
     psFileCommon::TrimLeftChars(line, TrimSet);
@@ -385,7 +413,8 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     double northing = 0;
-    line.erase(0, ReadLeadingNumber(line, northing));
+    const size_t northingLength = ReadLeadingNumber(line, northing);
+    line.erase(0, northingLength);
 
     if (!multiLine && !line.empty()) {
         const wxUniChar sep = line[0];
@@ -416,15 +445,17 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
         wxLogError("Invalid file format.\n\nAMG coordinates invalid.\nTerminating file load.\n");
         return true;
     };
-    if (zone < 0 || easting < 0 || northing < 0)
+    // Zones run from 1 to 60; grid values are numbers, not text read as 0.
+    if (zone < 1 || zone > 60 || eastingLength == 0 || northingLength == 0 || easting < 0 ||
+        northing < 0)
         return invalid();
     double lat = 0, lon = 0;
     CWorld::AMGToLatLong(zone, easting, northing, lat, lon, datum);
     if (datum != 2)
         CWorld::DatumShiftToGDA94(lat, lon, lat, lon, datum);
     // Grid values too large for the projection (an overflowing numeral is
-    // an infinity) give no position.
-    if (!std::isfinite(lat) || !std::isfinite(lon))
+    // an infinity) give no position on the Earth.
+    if (!IsReadablePosition(lat, lon))
         return invalid();
     record.lat = lat;
     record.lon = lon;

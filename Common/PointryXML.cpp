@@ -129,6 +129,25 @@ double ReadNumber(const char* utf8)
     return finite ? value : 0;
 }
 
+bool ReadWholeNumber(const char* utf8, double& value)
+{
+    const size_t n = std::strlen(utf8);
+    size_t start = 0;
+    while (start < n && IsSpace(utf8[start]))
+        ++start;
+    size_t pos = start;
+    bool finite = true;
+    const double read = ReadNumberAt(utf8, n, pos, &finite);
+    if (pos == start || !finite)
+        return false;
+    while (pos < n && IsSpace(utf8[pos]))
+        ++pos;
+    if (pos != n)
+        return false;
+    value = read;
+    return true;
+}
+
 bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
                   const char* rootName, unsigned options,
                   std::optional<LargePageMemory::Scope>* memory)

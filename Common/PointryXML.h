@@ -28,6 +28,10 @@ double ReadNumber(const std::wstring& text, size_t& pos, bool* finite = nullptr)
 double ReadNumber(const wxString& text);
 double ReadNumber(const char* utf8);
 
+// True when the text, white space around it aside, is one number that a
+// double holds (not "NaN", "inf", "12abc" or "1e400"); value is set then.
+bool ReadWholeNumber(const char* utf8, double& value);
+
 // Loads the file with the parser's options (default: pugi::parse_default) and
 // checks the root element's name. Failures are logged with the format's name
 // ("KML", "GPX", "OSM") in the messages; the result is false then. The tree

@@ -93,7 +93,8 @@ int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, w
 // (overwrite, choose again or save as a numbered copy) and checks that the
 // file can be written.
 // completeName, when given, turns the chosen name into the name that will be
-// written (an added extension) before the question and the check.
+// written (an added extension) before the question and the check; an empty
+// name refuses the choice (wxID_CANCEL).
 int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
                   wxString& ext, const wxString& title = wxEmptyString,
                   wxString (*completeName)(const wxString& chosen) = nullptr);

@@ -4,7 +4,8 @@
 //   pointry-convert [--overwrite] INPUT OUTPUT
 //
 // Reads .gpx, .kml, .osm, .json/.geojson, .amg and the own text format (every
-// other extension); writes .kml, .json/.geojson and the own text format.
+// other extension); writes .kml, .json/.geojson and the own text format, and
+// refuses an output named .gpx, .osm or .amg (letter case ignored).
 #include "LargePageMemory.h"
 #include "Pointry.h"
 
@@ -101,6 +102,13 @@ int main(int argc, char** argv)
 
     const wxString input = wxString::FromUTF8(paths[0]);
     const wxString output = wxString::FromUTF8(paths[1]);
+    // A name that Load would read with another reader is refused before
+    // anything is read or written.
+    if (!Pointry::CanSaveAs(output)) {
+        wxLog::FlushActive();
+        std::fprintf(stderr, "pointry-convert: could not write %s\n", paths[1]);
+        return 1;
+    }
     if (!overwrite && wxFileName::Exists(output)) {
         std::fprintf(stderr, "pointry-convert: %s exists (use --overwrite)\n", paths[1]);
         return 1;

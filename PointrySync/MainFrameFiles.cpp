@@ -109,6 +109,13 @@ void DropLastTwo(Pointry& list)
 
 const wxString kTraceListWord = "Trace List ";
 
+// A name that Load would read with a reader that has no writer is refused
+// before the overwrite question; Pointry::CanSaveAs says why.
+wxString WritablePointListName(const wxString& chosen)
+{
+    return Pointry::CanSaveAs(chosen) ? chosen : wxString();
+}
+
 } // namespace
 
 bool MainFrame::CanUndo() const
@@ -369,14 +376,16 @@ bool MainFrame::DoLoadPoints(const wxString& path, bool append)
         RebuildImagePoints();
         traceModified = append;
         wxLogStatus("Done.");
+        redoList.Clear();
+        undoFloor = traceList.size();
     } else {
+        // A failed append has given the list back as it was, with its
+        // undo and redo; a failed replace leaves nothing.
         wxLogStatus("Error Loading Trace Point list data.");
         if (!append)
             ClearTraceData();
     }
     hasTracePoints = !traceList.empty();
-    redoList.Clear();
-    undoFloor = traceList.size();
     DrawPanels();
     busy.End();
     return loaded;
@@ -405,7 +414,7 @@ bool MainFrame::DoSavePoints()
 #endif
     wxString ext;
     if (psFileCommon::ChooseOutFile(this, PointListSaveWildcard, lastPath, path, ext,
-                                    PointListSaveTitle) != wxID_OK)
+                                    PointListSaveTitle, WritablePointListName) != wxID_OK)
         return false;
     const wxString header = "//GIS map data file created by " + Program().title + " \n";
     if (!traceList.SaveData(path, header))

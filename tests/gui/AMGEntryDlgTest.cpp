@@ -46,7 +46,7 @@ wxRadioButton* DatumButton(AMGEntryDlg& dialog, int datum)
 }
 } // namespace
 
-TEST(AMGEntryDlg, OpensWithZerosOnGda94AndRefusesThatImpossiblePosition)
+TEST(AMGEntryDlg, OpensWithZerosOnGda94AndRefusesZoneZero)
 {
     HostPtr host = MakeHost();
     host->Show();
@@ -62,11 +62,14 @@ TEST(AMGEntryDlg, OpensWithZerosOnGda94AndRefusesThatImpossiblePosition)
         EXPECT_EQ(dialog.GetDefaultItem(), dialog.okButton);
         SettleForScreenshot();
         EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("amg-entry")));
-        // Zone 0 at easting and northing 0 lies nowhere on the Earth.
-        ClickButton(&dialog, wxID_OK);
+        // There is no zone 0: the zone is named as the wrong value.
+        wxString shown;
+        wxTEST_DIALOG(ClickButton(&dialog, wxID_OK), CaptureMessage(&shown));
         PumpEvents();
         EXPECT_TRUE(dialog.IsModal());
-        EXPECT_EQ(log.Messages(), std::vector<wxString>{"Invalid AMG Coordinates.\n"});
+        EXPECT_EQ(shown, "Zone: 0 is out of range.\nPlease enter a whole number from 1 to 60.");
+        EXPECT_EQ(wxWindow::FindFocus(), dialog.zoneField);
+        EXPECT_TRUE(log.Messages().empty()) << "nothing was converted";
         EXPECT_EQ(dialog.result, 0);
         ClickButton(&dialog, wxID_CANCEL);
     });
@@ -132,7 +135,7 @@ TEST(AMGEntryDlg, ImpossiblePositionKeepsTheDialogOpenWithItsFields)
     EXPECT_NEAR(dialog.longitude, 144.424868, 1e-6);
 }
 
-TEST(AMGEntryDlg, UnreadableFieldIsNamedNotConverted)
+TEST(AMGEntryDlg, WrongFieldIsNamedNotConverted)
 {
     HostPtr host = MakeHost();
     host->Show();
@@ -144,9 +147,21 @@ TEST(AMGEntryDlg, UnreadableFieldIsNamedNotConverted)
         const char* text;
         const char* message;
     } cases[] = {
-        {&AMGEntryDlg::zoneField, "", "Zone is empty.\nPlease enter a whole number."},
+        {&AMGEntryDlg::zoneField, "", "Zone is empty.\nPlease enter a whole number from 1 to 60."},
         {&AMGEntryDlg::zoneField, "5.5",
-         "Zone: \"5.5\" is not a number.\nPlease enter a whole number."},
+         "Zone: \"5.5\" is not a number.\nPlease enter a whole number from 1 to 60."},
+        {&AMGEntryDlg::zoneField, "Nan",
+         "Zone: \"Nan\" is not a number.\nPlease enter a whole number from 1 to 60."},
+        // No zone outside 1 to 60 exists: such a zone gave longitudes off the
+        // Earth (zone 0: -183) or only "Invalid AMG Coordinates.".
+        {&AMGEntryDlg::zoneField, "0",
+         "Zone: 0 is out of range.\nPlease enter a whole number from 1 to 60."},
+        {&AMGEntryDlg::zoneField, "-5",
+         "Zone: -5 is out of range.\nPlease enter a whole number from 1 to 60."},
+        {&AMGEntryDlg::zoneField, "61",
+         "Zone: 61 is out of range.\nPlease enter a whole number from 1 to 60."},
+        {&AMGEntryDlg::zoneField, "99",
+         "Zone: 99 is out of range.\nPlease enter a whole number from 1 to 60."},
         {&AMGEntryDlg::eastingField, "27x",
          "Easting: \"27x\" is not a number.\nPlease enter a number."},
         {&AMGEntryDlg::northingField, "", "Northing is empty.\nPlease enter a number."},
@@ -212,4 +227,23 @@ TEST(AMGEntryDlg, FieldsShowTheirLongestValuesWhole)
     EXPECT_EQ(code, wxID_OK);
     EXPECT_EQ(dialog.zone, 55);
     EXPECT_DOUBLE_EQ(dialog.northing, 5796489.8);
+}
+
+TEST(AMGEntryDlg, FirstAndLastZonesConvert)
+{
+    HostPtr host = MakeHost();
+    host->Show();
+    for (const auto& [zone, longitude] :
+         {std::pair<const char*, double>{"1", -177}, std::pair<const char*, double>{"60", 177}}) {
+        SCOPED_TRACE(zone);
+        AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
+        const int code = RunModal(&dialog, [&] {
+            dialog.zoneField->ChangeValue(zone);
+            dialog.eastingField->ChangeValue("500000");
+            dialog.northingField->ChangeValue("5000000");
+            ClickButton(&dialog, wxID_OK);
+        });
+        ASSERT_EQ(code, wxID_OK);
+        EXPECT_NEAR(dialog.longitude, longitude, 1e-6) << "on the zone's central meridian";
+    }
 }

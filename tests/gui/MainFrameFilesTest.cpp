@@ -5,6 +5,7 @@
 
 #include "ProgramInfo.h"
 
+#include <wx/dir.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
 
@@ -31,6 +32,30 @@ struct PointListFileTest : SyncFixture
     }
 
     wxString History(size_t i) const { return frame->pointsHistory->GetHistoryFile(i); }
+
+    // Files of each reader whose first two points are good and whose third is not.
+    std::vector<wxString> WriteBadThirdPoints()
+    {
+        const std::pair<const char*, std::string> files[] = {
+            {"bad.gpx", "<gpx><wpt lat=\"1\" lon=\"2\"/><wpt lat=\"3\" lon=\"4\"/>"
+                        "<wpt lat=\"NaN\" lon=\"6\"/></gpx>"},
+            {"bad.kml", "<kml><Document><Placemark><Point><coordinates>2,1</coordinates></Point>"
+                        "</Placemark><Placemark><Point><coordinates>4,3</coordinates></Point>"
+                        "</Placemark><Placemark><Point><coordinates>x,y</coordinates></Point>"
+                        "</Placemark></Document></kml>"},
+            {"bad.geojson", "{\"type\":\"MultiPoint\",\"coordinates\":[[2,1],[4,3],[6,95]]}"},
+            {"bad.osm", "<osm><node id=\"1\" lat=\"1\" lon=\"2\"><tag k=\"name\" v=\"a\"/></node>"
+                        "<node id=\"2\" lat=\"3\" lon=\"4\"><tag k=\"name\" v=\"b\"/></node>"
+                        "<node id=\"3\" lat=\"95\" lon=\"6\"/></osm>"},
+            {"bad.amg", "56 334368.6 6250948.3\n56 334400 6251000\n0 334400 6251000\n"},
+        };
+        std::vector<wxString> paths;
+        for (const auto& [name, text] : files) {
+            paths.push_back(folder.Path(name));
+            EXPECT_TRUE(WriteFileBytes(paths.back(), text));
+        }
+        return paths;
+    }
 };
 
 TEST_F(PointListFileTest, LoadIntoAnEmptyListAsksNothingAndReplaces)
@@ -150,6 +175,8 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
     const wxString missing = folder.Path("gone.pointry");
     const wxString empty = folder.Path("empty.pointry");
     ASSERT_TRUE(WriteFileBytes(empty, "// nothing here\n"));
+    const std::vector<wxString> bad = WriteBadThirdPoints();
+    const wxString mine = folder.Path("mine.pointry"); // the list's name before
     struct Case
     {
         const char* what;
@@ -160,20 +187,30 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         bool hasPoints;
         bool modified; // after, with modified set before
         bool historyAdded;
+        const wxString* name; // the list's name after; nullptr: none
     };
+    // A failed append gives the list back as it was: its records, its undo
+    // and redo, its name.
     const Case cases[] = {
-        {"replace, success", false, &good, true, 4, true, false, true},
-        {"append, success", true, &good, true, 3 + 4, true, true, true},
-        {"replace, failure", false, &missing, false, 0, false, false, false},
-        {"replace, no records", false, &empty, false, 0, false, false, false},
-        {"append, failure", true, &missing, false, 3, true, true, false},
-        {"append, no records", true, &empty, true, 3, true, true, true},
+        {"replace, success", false, &good, true, 4, true, false, true, &good},
+        {"append, success", true, &good, true, 3 + 4, true, true, true, &good},
+        {"replace, failure", false, &missing, false, 0, false, false, false, nullptr},
+        {"replace, no records", false, &empty, false, 0, false, false, false, nullptr},
+        {"append, failure", true, &missing, false, 3, true, true, false, &mine},
+        {"append, no records", true, &empty, true, 3, true, true, true, &empty},
+        {"replace, bad third GPX point", false, &bad[0], false, 0, false, false, false, nullptr},
+        {"append, bad third GPX point", true, &bad[0], false, 3, true, true, false, &mine},
+        {"append, bad third KML point", true, &bad[1], false, 3, true, true, false, &mine},
+        {"append, bad third GeoJSON point", true, &bad[2], false, 3, true, true, false, &mine},
+        {"append, bad third OSM node", true, &bad[3], false, 3, true, true, false, &mine},
+        {"append, bad third AMG line", true, &bad[4], false, 3, true, true, false, &mine},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         frame->ClearTraceData();
         frame->pointsHistory->AddFileToHistory(folder.Path("other.pointry"));
         TraceTwo();
+        frame->traceList.fileName = mine;
         if (c.append) { // as the Append answer does
             frame->traceList.AddBreak();
             frame->newLine = true;
@@ -185,8 +222,10 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         if (c.ok || c.append) {
             EXPECT_EQ(frame->traceList.back().type, MapPointType::Break);
         }
-        EXPECT_TRUE(frame->redoList.empty());
-        EXPECT_EQ(frame->undoFloor, c.size);
+        EXPECT_EQ(frame->traceList.fileName, c.name ? *c.name : wxString());
+        const bool undoKept = c.append && !c.ok;
+        EXPECT_EQ(frame->redoList.size(), undoKept ? 1u : 0u);
+        EXPECT_EQ(frame->undoFloor, undoKept ? 0u : c.size);
         EXPECT_EQ(frame->hasTracePoints, c.hasPoints);
         EXPECT_EQ(frame->traceModified, c.modified);
         EXPECT_TRUE(frame->newLine);
@@ -244,6 +283,90 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Action cancelled"}));
         EXPECT_EQ(frame->traceList.size(), 1u);
     }
+}
+
+// Append from the menu, of files that fail at their third point: the list,
+// its undo and redo and its name stay as they were, and Undo then takes back
+// the traced points down to the loaded ones, as before the append.
+TEST_F(PointListFileTest, FailedAppendLeavesTheListItsUndoAndItsName)
+{
+    const wxString own = WriteList("mine.pointry", 2);
+    ASSERT_TRUE(frame->DoLoadPoints(own, false));
+    TraceTwo();
+    Command(wxID_UNDO); // one traced point to redo
+    ASSERT_EQ(Types(frame->traceList), "MMBV");
+    for (const wxString& bad : WriteBadThirdPoints()) {
+        SCOPED_TRACE(bad);
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_YES); // Append
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(bad);
+        ScopedLogRecorder log;
+        Command(ID_MENU_LOAD_POINTS);
+        EXPECT_EQ(Types(frame->traceList), "MMBVB") << "only the Append answer's break";
+        EXPECT_EQ(frame->redoList.size(), 1u);
+        EXPECT_EQ(frame->undoFloor, 3u);
+        EXPECT_EQ(frame->traceList.fileName, own);
+        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->hasTracePoints);
+        EXPECT_EQ(History(0), own);
+        EXPECT_FALSE(log.Errors().empty()) << "the reader says why";
+        EXPECT_EQ(log.Statuses().back(), "Error Loading Trace Point list data.");
+    }
+    Command(wxID_UNDO);
+    Command(wxID_UNDO);
+    EXPECT_EQ(Types(frame->traceList), "MMB");
+    EXPECT_FALSE(frame->CanUndo()) << "the loaded points stay";
+    // The save offers the list's own file, not a file that failed.
+    ScopedFileChooserAnswers chooser;
+    chooser.Cancel();
+    Command(ID_MENU_SAVE_POINTS);
+    ASSERT_EQ(chooser.requests().size(), 1u);
+    EXPECT_EQ(chooser.requests()[0].defaultFile, "mine.pointry");
+}
+
+// A name that Load reads with a reader that has no writer (letter case
+// ignored) is refused before the overwrite question: nothing is written or
+// changed and the save is not reported.
+TEST_F(PointListFileTest, SaveUnderANameReadAsAnotherFormatIsRefused)
+{
+    TraceTwo();
+    frame->redoList.push_back(MapPoint());
+    frame->pointsHistory->AddFileToHistory(folder.Path("other.pointry"));
+    const wxString existing = folder.Path("route.gpx");
+    ASSERT_TRUE(WriteFileBytes(existing, "<gpx/>"));
+    const struct
+    {
+        const char* name;
+        const char* format;
+    } cases[] = {
+        {"x.gpx", "GPX"},      {"route.gpx", "GPX"},
+        {"ROUTE.GPX", "GPX"},  {"x.osm", "OpenStreetMap XML"},
+        {"x.Amg", "AMG list"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = folder.Path(c.name);
+        const bool existed = wxFileExists(path);
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(path); // an overwrite question would fail the test
+        ScopedLogRecorder log;
+        Command(ID_MENU_SAVE_POINTS);
+        const wxString refusal = "Error - " + wxString(c.format) +
+                                 " files are read, not written:\n" + path +
+                                 "\nPoint lists are written as KML (.kml), GeoJSON (.json, "
+                                 ".geojson) or the Pointry text format (.pointry, .txt, .csv).";
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{refusal});
+        for (const wxString& status : log.Statuses())
+            EXPECT_NE(status, "Saved Trace Point List");
+        EXPECT_EQ(wxFileExists(path), existed);
+        EXPECT_TRUE(frame->traceModified);
+        EXPECT_EQ(frame->redoList.size(), 1u);
+        EXPECT_EQ(History(0), folder.Path("other.pointry"));
+    }
+    EXPECT_EQ(ReadFileBytes(existing), "<gpx/>");
+    wxArrayString files;
+    EXPECT_EQ(wxDir::GetAllFiles(folder.path(), &files, "", wxDIR_FILES | wxDIR_HIDDEN), 1u);
 }
 
 TEST_F(PointListFileTest, LoadRebuildsThePixelTwinsUnderTheSync)

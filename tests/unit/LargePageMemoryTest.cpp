@@ -286,17 +286,18 @@ TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)
         gpx += "<trkseg>";
         for (int i = 0; i < 20000; ++i) {
             const std::string lat = std::to_string(segment * 10 + i % 7) + ".75";
-            gpx += "<trkpt lat=\"" + lat + "\" lon=\"" + std::to_string(i) +
-                   "\"><ele>7</ele><time>x</time></trkpt>";
-            expected.push_back("V:" + lat + "," + std::to_string(i) + ",7");
+            const std::string lon = std::to_string(i % 360);
+            gpx +=
+                "<trkpt lat=\"" + lat + "\" lon=\"" + lon + "\"><ele>7</ele><time>x</time></trkpt>";
+            expected.push_back("V:" + lat + "," + lon + ",7");
         }
         gpx += "<extensions/></trkseg>";
         expected.push_back("B");
     }
     gpx += "</trk><rte>";
     for (int i = 0; i < 5000; ++i) {
-        gpx += "<rtept lat=\"-1\" lon=\"" + std::to_string(i) + "\"><name>r</name></rtept>";
-        expected.push_back("V:-1," + std::to_string(i) + ",-:r");
+        gpx += "<rtept lat=\"-1\" lon=\"" + std::to_string(i % 360) + "\"><name>r</name></rtept>";
+        expected.push_back("V:-1," + std::to_string(i % 360) + ",-:r");
     }
     gpx += "</rte>";
     expected.push_back("B");

@@ -217,6 +217,16 @@ TEST(PointryAMG, BadRecordsStopTheLoad)
         {"overflowing northing", "56 334368.6336 1e999 Peak\n", NegativeError},
         {"easting too large to project", "56 1e100 6250000\n", NegativeError},
         {"multi-line overflowing northing", "56\n334368.6336\n1e400\nlabel\n", NegativeError},
+        // A zone is a number from 1 to 60; grid values are numbers, never words read as 0.
+        {"zone 0", "0 334368.6336 6250948.3454\n", NegativeError},
+        {"zone 61", "61 334368.6336 6250948.3454\n", NegativeError},
+        {"zone as text", "Nan 334000 6250000\n", NegativeError},
+        {"multi-line zone 0", "0\n334368.6336\n6250948.3454\nlabel\n", NegativeError},
+        {"easting as text", "56 nan 6250948.3454\n", NegativeError},
+        {"northing as text", "56 334368.6336 Inf\n", NegativeError},
+        {"signed word", "56 -Infinity 1\n", NegativeError},
+        // A position off the Earth.
+        {"latitude beyond the pole", "56 0 0 Far\n", NegativeError},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -239,13 +249,13 @@ TEST(PointryAMG, CommandsAndCircles)
     EXPECT_EQ(centre.label, "Home");
     EXPECT_NEAR(centre.lat, -33.8688, 1e-4);
 
-    // Grid values that are words read as 0, and never as NaN.
-    for (const char* line : {"56 nan 6250948.3454\n", "56 334368.6336 Inf\n", "56 -Infinity 1\n"}) {
-        SCOPED_TRACE(line);
-        Pointry odd;
-        ASSERT_TRUE(LoadAMGText(odd, line));
-        EXPECT_TRUE(std::isfinite(odd.front().lat) && std::isfinite(odd.front().lon));
-    }
+    // The first and the last zone, about their central meridians.
+    Pointry edges;
+    ASSERT_TRUE(LoadAMGText(edges, "1 500000 5000000\n60 500000 5000000\n"));
+    const std::vector<MapPoint> points = RealPoints(edges);
+    ASSERT_EQ(points.size(), 2u);
+    EXPECT_NEAR(points[0].lon, -177, 1e-6);
+    EXPECT_NEAR(points[1].lon, 177, 1e-6);
 }
 
 TEST(PointryAMG, FailedAppendRollsBack)

@@ -109,11 +109,32 @@ TEST(PointryGPXRead, ElevationNameAndNumberTexts)
         EXPECT_TRUE(r.ok) << c.inner;
         EXPECT_EQ(r.records, (Strings{c.record, "B"})) << c.inner;
     }
-    // Attribute texts: a non-number reads as 0, no range check.
-    const Loaded r = LoadText(Gpx("<wpt lat=\"north\" lon=\" 400.5\"/><wpt lat=\"+1e1\" "
-                                  "lon=\"-.5x\"/>"));
-    EXPECT_TRUE(r.ok);
-    EXPECT_EQ(r.records, (Strings{"M:0,400.5,-", "B", "M:10,-0.5,-", "B"}));
+    // Attribute texts: numbers with white space around them, on the globe;
+    // anything else is a bad point.
+    struct Position
+    {
+        const char* lat;
+        const char* lon;
+        const char* record; // nullptr: refused
+    };
+    const Position positions[] = {
+        {"+1e1", " -.5 ", "M:10,-0.5,-"}, {"-90", "360", "M:-90,360,-"}, {"north", "2", nullptr},
+        {"1", "-.5x", nullptr},           {"NaN", "2", nullptr},         {"1", "inf", nullptr},
+        {"90.5", "2", nullptr},           {"1", "400.5", nullptr},       {"1e999", "2", nullptr},
+    };
+    for (const Position& p : positions) {
+        SCOPED_TRACE(std::string(p.lat) + " " + p.lon);
+        const std::string text =
+            Gpx(std::string("<wpt lat=\"") + p.lat + "\" lon=\"" + p.lon + "\"/>");
+        const Loaded r = LoadText(text);
+        EXPECT_EQ(r.ok, p.record != nullptr);
+        const Strings expected = p.record ? Strings{p.record, "B"} : Strings{};
+        EXPECT_EQ(r.records, expected);
+        if (!p.record) {
+            EXPECT_EQ(r.errors[0], "Invalid GPX Point element. at char #: " +
+                                       std::to_string(OffsetOf(text, "<wpt")));
+        }
+    }
 }
 
 TEST(PointryGPXRead, NumbersUseTheDecimalPointUnderAnyLocale)

@@ -93,10 +93,16 @@ inline Loaded LoadFileText(Pointry& list, const std::string& text, const char* n
     EXPECT_TRUE(WriteFileBytes(path, text));
     ScopedLogRecorder log;
     Loaded result;
+    const wxString oldName = list.fileName;
     result.ok = (list.*reader)(path, append);
     result.records = Records(list, colour);
     result.errors = Utf8(log.Errors());
-    EXPECT_EQ(list.fileName, path);
+    // A reader names the list after its file; a failed Load leaves the name
+    // as it was, or none after a replace.
+    if (result.ok || reader != &Pointry::Load)
+        EXPECT_EQ(list.fileName, path);
+    else
+        EXPECT_EQ(list.fileName, append ? oldName : wxString());
     return result;
 }
 } // namespace

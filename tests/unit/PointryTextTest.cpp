@@ -494,7 +494,7 @@ TEST(PointryLoad, MissingAndEmptyFiles)
 
     EXPECT_FALSE(list.Load(empty, false));
     EXPECT_TRUE(list.empty());
-    EXPECT_EQ(list.fileName, empty);
+    EXPECT_EQ(list.fileName, "") << "an empty list has no name";
 }
 
 TEST(PointryLoad, FailedAppendRollsBackToTheListAsItWas)
@@ -518,11 +518,12 @@ TEST(PointryLoad, FailedAppendRollsBackToTheListAsItWas)
     EXPECT_FALSE(list.Load(bad, true));
     EXPECT_EQ(log.Errors().size(), 1u);
     ExpectIdentical(before, list);
-    EXPECT_EQ(list.fileName, bad);
+    EXPECT_EQ(list.fileName, good) << "the list keeps the name of its own file";
 
-    // A replace-load that fails leaves an empty list.
+    // A replace-load that fails leaves an empty list without a name.
     EXPECT_FALSE(list.Load(bad, false));
     EXPECT_TRUE(list.empty());
+    EXPECT_EQ(list.fileName, "");
 }
 
 namespace {

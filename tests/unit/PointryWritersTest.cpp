@@ -66,16 +66,15 @@ std::vector<size_t> GeoJSONLineSizes(const wxString& path)
 
 TEST(PointryWriters, CoordinatesOffTheGlobe)
 {
-    // Each writer writes only what its reader reads back; GeoJSON segments
-    // off the globe are written as their two ends.
+    // Each writer writes only what its reader reads back.
     struct Case
     {
         double lat, lon;
-        bool geojson; // written as GeoJSON (its reader takes any latitude from -90 up)
+        bool geojson; // written as GeoJSON (its reader takes positions on the globe)
     };
     const Case cases[] = {
-        {1e308, 10, true}, {-1e308, 10, false}, {1e6, 10, true},
-        {10, 1e308, true}, {10, -1e308, false}, {10, 1e6, true},
+        {1e308, 10, false}, {-1e308, 10, false}, {1e6, 10, false}, {90.5, 10, false},
+        {10, 1e308, false}, {10, -1e308, false}, {10, 1e6, false}, {10, 360.5, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Num(c.lat) + "," + Num(c.lon));
@@ -143,14 +142,14 @@ TEST(PointryWriters, GeoJSONDensifiesAtMostHalfTheEarthPerSegment)
     {
         const char* what;
         double lat1, lon1, lat2, lon2;
-        size_t positions;
+        size_t positions; // 0: nothing written, the reader would refuse the end
     };
     const Case cases[] = {
         {"pole to pole across the wrap", -90, -360, 90, 360, 181},
         {"half the equator", 0, -90, 0, 90, 181},
-        {"latitude just off the globe", 0, 0, 90.5, 10, 2},
-        {"longitude beyond a turn", 0, 0, 10, 360.5, 2},
-        {"far off the globe", 0, 0, 1e300, 1e300, 2},
+        {"latitude just off the globe", 0, 0, 90.5, 10, 0},
+        {"longitude beyond a turn", 0, 0, 10, 360.5, 0},
+        {"far off the globe", 0, 0, 1e300, 1e300, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -159,8 +158,10 @@ TEST(PointryWriters, GeoJSONDensifiesAtMostHalfTheEarthPerSegment)
         list.push_back(MapPoint(c.lat1, c.lon1, NoAltitude, MapPointType::Vertex, "", Red));
         list.push_back(MapPoint(c.lat2, c.lon2, NoAltitude, MapPointType::Vertex, "", Red));
         ScopedLogRecorder log;
-        ASSERT_TRUE(list.SaveGeoJSON(dir.Path("out.geojson"), ""));
-        EXPECT_EQ(GeoJSONLineSizes(dir.Path("out.geojson")), std::vector<size_t>{c.positions});
+        ASSERT_EQ(list.SaveGeoJSON(dir.Path("out.geojson"), ""), c.positions > 0);
+        if (c.positions > 0) {
+            EXPECT_EQ(GeoJSONLineSizes(dir.Path("out.geojson")), std::vector<size_t>{c.positions});
+        }
     }
 }
 
@@ -169,22 +170,21 @@ TEST(PointryWriters, OwnTextRefusesWhatItsReaderRefuses)
     TempDir dir;
     const wxString path = dir.Path("list.pointry");
     ASSERT_TRUE(WriteFileBytes(path, "old list\n"));
-    // An AMG zone 56 point at easting and northing 0 lies far off the globe.
-    ASSERT_TRUE(WriteFileBytes(dir.Path("far.amg"), "56 0 0 Far\n"));
+    // A point far off the globe, as the AMG reader once gave for zone 56 at
+    // easting and northing 0.
     Pointry list;
     list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "Alpha", Red));
     list.AddBreak();
-    ASSERT_TRUE(list.Load(dir.Path("far.amg"), true));
-    ASSERT_EQ(list.size(), 4u);
-    const MapPoint far = *std::next(list.begin(), 2);
-    ASSERT_GT(std::fabs(far.lat), 90);
+    const MapPoint far(-1.5e15, 148.5, NoAltitude, MapPointType::Marked, "Far", Red);
+    list.push_back(far);
+    list.AddBreak();
     list.push_back(MapPoint(95, 10, NoAltitude, MapPointType::Marked, "", Red));
 
     ScopedLogRecorder log;
     list.SaveData(path, "header");
     EXPECT_EQ(ReadFileBytes(path), "old list\n") << "the old file stays whole";
     wxArrayString files;
-    EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &files, "", wxDIR_FILES | wxDIR_HIDDEN), 2u)
+    EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &files, "", wxDIR_FILES | wxDIR_HIDDEN), 1u)
         << "no temporary file is left";
     ASSERT_EQ(log.Errors().size(), 1u);
     EXPECT_EQ(log.Errors()[0],

@@ -223,7 +223,9 @@ TEST(PointryAMG, BadRecordsStopTheLoad)
         {"zone as text", "Nan 334000 6250000\n", NegativeError},
         {"multi-line zone 0", "0\n334368.6336\n6250948.3454\nlabel\n", NegativeError},
         {"easting as text", "56 nan 6250948.3454\n", NegativeError},
+        {"easting a letter", "56 x 6250948.3454\n", NegativeError},
         {"northing as text", "56 334368.6336 Inf\n", NegativeError},
+        {"northing a word", "56 334368.6336 north\n", NegativeError},
         {"signed word", "56 -Infinity 1\n", NegativeError},
         // A position off the Earth.
         {"latitude beyond the pole", "56 0 0 Far\n", NegativeError},

@@ -110,14 +110,17 @@ TEST(PointryConvert, RefusalsLeaveFilesAlone)
     ASSERT_TRUE(WriteFileBytes(dir.Path("in.gpx"), SmallGPX()));
     ASSERT_TRUE(WriteFileBytes(dir.Path("broken.gpx"), "<gpx><wpt lat=\"1\""));
     ASSERT_TRUE(WriteFileBytes(dir.Path("old.kml"), "old contents"));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("old.GPX"), "old contents"));
     const std::string in = Quoted(dir.Path("in.gpx"));
     const std::string old = Quoted(dir.Path("old.kml"));
+    // An output that Load would read with a reader that has no writer.
+    const std::string readOnly = "files are read, not written:";
 
     struct Case
     {
         std::string arguments;
         int exitCode;
-        const char* message;
+        std::string message;
     };
     const Case cases[] = {
         {"", 2, "usage: pointry-convert"},
@@ -128,6 +131,10 @@ TEST(PointryConvert, RefusalsLeaveFilesAlone)
          "Error loading GPX file"},
         {in + " " + old, 1, "exists (use --overwrite)"},
         {in + " " + Quoted(dir.Path("no/such/folder/a.kml")), 1, "could not write"},
+        {in + " " + Quoted(dir.Path("a.gpx")), 1, readOnly},
+        {in + " " + Quoted(dir.Path("a.osm")), 1, readOnly},
+        {in + " " + Quoted(dir.Path("a.amg")), 1, readOnly},
+        {"--overwrite " + in + " " + Quoted(dir.Path("old.GPX")), 1, readOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments);
@@ -135,7 +142,9 @@ TEST(PointryConvert, RefusalsLeaveFilesAlone)
         EXPECT_EQ(run.exitCode, c.exitCode);
         EXPECT_NE(run.output.find(c.message), std::string::npos) << run.output;
         EXPECT_EQ(ReadFileBytes(dir.Path("old.kml")), "old contents");
-        EXPECT_FALSE(wxFileExists(dir.Path("a.kml")));
+        EXPECT_EQ(ReadFileBytes(dir.Path("old.GPX")), "old contents");
+        for (const char* name : {"a.kml", "a.gpx", "a.osm", "a.amg"})
+            EXPECT_FALSE(wxFileExists(dir.Path(name))) << name;
     }
     // --overwrite replaces the file.
     const Converted run = Convert("--overwrite " + in + " " + old);

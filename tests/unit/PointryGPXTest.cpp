@@ -131,6 +131,7 @@ TEST(PointryGPXRead, ElevationNameAndNumberTexts)
         const Strings expected = p.record ? Strings{p.record, "B"} : Strings{};
         EXPECT_EQ(r.records, expected);
         if (!p.record) {
+            ASSERT_FALSE(r.errors.empty());
             EXPECT_EQ(r.errors[0], "Invalid GPX Point element. at char #: " +
                                        std::to_string(OffsetOf(text, "<wpt")));
         }

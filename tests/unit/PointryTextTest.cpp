@@ -689,24 +689,74 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
     EXPECT_EQ(list.fileName, "before");
 }
 
-// The caller learns whether the file was written, whatever the format.
+// The caller learns whether the file was written, whatever the format. A
+// name is written in the format Load reads it as: a name that Load reads with
+// a reader that has no writer is refused before anything is written, since
+// the file would not load again.
 TEST(PointrySave, ResultSaysWhetherTheFileWasWritten)
 {
     TempDir dir;
     Pointry list;
     BuildExample(list);
+    list.fileName = "before";
     Pointry none;
-    for (const char* ext : {"pointry", "txt", "kml", "json", "geojson"}) {
-        SCOPED_TRACE(ext);
-        const wxString path = dir.Path(wxString("out.") + ext);
+    struct Case
+    {
+        const char* name;
+        const char* refused; // the format named in the refusal; nullptr: written
+    };
+    const Case cases[] = {
+        {"out.pointry", nullptr},
+        {"out.txt", nullptr},
+        {"out.kml", nullptr},
+        {"out.json", nullptr},
+        {"out.geojson", nullptr},
+        {"out.csv", nullptr},
+        {"out.pointry.txt", nullptr},
+        {"OUT.TXT", nullptr},
+        {"out.dat", nullptr}, // any other extension is own text both ways
+        {"out", nullptr},
+        {"route.gpx", "GPX"},
+        {"ROUTE.GPX", "GPX"},
+        {"map.osm", "OpenStreetMap XML"},
+        {"grid.amg", "AMG list"},
+        {"grid.Amg", "AMG list"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.Path(c.name);
+        if (c.refused) {
+            list.fileName = "before";
+            const wxString existing = dir.Path(wxString("old.") + c.name);
+            ASSERT_TRUE(WriteFileBytes(existing, "old contents"));
+            for (const wxString& target : {path, existing}) {
+                ScopedLogRecorder log;
+                EXPECT_FALSE(list.SaveData(target, "header"));
+                EXPECT_EQ(log.Errors(),
+                          std::vector<wxString>{
+                              "Error - " + wxString(c.refused) + " files are read, not written:\n" +
+                              target +
+                              "\nPoint lists are written as KML (.kml), GeoJSON (.json, "
+                              ".geojson) or the Pointry text format (.pointry, .txt, .csv)."});
+            }
+            EXPECT_FALSE(wxFileExists(path));
+            EXPECT_EQ(ReadFileBytes(existing), "old contents");
+            EXPECT_EQ(list.fileName, "before");
+            continue;
+        }
+        EXPECT_TRUE(Pointry::CanSaveAs(path));
         ScopedLogRecorder log; // GeoJSON warns about the relative altitude, and saves
         EXPECT_TRUE(list.SaveData(path, "header"));
         EXPECT_TRUE(wxFileExists(path));
+        Pointry back;
+        EXPECT_TRUE(back.Load(path, false)) << "Load reads what the save wrote";
+        EXPECT_FALSE(back.empty());
 
-        EXPECT_FALSE(none.SaveData(dir.Path(wxString("none.") + ext), "")) << "empty list";
-        EXPECT_FALSE(wxFileExists(dir.Path(wxString("none.") + ext)));
+        const wxString empty = dir.Path(wxString("none.") + c.name);
+        EXPECT_FALSE(none.SaveData(empty, "")) << "empty list";
+        EXPECT_FALSE(wxFileExists(empty));
         EXPECT_FALSE(list.SaveData("", "")) << "no path";
-        EXPECT_FALSE(list.SaveData(dir.Path(wxString("no/such/x.") + ext), "")) << "no folder";
+        EXPECT_FALSE(list.SaveData(dir.Path(wxString("no/such/") + c.name), "")) << "no folder";
         {
             ScopedSaveFailure failure(0);
             EXPECT_FALSE(list.SaveData(path, "")) << "write error";

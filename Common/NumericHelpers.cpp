@@ -94,6 +94,35 @@ wxString FormatNumber(double value, int precision)
     return wxString::FromAscii(text, FormatNumberChars(value, precision, text));
 }
 
+void AppendExactNumber(std::string& out, double value)
+{
+    char text[FormatNumberBufferSize];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    if (result.ec == std::errc())
+        out.append(text, static_cast<size_t>(result.ptr - text));
+}
+
+wxString FormatExact(double value)
+{
+    std::string text;
+    AppendExactNumber(text, value);
+    return wxString::FromAscii(text.c_str());
+}
+
+double WrapLongitude(double lon)
+{
+    if (!std::isfinite(lon) || (lon >= -180 && lon < 180))
+        return lon;
+    // fmod is exact, and so is a turn taken from a remainder beyond a half turn.
+    double folded = std::fmod(lon, 360.0);
+    if (folded >= 180)
+        folded -= 360;
+    else if (folded < -180)
+        folded += 360;
+    return folded;
+}
+
 wxString FormatFixed(double value, int decimals)
 {
     decimals = std::clamp(decimals, 0, 100);

@@ -38,6 +38,13 @@ size_t FormatNumberChars(double value, int precision, char* out);
 // Appends FormatNumber's text to a byte string.
 void AppendFormattedNumber(std::string& out, double value, int precision);
 
+// Text that reads back as exactly the same double: 17 significant digits in
+// the form of printf's "%.17g", with '.' whatever the locale (0.17578125 is
+// "0.17578125", 0.36 is "0.35999999999999999").
+wxString FormatExact(double value);
+// Appends FormatExact's text to a byte string.
+void AppendExactNumber(std::string& out, double value);
+
 // Fixed-point text with '.' whatever the locale: FormatFixed(1.5, 3) is
 // "1.500". Decimals are clamped into [0, 100]; non-finite values give "inf",
 // "-inf" or "nan".
@@ -93,6 +100,11 @@ inline double WrapLongitudeOnce(double lon)
         lon += 360;
     return lon;
 }
+
+// A longitude brought into [-180, 180) by whole turns (exactly: 197.5 gives
+// -162.5, 180 gives -180); one already there, or one that is not finite,
+// comes back unchanged.
+double WrapLongitude(double lon);
 
 // Four-lane single-precision vector (x, y, z, w).
 struct Vec4f

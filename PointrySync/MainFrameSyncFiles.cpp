@@ -144,9 +144,10 @@ void MainFrame::FitToLoadedImage()
     const wxSize size = BitmapSize(backgroundImage);
     const int oldWidth = syncSettings.width, oldHeight = syncSettings.height;
     if ((size.x != oldWidth || size.y != oldHeight) && syncSettings.ScaleToSize(size.x, size.y))
-        wxLogWarning("Warning: Current Image dimensions (%i x %i) do not match the dimensions of\n"
-                     "the image used when saving the Sync Settings (%i x %i).\nThe Sync "
-                     "Settings have been scaled to the current image.",
+        wxLogWarning("Warning: Current Image dimensions do not match the dimensions of\nthe image "
+                     "used when saving the Sync Settings file.\n\nImage: %i x %i pixels\nSync "
+                     "Settings: %i x %i pixels\n\nThe Sync Settings have been scaled to the "
+                     "current image.",
                      size.x, size.y, oldWidth, oldHeight);
     if (!traceList.empty())
         RebuildImagePoints();

@@ -216,9 +216,10 @@ TEST_F(SyncFilesFixture, SettingsScaledToAResizedPictureAndToldOnce)
     ASSERT_TRUE(WriteFileBytes(folder.Path("small.syncora"),
                                "\xEF\xBB\xBF"
                                "small.png\n2,0.17578125,-0.17578125,0,0,2048,1024\n\n"));
-    const wxString told = "Warning: Current Image dimensions (1024 x 512) do not match the "
-                          "dimensions of\nthe image used when saving the Sync Settings (2048 x "
-                          "1024).\nThe Sync Settings have been scaled to the current image.";
+    const wxString told = "Warning: Current Image dimensions do not match the dimensions of\nthe "
+                          "image used when saving the Sync Settings file.\n\nImage: 1024 x 512 "
+                          "pixels\nSync Settings: 2048 x 1024 pixels\n\nThe Sync Settings have "
+                          "been scaled to the current image.";
 
     struct Case
     {

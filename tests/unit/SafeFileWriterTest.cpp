@@ -1095,7 +1095,9 @@ TEST(SafeFileWriterTargets, OwnersLinksAndSharedFolders)
                          : std::to_string(geteuid()) + ":" + std::to_string(getegid());
             EXPECT_EQ(OwnerOf(look), c.owner == "saver" ? saverIds : c.owner);
             EXPECT_EQ(Rights(look), c.rights == "plain" ? PlainRights(dir.path()) : c.rights);
-            EXPECT_EQ(InodeOf(look) == before, c.sameFile);
+            if (!c.during) { // a file removed meanwhile may leave its number to the new one
+                EXPECT_EQ(InodeOf(look) == before, c.sameFile);
+            }
         }
     }
 }

@@ -832,7 +832,8 @@ std::string CarolsNotes(const TempDir& dir)
 }
 
 // The saver's "home/important.kml", and "shared", a sticky folder of the
-// mode and owner given holding the link "report.kml" to it, of linkOwner.
+// mode and owner given, holding linkOwner's links "report.kml" to that file
+// and "proj" to its folder.
 std::string PlantedLink(const TempDir& dir, mode_t sharedMode, uid_t folderOwner, uid_t linkOwner)
 {
     const std::string home = Native(dir.Path("home")), shared = Native(dir.Path("shared"));
@@ -858,6 +859,7 @@ const std::vector<std::string> linkFolders = {"home/", "home/important.kml: old"
                                               "shared/proj -> ../home",
                                               "shared/report.kml -> ../home/important.kml"};
 
+// The listing with the saver's file saved.
 std::vector<std::string> WithNew(std::vector<std::string> listing)
 {
     for (std::string& line : listing)

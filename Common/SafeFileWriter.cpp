@@ -249,14 +249,15 @@ SafeFileWriter::Target FindTargetOf(std::string path)
         target.refused = true; // a FIFO, socket or device is never replaced
         return target;
     }
-    // The rename would replace a file we may not write: refuse, as a plain
-    // write to it would be refused.
+    // The save would replace or write into a file we may not write: refuse,
+    // as a plain write to it would be refused.
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
         target.error = errno;
         return target;
     }
     // In a sticky folder only the file's owner, the folder's owner or one who
-    // may act as any owner may remove or replace a file.
+    // may act as any owner may remove or replace a file; nor is another
+    // user's file there written into (the kernel's protected-regular rule).
     struct stat folder;
     if (stat(target.folder.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
         st.st_uid != geteuid() && folder.st_uid != geteuid() && !MayActAsAnyOwner()) {

@@ -2,6 +2,7 @@
 // and the writer (colour groups, geodesic line pieces, point features).
 #include "CWorld.h"
 #include "ColourPalette.h"
+#include "NumericHelpers.h"
 #include "Pointry.h"
 #include "pwxFileCommon.h"
 #include "pwxJSON.h"
@@ -119,11 +120,11 @@ bool OnTheGlobe(const MapPoint& point)
            std::fabs(point.lon) <= 360;
 }
 
-// The reader takes finite positions from latitude -90 and longitude -360 up.
+// Positions any reader takes: finite, latitude within 90 and longitude within
+// 360 degrees (written folded into [-180, 180]).
 bool GeoJSONReaderTakes(const MapPoint& point)
 {
-    return std::isfinite(point.lat) && std::isfinite(point.lon) && point.lat >= -90 &&
-           point.lon >= -360 && (!point.HasAltitude() || std::isfinite(point.alt));
+    return OnTheGlobe(point) && (!point.HasAltitude() || std::isfinite(point.alt));
 }
 
 double RoundHalfUp(double value)
@@ -441,9 +442,12 @@ namespace {
 template <class Visit> void GreatCirclePositions(const MapPoint& from, const MapPoint& to, Visit visit)
 {
     int n = 0;
+    // Longitudes as written, folded into [-180, 180]: a segment from 350 to
+    // 10 is the short one across 0.
+    const double fromLon = WrapLongitudeOnce(from.lon), toLon = WrapLongitudeOnce(to.lon);
     if (OnTheGlobe(from) && OnTheGlobe(to)) {
         const double nLat = RoundHalfUp(std::fabs(to.lat - from.lat));
-        double nLon = RoundHalfUp(std::fabs(to.lon - from.lon));
+        double nLon = RoundHalfUp(std::fabs(toLon - fromLon));
         if (nLon > 180)
             nLon = 360 - nLon;
         // About a degree apart over at most half the Earth's circumference.
@@ -451,13 +455,13 @@ template <class Visit> void GreatCirclePositions(const MapPoint& from, const Map
     }
     if (n > 1) {
         double bearing = 0, backBearing = 0, distance = 0;
-        CWorld::InverseGeodesic(from.lat, from.lon, to.lat, to.lon, bearing, backBearing, distance);
+        CWorld::InverseGeodesic(from.lat, fromLon, to.lat, toLon, bearing, backBearing, distance);
         const double step = distance / n;
         // Added positions carry an altitude only when both ends have one.
         const bool withAltitude = from.HasAltitude() && to.HasAltitude();
         for (int i = 1; i < n; ++i) {
             double lat = 0, lon = 0, back = 0;
-            CWorld::DirectGeodesic(from.lat, from.lon, bearing, i * step, lat, lon, back);
+            CWorld::DirectGeodesic(from.lat, fromLon, bearing, i * step, lat, lon, back);
             visit(lat, lon, withAltitude ? from.alt + (to.alt - from.alt) * i / n : NoAltitude,
                   false);
         }
@@ -515,7 +519,7 @@ void BeginFeature(psJSON::JSONFileStream& out, const char* geometryType)
 ordered_json& Pointry::AddJSONPosition(ordered_json& out, MapPoint record)
 {
     out = ordered_json::array();
-    out.push_back(record.lon);
+    out.push_back(WrapLongitudeOnce(record.lon));
     out.push_back(record.lat);
     if (record.HasAltitude()) {
         out.push_back(record.alt);
@@ -731,7 +735,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
 
     auto writePosition = [&](double lat, double lon, double alt) {
         out.BeginArray();
-        out.Number(lon);
+        out.Number(WrapLongitudeOnce(lon));
         out.Number(lat);
         if (alt > NoAltitude)
             out.Number(alt);

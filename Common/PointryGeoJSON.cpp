@@ -442,12 +442,9 @@ namespace {
 template <class Visit> void GreatCirclePositions(const MapPoint& from, const MapPoint& to, Visit visit)
 {
     int n = 0;
-    // Longitudes as written, folded into [-180, 180]: a segment from 350 to
-    // 10 is the short one across 0.
-    const double fromLon = WrapLongitudeOnce(from.lon), toLon = WrapLongitudeOnce(to.lon);
     if (OnTheGlobe(from) && OnTheGlobe(to)) {
         const double nLat = RoundHalfUp(std::fabs(to.lat - from.lat));
-        double nLon = RoundHalfUp(std::fabs(toLon - fromLon));
+        double nLon = RoundHalfUp(std::fabs(to.lon - from.lon));
         if (nLon > 180)
             nLon = 360 - nLon;
         // About a degree apart over at most half the Earth's circumference.
@@ -455,13 +452,13 @@ template <class Visit> void GreatCirclePositions(const MapPoint& from, const Map
     }
     if (n > 1) {
         double bearing = 0, backBearing = 0, distance = 0;
-        CWorld::InverseGeodesic(from.lat, fromLon, to.lat, toLon, bearing, backBearing, distance);
+        CWorld::InverseGeodesic(from.lat, from.lon, to.lat, to.lon, bearing, backBearing, distance);
         const double step = distance / n;
         // Added positions carry an altitude only when both ends have one.
         const bool withAltitude = from.HasAltitude() && to.HasAltitude();
         for (int i = 1; i < n; ++i) {
             double lat = 0, lon = 0, back = 0;
-            CWorld::DirectGeodesic(from.lat, fromLon, bearing, i * step, lat, lon, back);
+            CWorld::DirectGeodesic(from.lat, from.lon, bearing, i * step, lat, lon, back);
             visit(lat, lon, withAltitude ? from.alt + (to.alt - from.alt) * i / n : NoAltitude,
                   false);
         }
@@ -519,7 +516,7 @@ void BeginFeature(psJSON::JSONFileStream& out, const char* geometryType)
 ordered_json& Pointry::AddJSONPosition(ordered_json& out, MapPoint record)
 {
     out = ordered_json::array();
-    out.push_back(WrapLongitudeOnce(record.lon));
+    out.push_back(WrapLongitudeOnce(record.lon)); // RFC 7946: within [-180, 180]
     out.push_back(record.lat);
     if (record.HasAltitude()) {
         out.push_back(record.alt);
@@ -735,7 +732,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
 
     auto writePosition = [&](double lat, double lon, double alt) {
         out.BeginArray();
-        out.Number(WrapLongitudeOnce(lon));
+        out.Number(WrapLongitudeOnce(lon)); // as AddJSONPosition
         out.Number(lat);
         if (alt > NoAltitude)
             out.Number(alt);

@@ -1039,13 +1039,24 @@ TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
              l.push_back(MapPoint(1, 2, NoAltitude, MapPointType::Circle, "c", blue));
          }},
         {"only a circle header: no features", "",
-         [&](Pointry& l) { l.push_back(MapPoint(5, 0, NoAltitude, MapPointType::Circle, "", red)); }},
+         [&](Pointry& l) {
+             l.push_back(MapPoint(5, 0, NoAltitude, MapPointType::Circle, "", red));
+         }},
         {"numbers: small, large, negative zero, across the 180th meridian", "",
          [&](Pointry& l) {
              AddVertex(l, 0.00001, -0.0, red, "", 12345678.9);
              AddVertex(l, 1e-300, 179.5, red, "", 1e-5);
              AddVertex(l, -89.999999, -179.25, red, "", 100);
              AddVertex(l, 0.1 + 0.2, 1.0 / 3, red, "", -0.0);
+         }},
+        {"longitudes beyond 180, folded", "",
+         [&](Pointry& l) {
+             AddVertex(l, 10, 350, red);
+             AddVertex(l, 10, 10, red);
+             l.AddBreak();
+             AddVertex(l, -5, -190.5, blue, "single");
+             l.AddBreak();
+             AddVertex(l, 6, 360, red, "m", NoAltitude, 0, MapPointType::Marked);
          }},
     };
     for (const Case& c : cases) {

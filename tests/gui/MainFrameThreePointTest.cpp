@@ -424,11 +424,12 @@ TEST_F(ThreePointTest, EveryMethodRefusesEqualPointsAndFitsClosePointsToTheMetre
                 EXPECT_EQ(Statuses(), std::vector<wxString>{"No circle through the three points."});
                 continue;
             }
-            if (method == Globe)
+            if (method == Globe) {
                 wxTEST_DIALOG(Command(ID_MENU_THREE_POINT_CIRCLE), ChooseMethod(frame, method));
-            else
+            } else {
                 wxTEST_DIALOG(Command(ID_MENU_THREE_POINT_CIRCLE), ChooseMethod(frame, method),
                               Satellite(frame, -33.86, 151.21, GlobeViewDlg::GeoAltitude));
+            }
             EXPECT_TRUE(log.Errors().empty());
             EXPECT_EQ(Statuses(), std::vector<wxString>{"Three Point Circle done."});
             std::vector<MapPoint> curve = Records(frame->traceList);

@@ -632,10 +632,12 @@ bool CanWriteFile(const wxFileName& name)
         wxLogError("Error - no write permission on this folder:\n%s\n", path);
         return false;
     }
-    if (target.ownerOnly || (target.exists && !target.refused && target.error != 0)) {
-        // A plain lack of rights is said by the message; the sticky folder's rule needs its words.
+    const bool rule = target.ownerOnly || target.foreignLink;
+    if (rule || (target.exists && !target.refused && target.error != 0)) {
+        // A plain lack of rights is said by the message; the sticky folder's rules need their
+        // words.
         wxLogError("Error - File is in use, or you do not have write permission:\n%s\n%s", path,
-                   target.ownerOnly ? target.Reason() : wxString());
+                   rule ? target.Reason() : wxString());
         return false;
     }
     if (target.error != 0 && !target.refused) { // the links cannot be followed

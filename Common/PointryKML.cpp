@@ -644,8 +644,8 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
         lineOpen = true;
     }
 
-    // Only cut circle blocks: no placemark, and a file
-    // without one does not read back, so nothing is written.
+    // Only cut circle blocks: no placemark, and a file without one does not
+    // read back, so nothing is written.
     if (!folder.first_child()) {
         wxLogError("Found no data to save!  ");
         return false;

@@ -256,14 +256,12 @@ double Median(std::vector<double>& values)
     return (values[n / 2] + values[n / 2 - 1]) * 0.5;
 }
 
-Vec4f LatLongToUnitVector(double lat, double lon)
+Vec3d LatLongToUnitVector(double lat, double lon)
 {
     const double phi = std::fmod(lat, 360.0) * DEG_TO_RAD;
     const double lambda = std::fmod(lon, 360.0) * DEG_TO_RAD;
     const double cosPhi = std::cos(phi);
-    return Vec4f(static_cast<float>(cosPhi * std::sin(lambda)),
-                 static_cast<float>(cosPhi * std::cos(lambda)), static_cast<float>(std::sin(phi)),
-                 0.0f);
+    return Vec3d(cosPhi * std::sin(lambda), cosPhi * std::cos(lambda), std::sin(phi));
 }
 
 namespace {

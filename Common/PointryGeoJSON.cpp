@@ -114,11 +114,7 @@ ordered_json ColourProperties(const wxColour& colour)
 // at most half the Earth's circumference, 180 degrees.
 constexpr double MaxDensifySteps = 180;
 
-bool OnTheGlobe(const MapPoint& point)
-{
-    return std::isfinite(point.lat) && std::isfinite(point.lon) && std::fabs(point.lat) <= 90 &&
-           std::fabs(point.lon) <= 360;
-}
+bool OnTheGlobe(const MapPoint& point) { return IsReadablePosition(point.lat, point.lon); }
 
 // Positions any reader takes: finite, latitude within 90 and longitude within
 // 360 degrees (written folded into [-180, 180]).

@@ -1,6 +1,9 @@
 #include "HeldErrors.h"
 
-HeldErrors::HeldErrors() : previous(wxLog::SetActiveTarget(this)) {}
+HeldErrors::HeldErrors(wxLogLevel heldUpTo)
+    : previous(wxLog::SetActiveTarget(this)), heldUpTo(heldUpTo)
+{
+}
 
 HeldErrors::~HeldErrors() { Release(); }
 
@@ -15,7 +18,7 @@ wxString HeldErrors::Release()
 
 void HeldErrors::DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo& info)
 {
-    if (level <= wxLOG_Error)
+    if (level <= heldUpTo)
         errors.Add(text + "\n");
     else if (previous)
         // The whole record: a target that only takes records (the program's

@@ -22,9 +22,9 @@ const wxString PictureSaveWildcard =
 const wxString PictureExtension = "png";
 const wxString PictureSaveTitle = "Save Image As ...";
 const wxString PictureOpenWildcard =
-    "All Image Files|*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tga|PNG - Portable Network "
+    "All Image Files|*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;*.tga|PNG - Portable Network "
     "Graphics|*.png|JPG - JPEG Format|*.jpg;*.jpeg|BMP - Windows Bitmap|*.bmp|TIF - Tagged "
-    "Image File Format|*.tif|TGA - Truevision Targa|*.tga";
+    "Image File Format|*.tif;*.tiff|TGA - Truevision Targa|*.tga";
 
 wxBitmapType BitmapTypeFromExt(const wxString& path)
 {
@@ -33,7 +33,7 @@ wxBitmapType BitmapTypeFromExt(const wxString& path)
         return wxBITMAP_TYPE_JPEG;
     if (ext == "png")
         return wxBITMAP_TYPE_PNG;
-    if (ext == "tif")
+    if (ext == "tif" || ext == "tiff")
         return wxBITMAP_TYPE_TIFF;
     if (ext == "tga")
         return wxBITMAP_TYPE_TGA;

@@ -596,7 +596,7 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         wxLogNull quiet; // the toolkit's own read errors are replaced by ours
         wxFFileInputStream in(file);
         wxTextInputStream text(in, " \t", psFileCommon::TextFileConv());
-        parsed = Parse(text);
+        parsed = Parse(text, &reason);
     }
     if (parsed) {
         settingsPath = path;
@@ -606,24 +606,31 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         UpdateLatRange();
         return true;
     }
-    psFileCommon::FileReadErrorMessage(path);
+    psFileCommon::FileReadErrorMessage(path, reason);
     Reset(true);
     return false;
 }
 
-bool SyncoraSettings::Parse(wxTextInputStream& text)
+bool SyncoraSettings::Parse(wxTextInputStream& text, wxString* problem)
 {
+    wxString unused;
+    wxString& why = problem ? *problem : unused;
     const wxInputStream& in = text.GetInputStream();
+    why = psFileCommon::EmptyFileReason();
     if (in.Eof() || !in.IsOk())
         return false;
     wxString line = text.ReadLine();
     psFileCommon::TrimLeftChars(line, trimSet);
     psFileCommon::TrimRightChars(line, trimSet);
-    if (line.empty())
+    if (line.empty()) {
+        if (!in.Eof() && in.IsOk())
+            why = "Line 1 names no picture file.";
         return false;
+    }
     imageFile = psFileCommon::GetFileName(line);
     imageExt = psFileCommon::GetExtension(imageFile).Lower();
 
+    why = "Line 2 holds no sync settings.";
     if (in.Eof() || !in.IsOk())
         return false;
     wxString rest = text.ReadLine();
@@ -631,6 +638,7 @@ bool SyncoraSettings::Parse(wxTextInputStream& text)
     psFileCommon::TrimRightChars(rest, trimSet);
     if (rest.empty())
         return false;
+    why = "The settings on line 2 give no usable map transform.";
 
     mapType = ReadInt(rest);
     if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay)

@@ -117,7 +117,8 @@ public:
     bool LoadFile(const wxString& path);
     // False (with the error logged, `unsaved` unchanged) when nothing was saved.
     bool SaveFile(const wxString& path);
-    bool Parse(wxTextInputStream& text);
+    // problem, when given, receives why a file was not read.
+    bool Parse(wxTextInputStream& text, wxString* problem = nullptr);
     bool ParseOldFormat(wxString rest);
 
 private:

@@ -674,6 +674,8 @@ void FileReadErrorMessage(const wxString& path, const wxString& reason)
     wxLogError("Error Reading from File:\n%s%s", path, WithReason(reason));
 }
 
+wxString EmptyFileReason() { return "The file is empty."; }
+
 // ---- Questions
 
 namespace {

@@ -124,6 +124,8 @@ void OpenFailedMessage(const wxString& path, const wxString& reason = wxEmptyStr
 void FileNotFoundMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileWriteErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileReadErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
+// The reason given for a file with nothing in it: "The file is empty."
+wxString EmptyFileReason();
 
 // ---- Three-way questions; subject words carry their own trailing blank ("Trace List ").
 // wxID_YES (Append), wxID_NO (Replace) or wxID_CANCEL.

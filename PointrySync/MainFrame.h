@@ -377,6 +377,8 @@ public:
     void OnRecentSettings(wxCommandEvent& event);
     void OnSyncPoint(wxCommandEvent& event);
     bool CheckSyncPointList(const SyncPoint& candidate);
+    // The same test against another list (a sync-point list being read).
+    static bool CheckSyncPointList(const SyncPoint& candidate, const std::vector<SyncPoint>& list);
     // The green marker of a sync point, each record followed by a break, on
     // the trace list and (as its pixel) on the image-point list.
     void AddSyncPointMarkers(const SyncPoint& point);

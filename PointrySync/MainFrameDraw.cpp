@@ -7,6 +7,8 @@
 #include "FlatMap.h"
 #include "ImageMap.h"
 #include "ModalFocusReturn.h"
+#include "PictureReader.h"
+#include "pwxFileCommon.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>
@@ -135,13 +137,14 @@ void MainFrame::LoadHiresMap()
     }
     if (!mapPanel)
         return;
-    hiresMap = new wxBitmap;
-    bool loaded = false;
-    {
-        wxLogNull quiet; // a broken picture is passed over without a message
-        loaded = hiresMap->LoadFile(path, wxBITMAP_TYPE_JPEG) && hiresMap->IsOk();
-    }
-    if (loaded) {
+    // A broken or damaged picture is passed over without a message.
+    wxString reason;
+    wxImage picture;
+    FILE* file = psFileCommon::OpenForReading(path, reason);
+    if (!file || !ReadPicture(file, wxBITMAP_TYPE_JPEG, picture, reason))
+        return;
+    hiresMap = new wxBitmap(picture);
+    if (hiresMap->IsOk()) {
         mapPanel->mapPicture = hiresMap;
     } else {
         delete hiresMap;

@@ -62,7 +62,10 @@ void FinishUndo(MainFrame& frame)
     if (frame.imagePointList.size() != frame.traceList.size())
         frame.RebuildImagePoints();
     frame.hasTracePoints = !frame.traceList.empty();
-    frame.traceModified = frame.traceList.size() > frame.undoFloor;
+    // An undo is a change: only a save, a replace-load or a clear makes the
+    // list count as saved (the undo floor also rises at mode changes, appends
+    // and picture loads, over records never saved).
+    frame.traceModified = true;
 }
 
 // Moves the circle at the end of the trace list to the redo list as its

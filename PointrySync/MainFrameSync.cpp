@@ -51,8 +51,8 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
     if (latField) {
         if (auto* check = dynamic_cast<NumberFieldValidator*>(latField->GetValidator())) {
             double typed = 0;
-            latReadable = check->ReadText(latField->GetValue(), typed) ==
-                          NumberFieldValidator::Check::Ok;
+            latReadable =
+                check->ReadText(latField->GetValue(), typed) == NumberFieldValidator::Check::Ok;
         }
     }
     if (!latReadable || !(currentLat >= -90 && currentLat <= 90)) {
@@ -94,7 +94,12 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
 
 bool MainFrame::CheckSyncPointList(const SyncPoint& candidate)
 {
-    for (const SyncPoint& stored : syncPoints) {
+    return CheckSyncPointList(candidate, syncPoints);
+}
+
+bool MainFrame::CheckSyncPointList(const SyncPoint& candidate, const std::vector<SyncPoint>& list)
+{
+    for (const SyncPoint& stored : list) {
         const bool samePosition = stored.lat == candidate.lat && stored.lon == candidate.lon;
         const bool samePixel = stored.x == candidate.x && stored.y == candidate.y;
         if (samePosition && samePixel) {
@@ -189,13 +194,16 @@ void MainFrame::OnSyncNow(wxCommandEvent& event)
         }
         choice = dialog.choice;
     }
-    if (choice.savePointList)
-        SaveSyncPoints();
+    // The command goes on only after the saves the user chose have succeeded.
+    if ((choice.savePointList && !SaveSyncPoints()) || (choice.saveSettings && !DoSaveSettings())) {
+        wxLogStatus("Action Cancelled");
+        event.Skip();
+        return;
+    }
     if (!choice.saveSettings) {
         event.Skip();
         return;
     }
-    DoSaveSettings();
     const int answer = wxMessageBox("Do you want to start Trace mode now?", "Please confirm",
                                     wxYES_NO | wxICON_QUESTION, this);
     if (answer == wxYES && DoModeChange(TraceMode)) {

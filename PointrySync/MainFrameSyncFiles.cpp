@@ -2,8 +2,8 @@
 #include "MainFrame.h"
 
 #include "BusyCursor.h"
-#include "HeldErrors.h"
 #include "NumericHelpers.h"
+#include "PictureReader.h"
 #include "PlotPanel.h"
 #include "SafeFileWriter.h"
 #include "pwxFileCommon.h"
@@ -14,7 +14,6 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
-#include <wx/wfstream.h>
 
 #include <cmath>
 
@@ -80,6 +79,16 @@ std::vector<wxString> TextLines(const wxString& text)
     return lines;
 }
 
+// Text has no control characters but tabs and line ends (a picture or another
+// binary file read as text has).
+bool LooksLikeText(const wxString& text)
+{
+    for (const wxUniChar c : text)
+        if (c < 0x20 && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
 } // namespace
 
 // ---- Background image
@@ -134,6 +143,8 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         wxLogStatus("Loaded Image");
         if (programMode == SyncMode)
             ConfirmMapType();
+    } else {
+        DrawPanels(); // the old picture is gone
     }
     UpdateZoomButtons();
     event.Skip();
@@ -179,15 +190,10 @@ void MainFrame::LoadImageFile()
         psFileCommon::OpenFailedMessage(imageFile, reason);
         return;
     }
+    // A picture its decoder reports as damaged is refused: syncing against
+    // made-up rows would give wrong positions. The decoder's words are the reason.
     wxImage picture;
-    {
-        // The decoder's own errors become the reason of one message.
-        wxFFileInputStream in(file);
-        HeldErrors held;
-        if (!picture.LoadFile(in, type) || !picture.IsOk())
-            reason = held.Release();
-    }
-    if (!picture.IsOk()) {
+    if (!ReadPicture(file, type, picture, reason)) {
         psFileCommon::FileReadErrorMessage(imageFile, reason);
         return;
     }
@@ -431,10 +437,8 @@ void MainFrame::OnLoadSyncPoints(wxCommandEvent& event)
 
 bool MainFrame::LoadSyncPoints()
 {
-    // The old points go first; their markers stay on both panels.
-    DropSyncPoints();
-    syncSettings.Reset(false);
-
+    // The points held stay until a new list has been read: a cancel or a
+    // file that is no list loses nothing.
     wxString path, ext;
     if (psFileCommon::ChooseInFile(this, kSyncListFilter, settingsPath, path, ext,
                                    "Select Sync Points List Input File...") != wxID_OK)
@@ -442,6 +446,7 @@ bool MainFrame::LoadSyncPoints()
 
     AppBusyCursorScope busy;
     wxString text;
+    bool noBytes = true;
     {
         wxString reason;
         FILE* opened = psFileCommon::OpenForReading(path, reason);
@@ -455,15 +460,25 @@ bool MainFrame::LoadSyncPoints()
         size_t got = 0;
         while ((got = file.Read(buffer, sizeof buffer)) > 0)
             bytes.append(buffer, got);
-        if (!bytes.empty())
+        noBytes = bytes.empty();
+        if (!noBytes)
             text = wxString(bytes.data(), psFileCommon::TextFileConv(), bytes.size());
     }
 
+    // A picture or another binary file is no list, whatever its bytes read as.
+    if (!noBytes && (text.empty() || !LooksLikeText(text))) {
+        psFileCommon::FileReadErrorMessage(path, "The file is not a text file.");
+        return false;
+    }
     const std::vector<wxString> lines = TextLines(text);
+    std::vector<SyncPoint> loaded;
     int width = 0, height = 0;
+    size_t firstRefused = 0, filled = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         wxString line = lines[i];
         TrimSeparators(line);
+        if (!line.empty())
+            ++filled;
         if (i == 0) {
             // Always the size line; a size that does not fit reads as none.
             if (!line.empty() && !(PopListInt(line, width) && PopListInt(line, height)))
@@ -473,24 +488,40 @@ bool MainFrame::LoadSyncPoints()
         if (line.empty())
             continue;
         SyncPoint point;
-        if (!PopListDouble(line, point.lat) || !PopListDouble(line, point.lon) ||
-            !PopListInt(line, point.x) || !PopListInt(line, point.y))
+        const bool read = PopListDouble(line, point.lat) && PopListDouble(line, point.lon) &&
+                          PopListInt(line, point.x) && PopListInt(line, point.y);
+        if (!read || !(point.lat >= -90 && point.lon >= -360 && point.x >= 0 && point.y >= 0) ||
+            !CheckSyncPointList(point, loaded)) {
+            if (!firstRefused)
+                firstRefused = i + 1;
             continue;
-        if (!(point.lat >= -90 && point.lon >= -360 && point.x >= 0 && point.y >= 0))
-            continue;
-        if (!CheckSyncPointList(point))
-            continue;
+        }
+        loaded.push_back(point);
+    }
+
+    if (loaded.empty()) {
+        wxString reason;
+        if (filled == 0)
+            reason = psFileCommon::EmptyFileReason();
+        else if (!firstRefused)
+            reason = "It holds no Sync Point after the image size on line 1.";
+        else
+            reason = wxString::Format("Line %zu is not a Sync Point (latitude, longitude, x, y).",
+                                      firstRefused);
+        psFileCommon::FileReadErrorMessage(path, reason);
+        return false;
+    }
+
+    // The old points' markers stay in both lists; the new ones follow.
+    DropSyncPoints();
+    syncSettings.Reset(false);
+    for (const SyncPoint& point : loaded) {
         syncPoints.push_back(point);
         AddSyncPointMarkers(point);
     }
-
     syncPointCount = syncPoints.size();
     TransferDataToWindow();
     DrawPanels();
-    if (syncPoints.empty()) {
-        psFileCommon::FileReadErrorMessage(path);
-        return false;
-    }
     const wxSize size = BitmapSize(backgroundImage);
     if (width != size.x || height != size.y)
         wxLogWarning("Warning: Current Image dimensions do not match the dimensions of\nthe image "

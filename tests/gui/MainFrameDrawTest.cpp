@@ -102,8 +102,7 @@ TEST_F(PanelDrawingTest, PositionMarkerIsGreenWhileANewLineStartsAndRedAfterAPoi
     const auto plusOnImage = [this](const Colour& c) {
         int x = 0, y = 0;
         frame->imagePanel->WorldToPixel(frame->currentX, frame->currentY, x, y);
-        return PlusAt(frame->imagePanel->GetBufferImage(), x, y, frame->imagePanel->markerHalf,
-                      c);
+        return PlusAt(frame->imagePanel->GetBufferImage(), x, y, frame->imagePanel->markerHalf, c);
     };
     frame->currentX = 600;
     frame->currentY = 300;
@@ -144,16 +143,17 @@ TEST_F(PanelDrawingTest, MarkedPointsAreDiamondsInSyncModeAndSquaresOtherwise)
             ShowBackground(Plain(1000, 500));
         frame->traceList.Clear();
         frame->imagePointList.Clear();
-        frame->traceList.push_back(MapPoint(-30, 40, NoAltitude, MapPointType::Marked, "", magenta));
+        frame->traceList.push_back(
+            MapPoint(-30, 40, NoAltitude, MapPointType::Marked, "", magenta));
         frame->imagePointList.push_back(
             MapPoint(300, 600, NoAltitude, MapPointType::Marked, "", magenta));
         frame->DrawPanels();
 
         int x = 0, y = 0;
         frame->mapPanel->WorldToPixel(40, -30, x, y);
-        EXPECT_EQ(ShapeAt(frame->mapPanel->GetBufferImage(), x, y, frame->mapPanel->markerHalf,
-                          Magenta),
-                  c.shape);
+        EXPECT_EQ(
+            ShapeAt(frame->mapPanel->GetBufferImage(), x, y, frame->mapPanel->markerHalf, Magenta),
+            c.shape);
         if (c.mode != MapOnlyMode) {
             frame->imagePanel->WorldToPixel(600, 300, x, y);
             EXPECT_EQ(ShapeAt(frame->imagePanel->GetBufferImage(), x, y,
@@ -211,7 +211,8 @@ TEST_F(PanelDrawingTest, VertexLabelsAreDrawnOnlyWithWaypointLabelsOn)
         PixelSet ink;
         for (int y = 0; y < on.GetHeight(); ++y)
             for (int x = 0; x < on.GetWidth(); ++x)
-                if (on.GetRed(x, y) != off.GetRed(x, y) || on.GetGreen(x, y) != off.GetGreen(x, y) ||
+                if (on.GetRed(x, y) != off.GetRed(x, y) ||
+                    on.GetGreen(x, y) != off.GetGreen(x, y) ||
                     on.GetBlue(x, y) != off.GetBlue(x, y))
                     ink.insert({x, y});
         int px = 0, py = 0;
@@ -237,10 +238,10 @@ TEST_F(PanelDrawingTest, FocusChangeReadsTheFieldsBackAndRedrawsOnANewPosition)
     };
     const Case cases[] = {
         {"12.5", "20", "7", 12.5, 20, 7, true},
-        {"10", "20", "7", 10, 20, 7, false},    // nothing changed
-        {"10", "20", "9", 10, 20, 9, false},    // x alone never redraws
+        {"10", "20", "7", 10, 20, 7, false}, // nothing changed
+        {"10", "20", "9", 10, 20, 9, false}, // x alone never redraws
         {"10", "-33.25", "7", 10, -33.25, 7, true},
-        {"", "30", "9", 10, 20, 5, false},      // stops at the first field that does not read
+        {"", "30", "9", 10, 20, 5, false}, // stops at the first field that does not read
         {"abc", "30", "9", 10, 20, 5, false},
         {"10", "", "9", 10, 20, 5, false},
     };
@@ -368,14 +369,21 @@ TEST_F(ZoomTest, WithoutTheHiresPictureNothingZooms)
     EXPECT_NEAR(frame->currentLat, -10, 0.5) << "the right press still moved the position";
     EXPECT_TRUE(frame->traceList.empty());
 
-    // A file that is not a picture: no zoom and no message.
-    ASSERT_TRUE(WriteFileBytes(folder.Path("BigBlueMarble.jpg"), "not a picture"));
-    ScopedLogRecorder log;
-    Button(ID_MAP_ZOOMIN);
-    EXPECT_EQ(notifier.notes.size(), 3u);
-    EXPECT_TRUE(log.Errors().empty());
-    EXPECT_FALSE(frame->mapZoomed);
-    EXPECT_EQ(frame->hiresMap, nullptr);
+    // A file that is not a picture, or a picture cut short (its lower part
+    // would be flat grey): no zoom and no message.
+    WriteHiresPicture(folder.path());
+    const std::string whole = ReadFileBytes(folder.Path("BigBlueMarble.jpg"));
+    for (const std::string& bytes :
+         {std::string("not a picture"), whole.substr(0, whole.size() / 2)}) {
+        ASSERT_TRUE(WriteFileBytes(folder.Path("BigBlueMarble.jpg"), bytes));
+        ScopedLogRecorder log;
+        Button(ID_MAP_ZOOMIN);
+        EXPECT_EQ(notifier.notes.size(), 3u);
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_TRUE(log.Warnings().empty());
+        EXPECT_FALSE(frame->mapZoomed);
+        EXPECT_EQ(frame->hiresMap, nullptr);
+    }
 }
 
 TEST_F(ZoomTest, WithTheHiresPictureTheMapZoomsOnePicturePixelPerScreenPixel)
@@ -434,9 +442,9 @@ TEST_F(ZoomTest, ZoomButtonStates)
     {
         bool mapZoomed, image, imageZoomed;
     };
-    for (const Case c : {Case{false, false, false}, Case{true, false, false},
-                         Case{false, true, false}, Case{false, true, true},
-                         Case{true, true, true}}) {
+    for (const Case c :
+         {Case{false, false, false}, Case{true, false, false}, Case{false, true, false},
+          Case{false, true, true}, Case{true, true, true}}) {
         SCOPED_TRACE(testing::Message() << c.mapZoomed << c.image << c.imageZoomed);
         frame->mapZoomed = c.mapZoomed;
         frame->imageLoaded = c.image;

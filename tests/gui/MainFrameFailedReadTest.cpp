@@ -3,6 +3,7 @@
 #include "MainFrameSyncSupport.h"
 
 #include "CitySelectDlg.h"
+#include "PanelTestSupport.h"
 
 #include <functional>
 
@@ -79,4 +80,91 @@ TEST_F(FailedReadFixture, UnreadableFileSaysWhyOnceAsUser)
 {
     SKIP_UNLESS_PERMISSIONS_HOLD();
     CheckEachReader({{UnreadableTarget::NoPermission, EACCES}});
+}
+
+// A file that opens but is not what its command reads: one message with the
+// path and what is wrong; a failed picture load shows no picture any more.
+TEST_F(FailedReadFixture, DamagedFileSaysWhatIsWrongOnce)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    const wxString good = folder.Path("good.png");
+    ASSERT_TRUE(FixturePicture().SaveFile(good, wxBITMAP_TYPE_PNG));
+    const wxString goodJpeg = folder.Path("good.jpg");
+    ASSERT_TRUE(FixturePicture().SaveFile(goodJpeg, wxBITMAP_TYPE_JPEG));
+    const std::string png = ReadFileBytes(good), jpeg = ReadFileBytes(goodJpeg);
+
+    // What the image panel shows without a picture.
+    frame->UnloadImage();
+    frame->DrawPanels();
+    const wxImage noPicture = frame->imagePanel->bufferBitmap->ConvertToImage();
+
+    struct Case
+    {
+        const char* name;
+        wxWindowID command;
+        std::string bytes;
+        const char* reasonWords; // in the reason, after the path
+    } cases[] = {
+        {"cut.png", ID_MENU_LOAD_IMAGE, png.substr(0, png.size() / 2), "IDAT: CRC error"},
+        {"cut.jpg", ID_MENU_LOAD_IMAGE, jpeg.substr(0, jpeg.size() / 2),
+         "Corrupt JPEG data: premature end of data segment"},
+        {"notpic.png", ID_MENU_LOAD_IMAGE, "just some text\n", "PNG"},
+        {"empty.syncora", ID_MENU_LOAD_SETTINGS, "", "The file is empty."},
+        {"short.syncora", ID_MENU_LOAD_SETTINGS, "world.png\n", "Line 2 holds no sync settings."},
+        {"picture.syncora", ID_MENU_LOAD_SETTINGS, png,
+         "The settings on line 2 give no usable map transform."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The good picture is shown first.
+        choosers.Choose(good);
+        Command(ID_MENU_LOAD_IMAGE);
+        ASSERT_TRUE(frame->imageLoaded);
+
+        const wxString path = folder.Path(c.name);
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        choosers.Choose(path);
+        log.Clear();
+        Command(c.command);
+        PumpEvents();
+        const wxString head = "Error Reading from File:\n" + path + "\n";
+        ASSERT_EQ(log.Errors().size(), 1u);
+        const wxString error = log.Errors()[0];
+        EXPECT_TRUE(error.StartsWith(head)) << error;
+        EXPECT_NE(error.find(c.reasonWords, head.length()), wxString::npos) << error;
+        EXPECT_TRUE(log.Warnings().empty());
+        EXPECT_TRUE(log.Messages().empty());
+        EXPECT_NE(log.Statuses().back(), "Loaded Image");
+        EXPECT_FALSE(frame->imageLoaded);
+        const wxImage shown = frame->imagePanel->bufferBitmap->ConvertToImage();
+        EXPECT_TRUE(PixelsDiffering(noPicture, shown).empty()) << "the old picture is not drawn";
+        if (c.command == ID_MENU_LOAD_IMAGE)
+            SaveWindowPng(frame, ScreenshotPath(wxString("failed-load-") + c.name));
+    }
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
+// A scanner's .tiff and a camera's .JPEG load as .tif and .jpg do.
+TEST_F(FailedReadFixture, LongPictureExtensionsLoad)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    for (const auto& [name, type] :
+         {std::pair<const char*, wxBitmapType>{"scan.tiff", wxBITMAP_TYPE_TIFF},
+          {"photo.JPEG", wxBITMAP_TYPE_JPEG}}) {
+        SCOPED_TRACE(name);
+        const wxString path = folder.Path(name);
+        ASSERT_TRUE(FixturePicture().SaveFile(path, type));
+        choosers.Choose(path);
+        log.Clear();
+        Command(ID_MENU_LOAD_IMAGE);
+        EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
+        EXPECT_TRUE(frame->imageLoaded);
+        EXPECT_EQ(log.Statuses().back(), "Loaded Image");
+        const wxString wildcard = choosers.requests().back().wildcard;
+        EXPECT_TRUE(wildcard.StartsWith("All Image Files|*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;"))
+            << wildcard;
+        EXPECT_NE(wildcard.find("|*.tif;*.tiff|"), wxString::npos) << wildcard;
+    }
 }

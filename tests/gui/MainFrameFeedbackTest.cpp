@@ -10,7 +10,7 @@
 #include "pwxFileCommon.h"
 
 #include <wx/button.h>
-#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
 #include <wx/msgdlg.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
@@ -24,7 +24,8 @@ wxString ChooserName(wxDialog* chooser)
 {
     using CurrentName = char* (*)(void*);
     using Free = void (*)(void*);
-    static const auto currentName = NativeFunction<CurrentName>("gtk_file_chooser_get_current_name");
+    static const auto currentName =
+        NativeFunction<CurrentName>("gtk_file_chooser_get_current_name");
     static const auto free = NativeFunction<Free>("g_free");
     if (!currentName || !chooser->GetHandle())
         return "?";
@@ -450,10 +451,10 @@ TEST_F(ChooserFolders, FinalisingAtExitWithTooFewSyncPoints)
 }
 
 namespace {
-// A JPEG reader in place of the toolkit's own while it lives, with a look at
+// A PNG reader in place of the toolkit's own while it lives, with a look at
 // the screen as a picture starts loading. GTK's reader, tried first, does
 // not take the test's file; this one makes a grey picture of it.
-class WatchedJpegHandler : public wxJPEGHandler
+class WatchedPngHandler : public wxPNGHandler
 {
 public:
     std::function<void()> onLoad;
@@ -470,19 +471,19 @@ protected:
     bool DoCanRead(wxInputStream&) override { return true; }
 };
 
-struct ScopedWatchedJpeg
+struct ScopedWatchedPng
 {
-    WatchedJpegHandler* watch = new WatchedJpegHandler;
-    ScopedWatchedJpeg()
+    WatchedPngHandler* watch = new WatchedPngHandler;
+    ScopedWatchedPng()
     {
-        wxImage::RemoveHandler("JPEG file");
-        watch->SetName("Watched JPEG");
+        wxImage::RemoveHandler("PNG file");
+        watch->SetName("Watched PNG");
         wxImage::AddHandler(watch);
     }
-    ~ScopedWatchedJpeg()
+    ~ScopedWatchedPng()
     {
-        wxImage::RemoveHandler("Watched JPEG");
-        wxImage::AddHandler(new wxJPEGHandler);
+        wxImage::RemoveHandler("Watched PNG");
+        wxImage::AddHandler(new wxPNGHandler);
     }
 };
 
@@ -535,10 +536,10 @@ double SameShare(const wxImage& a, const wxImage& b)
 
 TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGoneFromTheScreen)
 {
-    const wxString file = folder.Path("picture.jpg");
+    const wxString file = folder.Path("picture.png");
     ASSERT_TRUE(WriteFileBytes(file, "read by the watched reader only"));
-    ScopedWatchedJpeg jpeg;
-    WatchedJpegHandler* watch = jpeg.watch;
+    ScopedWatchedPng png;
+    WatchedPngHandler* watch = png.watch;
     wxRect chooserRect;
     wxImage chooserLook;
     std::vector<unsigned long> loadCursor;

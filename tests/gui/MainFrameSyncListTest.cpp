@@ -49,17 +49,17 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
     EXPECT_EQ(choosers.requests().back().defaultFile, "SyncPointsList-Old_map");
     EXPECT_EQ(choosers.requests().back().title, "Select Sync Points List Output File...");
 
-    frame->syncPoints = {{-33.5, 151.25, 512, 384}, {0, -0.000000001, 0, 0}, {89.123456789, -179.5, 1023, 767}};
+    frame->syncPoints = {
+        {-33.5, 151.25, 512, 384}, {0, -0.000000001, 0, 0}, {89.123456789, -179.5, 1023, 767}};
     frame->syncUnsaved = true;
     frame->syncRedo.push_back({1, 1, 1, 1});
     dialogs.Box(wxID_YES); // overwrite
     choosers.Choose(path);
     ASSERT_TRUE(frame->SaveSyncPoints());
-    EXPECT_EQ(ReadFileBytes(path), Bom +
-                                       "1024,768\n"
-                                       "-33.5,151.25,512,384\n"
-                                       "0,-1.0000000000000001e-09,0,0\n"
-                                       "89.123456789000002,-179.5,1023,767\n");
+    EXPECT_EQ(ReadFileBytes(path), Bom + "1024,768\n"
+                                         "-33.5,151.25,512,384\n"
+                                         "0,-1.0000000000000001e-09,0,0\n"
+                                         "89.123456789000002,-179.5,1023,767\n");
     EXPECT_FALSE(frame->syncUnsaved);
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->syncPointCount, 3u);
@@ -104,7 +104,7 @@ TEST_F(SyncListFixture, ReaderTable)
     StartSync(Blank(1024, 768));
     const wxString sizeWarning = "Warning: Current Image dimensions do not match the dimensions "
                                  "of\nthe image used when saving the Sync Point List file.";
-    const wxString readError = "Error Reading from File:\n" + folder.Path("in.txt");
+    const wxString readError = "Error Reading from File:\n" + folder.Path("in.txt") + "\n";
     const wxString duplicate = "Sync List already contains this point.";
     struct Case
     {
@@ -114,50 +114,92 @@ TEST_F(SyncListFixture, ReaderTable)
         bool warning;
         std::vector<wxString> errors;
     } cases[] = {
-        {"LF", Bom + "1024,768\n1.5,2.5,3,4\n5,6,7,8\n", {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}}, false, {}},
-        {"CR LF, no BOM", "1024,768\r\n1.5,2.5,3,4\r\n5,6,7,8", {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}}, false, {}},
+        {"LF",
+         Bom + "1024,768\n1.5,2.5,3,4\n5,6,7,8\n",
+         {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}},
+         false,
+         {}},
+        {"CR LF, no BOM",
+         "1024,768\r\n1.5,2.5,3,4\r\n5,6,7,8",
+         {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}},
+         false,
+         {}},
         {"CR", "1024,768\r1.5,2.5,3,4\r5,6,7,8\r", {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}}, false, {}},
-        {"tabs and blanks", "1024\t768\n 1.5\t2.5\t3\t4 \n5 6 7 8\n,9, 10,  11 , 12,\n",
-         {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}}, false, {}},
+        {"tabs and blanks",
+         "1024\t768\n 1.5\t2.5\t3\t4 \n5 6 7 8\n,9, 10,  11 , 12,\n",
+         {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}},
+         false,
+         {}},
         {"empty lines skipped", "1024,768\n\n  \n,,\n1,2,3,4\n", {{1, 2, 3, 4}}, false, {}},
-        {"text after the fourth value", "1024,768,extra\n1,2,3,4,comment here\n", {{1, 2, 3, 4}}, false, {}},
+        {"text after the fourth value",
+         "1024,768,extra\n1,2,3,4,comment here\n",
+         {{1, 2, 3, 4}},
+         false,
+         {}},
         {"two numbers only", "1024,768\n1,2\n", {{1, 2, 0, 0}}, false, {}},
         {"first line is a point", "1.5,2.5,3,4\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
         {"0,0 size", "0,0\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
         {"empty size line", "\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
-        {"limits", "1024,768\n-95,1,1,1\n1,1,-1,1\n1,1,1,-1\n95,400,2,2\n-90,-360,0,0\n1,-361,5,5\n",
-         {{95, 400, 2, 2}, {-90, -360, 0, 0}}, false, {}},
-        {"not a number", "1024,768\nnan,1,1,1\n1,inf,2,2\n1e999,1,3,3\n4,4,4,4\n", {{4, 4, 4, 4}}, false, {}},
+        {"limits",
+         "1024,768\n-95,1,1,1\n1,1,-1,1\n1,1,1,-1\n95,400,2,2\n-90,-360,0,0\n1,-361,5,5\n",
+         {{95, 400, 2, 2}, {-90, -360, 0, 0}},
+         false,
+         {}},
+        {"not a number",
+         "1024,768\nnan,1,1,1\n1,inf,2,2\n1e999,1,3,3\n4,4,4,4\n",
+         {{4, 4, 4, 4}},
+         false,
+         {}},
         {"duplicates", "1024,768\n1,2,3,4\n1,2,3,4\n", {{1, 2, 3, 4}}, false, {duplicate}},
-        {"oversize integers", "1024,768\n1,2,99999999999,4\n1,2,3,-99999999999\n5,6,7,8\n",
-         {{5, 6, 7, 8}}, false, {}},
+        {"oversize integers",
+         "1024,768\n1,2,99999999999,4\n1,2,3,-99999999999\n5,6,7,8\n",
+         {{5, 6, 7, 8}},
+         false,
+         {}},
         {"oversize size", "99999999999,768\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
-        {"empty file", "", {}, false, {readError}},
-        {"size line alone", Bom + "1024,768\n", {}, false, {readError}},
-        {"UTF-16 with BOM", Utf16("1024,768\n1,2,3,4"),
-         {{1, 2, 3, 4}}, false, {}},
+        {"empty file", "", {}, false, {readError + "The file is empty."}},
+        {"blank lines only", Bom + "\n \t\n,\n", {}, false, {readError + "The file is empty."}},
+        {"size line alone",
+         Bom + "1024,768\n",
+         {},
+         false,
+         {readError + "It holds no Sync Point after the image size on line 1."}},
+        {"no line is a point",
+         "1024,768\n\n-95,1,1,1\n1,1,-1,1\n",
+         {},
+         false,
+         {readError + "Line 3 is not a Sync Point (latitude, longitude, x, y)."}},
+        {"binary",
+         std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "\n1,2,3,4\n",
+         {},
+         false,
+         {readError + "The file is not a text file."}},
+        {"UTF-16 with BOM", Utf16("1024,768\n1,2,3,4"), {{1, 2, 3, 4}}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->syncPoints = {{77, 77, 77, 77}};
         frame->syncUnsaved = false;
         EXPECT_EQ(LoadBytes(c.bytes), !c.points.empty());
-        ASSERT_EQ(frame->syncPoints.size(), c.points.size());
-        for (size_t i = 0; i < c.points.size(); ++i) {
-            EXPECT_EQ(frame->syncPoints[i].lat, c.points[i].lat) << i;
-            EXPECT_EQ(frame->syncPoints[i].lon, c.points[i].lon) << i;
-            EXPECT_EQ(frame->syncPoints[i].x, c.points[i].x) << i;
-            EXPECT_EQ(frame->syncPoints[i].y, c.points[i].y) << i;
+        // A file that is no list keeps the point held.
+        const std::vector<SyncPoint> held =
+            c.points.empty() ? std::vector<SyncPoint>{{77, 77, 77, 77}} : c.points;
+        ASSERT_EQ(frame->syncPoints.size(), held.size());
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(frame->syncPoints[i].lat, held[i].lat) << i;
+            EXPECT_EQ(frame->syncPoints[i].lon, held[i].lon) << i;
+            EXPECT_EQ(frame->syncPoints[i].x, held[i].x) << i;
+            EXPECT_EQ(frame->syncPoints[i].y, held[i].y) << i;
         }
-        EXPECT_EQ(log.Warnings(), c.warning ? std::vector<wxString>{sizeWarning}
-                                            : std::vector<wxString>{});
+        EXPECT_EQ(log.Warnings(),
+                  c.warning ? std::vector<wxString>{sizeWarning} : std::vector<wxString>{});
         EXPECT_EQ(log.Errors(), c.errors);
-        EXPECT_EQ(frame->syncPointCount, c.points.size());
+        EXPECT_EQ(frame->syncPointCount, held.size());
         EXPECT_FALSE(frame->syncUnsaved);
     }
 }
 
-TEST_F(SyncListFixture, LoadingDropsTheSyncAndKeepsOldMarkers)
+TEST_F(SyncListFixture, PointsReplacedOnlyByAListThatWasRead)
 {
     StartSync(FixturePicture());
     frame->syncSettings.mapType = SyncMapType::Mercator;
@@ -167,7 +209,10 @@ TEST_F(SyncListFixture, LoadingDropsTheSyncAndKeepsOldMarkers)
     AddSync(500, 100, 54, 0);
     frame->syncSettings.CalcSync(frame->syncPoints);
     ASSERT_TRUE(frame->syncSettings.valid);
-    const size_t markers = frame->traceList.size();
+    const std::vector<SyncPoint> held = frame->syncPoints;
+    const std::string markers = Types(frame->traceList);
+    const std::string pixelMarkers = Types(frame->imagePointList);
+    ASSERT_EQ(markers, "MBMBMB");
 
     // Unsaved points: the question comes first; No keeps everything.
     dialogs.Box(wxID_NO);
@@ -180,32 +225,67 @@ TEST_F(SyncListFixture, LoadingDropsTheSyncAndKeepsOldMarkers)
     EXPECT_EQ(frame->syncPoints.size(), 3u);
     EXPECT_TRUE(frame->syncSettings.valid);
 
-    // Yes, then Cancel in the chooser: the points and the fit are gone.
-    dialogs.Box(wxID_YES);
-    choosers.Cancel();
-    Command(ID_MENU_LOAD_SYNC_POINTS);
-    EXPECT_TRUE(frame->syncPoints.empty());
-    EXPECT_FALSE(frame->syncSettings.valid);
-    EXPECT_FALSE(frame->syncSettings.unsaved);
-    EXPECT_EQ(frame->syncSettings.mapType, SyncMapType::Mercator);
-    EXPECT_EQ(frame->syncSettings.viewLat, 12);
-
-    // A list loads without a question now; the new markers follow the old ones.
-    const wxString path = folder.Path("in.txt");
-    ASSERT_TRUE(WriteFileBytes(path, "1000,500\n10,20,30,40\n"));
-    choosers.Choose(path);
-    Command(ID_MENU_LOAD_SYNC_POINTS);
-    EXPECT_EQ(log.Statuses().back(), "Loaded new Sync Points list from file");
-    EXPECT_EQ(frame->syncPoints.size(), 1u);
-    ASSERT_EQ(frame->traceList.size(), markers + 2);
-    EXPECT_EQ(LastReal(frame->traceList)->lat, 10);
-    EXPECT_EQ(LastReal(frame->imagePointList)->lat, 40);
-    EXPECT_EQ(LastReal(frame->imagePointList)->lon, 30);
-    EXPECT_EQ(frame->syncCountField->GetValue(), "1");
+    const wxString picture = folder.Path("map.png");
+    ASSERT_TRUE(FixturePicture().SaveFile(picture, wxBITMAP_TYPE_PNG));
+    const wxString empty = folder.Path("empty.txt");
+    const wxString good = folder.Path("good.txt");
+    ASSERT_TRUE(WriteFileBytes(empty, ""));
+    ASSERT_TRUE(WriteFileBytes(good, "1000,500\n10,20,30,40\n"));
+    const wxString readError = "Error Reading from File:\n";
+    struct Case
+    {
+        const char* name;
+        wxString path; // empty: the chooser is cancelled
+        wxString error;
+    } cases[] = {
+        {"cancel", "", ""},
+        {"picture", picture, readError + picture + "\nThe file is not a text file."},
+        {"empty file", empty, readError + empty + "\nThe file is empty."},
+        {"good list", good, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const bool loads = c.path == good;
+        dialogs.Box(wxID_YES); // overwrite the unsaved points
+        if (c.path.empty())
+            choosers.Cancel();
+        else
+            choosers.Choose(c.path);
+        log.Clear();
+        Button(ID_BUTTON_LOAD_LIST);
+        PumpEvents();
+        EXPECT_EQ(log.Errors(),
+                  c.error.empty() ? std::vector<wxString>{} : std::vector<wxString>{c.error});
+        if (!loads) {
+            ASSERT_EQ(frame->syncPoints.size(), held.size());
+            for (size_t i = 0; i < held.size(); ++i)
+                EXPECT_EQ(frame->syncPoints[i].lat, held[i].lat);
+            EXPECT_TRUE(frame->syncUnsaved) << "still unsaved";
+            EXPECT_EQ(frame->syncCountField->GetValue(), "3");
+            EXPECT_EQ(Types(frame->traceList), markers);
+            EXPECT_EQ(Types(frame->imagePointList), pixelMarkers);
+            EXPECT_TRUE(frame->syncSettings.valid) << "the fit in force stays";
+            continue;
+        }
+        // The new markers follow the old ones; the fit is dropped.
+        EXPECT_EQ(log.Statuses().back(), "Loaded new Sync Points list from file");
+        ASSERT_EQ(frame->syncPoints.size(), 1u);
+        EXPECT_EQ(frame->syncPoints[0].lat, 10);
+        EXPECT_FALSE(frame->syncUnsaved);
+        EXPECT_EQ(frame->syncCountField->GetValue(), "1");
+        EXPECT_EQ(Types(frame->traceList), markers + "MB");
+        EXPECT_EQ(LastReal(frame->traceList)->lat, 10);
+        EXPECT_EQ(LastReal(frame->imagePointList)->lat, 40);
+        EXPECT_EQ(LastReal(frame->imagePointList)->lon, 30);
+        EXPECT_FALSE(frame->syncSettings.valid);
+        EXPECT_FALSE(frame->syncSettings.unsaved);
+        EXPECT_EQ(frame->syncSettings.mapType, SyncMapType::Mercator);
+        EXPECT_EQ(frame->syncSettings.viewLat, 12);
+    }
 
     // Saved points, unsaved fit: no question, the fit is dropped.
     frame->syncSettings.CalcSync({{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}});
-    choosers.Choose(path);
+    choosers.Choose(good);
     Command(ID_MENU_LOAD_SYNC_POINTS);
     EXPECT_FALSE(frame->syncSettings.valid);
 }

@@ -5,6 +5,8 @@
 
 #include "ColourPalette.h"
 
+#include <memory>
+
 namespace {
 
 const SyncPoint Fixture3[] = {{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}};
@@ -47,10 +49,14 @@ TEST_F(SyncPointsFixture, DuplicateTestGivesOneMessagePerRefusal)
         const char* error;
     } cases[] = {
         {{10, 20, 100, 200}, false, "Sync List already contains this point."},
-        {{10, 20, 101, 200}, false, "Sync List contains another Sync Point with same map lat,long."},
+        {{10, 20, 101, 200},
+         false,
+         "Sync List contains another Sync Point with same map lat,long."},
         {{11, 20, 100, 200}, false, "Sync List contains another Sync Point with same image x,y."},
         {{10, 20.000001, 101, 200}, true, nullptr},
-        {{10, 20, 100, 201}, false, "Sync List contains another Sync Point with same map lat,long."},
+        {{10, 20, 100, 201},
+         false,
+         "Sync List contains another Sync Point with same map lat,long."},
         {{nan, 20, 5, 5}, true, nullptr},
     };
     for (const Case& c : cases) {
@@ -111,8 +117,8 @@ TEST_F(SyncPointsFixture, LatitudeIsCheckedAndLongitudeIsNot)
         const char* lat;
         const char* lon;
         bool added;
-    } cases[] = {{"90", "10", true},   {"90.5", "11", false}, {"-90", "12", true},
-                 {"-90.5", "13", false}, {"20", "500", true}, {"abc", "14", false}};
+    } cases[] = {{"90", "10", true},     {"90.5", "11", false}, {"-90", "12", true},
+                 {"-90.5", "13", false}, {"20", "500", true},   {"abc", "14", false}};
     int x = 10;
     for (const Case& c : cases) {
         log.Clear();
@@ -191,8 +197,8 @@ TEST_F(SyncPointsFixture, AddTracePointOutsideSyncMode)
     EXPECT_EQ(log.Statuses().back(), "Added New Point");
 
     StartSyncedTrace();
-    for (const auto& [contour, altitude] :
-         std::vector<std::pair<wxString, double>>{{"", NoAltitude}, {"abc", 0}, {"120.5m", 120.5}}) {
+    for (const auto& [contour, altitude] : std::vector<std::pair<wxString, double>>{
+             {"", NoAltitude}, {"abc", 0}, {"120.5m", 120.5}}) {
         frame->contourField->SetValue(contour);
         Type(10, double(frame->traceList.size()));
         Button(ID_BUTTON_ADD_SYNC);
@@ -295,11 +301,14 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         int type;
         const char* reason;
     } cases[] = {
-        {{{1, 1, 100, 10}, {2, 2, 100, 20}, {3, 3, 100, 30}}, SyncMapType::Flatmap,
+        {{{1, 1, 100, 10}, {2, 2, 100, 20}, {3, 3, 100, 30}},
+         SyncMapType::Flatmap,
          "all Sync Points lie in one image column"},
-        {{{1, 1, 10, 100}, {2, 2, 20, 100}, {3, 3, 30, 100}}, SyncMapType::Mercator,
+        {{{1, 1, 10, 100}, {2, 2, 20, 100}, {3, 3, 30, 100}},
+         SyncMapType::Mercator,
          "all Sync Points lie in one image row"},
-        {{{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}}, SyncMapType::MercatorLike,
+        {{{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}},
+         SyncMapType::MercatorLike,
          "a Mercator-like Sync needs at least 7 Sync Points on distinct image rows and distinct "
          "latitudes"},
     };
@@ -310,9 +319,9 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         dialogs.MapType(c.type);
         log.Clear();
         Button(ID_BUTTON_FINALIZE);
-        EXPECT_EQ(log.Errors(),
-                  std::vector<wxString>{wxString("The Sync could not be calculated: ") + c.reason +
-                                        "."});
+        EXPECT_EQ(
+            log.Errors(),
+            std::vector<wxString>{wxString("The Sync could not be calculated: ") + c.reason + "."});
         EXPECT_FALSE(frame->syncSettings.valid);
         EXPECT_EQ(frame->syncPoints.size(), 3u);
         for (const wxString& status : log.Statuses())
@@ -320,22 +329,67 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
     }
 }
 
-TEST_F(FinaliseFixture, RefusedSwitchToTraceModeKeepsTheSyncPoints)
+TEST_F(FinaliseFixture, GoesOnOnlyAfterTheChosenSavesSucceeded)
 {
-    // The settings chooser is cancelled, so the sync is still unsaved when
-    // the mode change asks again; cancelling that keeps the project.
-    dialogs.MapType(SyncMapType::Flatmap);
-    dialogs.Sync(wxID_OK, SaveSyncChoice::SaveSettings);
-    choosers.Cancel();
-    dialogs.Box(wxID_YES);
-    dialogs.Sync(wxID_CANCEL);
-    Command(ID_MENU_FINALIZE_SYNC);
-    PumpEvents();
-    EXPECT_EQ(frame->programMode, SyncMode);
-    EXPECT_EQ(frame->syncPoints.size(), 3u);
-    EXPECT_EQ(frame->syncPointCount, 3u);
-    EXPECT_EQ(frame->traceList.size(), 6u); // the markers stay
-    EXPECT_TRUE(frame->syncSettings.valid);
+    // A save that did not happen ends the command: no further save, no
+    // Trace-mode question, the project as it was.
+    struct Case
+    {
+        const char* name;
+        SaveSyncChoice choice;
+        bool listChosen;     // false: the list chooser is cancelled
+        bool settingsAsked;  // the settings chooser comes
+        bool settingsChosen; // false: it is cancelled
+        bool failWrite;      // every save's commit fails
+    } cases[] = {
+        {"list chooser cancelled", SaveSyncChoice::SavePointList, false, false, false, false},
+        {"both, list chooser cancelled", SaveSyncChoice::SaveBoth, false, false, false, false},
+        {"both, list write fails", SaveSyncChoice::SaveBoth, true, false, false, true},
+        {"settings chooser cancelled", SaveSyncChoice::SaveSettings, false, true, false, false},
+        {"settings write fails", SaveSyncChoice::SaveSettings, false, true, true, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->syncUnsaved = true;
+        dialogs.asked.clear();
+        dialogs.MapType(SyncMapType::Flatmap);
+        dialogs.Sync(wxID_OK, c.choice);
+        const wxString list = folder.Path(wxString::Format("list%d.txt", n));
+        const wxString settings = folder.Path(wxString::Format("set%d.syncora", n++));
+        if (c.choice.savePointList) {
+            if (c.listChosen)
+                choosers.Choose(list);
+            else
+                choosers.Cancel();
+        }
+        if (c.settingsAsked) {
+            if (c.settingsChosen)
+                choosers.Choose(settings);
+            else
+                choosers.Cancel();
+        }
+        {
+            std::unique_ptr<ScopedSaveFailure> failure;
+            if (c.failWrite)
+                failure = std::make_unique<ScopedSaveFailure>(-1, true);
+            log.Clear();
+            Command(ID_MENU_FINALIZE_SYNC);
+            PumpEvents();
+        }
+        EXPECT_EQ(choosers.pending(), 0u);
+        EXPECT_EQ(dialogs.Titles(), (std::vector<wxString>{"Confirm Map Type", "Sync Data Query"}))
+            << "no Trace-mode question";
+        EXPECT_FALSE(wxFileExists(list));
+        EXPECT_FALSE(wxFileExists(settings));
+        EXPECT_EQ(log.Statuses().back(), "Action Cancelled");
+        EXPECT_EQ(log.Errors().size(), c.failWrite ? 1u : 0u);
+        EXPECT_EQ(frame->programMode, SyncMode);
+        EXPECT_EQ(frame->syncPoints.size(), 3u);
+        EXPECT_EQ(frame->syncCountField->GetValue(), "3");
+        EXPECT_EQ(frame->traceList.size(), 6u) << "the markers stay";
+        EXPECT_TRUE(frame->syncSettings.valid);
+    }
 }
 
 TEST_F(FinaliseFixture, MapTypeCommands)
@@ -393,10 +447,10 @@ TEST_F(FinaliseFixture, MapTypeCommands)
 
 TEST_F(FinaliseFixture, CheckedRadioItemOfEachMapTypeCode)
 {
-    const std::pair<int, wxWindowID> table[] = {
-        {0, ID_MENU_FLATMAP},     {1, ID_MENU_GLOBEMAP},      {2, ID_MENU_FLATMAP},
-        {3, ID_MENU_GLOBEMAP},    {4, ID_MENU_MERCATOR},      {5, ID_MENU_MERCATOR_LIKE},
-        {99, ID_MENU_FLATMAP},    {-1, ID_MENU_FLATMAP}};
+    const std::pair<int, wxWindowID> table[] = {{0, ID_MENU_FLATMAP},  {1, ID_MENU_GLOBEMAP},
+                                                {2, ID_MENU_FLATMAP},  {3, ID_MENU_GLOBEMAP},
+                                                {4, ID_MENU_MERCATOR}, {5, ID_MENU_MERCATOR_LIKE},
+                                                {99, ID_MENU_FLATMAP}, {-1, ID_MENU_FLATMAP}};
     for (const auto& [code, item] : table) {
         frame->syncMenu->Check(code == 4 ? ID_MENU_GLOBEMAP : ID_MENU_MERCATOR, true);
         frame->CheckMapTypeItem(code);

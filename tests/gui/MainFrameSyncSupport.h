@@ -87,6 +87,9 @@ public:
         });
     }
 
+    // Any other dialog: the function sets it up and gives the answer.
+    void Answer(std::function<int(wxDialog*)> answer) { script.push_back(std::move(answer)); }
+
     std::vector<Asked> asked;
     std::vector<int> topics; // the frame's help topic while each dialog was open
     MainFrame* frame = nullptr;

@@ -4,6 +4,7 @@
 #include "MainFrameSyncSupport.h"
 
 #include "ColourPalette.h"
+#include "LabelDlg.h"
 
 #include <wx/menu.h>
 #include <wx/stattext.h>
@@ -67,7 +68,7 @@ TEST_F(UndoRedoTest, UndoNeverGoesBelowTheLoadedRecords)
         ASSERT_FALSE(frame->redoList.empty());
         EXPECT_EQ(frame->redoList.back().lat, tracedRecords[size_t(i)].lat) << "newest first";
     }
-    EXPECT_FALSE(frame->traceModified) << "back at the loaded list";
+    EXPECT_TRUE(frame->traceModified) << "only a save, a load or a clear counts as saved";
     EXPECT_FALSE(frame->CanUndo());
     {
         ScopedLogRecorder log;
@@ -144,7 +145,7 @@ TEST_F(UndoRedoTest, UndoToABreakStartsANewLine)
     EXPECT_TRUE(frame->traceList.empty());
     EXPECT_TRUE(frame->newLine);
     EXPECT_FALSE(frame->hasTracePoints);
-    EXPECT_FALSE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified) << "an undo is a change";
     EXPECT_FALSE(MenuEnabled(wxID_UNDO));
 }
 
@@ -249,7 +250,7 @@ TEST_F(UndoRedoTest, WholeContourUndoneAndRedonePointByPoint)
     EXPECT_EQ(Types(frame->traceList), "VVBV");
     EXPECT_FALSE(frame->newLine) << "the line goes on from the floor";
     EXPECT_EQ(frame->currentLat, lats[0]);
-    EXPECT_FALSE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified);
 
     // In Sync mode the command changes nothing.
     frame->undoFloor = 0;
@@ -395,4 +396,84 @@ TEST_F(UndoRedoTest, RedoOfARefusedSyncPointDropsIt)
     EXPECT_EQ(frame->syncPoints.size(), 2u);
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->traceList.size(), 4u);
+}
+
+// Unsaved work stays unsaved through an undo, whatever raised the undo floor
+// before it; Exit then asks the Save/Discard question.
+struct UnsavedWorkTest : SyncSessionFixture
+{
+    void Trace(double lat, double lon) { PressMap(lat, lon); }
+};
+
+TEST_F(UnsavedWorkTest, UndoNeverCountsUnsavedWorkAsSaved)
+{
+    const wxString appended = folder.Path("more.pointry");
+    ASSERT_TRUE(WriteFileBytes(appended, OwnTextPoints(2)));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> before; // the work, and what raised the floor
+    } cases[] = {
+        {"mode change",
+         [&] {
+             for (int i = 1; i <= 5; ++i)
+                 Trace(i, 2 * i);
+             frame->DoModeChange(TraceMode);
+             PumpEvents();
+         }},
+        {"append",
+         [&] {
+             Trace(1, 2);
+             Trace(3, 4);
+             ASSERT_TRUE(frame->DoLoadPoints(appended, true));
+         }},
+        {"label last point on a saved list",
+         [&] {
+             Trace(1, 2);
+             Trace(3, 4);
+             choosers.Choose(folder.Path("saved.pointry"));
+             ASSERT_TRUE(frame->DoSavePoints());
+             ASSERT_FALSE(frame->traceModified);
+             dialogs.Answer([](wxDialog* dialog) {
+                 auto* label = dynamic_cast<LabelDlg*>(dialog);
+                 EXPECT_NE(label, nullptr) << dialog->GetTitle();
+                 if (label)
+                     label->label = "Gate";
+                 return int(wxID_OK);
+             });
+             Command(ID_MENU_LABEL_LAST);
+             ASSERT_EQ(frame->traceList.back().label, "Gate");
+         }},
+        {"cancelled picture load in Trace mode",
+         [&] {
+             frame->DoModeChange(TraceMode);
+             PumpEvents();
+             Trace(1, 2);
+             Trace(3, 4);
+             choosers.Cancel();
+             Command(ID_MENU_LOAD_IMAGE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->DoModeChange(MapOnlyMode);
+        PumpEvents();
+        frame->ClearTraceData();
+        c.before();
+        const size_t held = frame->traceList.size();
+        Trace(-5, -6);
+        Command(wxID_UNDO);
+        ASSERT_EQ(frame->traceList.size(), held) << "the new point is undone";
+        EXPECT_TRUE(frame->traceModified);
+
+        dialogs.asked.clear();
+        dialogs.Box(wxID_CANCEL); // Save or Discard
+        Command(wxID_EXIT);
+        ASSERT_TRUE(frame) << "the program stays open";
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].message,
+                  "There is unsaved Trace Point List data, do you want to Save or Discard?");
+        EXPECT_EQ(log.Statuses().back(), "Cancelled Exit");
+        EXPECT_EQ(frame->traceList.size(), held);
+    }
 }

@@ -93,7 +93,7 @@ TEST(PlotMath, PictureTypeAndSaveTargetFromExtension)
         {"/maps/world.tif", wxBITMAP_TYPE_TIFF, "/maps/world.tif"},
         {"/maps/world.tga", wxBITMAP_TYPE_TGA, "/maps/world.tga"},
         {"/maps/map.gif", wxBITMAP_TYPE_INVALID, "/maps/map.gif.png"},
-        {"/maps/map.tiff", wxBITMAP_TYPE_INVALID, "/maps/map.tiff.png"},
+        {"/maps/scan.TIFF", wxBITMAP_TYPE_TIFF, "/maps/scan.TIFF"},
         {"/maps/map", wxBITMAP_TYPE_INVALID, "/maps/map.png"},
         {"/my.maps/map", wxBITMAP_TYPE_INVALID, "/my.maps/map.png"},
     };

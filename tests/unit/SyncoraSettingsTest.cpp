@@ -1087,15 +1087,17 @@ TEST(SyncFile, ReadFailures)
     {
         const char* what;
         std::string bytes;
+        const char* reason = "The settings on line 2 give no usable map transform.";
     };
     const Case cases[] = {
-        {"empty file", ""},
-        {"only a BOM", Bom("")},
-        {"only line 1", "world.png\n"},
-        {"line 1 without line end", "world.png"},
-        {"empty line 1", "\n2,0.36,-0.36,0,0,1000,500\n"},
-        {"line 1 of blanks and commas", " , \t\n2,0.36,-0.36,0,0,1000,500\n"},
-        {"empty line 2", "world.png\n , \n"},
+        {"empty file", "", "The file is empty."},
+        {"only a BOM", Bom(""), "The file is empty."},
+        {"only line 1", "world.png\n", "Line 2 holds no sync settings."},
+        {"line 1 without line end", "world.png", "Line 2 holds no sync settings."},
+        {"empty line 1", "\n2,0.36,-0.36,0,0,1000,500\n", "Line 1 names no picture file."},
+        {"line 1 of blanks and commas", " , \t\n2,0.36,-0.36,0,0,1000,500\n",
+         "Line 1 names no picture file."},
+        {"empty line 2", "world.png\n , \n", "Line 2 holds no sync settings."},
         {"scale of 0", "world.png\n2,0,-0.36,0,0,1000,500\n"},
         {"row scale of 0", "world.png\n4,0.36,0,0,0,1000,500\n"},
         {"scale not a number", "world.png\n2,NaN,-0.36,0,0,1000,500\n"},
@@ -1116,7 +1118,8 @@ TEST(SyncFile, ReadFailures)
         ScopedLogRecorder log;
         SyncoraSettings s = WorldFlatmap();
         EXPECT_FALSE(s.LoadFile(path)) << c.what;
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Reading from File:\n" + path})
+        EXPECT_EQ(log.Errors(),
+                  std::vector<wxString>{"Error Reading from File:\n" + path + "\n" + c.reason})
             << c.what;
         EXPECT_FALSE(s.valid) << c.what;
         EXPECT_TRUE(s.imageFile.empty()) << c.what << ": settings reset";
@@ -1130,8 +1133,8 @@ TEST(SyncFile, ReadFailures)
     SyncoraSettings s = WorldFlatmap();
     const wxString missing = dir.Path("missing.syncora");
     EXPECT_FALSE(s.LoadFile(missing));
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{
-                                SaveFailureMessage("Error - Failed to open file:", missing, ENOENT)});
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                "Error - Failed to open file:", missing, ENOENT)});
     EXPECT_FALSE(s.valid);
     EXPECT_TRUE(s.imageFile.empty());
 }
@@ -1183,8 +1186,8 @@ TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
         ScopedLogRecorder log;
         const wxString path = dir.Path("no such folder/out.syncora");
         EXPECT_FALSE(s.SaveFile(path));
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{
-                                    SaveFailureMessage("Error - Failed to open file:", path, ENOENT)});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                    "Error - Failed to open file:", path, ENOENT)});
         EXPECT_TRUE(s.unsaved);
     }
     const wxString path = dir.Path("keep.syncora");
@@ -1196,8 +1199,9 @@ TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
             ScopedSaveFailure failure(failCommit ? -1 : after, failCommit);
             ScopedLogRecorder log;
             EXPECT_FALSE(s.SaveFile(path));
-            EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
-                                        "Error Writing to File:", path, failCommit ? EIO : ENOSPC)});
+            EXPECT_EQ(log.Errors(),
+                      std::vector<wxString>{SaveFailureMessage("Error Writing to File:", path,
+                                                               failCommit ? EIO : ENOSPC)});
             EXPECT_TRUE(s.unsaved);
             EXPECT_TRUE(s.settingsPath.empty());
             EXPECT_EQ(ReadFileBytes(path), "old contents");
@@ -1209,7 +1213,8 @@ TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
 
 TEST(SyncFit, FitProblemNamesWhyNoSyncCanComeOut)
 {
-    const std::vector<SyncPoint> good = {{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}};
+    const std::vector<SyncPoint> good = {
+        {45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}};
     struct Case
     {
         std::vector<SyncPoint> points;
@@ -1218,13 +1223,17 @@ TEST(SyncFit, FitProblemNamesWhyNoSyncCanComeOut)
     } cases[] = {
         {{good[0], good[1]}, SyncMapType::Flatmap, "at least 3 Sync Points are needed"},
         {good, SyncMapType::OldFlatOverlay, "the old tovl map types cannot be synced"},
-        {{{1, 1, 5, 1}, {2, 2, 5, 2}, {3, 3, 5, 3}}, SyncMapType::Flatmap,
+        {{{1, 1, 5, 1}, {2, 2, 5, 2}, {3, 3, 5, 3}},
+         SyncMapType::Flatmap,
          "all Sync Points lie in one image column"},
-        {{{1, 1, 1, 5}, {2, 2, 2, 5}, {3, 3, 3, 5}}, SyncMapType::Globemap,
+        {{{1, 1, 1, 5}, {2, 2, 2, 5}, {3, 3, 3, 5}},
+         SyncMapType::Globemap,
          "all Sync Points lie in one image row"},
-        {{{1, 7, 1, 1}, {2, 7, 2, 2}, {3, 7, 3, 3}}, SyncMapType::Mercator,
+        {{{1, 7, 1, 1}, {2, 7, 2, 2}, {3, 7, 3, 3}},
+         SyncMapType::Mercator,
          "all Sync Points lie on one meridian"},
-        {{{7, 1, 1, 1}, {7, 2, 2, 2}, {7, 3, 3, 3}}, SyncMapType::Flatmap,
+        {{{7, 1, 1, 1}, {7, 2, 2, 2}, {7, 3, 3, 3}},
+         SyncMapType::Flatmap,
          "all Sync Points lie on one parallel"},
         {good, SyncMapType::MercatorLike,
          "a Mercator-like Sync needs at least 7 Sync Points on distinct image rows and distinct "

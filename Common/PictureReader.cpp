@@ -1,0 +1,141 @@
+#include "PictureReader.h"
+
+#include "HeldErrors.h"
+
+#include <wx/wfstream.h>
+
+#include <csetjmp>
+#include <jpeglib.h>
+#include <vector>
+
+namespace {
+
+struct JpegErrors
+{
+    jpeg_error_mgr manager;
+    std::jmp_buf exit;
+    wxArrayString messages;
+};
+
+wxString MessageOf(j_common_ptr info)
+{
+    char text[JMSG_LENGTH_MAX];
+    (*info->err->format_message)(info, text);
+    return wxString::FromUTF8(text);
+}
+
+void OnJpegError(j_common_ptr info)
+{
+    auto* errors = static_cast<JpegErrors*>(info->client_data);
+    errors->messages.Add(MessageOf(info));
+    std::longjmp(errors->exit, 1);
+}
+
+// Warnings (level -1) are data damage: "Corrupt JPEG data: premature end of
+// data segment". Trace messages (levels 0 and up) are not kept.
+void OnJpegMessage(j_common_ptr info, int level)
+{
+    if (level < 0) {
+        auto* errors = static_cast<JpegErrors*>(info->client_data);
+        if (errors->messages.size() < 5)
+            errors->messages.Add(MessageOf(info));
+    }
+}
+
+// The RGB of a CMYK scan line as Adobe writes it (inverted).
+void CmykToRgb(const JSAMPLE* cmyk, unsigned char* rgb, JDIMENSION width)
+{
+    for (JDIMENSION i = 0; i < width; ++i, cmyk += 4, rgb += 3) {
+        const int k = cmyk[3];
+        rgb[0] = static_cast<unsigned char>(k * cmyk[0] / 255);
+        rgb[1] = static_cast<unsigned char>(k * cmyk[1] / 255);
+        rgb[2] = static_cast<unsigned char>(k * cmyk[2] / 255);
+    }
+}
+
+struct JpegRead
+{
+    wxImage image;
+    std::vector<JSAMPLE> line; // a CMYK scan line
+};
+
+// The libjpeg steps; false after one of its errors. No object with a
+// destructor lives in this frame, so the error's jump skips none.
+bool DecodeJpeg(jpeg_decompress_struct* info, JpegErrors* errors, FILE* file, JpegRead* read)
+{
+    if (setjmp(errors->exit))
+        return false;
+    jpeg_create_decompress(info);
+    jpeg_stdio_src(info, file);
+    jpeg_read_header(info, TRUE);
+    const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
+    info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_start_decompress(info);
+    if (!read->image.Create(int(info->output_width), int(info->output_height), false)) {
+        errors->messages.Add("Not enough memory for the picture.");
+        return false;
+    }
+    read->line.resize(size_t(info->output_width) * size_t(info->output_components));
+    unsigned char* out = read->image.GetData();
+    const size_t stride = size_t(info->output_width) * 3;
+    while (info->output_scanline < info->output_height) {
+        unsigned char* target = out + stride * info->output_scanline;
+        JSAMPROW row = cmyk ? read->line.data() : target;
+        jpeg_read_scanlines(info, &row, 1);
+        if (cmyk)
+            CmykToRgb(read->line.data(), target, info->output_width);
+    }
+    jpeg_finish_decompress(info);
+    return true;
+}
+
+bool ReadJpeg(FILE* file, wxImage& picture, wxString& reason)
+{
+    jpeg_decompress_struct info = {};
+    JpegErrors errors;
+    info.err = jpeg_std_error(&errors.manager);
+    info.client_data = &errors;
+    errors.manager.error_exit = OnJpegError;
+    errors.manager.emit_message = OnJpegMessage;
+    JpegRead read;
+    const bool decoded = DecodeJpeg(&info, &errors, file, &read);
+    jpeg_destroy_decompress(&info);
+    // A warning is damage too: the rows after it are made up.
+    if (!decoded || !errors.messages.empty()) {
+        reason = wxJoin(errors.messages, '\n', '\0');
+        return false;
+    }
+    picture = read.image;
+    return true;
+}
+
+} // namespace
+
+bool ReadPicture(FILE* file, wxBitmapType type, wxImage& picture, wxString& reason)
+{
+    picture.Destroy();
+    reason.clear();
+    if (type == wxBITMAP_TYPE_JPEG) {
+        const bool read = ReadJpeg(file, picture, reason);
+        std::fclose(file);
+        return read;
+    }
+    wxImage decoded;
+    wxString held;
+    {
+        // A damaged PNG warns first ("IDAT: CRC error") and then fails: both
+        // belong to the one message.
+        wxFFileInputStream in(file); // closes the file
+        HeldErrors errors(wxLOG_Warning);
+        const bool loaded = decoded.LoadFile(in, type) && decoded.IsOk();
+        held = errors.Release();
+        if (!loaded) {
+            reason = held.empty() ? wxString("The picture could not be decoded.") : held;
+            return false;
+        }
+    }
+    if (!held.empty())
+        wxLogWarning("%s", held);
+    picture = decoded;
+    return true;
+}

@@ -1,0 +1,121 @@
+// Picture files read for the image panel: whole pictures decode as the
+// toolkit decodes them; damaged ones are refused with the decoder's words.
+#include "PictureReader.h"
+
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/image.h>
+#include <wx/imagjpeg.h>
+#include <wx/imagpng.h>
+#include <wx/imagtiff.h>
+#include <wx/log.h>
+
+#include <cstdio>
+
+namespace {
+
+// A picture with detail in every row, so that a lost part shows.
+wxImage Pattern()
+{
+    wxImage picture(240, 160);
+    for (int y = 0; y < 160; ++y)
+        for (int x = 0; x < 240; ++x)
+            picture.SetRGB(x, y, (x * 7) % 256, (y * 5) % 256, (x * y) % 256);
+    return picture;
+}
+
+struct Read
+{
+    bool ok = false;
+    wxImage picture;
+    wxString reason;
+    wxString logged; // what reached the log meanwhile
+};
+
+class Recorder : public wxLog
+{
+public:
+    wxString text;
+
+protected:
+    void DoLogText(const wxString& message) override { text += message + "\n"; }
+};
+
+Read ReadFile(const wxString& path, wxBitmapType type)
+{
+    Read read;
+    FILE* file = std::fopen(path.fn_str(), "rb");
+    EXPECT_NE(file, nullptr) << path;
+    if (!file)
+        return read;
+    Recorder recorder;
+    wxLog* previous = wxLog::SetActiveTarget(&recorder);
+    read.ok = ReadPicture(file, type, read.picture, read.reason);
+    wxLog::SetActiveTarget(previous);
+    read.logged = recorder.text;
+    return read;
+}
+
+} // namespace
+
+TEST(PictureReader, WholeAndDamagedPictures)
+{
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG))
+        wxImage::AddHandler(new wxPNGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_JPEG))
+        wxImage::AddHandler(new wxJPEGHandler);
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_TIFF))
+        wxImage::AddHandler(new wxTIFFHandler);
+    TempDir dir;
+    const wxImage pattern = Pattern();
+    struct Case
+    {
+        const char* name;
+        wxBitmapType type;
+        const char* extension;
+        int damage;              // 0 whole, 1 cut at half its length, 2 a byte flipped at half
+        const char* reasonWords; // nullptr: the picture reads
+    } cases[] = {
+        {"whole JPEG", wxBITMAP_TYPE_JPEG, "jpg", 0, nullptr},
+        {"truncated JPEG", wxBITMAP_TYPE_JPEG, "jpg", 1,
+         "Corrupt JPEG data: premature end of data segment"},
+        {"JPEG with a broken byte", wxBITMAP_TYPE_JPEG, "jpg", 2, "JPEG"},
+        {"whole PNG", wxBITMAP_TYPE_PNG, "png", 0, nullptr},
+        {"truncated PNG", wxBITMAP_TYPE_PNG, "png", 1, "IDAT: CRC error"},
+        {"whole TIFF", wxBITMAP_TYPE_TIFF, "tif", 0, nullptr},
+        {"truncated TIFF", wxBITMAP_TYPE_TIFF, "tif", 1, "TIFF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const wxString path = dir.Path(wxString::Format("%s.%s", c.name, c.extension));
+        ASSERT_TRUE(pattern.SaveFile(path, c.type));
+        std::string bytes = ReadFileBytes(path);
+        if (c.damage == 1)
+            bytes.resize(bytes.size() / 2);
+        if (c.damage == 2)
+            bytes[bytes.size() / 2] = char(~bytes[bytes.size() / 2]);
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+
+        const Read read = ReadFile(path, c.type);
+        if (!c.reasonWords) {
+            EXPECT_TRUE(read.ok) << read.reason;
+            EXPECT_TRUE(read.reason.empty());
+            EXPECT_TRUE(read.logged.empty()) << read.logged;
+            wxImage byToolkit;
+            ASSERT_TRUE(byToolkit.LoadFile(path, c.type));
+            ASSERT_TRUE(read.picture.IsOk());
+            ASSERT_EQ(read.picture.GetSize(), byToolkit.GetSize());
+            EXPECT_EQ(memcmp(read.picture.GetData(), byToolkit.GetData(),
+                             size_t(byToolkit.GetWidth()) * byToolkit.GetHeight() * 3),
+                      0)
+                << "the same pixels as the toolkit's decoder";
+            continue;
+        }
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.picture.IsOk());
+        EXPECT_NE(read.reason.find(c.reasonWords), wxString::npos) << read.reason;
+        EXPECT_TRUE(read.logged.empty()) << "all of it in the reason: " << read.logged;
+    }
+}

@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config ccache
-  libwxgtk3.2-dev libcairo2-dev libpango1.0-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
+  libwxgtk3.2-dev libcairo2-dev libpango1.0-dev libjpeg-dev nlohmann-json3-dev libpugixml-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox x11-utils locales openssl coreutils
   proj-bin geographiclib-tools gdal-bin gpsbabel libxml2-utils

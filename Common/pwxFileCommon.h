@@ -72,9 +72,11 @@ wxArrayString SplitLines(wxString text);
 // wxTextInputStream::ReadLine accepts CR LF, LF and CR line ends.
 wxConvAuto TextFileConv();
 
-// Opens a file for reading (binary), with no message of the toolkit's. Null
-// when it cannot be read: reason then holds the system's words for why
-// ("Permission denied", "No such file or directory", "Is a directory").
+// Opens a regular file for reading (binary), with no message of the
+// toolkit's and without waiting: a named pipe, socket or device is refused
+// at once. Null when it cannot be read: reason then holds the system's words
+// for why ("Permission denied", "No such file or directory", "Is a
+// directory") or what else is at the path.
 // The caller owns the file (wxFFileInputStream and wxFFile take it over).
 FILE* OpenForReading(const wxString& path, wxString& reason);
 // Empty when something other than a folder is at path; else the system's
@@ -119,6 +121,8 @@ void OpenFailedMessage(const wxString& path, const wxString& reason = wxEmptyStr
 void FileNotFoundMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileWriteErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileReadErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
+// The reason given for a file that holds nothing: "The file is empty."
+wxString EmptyFileReason();
 
 // ---- Three-way questions; subject words carry their own trailing blank ("Trace List ").
 // wxID_YES (Append), wxID_NO (Replace) or wxID_CANCEL.

@@ -111,6 +111,13 @@ bool Pointry::Load(const wxString& path, bool append)
         psFileCommon::FileNotFoundMessage(path, missing);
         return false;
     }
+    // Refused before anything changes; the reader refuses it as well when
+    // one is swapped in.
+    const wxString notAFile = psFileCommon::NotRegularFileReason(path);
+    if (!notAFile.empty()) {
+        psFileCommon::OpenFailedMessage(path, notAFile);
+        return false;
+    }
     currentColour = defaultColour;
     // Extensions are compared without regard to letter case: route.GPX is GPX.
     const wxString ext = psFileCommon::GetExtension(path).Lower();

@@ -401,6 +401,16 @@ wxString MissingFileReason(const wxString& path)
     return S_ISDIR(st.st_mode) ? wxSysErrorMsgStr(EISDIR) : wxString();
 }
 
+wxString NotRegularFileReason(const wxString& path)
+{
+    const wxScopedCharBuffer name = path.fn_str();
+    struct stat st;
+    if (!name.data() || !*name.data() || stat(name.data(), &st) != 0 || S_ISREG(st.st_mode) ||
+        S_ISDIR(st.st_mode))
+        return wxString();
+    return NotAFileReason(st.st_mode);
+}
+
 // ---- File choosers
 
 int FilterIndexOf(const wxString& wildcard, const wxString& name)

@@ -83,6 +83,9 @@ FILE* OpenForReading(const wxString& path, wxString& reason);
 // words for why there is no file ("No such file or directory", "Not a
 // directory", "Is a directory").
 wxString MissingFileReason(const wxString& path);
+// What is at path when it is something other than a regular file or a folder
+// (a named pipe, socket or device); empty otherwise. It only looks (stat).
+wxString NotRegularFileReason(const wxString& path);
 
 // ---- File choosers. folder: the remembered folder for this kind of file (in/out);
 // path: current or suggested file (in), the chosen file (out); ext: the chosen

@@ -1,7 +1,7 @@
 #include "KMLStyle.h"
-#include "TextDecoding.h"
 
 #include "Pointry.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <pugixml.hpp>

@@ -374,3 +374,47 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
         EXPECT_TRUE(log.Warnings().empty());
     }
 }
+
+// The text readers decode a file in blocks: a character whose bytes or code
+// units lie across the end of a block is read whole.
+TEST(ReaderInput, CharacterAcrossTheEndOfABlockIsWhole)
+{
+    constexpr size_t Block = 65536;
+    struct Case
+    {
+        const char* what;
+        std::string character; // as UTF-8
+        size_t before;         // its offset from the end of the first block
+        bool utf16;
+    };
+    const Case cases[] = {
+        {"two UTF-8 bytes", "\xC3\xA9", 1, false},
+        {"four UTF-8 bytes", "\xF0\x9F\x97\xBA", 1, false},
+        {"four UTF-8 bytes, three before", "\xF0\x9F\x97\xBA", 3, false},
+        {"UTF-16 surrogate pair", "\xF0\x9F\x97\xBA", 2, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        if (c.utf16) {
+            // The blocks begin after the byte order mark.
+            const size_t unitsBefore = (Block - c.before) / 2;
+            std::u16string text = u"//" + std::u16string(unitsBefore - 8, u'x') + u"\n1,2,\"";
+            text += u"\xD83D\xDDFA";
+            text += u"\"\n";
+            bytes = Utf16LE(text);
+            ASSERT_EQ(bytes.find("\x3D\xD8\xFA\xDD"), 2 + Block - c.before);
+        } else {
+            const std::string head = "\n1,2,\"";
+            bytes = "//" + std::string(Block - c.before - head.size() - 2, 'x') + head +
+                    c.character + "\"\n";
+            ASSERT_EQ(bytes.find(c.character), Block - c.before);
+        }
+        TempDir dir;
+        const wxString path = dir.Path("long.pointry");
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        Pointry list;
+        EXPECT_TRUE(list.Load(path, false));
+        EXPECT_EQ(Records(list), (Strings{"M:1,2,-:" + c.character, "B"}));
+    }
+}

@@ -16,6 +16,8 @@ public:
     HeldErrors& operator=(const HeldErrors&) = delete;
     // The held records, one paragraph each; the previous log target is back.
     wxString Release();
+    // The same, each error as it was logged.
+    wxArrayString ReleaseEach();
 
 protected:
     void DoLogRecord(wxLogLevel level, const wxString& text, const wxLogRecordInfo& info) override;
@@ -25,4 +27,26 @@ private:
     wxLogLevel heldUpTo;
     bool active = true;
     wxArrayString errors;
+};
+
+// The errors a reader logs while it lives become one message that names the
+// file, told when it ends: the head (such as "Error in GPX file:"), the path
+// and the reasons on lines of their own; without a head, the path follows the
+// first line of the first error. Errors that name the path already (a file
+// that cannot be opened) are told as they are.
+class OneReadMessage
+{
+public:
+    explicit OneReadMessage(const wxString& path, const wxString& head = wxString());
+    ~OneReadMessage();
+    // The read failed: the message names the file even without a reason.
+    void Fail() { failed = true; }
+    OneReadMessage(const OneReadMessage&) = delete;
+    OneReadMessage& operator=(const OneReadMessage&) = delete;
+
+private:
+    HeldErrors held;
+    wxString path;
+    wxString head;
+    bool failed = false;
 };

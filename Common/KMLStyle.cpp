@@ -1,6 +1,7 @@
 #include "KMLStyle.h"
 
 #include "Pointry.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <pugixml.hpp>
@@ -21,13 +22,13 @@ struct KMLStyleList::Index
     struct Node
     {
         const KMLStyle* record = nullptr;
-        Node* next = nullptr;  // a node further along the chain, once known
-        bool looped = false;   // the chain runs into a loop: never resolves
-        unsigned visit = 0;    // lookup that last passed here
+        Node* next = nullptr; // a node further along the chain, once known
+        bool looped = false;  // the chain runs into a loop: never resolves
+        unsigned visit = 0;   // lookup that last passed here
     };
     std::unordered_map<wxString, Node, wxStringHash, wxStringEqual> nodes;
-    const_iterator last;  // last record indexed
-    size_t indexed = 0;   // records indexed
+    const_iterator last; // last record indexed
+    size_t indexed = 0;  // records indexed
     unsigned visits = 0;
     std::vector<Node*> path;
 
@@ -40,8 +41,7 @@ struct KMLStyleList::Index
 
 KMLStyleList::KMLStyleList() : index(new Index) {}
 
-KMLStyleList::KMLStyleList(const KMLStyleList& other)
-    : std::list<KMLStyle>(other), index(new Index)
+KMLStyleList::KMLStyleList(const KMLStyleList& other) : std::list<KMLStyle>(other), index(new Index)
 {
 }
 
@@ -132,7 +132,7 @@ wxString KMLColorText(wxColour colour)
 }
 
 namespace {
-wxString NodeText(const pugi::xml_node& node) { return wxString::FromUTF8(node.child_value()); }
+wxString NodeText(const pugi::xml_node& node) { return TextDecoding::FromUTF8(node.child_value()); }
 
 int Offset(const pugi::xml_node& node) { return static_cast<int>(node.offset_debug()); }
 
@@ -166,7 +166,7 @@ bool Pointry::DecodeKMLColorElement(pugi::xml_node parent, wxColour& out)
 
 bool Pointry::LoadKMLStyle(pugi::xml_node style, wxString& outId)
 {
-    outId = wxString::FromUTF8(style.attribute("id").value());
+    outId = TextDecoding::FromUTF8(style.attribute("id").value());
     for (pugi::xml_node child : style.children()) {
         const std::string name = child.name();
         wxColour* target = nullptr;
@@ -190,7 +190,7 @@ bool Pointry::LoadKMLStyle(pugi::xml_node style, wxString& outId)
 
 bool Pointry::LoadKMLStyleMap(pugi::xml_node styleMap)
 {
-    const wxString mapId = wxString::FromUTF8(styleMap.attribute("id").value());
+    const wxString mapId = TextDecoding::FromUTF8(styleMap.attribute("id").value());
     if (mapId.empty()) {
         wxLogError("KML StyleMap missing id, at char #: %i", Offset(styleMap));
         return false;

@@ -1,7 +1,9 @@
 // GPX point lists (read only): waypoints, routes and tracks.
 #include "ColourPalette.h"
+#include "HeldErrors.h"
 #include "Pointry.h"
 #include "PointryXML.h"
+#include "TextDecoding.h"
 
 #include <pugixml.hpp>
 #include <wx/log.h>
@@ -11,6 +13,7 @@
 
 bool Pointry::LoadGPX(const wxString& path, bool append)
 {
+    OneReadMessage message(path, "Error in GPX file:");
     ResetReaderState();
     if (!append)
         Clear();
@@ -69,11 +72,9 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
         root.remove_child(child);
         child = next;
     }
-    if (!ok) {
-        wxLogError("Error in GPX file:\n%s", path);
-        return false;
-    }
-    return true;
+    if (!ok)
+        message.Fail();
+    return ok;
 }
 
 bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
@@ -93,6 +94,6 @@ bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
         record.alt = PointryXML::ReadNumber(ele.child_value());
     const pugi::xml_node name = element.child("name");
     if (name)
-        record.label = wxString::FromUTF8(name.child_value());
+        record.label = TextDecoding::FromUTF8(name.child_value());
     return true;
 }

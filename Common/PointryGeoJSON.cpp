@@ -2,6 +2,7 @@
 // and the writer (colour groups, geodesic line pieces, point features).
 #include "CWorld.h"
 #include "ColourPalette.h"
+#include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
 #include "pwxFileCommon.h"
@@ -12,6 +13,8 @@
 #include <wx/log.h>
 #include <wx/stream.h>
 #include <wx/wfstream.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -145,6 +148,7 @@ int GeoJSONTypeIndex(const wxString& type)
 
 bool Pointry::LoadGeoJSON(const wxString& path, bool append)
 {
+    const OneReadMessage message(path);
     ResetReaderState();
     if (!append)
         Clear();
@@ -156,17 +160,37 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
         psFileCommon::OpenFailedMessage(path, reason);
         return false;
     }
+    struct stat st;
+    const bool empty = fstat(fileno(file), &st) == 0 && st.st_size == 0;
     wxFFileInputStream stream(file);
+    if (empty) {
+        wxLogError("Invalid JSON file.\n%s", psFileCommon::EmptyFileReason());
+        return false;
+    }
     ordered_json root;
     bool tooDeep = false;
-    const bool loaded = psJSON::LoadJSONFromFile(stream, root, &tooDeep);
+    bool loaded = false;
+    {
+        // The parser's words and where are the reason of the one message.
+        HeldErrors held;
+        loaded = psJSON::LoadJSONFromFile(stream, root, &tooDeep);
+        reason = held.Release();
+        if (reason.StartsWith("JSON:", &reason))
+            reason.Trim(false);
+        if (!reason.empty())
+            reason[0] = wxToupper(reason[0]);
+    }
+    if (!loaded && !tooDeep) {
+        wxLogError("Invalid JSON file.\n%s", reason);
+        return false;
+    }
     if (tooDeep) {
         wxLogError("Invalid GeoJSON file: values nested more than %d levels deep.",
                    static_cast<int>(psJSON::MaxNesting));
         return false;
     }
-    if (!loaded || !root.is_object()) {
-        wxLogError("Invalid JSON file.");
+    if (!root.is_object()) {
+        wxLogError("Invalid JSON file.\nThe top-level value is not a JSON object.");
         return false;
     }
     if (!root.contains("type")) {
@@ -435,7 +459,8 @@ namespace {
 // lon, alt, end) for each, end true for the to vertex itself. A segment with
 // an end off the globe (other formats' readers take any number) is written
 // as its two ends.
-template <class Visit> void GreatCirclePositions(const MapPoint& from, const MapPoint& to, Visit visit)
+template <class Visit>
+void GreatCirclePositions(const MapPoint& from, const MapPoint& to, Visit visit)
 {
     int n = 0;
     if (OnTheGlobe(from) && OnTheGlobe(to)) {
@@ -687,8 +712,8 @@ ordered_json Pointry::BuildGeoJSONDocument(wxString header)
         ordered_json position;
         ordered_json feature;
         AddJSONPosition(position, *point);
-        features.push_back(
-            std::move(SaveJSONPoint(feature, position, point->label, WrittenColour(point->colour))));
+        features.push_back(std::move(
+            SaveJSONPoint(feature, position, point->label, WrittenColour(point->colour))));
     }
     root["features"] = std::move(features);
     return root;

@@ -1,10 +1,12 @@
 // KML point lists: the reader (placemarks, geometries, tracks) and the writer.
 #include "ColourPalette.h"
+#include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "OrderedChunks.h"
 #include "Pointry.h"
 #include "PointryXML.h"
 #include "SafeFileWriter.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <pugixml.hpp>
@@ -49,6 +51,7 @@ private:
 
 bool Pointry::LoadKML(const wxString& path, bool append)
 {
+    OneReadMessage message(path, "Error in KML file:");
     ResetReaderState();
     styles.clear();
     // Every load starts from the same point and polygon colours, whatever an
@@ -65,7 +68,7 @@ bool Pointry::LoadKML(const wxString& path, bool append)
     const pugi::xml_node root = document.first_child();
     for (pugi::xml_node child : root.children()) {
         if (!LoadKMLFeature(child)) {
-            wxLogError("Error in KML file:\n%s", path);
+            message.Fail();
             return false;
         }
     }
@@ -185,7 +188,7 @@ bool Pointry::LoadKMLGeometry(pugi::xml_node element, bool keepAltitudeMode)
         kind = KMLGeometryKind::Ring;
     } else {
         wxLogError("Unrecognised KML Geometry type %s, at char # %i",
-                   wxString::FromUTF8(element.name()), Offset(element));
+                   TextDecoding::FromUTF8(element.name()), Offset(element));
         return false;
     }
     if (const pugi::xml_node mode = element.child("altitudeMode"))
@@ -324,7 +327,7 @@ bool Pointry::LoadKMLExtendedData(pugi::xml_node element)
 {
     placemarkAltitude = NoAltitude;
     for (pugi::xml_node data : element.children("Data")) {
-        if (wxString::FromUTF8(data.attribute("name").value()).CmpNoCase("ELEVATION") != 0)
+        if (TextDecoding::FromUTF8(data.attribute("name").value()).CmpNoCase("ELEVATION") != 0)
             continue;
         const wxString value = NodeText(data.child("value"));
         if (!value.empty())
@@ -525,7 +528,8 @@ private:
             [this](Pointry::const_iterator it) {
                 return it != list.end() && it->type != MapPointType::Break;
             },
-            AppendCoordinateLine, [this](const std::string& text) { Append(text.data(), text.size()); });
+            AppendCoordinateLine,
+            [this](const std::string& text) { Append(text.data(), text.size()); });
     }
 
     static constexpr size_t BlockSize = 1 << 20;

@@ -1,6 +1,8 @@
 // OpenStreetMap XML point lists (read only): named nodes and ways.
+#include "HeldErrors.h"
 #include "Pointry.h"
 #include "PointryXML.h"
+#include "TextDecoding.h"
 
 #include <pugixml.hpp>
 #include <wx/log.h>
@@ -15,6 +17,7 @@ bool Is(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
 
 bool Pointry::LoadOSM(const wxString& path, bool append)
 {
+    OneReadMessage message(path, "Error in OSM file:");
     ResetReaderState();
     pointColour = defaultColour;
     if (!append)
@@ -34,7 +37,6 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
             !PointryXML::ReadWholeNumber(node.attribute("lon").value(), lon) ||
             !IsReadablePosition(lat, lon)) {
             wxLogError("Invalid OSM node elements. at char #: %i", PointryXML::Offset(node));
-            wxLogError("Error in OSM file:\n%s", path);
             return false;
         }
         const char* id = node.attribute("id").value();
@@ -51,7 +53,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
             else if (Is(key, "ele"))
                 record.alt = PointryXML::ReadNumber(tag.attribute("v").value());
         }
-        record.label = wxString::FromUTF8(name);
+        record.label = TextDecoding::FromUTF8(name);
         nodes[id] = record;
         if (*name != '\0') {
             record.type = MapPointType::Marked;
@@ -62,7 +64,6 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
     }
     if (nodes.empty()) {
         wxLogError("Found no valid OSM node elements.");
-        wxLogError("Error in OSM file:\n%s", path);
         return false;
     }
 
@@ -74,7 +75,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         for (pugi::xml_node tag : way.children("tag")) {
             const char* key = tag.attribute("k").value();
             if (Is(key, "name"))
-                name = wxString::FromUTF8(tag.attribute("v").value());
+                name = TextDecoding::FromUTF8(tag.attribute("v").value());
             else if (Is(key, "ele"))
                 alt = PointryXML::ReadNumber(tag.attribute("v").value());
         }
@@ -96,9 +97,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         }
     }
     AddBreak();
-    if (!ok) {
-        wxLogError("Error in OSM file:\n%s", path);
-        return false;
-    }
-    return true;
+    if (!ok)
+        message.Fail();
+    return ok;
 }

@@ -1,8 +1,10 @@
 // The own text point-list format (reader and writer) and the AMG list reader.
 #include "CWorld.h"
+#include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
 #include "SafeFileWriter.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <wx/convauto.h>
@@ -12,6 +14,9 @@
 #include <wx/txtstrm.h>
 #include <wx/wfstream.h>
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cmath>
 #include <iterator>
 #include <string>
@@ -85,6 +90,13 @@ bool Pointry::Load(const wxString& path, bool append)
     const wxString missing = psFileCommon::MissingFileReason(path);
     if (!missing.empty()) {
         psFileCommon::FileNotFoundMessage(path, missing);
+        return false;
+    }
+    // Refused before anything changes; the reader refuses it as well when
+    // one is swapped in.
+    const wxString notAFile = psFileCommon::NotRegularFileReason(path);
+    if (!notAFile.empty()) {
+        psFileCommon::OpenFailedMessage(path, notAFile);
         return false;
     }
     currentColour = defaultColour;
@@ -313,6 +325,7 @@ bool Pointry::LoadAMG(const wxString& path, bool append)
 
 bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
 {
+    const OneReadMessage message(path);
     ResetReaderState();
     if (!append)
         Clear();
@@ -326,17 +339,29 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
         psFileCommon::OpenFailedMessage(path, reason);
         return false;
     }
-    wxFFileInputStream input(file);
+    struct stat st;
+    const bool emptyFile = fstat(fileno(file), &st) == 0 && st.st_size == 0;
+    // Decoded to UTF-8 first: every code unit or byte sequence that is no
+    // character becomes U+FFFD.
+    TextDecoding::DecodingInputStream input(file);
     wxBufferedInputStream buffered(input);
-    wxConvAuto conv = psFileCommon::TextFileConv();
-    wxTextInputStream text(buffered, " \t", conv);
+    wxTextInputStream text(buffered, " \t", wxConvUTF8);
     bool stop = false;
-    do {
-        const wxString line = text.ReadLine();
-        stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
-    } while (!stop && buffered.IsOk() && !buffered.Eof());
+    bool readFailed = false;
+    if (emptyFile) {
+        psFileCommon::FileReadErrorMessage(path, psFileCommon::EmptyFileReason());
+        stop = true;
+    } else {
+        do {
+            const wxString line = text.ReadLine();
+            stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
+        } while (!stop && buffered.IsOk() && !buffered.Eof());
+        readFailed = input.GetLastError() == wxSTREAM_READ_ERROR;
+        if (readFailed)
+            psFileCommon::FileReadErrorMessage(path, wxSysErrorMsgStr(EIO));
+    }
     AddBreak();
-    return !empty() && !stop;
+    return !empty() && !stop && !readFailed;
 }
 
 bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)

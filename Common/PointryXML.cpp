@@ -1,6 +1,7 @@
 #include "PointryXML.h"
 
 #include "LargePageMemory.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <pugixml.hpp>
@@ -66,7 +67,8 @@ template <class Char> double ReadNumberAt(const Char* text, size_t n, size_t& po
     // Plain decimals of up to 15 or so digits: the digits and the power of
     // ten are both exact doubles, so their quotient is the correctly rounded
     // value, the same that from_chars gives.
-    if (!exponent && digits <= 19 && mantissa <= MaxExactWhole && fraction < std::size(PowersOfTen)) {
+    if (!exponent && digits <= 19 && mantissa <= MaxExactWhole &&
+        fraction < std::size(PowersOfTen)) {
         const double magnitude = static_cast<double>(mantissa) / PowersOfTen[fraction];
         pos = p;
         return negative ? -magnitude : magnitude;
@@ -99,11 +101,33 @@ template <class Char> double ReadNumberAt(const Char* text, size_t n, size_t& po
     pos = p;
     return value;
 }
+// The rest of the file in memory of the parser's, with room for its closing
+// zero; size is what the file held when opened (it may have grown since).
+char* ReadWhole(FILE* file, size_t size, size_t& length)
+{
+    length = 0;
+    size_t capacity = size + 1;
+    char* bytes = static_cast<char*>(pugi::get_memory_allocation_function()(capacity));
+    while (bytes) {
+        length += std::fread(bytes + length, 1, capacity - length, file);
+        if (length < capacity || std::ferror(file))
+            break;
+        // The file grew: a larger block.
+        const size_t larger = capacity * 2;
+        char* more = static_cast<char*>(pugi::get_memory_allocation_function()(larger));
+        if (more)
+            std::memcpy(more, bytes, length);
+        pugi::get_memory_deallocation_function()(bytes);
+        bytes = more;
+        capacity = larger;
+    }
+    return bytes;
+}
 } // namespace
 
 namespace PointryXML {
 
-wxString NodeText(const pugi::xml_node& node) { return wxString::FromUTF8(node.child_value()); }
+wxString NodeText(const pugi::xml_node& node) { return TextDecoding::FromUTF8(node.child_value()); }
 
 int Offset(const pugi::xml_node& node) { return static_cast<int>(node.offset_debug()); }
 
@@ -152,8 +176,8 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
                   const char* rootName, unsigned options,
                   std::optional<LargePageMemory::Scope>* memory)
 {
-    // Opened here first, so that a file that cannot be read says why (the
-    // parser would call it "File was not found").
+    // The parser reads the bytes of the file opened here, so that the file
+    // checked is the file parsed and a file that cannot be read says why.
     wxString reason;
     FILE* file = psFileCommon::OpenForReading(path, reason);
     if (!file) {
@@ -163,16 +187,48 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
     // The tree of a large file goes into large blocks of memory.
     constexpr off_t LargeFile = 4 << 20;
     struct stat st;
-    const bool large = fstat(fileno(file), &st) == 0 && st.st_size >= LargeFile;
-    std::fclose(file);
-    const wxScopedCharBuffer name = path.fn_str();
+    const off_t size = fstat(fileno(file), &st) == 0 ? st.st_size : 0;
     LargePageMemory::InstallForXML();
     std::optional<LargePageMemory::Scope> scope;
     if (!memory)
         memory = &scope;
-    if (large && !*memory)
+    if (size >= LargeFile && !*memory)
         memory->emplace();
-    const pugi::xml_parse_result result = document.load_file(name.data(), options);
+    size_t length = 0;
+    char* bytes = ReadWhole(file, static_cast<size_t>(size), length);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed || !bytes) {
+        pugi::get_memory_deallocation_function()(bytes);
+        wxLogError("Error loading %s file:\n%s\n%s", format, path,
+                   wxSysErrorMsgStr(readFailed ? EIO : ENOMEM));
+        return false;
+    }
+    if (length == 0) {
+        pugi::get_memory_deallocation_function()(bytes);
+        wxLogError("Error loading %s file:\n%s\n%s", format, path, psFileCommon::EmptyFileReason());
+        return false;
+    }
+    // UTF-16 and UTF-32 go to the parser as UTF-8, every code unit that is no
+    // character as U+FFFD (the parser would drop a lone surrogate).
+    pugi::xml_encoding encoding = pugi::encoding_auto;
+    TextDecoding::Encoding wide;
+    size_t mark = 0;
+    if (TextDecoding::IsWideXML(bytes, length, wide, mark)) {
+        std::string utf8;
+        TextDecoding::AppendAsUTF8(wide, bytes + mark, length - mark, true, utf8);
+        pugi::get_memory_deallocation_function()(bytes);
+        bytes = static_cast<char*>(pugi::get_memory_allocation_function()(utf8.size() + 1));
+        if (!bytes) {
+            wxLogError("Error loading %s file:\n%s\n%s", format, path, wxSysErrorMsgStr(ENOMEM));
+            return false;
+        }
+        std::memcpy(bytes, utf8.data(), utf8.size());
+        length = utf8.size();
+        encoding = pugi::encoding_utf8;
+    }
+    const pugi::xml_parse_result result =
+        document.load_buffer_inplace_own(bytes, length, options, encoding);
     if (!result) {
         wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i", format, path,
                    result.description(), static_cast<int>(result.offset));
@@ -181,7 +237,7 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
     const pugi::xml_node root = document.first_child();
     if (std::strcmp(root.name(), rootName) != 0) {
         wxLogError("XML file is not valid %s format.\n%s\nType: %s\n", format, path,
-                   wxString::FromUTF8(root.name()));
+                   TextDecoding::FromUTF8(root.name()));
         return false;
     }
     return true;

@@ -2,6 +2,7 @@
 
 #include "NumericHelpers.h"
 #include "SafeFileWriter.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <wx/log.h>
@@ -594,8 +595,9 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     }
     {
         wxLogNull quiet; // the toolkit's own read errors are replaced by ours
-        wxFFileInputStream in(file);
-        wxTextInputStream text(in, " \t", psFileCommon::TextFileConv());
+        // Every code unit or byte sequence that is no character is U+FFFD.
+        TextDecoding::DecodingInputStream in(file);
+        wxTextInputStream text(in, " \t", wxConvUTF8);
         parsed = Parse(text, &reason);
     }
     if (parsed) {

@@ -386,32 +386,55 @@ wxArrayString SplitLines(wxString text)
 
 wxConvAuto TextFileConv() { return wxConvAuto(wxFONTENCODING_CP1252); }
 
+namespace {
+// Why something that is no regular file cannot be read as one.
+wxString NotAFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return wxSysErrorMsgStr(EISDIR);
+    if (S_ISFIFO(mode))
+        return "It is a named pipe (FIFO), not a regular file.";
+    if (S_ISSOCK(mode))
+        return "It is a socket, not a regular file.";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "It is a device, not a regular file.";
+    return "It is not a regular file.";
+}
+} // namespace
+
 FILE* OpenForReading(const wxString& path, wxString& reason)
 {
     reason.clear();
     const wxScopedCharBuffer name = path.fn_str();
-    int error = ENOENT;
-    // Not blocking in the open: a FIFO without a writer would hang there.
-    const int fd =
-        name.data() && *name.data() ? open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK) : -1;
-    if (fd >= 0) {
-        struct stat st;
-        const int flags = fcntl(fd, F_GETFL);
-        if (fstat(fd, &st) != 0 || flags < 0)
-            error = errno;
-        else if (S_ISDIR(st.st_mode))
-            error = EISDIR;
-        else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
-            error = errno;
-        else if (FILE* file = fdopen(fd, "rb"))
-            return file;
-        else
-            error = errno;
-        close(fd);
-    } else if (name.data() && *name.data()) {
-        error = errno;
+    if (!name.data() || !*name.data()) {
+        reason = wxSysErrorMsgStr(ENOENT);
+        return nullptr;
     }
-    reason = wxSysErrorMsgStr(static_cast<unsigned long>(error));
+    // Not blocking in the open: a FIFO without a writer would hang there. Only
+    // a regular file is read, judged on the descriptor opened, so that the
+    // file checked is the file read.
+    const int fd = open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    struct stat st;
+    if (fd < 0) {
+        const int error = errno;
+        // A socket does not open at all; say what it is.
+        reason = error == ENXIO && stat(name.data(), &st) == 0 && S_ISSOCK(st.st_mode)
+                     ? NotAFileReason(st.st_mode)
+                     : wxSysErrorMsgStr(static_cast<unsigned long>(error));
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &st) != 0 || flags < 0)
+        reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
+    else if (!S_ISREG(st.st_mode))
+        reason = NotAFileReason(st.st_mode);
+    else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
+    else if (FILE* file = fdopen(fd, "rb"))
+        return file;
+    else
+        reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
+    close(fd);
     return nullptr;
 }
 
@@ -424,6 +447,16 @@ wxString MissingFileReason(const wxString& path)
     if (stat(name.data(), &st) != 0)
         return wxSysErrorMsgStr(static_cast<unsigned long>(errno));
     return S_ISDIR(st.st_mode) ? wxSysErrorMsgStr(EISDIR) : wxString();
+}
+
+wxString NotRegularFileReason(const wxString& path)
+{
+    const wxScopedCharBuffer name = path.fn_str();
+    struct stat st;
+    if (!name.data() || !*name.data() || stat(name.data(), &st) != 0 || S_ISREG(st.st_mode) ||
+        S_ISDIR(st.st_mode))
+        return wxString();
+    return NotAFileReason(st.st_mode);
 }
 
 // ---- File choosers

@@ -3,8 +3,10 @@
 // every writer (own text, KML, GeoJSON), and every file a writer wrote must
 // load again through its reader and give points again. The GeoJSON text,
 // which the writer streams, must equal its value tree's text byte for byte.
+// Every file a writer wrote must be valid UTF-8.
 #include "FuzzSupport.h"
 #include "Pointry.h"
+#include "TextDecoding.h"
 #include "pwxJSON.h"
 
 #include <wx/ffile.h>
@@ -41,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         wxRemoveFile(output);
         if (!list.SaveData(output, "fuzz"))
             continue;
+        const std::string written = Bytes(output);
+        if (!TextDecoding::IsWellFormedUTF8(written.data(), written.size()))
+            fuzz::Fail(std::string("a list read from ") + reader + " is saved as " + writer +
+                       " in bytes that are no UTF-8");
         if (std::string(writer) == "geojson") {
             const wxString tree = fuzz::ScratchPath("tree.geojson");
             if (!psJSON::SaveJSONToFile(wxFileName(tree), list.BuildGeoJSONDocument("fuzz")) ||

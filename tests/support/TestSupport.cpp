@@ -429,3 +429,21 @@ void PumpEvents()
         wxYield();
     }
 }
+
+wxString WithPathAfterFirstLine(const wxString& text, const wxString& path)
+{
+    const size_t end = text.find('\n');
+    if (end == wxString::npos)
+        return text + "\n" + path;
+    return text.Left(end) + "\n" + path + text.Mid(end);
+}
+
+wxString WithoutPathLine(const wxString& message, const wxString& path)
+{
+    const size_t end = message.find('\n');
+    const wxString line = "\n" + path;
+    if (end != wxString::npos && message.compare(end, line.length(), line) == 0 &&
+        (message.length() == end + line.length() || message[end + line.length()] == '\n'))
+        return message.Left(end) + message.Mid(end + line.length());
+    return "(path missing) " + message;
+}

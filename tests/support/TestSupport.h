@@ -136,6 +136,13 @@ wxString MakeUnreadable(const TempDir& dir, UnreadableTarget kind, const wxStrin
 // for the errno value on a line of their own ("Error Writing to File:", path, ENOSPC).
 wxString SaveFailureMessage(const wxString& text, const wxString& path, int error);
 
+// A read failure's message as the readers tell it: the path on the line
+// after the first line of the text.
+wxString WithPathAfterFirstLine(const wxString& text, const wxString& path);
+// The message without that path line; "(path missing) " and the message when
+// the path is not on the second line.
+wxString WithoutPathLine(const wxString& message, const wxString& path);
+
 // Whole file contents as bytes; empty when it cannot be read.
 std::string ReadFileBytes(const wxString& path);
 bool WriteFileBytes(const wxString& path, const std::string& bytes);

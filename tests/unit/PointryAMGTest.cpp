@@ -10,11 +10,14 @@
 
 namespace {
 // Loads the text as an AMG list; returns the load's result.
+wxString lastPath; // of the last file LoadAMGText wrote
+
 bool LoadAMGText(Pointry& list, const std::string& text, bool append = false)
 {
     static TempDir dir;
     static int count = 0;
     const wxString path = dir.Path(wxString::Format("list%d.amg", ++count));
+    lastPath = path;
     EXPECT_TRUE(WriteFileBytes(path, text));
     return list.Load(path, append);
 }
@@ -124,7 +127,8 @@ TEST(PointryAMG, DatumCommands)
         ScopedLogRecorder log;
         EXPECT_FALSE(LoadAMGText(failed, sydney + line + "\n" + sydney));
         EXPECT_TRUE(failed.empty());
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{wxString::Format(DatumError, shown)});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{WithPathAfterFirstLine(
+                                    wxString::Format(DatumError, shown).Trim(), lastPath)});
     }
 }
 
@@ -236,7 +240,8 @@ TEST(PointryAMG, BadRecordsStopTheLoad)
         ScopedLogRecorder log;
         EXPECT_FALSE(LoadAMGText(list, "56 334368.6336 6250948.3454\n" + c.text));
         EXPECT_TRUE(list.empty());
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{c.error});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                    WithPathAfterFirstLine(wxString(c.error).Trim(), lastPath)});
     }
 }
 

@@ -84,8 +84,11 @@ bool LoadText(Pointry& list, const std::string& text, std::vector<wxString>* err
     WriteFile(path, text);
     ScopedLogRecorder log;
     const bool ok = list.LoadGeoJSON(path, append);
-    if (errors)
-        *errors = log.Errors();
+    if (errors) {
+        errors->clear();
+        for (const wxString& error : log.Errors())
+            errors->push_back(WithoutPathLine(error, path));
+    }
     return ok;
 }
 
@@ -222,8 +225,17 @@ TEST(GeoJSONReader, StructureAndPositions)
          true,
          {},
          ""},
-        {"parse error", "{\"type\":", false, {}, "Invalid JSON file."},
-        {"root not object", "[1,2]", false, {}, "Invalid JSON file."},
+        {"parse error",
+         "{\"type\":",
+         false,
+         {},
+         "Invalid JSON file.\nParse error at line 1, column 9: syntax error while parsing value - "
+         "unexpected end of input; expected '[', '{', or a literal"},
+        {"root not object",
+         "[1,2]",
+         false,
+         {},
+         "Invalid JSON file.\nThe top-level value is not a JSON object."},
         {"root without type",
          R"({"features":[]})",
          false,
@@ -354,19 +366,18 @@ TEST(GeoJSONReader, StructureAndPositions)
             EXPECT_TRUE(errors.empty());
         } else {
             ASSERT_FALSE(errors.empty());
-            EXPECT_EQ(errors.back().utf8_string(), c.error);
+            EXPECT_EQ(errors, std::vector<wxString>{wxString::FromUTF8(c.error).Trim()});
         }
     }
 }
 
-TEST(GeoJSONReader, ParseErrorIsReportedBeforeInvalidFile)
+// The parser's words are the reason of the one message, not a second one.
+TEST(GeoJSONReader, ParseErrorIsTheReasonOfOneMessage)
 {
     Pointry list;
     std::vector<wxString> errors;
     EXPECT_FALSE(LoadText(list, "{\"type\":\"Point\",\"coordinates\":[1e999,2]}", &errors));
-    ASSERT_EQ(errors.size(), 2u);
-    EXPECT_TRUE(errors[0].StartsWith("JSON: ")) << errors[0];
-    EXPECT_EQ(errors[1], "Invalid JSON file.");
+    EXPECT_EQ(errors, std::vector<wxString>{"Invalid JSON file.\nNumber overflow parsing '1e999'"});
 }
 
 TEST(GeoJSONReader, Labels)
@@ -1002,10 +1013,12 @@ TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
          [](Pointry& l) { AddVertex(l, 1, 2, *wxWHITE, "", NoAltitude, 0, MapPointType::Marked); }},
         {"labels that need escaping, non-ASCII and empty", "",
          [&](Pointry& l) {
-             const char* const labels[] = {
-                 "quote \" and back\\slash", "tab\tnew\nline\rcr", "ctl \x01\x1f del \x7f",
-                 "slash / and <b>&amp;</b>", "Gr\xC3\xBCn \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x9A\x80",
-                 ""};
+             const char* const labels[] = {"quote \" and back\\slash",
+                                           "tab\tnew\nline\rcr",
+                                           "ctl \x01\x1f del \x7f",
+                                           "slash / and <b>&amp;</b>",
+                                           "Gr\xC3\xBCn \xE6\x9D\xB1\xE4\xBA\xAC \xF0\x9F\x9A\x80",
+                                           ""};
              for (const char* label : labels)
                  AddVertex(l, 10, 20, red, wxString::FromUTF8(label), NoAltitude, 0,
                            MapPointType::Marked);
@@ -1041,7 +1054,8 @@ TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
         {"circles, one cut short at the end", "",
          [&](Pointry& l) {
              AddVertex(l, 50, 8, red);
-             l.AddCircle(-33.5, 151.25, 12, blue, "Ring \"one\"", 40, AltitudeMode::RelativeToGround);
+             l.AddCircle(-33.5, 151.25, 12, blue, "Ring \"one\"", 40,
+                         AltitudeMode::RelativeToGround);
              AddVertex(l, 51, 9, red);
              l.AddCircle(10, 20, 3, red, "", NoAltitude, AltitudeMode::Absolute);
              l.AddBreak();

@@ -165,7 +165,7 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
     {
         const char* coordinates;
         Strings records;   // before the error, if any
-        const char* error; // message before "Error in KML file", or empty
+        const char* error; // reason after "Error in KML file" and the path, or empty
     };
     const char* invalid = "Invalid KML coordinates format from char # %i.";
     const char* emptyText = "Empty KML coordinates at char # %i.";
@@ -196,10 +196,10 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
         EXPECT_EQ(r.records, c.records);
         if (*c.error) {
             EXPECT_FALSE(r.ok);
-            ASSERT_EQ(r.errors.size(), 2u);
-            EXPECT_EQ(r.errors[0],
-                      wxString::Format(c.error, OffsetOf(text, "<coordinates>")).utf8_string());
-            EXPECT_EQ(r.errors[1], "Error in KML file:\n" + list.fileName.utf8_string());
+            EXPECT_EQ(
+                r.errors,
+                Strings{"Error in KML file:\n" + list.fileName.utf8_string() + "\n" +
+                        wxString::Format(c.error, OffsetOf(text, "<coordinates>")).utf8_string()});
         } else {
             EXPECT_TRUE(r.ok);
             EXPECT_TRUE(r.errors.empty());
@@ -244,9 +244,10 @@ TEST(PointryKMLRead, TrackTimestampsAndPositionsPair)
         EXPECT_EQ(r.records, expected);
         if (*c.error) {
             EXPECT_FALSE(r.ok);
-            ASSERT_EQ(r.errors.size(), 2u);
+            ASSERT_EQ(r.errors.size(), 1u);
             EXPECT_EQ(r.errors[0],
-                      wxString::Format(c.error, OffsetOf(text, "<gx:Track>")).utf8_string());
+                      "Error in KML file:\n" + list.fileName.utf8_string() + "\n" +
+                          wxString::Format(c.error, OffsetOf(text, "<gx:Track>")).utf8_string());
         } else {
             EXPECT_TRUE(r.ok);
             EXPECT_TRUE(r.errors.empty());
@@ -313,24 +314,24 @@ TEST(PointryKMLRead, FileAndTreeErrors)
          ""},
         {"track in multi-geometry",
          Kml(Placemark("<MultiGeometry><gx:Track><when>a</when></gx:Track></MultiGeometry>")),
-         {"Unrecognised KML Geometry type gx:Track, at char # %i", "Error in KML file:\n%s"},
+         {"Error in KML file:\n%s\nUnrecognised KML Geometry type gx:Track, at char # %i"},
          "<gx:Track>"},
         {"document style without id",
          Kml("<Style><LineStyle><color>ff0000ff</color></LineStyle></Style>"),
-         {"Invalid Style has no id attribute, at char # %i.", "Error in KML file:\n%s"},
+         {"Error in KML file:\n%s\nInvalid Style has no id attribute, at char # %i."},
          "<Style>"},
         {"empty colour",
          Kml("<Style id=\"a\"><LineStyle><color></color></LineStyle></Style>"),
-         {"Invalid KML Style Color element. at char #: %i", "Error in KML file:\n%s"},
+         {"Error in KML file:\n%s\nInvalid KML Style Color element. at char #: %i"},
          "<color>"},
         {"style map without id",
          Kml("<StyleMap><Pair/></StyleMap>"),
-         {"KML StyleMap missing id, at char #: %i", "Error in KML file:\n%s"},
+         {"Error in KML file:\n%s\nKML StyleMap missing id, at char #: %i"},
          "<StyleMap>"},
         {"style map with bad normal url",
          Kml("<StyleMap id=\"m\"><Pair><key>normal</key><styleUrl>s1</styleUrl></Pair>"
              "</StyleMap>"),
-         {"Invalid KML styleUrl, at char #: %i", "Error in KML file:\n%s"},
+         {"Error in KML file:\n%s\nInvalid KML styleUrl, at char #: %i"},
          "<Pair>"},
     };
     for (const Case& c : cases) {
@@ -374,15 +375,15 @@ TEST(PointryKMLRead, DeepNestingFailsWithoutCrashing)
         r = LoadText(list, text);
         EXPECT_FALSE(r.ok);
         EXPECT_TRUE(r.records.empty());
-        EXPECT_EQ(r.errors, (Strings{"KML elements nested too deeply at char # " +
-                                         std::to_string(OffsetOf(text, "<Folder>", 999)) + ".",
-                                     "Error in KML file:\n" + list.fileName.utf8_string()}));
+        EXPECT_EQ(r.errors, (Strings{"Error in KML file:\n" + list.fileName.utf8_string() +
+                                     "\nKML elements nested too deeply at char # " +
+                                     std::to_string(OffsetOf(text, "<Folder>", 999)) + "."}));
     }
     // Polygons nested in polygon boundaries count as well.
     r = LoadText(Kml(Placemark(
         nested(200000, "<Polygon><outerBoundaryIs>", "</outerBoundaryIs></Polygon>", ""))));
     EXPECT_FALSE(r.ok);
-    EXPECT_EQ(r.errors.size(), 2u);
+    EXPECT_EQ(r.errors.size(), 1u);
 }
 
 TEST(PointryKMLRead, ParserErrorsAndEmptyRoot)
@@ -1069,8 +1070,8 @@ TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
             ScopedSaveFailure failure(c.failAfter, c.failCommit);
             list.SaveKML(target, "");
         }
-        EXPECT_EQ(log.Errors(),
-                  std::vector<wxString>{SaveFailureMessage("Error Writing to File:", target, c.error)});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                    SaveFailureMessage("Error Writing to File:", target, c.error)});
         EXPECT_EQ(ReadFileBytes(target), old);
     }
 

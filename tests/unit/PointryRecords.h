@@ -82,6 +82,7 @@ struct Loaded
     bool ok = false;
     Strings records;
     Strings errors;
+    wxString path; // of the file read
 };
 
 // Writes the text to a temporary file named name and reads it with the reader.
@@ -95,6 +96,7 @@ inline Loaded LoadFileText(Pointry& list, const std::string& text, const char* n
     Loaded result;
     const wxString oldName = list.fileName;
     result.ok = (list.*reader)(path, append);
+    result.path = path;
     result.records = Records(list, colour);
     result.errors = Utf8(log.Errors());
     // A reader names the list after its file; a failed Load leaves the name

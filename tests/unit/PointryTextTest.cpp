@@ -288,12 +288,12 @@ TEST(PointryTextReader, DataLines)
 TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
 {
     // Overflowing numerals are out of range too.
-    const char* lines[] = {"-91,10",      "10,360.5",  "90.000001,0", "  1e3,0,\"far\" ,",
-                           "1e308,0",     "91,0",      "1e400,1e400", "-1e400",
-                           "-1e400,10",   "10,-1e999", "5,1e400 Peak"};
-    const char* shown[] = {"-91,10",      "10,360.5",  "90.000001,0", "1e3,0,\"far\"",
-                           "1e308,0",     "91,0",      "1e400,1e400", "-1e400",
-                           "-1e400,10",   "10,-1e999", "5,1e400 Peak"};
+    const char* lines[] = {"-91,10",    "10,360.5",  "90.000001,0", "  1e3,0,\"far\" ,",
+                           "1e308,0",   "91,0",      "1e400,1e400", "-1e400",
+                           "-1e400,10", "10,-1e999", "5,1e400 Peak"};
+    const char* shown[] = {"-91,10",    "10,360.5",  "90.000001,0", "1e3,0,\"far\"",
+                           "1e308,0",   "91,0",      "1e400,1e400", "-1e400",
+                           "-1e400,10", "10,-1e999", "5,1e400 Peak"};
     static_assert(std::size(lines) == std::size(shown));
     for (size_t i = 0; i < std::size(lines); ++i) {
         SCOPED_TRACE(lines[i]);
@@ -481,20 +481,30 @@ TEST(PointryLoad, MissingAndEmptyFiles)
         ScopedLogRecorder log;
         const wxString missing = dir.Path("missing.pointry");
         EXPECT_FALSE(list.Load(missing, false));
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{
-                                    SaveFailureMessage("Error - File not found:", missing, ENOENT)});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                    "Error - File not found:", missing, ENOENT)});
         EXPECT_EQ(list.size(), 1u) << "nothing changes";
         EXPECT_EQ(list.fileName, "old.pointry");
     }
+    // An empty file is refused, saying so; an append leaves the list whole.
     const wxString empty = dir.Path("empty.pointry");
     ASSERT_TRUE(WriteFileBytes(empty, ""));
-    EXPECT_TRUE(list.Load(empty, true));
-    EXPECT_EQ(Kinds(list), "MB") << "old records and one break";
-    EXPECT_EQ(list.fileName, empty);
-
-    EXPECT_FALSE(list.Load(empty, false));
-    EXPECT_TRUE(list.empty());
-    EXPECT_EQ(list.fileName, "") << "an empty list has no name";
+    const std::vector<wxString> emptyMessage = {"Error Reading from File:\n" + empty +
+                                                "\nThe file is empty."};
+    {
+        ScopedLogRecorder log;
+        EXPECT_FALSE(list.Load(empty, true));
+        EXPECT_EQ(Kinds(list), "M") << "old records only";
+        EXPECT_EQ(list.fileName, "old.pointry") << "a failed append keeps the list's name";
+        EXPECT_EQ(log.Errors(), emptyMessage);
+    }
+    {
+        ScopedLogRecorder log;
+        EXPECT_FALSE(list.Load(empty, false));
+        EXPECT_TRUE(list.empty());
+        EXPECT_EQ(list.fileName, "") << "an empty list has no name";
+        EXPECT_EQ(log.Errors(), emptyMessage);
+    }
 }
 
 TEST(PointryLoad, FailedAppendRollsBackToTheListAsItWas)
@@ -545,12 +555,13 @@ std::string Utf16(const std::string& ascii, bool bigEndian)
 TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
 {
     const std::string range = "Invalid file format.\n\nLatitude or Longitude value out of range.\n";
-    const std::string rangeEnd = "\nTerminating file load.\n";
+    const std::string rangeEnd = "\nTerminating file load.";
     const std::string point = "{\"type\":\"Point\",\"coordinates\":[151.2,-33.9]}";
-    const std::string notUtf8 = "JSON:  parse error at line 1, column 45: syntax error while "
+    const std::string invalidJSON = "Invalid JSON file.\n";
+    const std::string notUtf8 = invalidJSON +
+                                "Parse error at line 1, column 45: syntax error while "
                                 "parsing value - invalid string: ill-formed UTF-8 byte; last "
                                 "read: '\"caf<0xE9>\"'";
-    const std::string invalidJSON = "Invalid JSON file.";
     const std::string osmHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<osm version=\"0.6\">";
     struct Case
     {
@@ -582,29 +593,32 @@ TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
          "{\"type\":\"Feature\",\"properties\":{\"name\":\"caf\xE9\"},\"geometry\":" + point + "}",
          false,
          {},
-         {notUtf8, invalidJSON}},
+         {notUtf8}},
         {"a.json",
          Utf16(point, false),
          false,
          {},
-         {"JSON: the file is UTF-16 text (little-endian), but a JSON file must be UTF-8.",
-          invalidJSON}},
+         {invalidJSON + "The file is UTF-16 text (little-endian), but a JSON file must be UTF-8."}},
         {"a.geojson",
          Utf16(point, true),
          false,
          {},
-         {"JSON: the file is UTF-16 text (big-endian), but a JSON file must be UTF-8.",
-          invalidJSON}},
+         {invalidJSON + "The file is UTF-16 text (big-endian), but a JSON file must be UTF-8."}},
         {"a.geojson", "\xEF\xBB\xBF" + point, true, {"M:-33.9,151.2,-", "B"}, {}},
         // GeoJSON: a number that overflows is a JSON error.
-        {"a.geojson", "{\"type\":\"Point\",\"coordinates\":[1e400,-33.9]}", false, {}, {"JSON:  number overflow parsing '1e400'", invalidJSON}},
-        // OpenStreetMap: a name that is not UTF-8 is dropped, the point stays.
+        {"a.geojson",
+         "{\"type\":\"Point\",\"coordinates\":[1e400,-33.9]}",
+         false,
+         {},
+         {invalidJSON + "Number overflow parsing '1e400'"}},
+        // OpenStreetMap: a byte that is no UTF-8 in a name is U+FFFD, the rest stays.
         {"a.osm",
          osmHead + "<node id=\"1\" lat=\"1\" lon=\"2\"><tag k=\"name\" v=\"caf\xE9\"/></node>" +
              "<node id=\"2\" lat=\"3\" lon=\"4\"><tag k=\"name\" v=\"Ok\"/></node>" +
              "<way id=\"9\"><nd ref=\"2\"/><nd ref=\"1\"/><tag k=\"name\" v=\"\xFF\"/></way></osm>",
          true,
-         {"M:1,2,-", "B", "M:3,4,-:Ok", "B", "V:3,4,-", "V:1,2,-", "B"},
+         {"M:1,2,-:caf\xEF\xBF\xBD", "B", "M:3,4,-:Ok", "B", "V:3,4,-:\xEF\xBF\xBD",
+          "V:1,2,-:caf\xEF\xBF\xBD", "B"},
          {}},
     };
     for (const Case& c : cases) {
@@ -616,7 +630,10 @@ TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
         Strings expected = {"M:50,60,-:old"};
         expected.insert(expected.end(), c.added.begin(), c.added.end());
         EXPECT_EQ(r.records, expected);
-        EXPECT_EQ(r.errors, c.errors);
+        Strings errors; // each without the path, which must be on its second line
+        for (const std::string& e : r.errors)
+            errors.push_back(WithoutPathLine(wxString::FromUTF8(e), r.path).utf8_string());
+        EXPECT_EQ(errors, c.errors);
     }
 }
 
@@ -663,8 +680,9 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
         bool failCommit;
         int error; // the failed call's errno
     };
-    const Case cases[] = {
-        {"first write", 0, false, ENOSPC}, {"part way", 40, false, ENOSPC}, {"commit", -1, true, EIO}};
+    const Case cases[] = {{"first write", 0, false, ENOSPC},
+                          {"part way", 40, false, ENOSPC},
+                          {"commit", -1, true, EIO}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFileBytes(path, old));
@@ -673,8 +691,8 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
             ScopedSaveFailure failure(c.afterBytes, c.failCommit);
             list.SaveData(path, "header");
         }
-        EXPECT_EQ(log.Errors(),
-                  std::vector<wxString>{SaveFailureMessage("Error Writing to File:", path, c.error)});
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                    SaveFailureMessage("Error Writing to File:", path, c.error)});
         EXPECT_EQ(ReadFileBytes(path), old);
         EXPECT_EQ(list.fileName, "before");
     }
@@ -683,8 +701,8 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
     const wxString nowhere = dir.Path("no/such/folder/x.pointry");
     ScopedLogRecorder log;
     list.SaveData(nowhere, "");
-    EXPECT_EQ(log.Errors(), std::vector<wxString>{
-                                SaveFailureMessage("Error - Failed to open file:", nowhere, ENOENT)});
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                "Error - Failed to open file:", nowhere, ENOENT)});
     EXPECT_FALSE(wxFileExists(nowhere));
     EXPECT_EQ(list.fileName, "before");
 }

@@ -132,7 +132,8 @@ TEST(PointryGPXRead, ElevationNameAndNumberTexts)
         EXPECT_EQ(r.records, expected);
         if (!p.record) {
             ASSERT_FALSE(r.errors.empty());
-            EXPECT_EQ(r.errors[0], "Invalid GPX Point element. at char #: " +
+            EXPECT_EQ(r.errors[0], "Error in GPX file:\n" + r.path.utf8_string() +
+                                       "\nInvalid GPX Point element. at char #: " +
                                        std::to_string(OffsetOf(text, "<wpt")));
         }
     }

@@ -6,15 +6,17 @@
 #include <string>
 
 namespace {
+// One message a failed read: %p is the file's path.
 const char* const RangeError =
-    "Invalid file format.\n\nLatitude or Longitude value out of range.\n%l\nTerminating file "
-    "load.\n";
-const char* const AMGError = "Invalid file format.\n\nAMG coordinates invalid.\nTerminating file "
-                             "load.\n";
-const char* const GPXError = "Invalid GPX Point element. at char #: %o";
-const char* const KMLError = "Invalid KML coordinates format from char # %o.";
-const char* const OSMError = "Invalid OSM node elements. at char #: %o";
-const char* const GeoJSONError = "Invalid GeoJSON file: invalid Point coordinates format.";
+    "Invalid file format.\n%p\n\nLatitude or Longitude value out of range.\n%l\nTerminating "
+    "file load.";
+const char* const AMGError = "Invalid file format.\n%p\n\nAMG coordinates invalid.\nTerminating "
+                             "file load.";
+const char* const GPXError = "Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o";
+const char* const KMLError =
+    "Error in KML file:\n%p\nInvalid KML coordinates format from char # %o.";
+const char* const OSMError = "Error in OSM file:\n%p\nInvalid OSM node elements. at char #: %o";
+const char* const GeoJSONError = "Invalid GeoJSON file: invalid Point coordinates format.\n%p";
 
 std::string Gpx(const std::string& body) { return "<gpx version=\"1.1\">" + body + "</gpx>"; }
 std::string Wpt(const char* lat, const char* lon)
@@ -84,13 +86,15 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
             EXPECT_EQ(r.records, append ? Strings{"M:50,60,-:old"} : Strings{});
             EXPECT_EQ(list.fileName, append ? wxString("/work/old.pointry") : wxString());
             std::string error = c.error;
-            const size_t at = error.find('%');
-            if (at != std::string::npos)
-                error.replace(at, 2,
-                              error[at + 1] == 'o' ? std::to_string(OffsetOf(c.text, c.needle))
-                                                   : std::string(c.needle));
-            ASSERT_FALSE(r.errors.empty());
-            EXPECT_EQ(r.errors.front(), error) << "the bad point's own error, first";
+            for (size_t at = error.find('%'); at != std::string::npos; at = error.find('%', at)) {
+                const char what = error[at + 1];
+                const std::string by = what == 'p'   ? r.path.utf8_string()
+                                       : what == 'o' ? std::to_string(OffsetOf(c.text, c.needle))
+                                                     : std::string(c.needle);
+                error.replace(at, 2, by);
+                at += by.size();
+            }
+            EXPECT_EQ(r.errors, Strings{error}) << "one message: the bad point's own error";
         }
     }
 }

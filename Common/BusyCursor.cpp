@@ -3,12 +3,14 @@
 #include "PlatformServices.h"
 
 #include <wx/eventfilter.h>
-#include <wx/evtloop.h>
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 #include <wx/time.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/window.h>
+
+#include <vector>
 
 #ifdef __WXGTK3__
 #include "NativeToolkit.h"
@@ -45,18 +47,6 @@ wxCursor AppBusyCursor()
     return LoadBusyCursor(wxEmptyString);
 }
 
-AppBusyCursorScope::AppBusyCursorScope() : cursor(AppBusyCursor()) { wxBeginBusyCursor(&cursor); }
-
-AppBusyCursorScope::~AppBusyCursorScope() { End(); }
-
-void AppBusyCursorScope::End()
-{
-    if (!active)
-        return;
-    active = false;
-    wxEndBusyCursor();
-}
-
 namespace {
 // Waits until the display has done all that was asked of it and has sent its
 // answers (the exposures of a window just closed).
@@ -69,6 +59,64 @@ void SyncWithDisplay()
     static const auto sync = NativeFunction<Sync>("gdk_display_sync");
     if (display && sync && display())
         sync(display());
+#endif
+}
+
+#ifdef __WXGTK3__
+// The top-level window of the toolkit that owns this GDK window.
+wxWindow* TopLevelOf(void* gdkWindow)
+{
+    using GetWindow = void* (*)(void*);
+    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    if (!getWindow || !gdkWindow)
+        return nullptr;
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->GetHandle() && getWindow(window->GetHandle()) == gdkWindow)
+            return window;
+    return nullptr;
+}
+#endif
+
+// Takes every event the display has sent so far out of GDK's queue: the
+// exposures among them mark what is to be repainted, a close becomes a
+// queued Close of its window (the window may hold it while a command runs;
+// GTK drops a close while a modal dialog is open), the user's presses are
+// dropped when dropInput is set, and the rest go back into the queue in
+// their order, for the event loop.
+void TakeQueuedEvents(bool dropInput)
+{
+#ifdef __WXGTK3__
+    using DefaultDisplay = void* (*)();
+    using GetEvent = void* (*)(void*);
+    using PutEvent = void (*)(void*, const void*);
+    using EventType = int (*)(const void*);
+    using EventWindow = void* (*)(const void*);
+    using FreeEvent = void (*)(void*);
+    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
+    static const auto next = NativeFunction<GetEvent>("gdk_display_get_event");
+    static const auto put = NativeFunction<PutEvent>("gdk_display_put_event");
+    static const auto type = NativeFunction<EventType>("gdk_event_get_event_type");
+    static const auto window = NativeFunction<EventWindow>("gdk_event_get_window");
+    static const auto free = NativeFunction<FreeEvent>("gdk_event_free");
+    if (!display || !next || !put || !type || !window || !free || !display())
+        return;
+    std::vector<void*> kept;
+    while (void* event = next(display())) {
+        const int kind = type(event);
+        wxWindow* closed = kind == gdk::kDelete ? TopLevelOf(window(event)) : nullptr;
+        if (closed)
+            closed->CallAfter([closed] { closed->Close(); });
+        if (closed || (dropInput && gdk::StartsUserAction(kind)))
+            free(event);
+        else
+            kept.push_back(event);
+    }
+    for (void* event : kept) {
+        put(display(), event);
+        free(event);
+    }
+#else
+    (void)dropInput;
 #endif
 }
 
@@ -89,23 +137,57 @@ public:
 
 // How long the window manager may take to take a closed window off the screen.
 constexpr long kUncoverMs = 300;
+// Input queued during a shorter busy time was typed ahead on purpose (the
+// next click of a fast trace across a redraw) and is kept.
+constexpr long kDropInputAfterMs = 300;
+
+std::function<void()>& BusyScreenSeam()
+{
+    static std::function<void()> seam;
+    return seam;
+}
 } // namespace
+
+AppBusyCursorScope::AppBusyCursorScope()
+    : cursor(AppBusyCursor()), started(wxGetLocalTimeMillis().GetValue())
+{
+    wxBeginBusyCursor(&cursor);
+}
+
+AppBusyCursorScope::~AppBusyCursorScope() { End(); }
+
+void AppBusyCursorScope::End()
+{
+    if (!active)
+        return;
+    active = false;
+    wxEndBusyCursor();
+    SyncWithDisplay();
+    TakeQueuedEvents(wxGetLocalTimeMillis().GetValue() - started >= kDropInputAfterMs);
+}
 
 void ShowBusyScreen(wxWindow* window)
 {
-    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
     PaintWatch watch;
     const wxLongLong until = wxGetLocalTimeMillis() + kUncoverMs;
-    while (loop) {
+    if (BusyScreenSeam())
+        BusyScreenSeam()();
+    for (;;) {
         SyncWithDisplay();
-        loop->YieldFor(wxEVT_CATEGORY_UI);
+        TakeQueuedEvents(false);
         if (window)
             window->Update();
         if (watch.painted || wxGetLocalTimeMillis() >= until)
             break;
         wxMilliSleep(10);
     }
-    SyncWithDisplay();
+}
+
+std::function<void()> SetBusyScreenSeam(std::function<void()> seam)
+{
+    std::function<void()> previous = std::move(BusyScreenSeam());
+    BusyScreenSeam() = std::move(seam);
+    return previous;
 }
 
 wxString ProgramFolder()

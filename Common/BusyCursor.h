@@ -17,7 +17,10 @@ BusyCursorProvider SetBusyCursorProvider(BusyCursorProvider provider);
 wxCursor AppBusyCursor();
 
 // wxBeginBusyCursor with the application's busy cursor while it lives, or
-// until End() is called.
+// until End() is called. At its end the key presses, clicks and wheel turns
+// that the display queued while it lasted (when that was long enough for the
+// user to wait on it) are dropped, so that they do not answer the question
+// asked next; a close asked for meanwhile becomes a queued Close of its window.
 class AppBusyCursorScope
 {
 public:
@@ -30,14 +33,19 @@ public:
 
 private:
     wxCursor cursor;
+    long long started;
     bool active = true;
 };
 
 // Brings the screen up to date before a long operation that runs on the
 // window thread: the window repaints what a just closed chooser or box
-// covered, and the busy cursor already begun shows. Only window-system
-// events of painting and sizing run; the user's input waits.
+// covered, and the busy cursor already begun shows. Only the painting of the
+// window runs here, no event loop: input, sizing, focus changes, timers and
+// idle work wait in their queues until the command has returned, and a close
+// asked for meanwhile becomes a queued Close of its window.
 void ShowBusyScreen(wxWindow* window);
+// Tests: called as ShowBusyScreen starts. Returns the previous one.
+std::function<void()> SetBusyScreenSeam(std::function<void()> seam);
 
 // The folder that holds the running executable, or the folder set with
 // SetProgramFolder (tests); an empty folder restores the executable's.

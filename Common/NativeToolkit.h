@@ -8,3 +8,30 @@ template <class F> F NativeFunction(const char* name)
 {
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
+
+// GDK's event types (GdkEventType) that the program tells apart.
+namespace gdk {
+constexpr int kDelete = 0;      // the window manager's close
+constexpr int kButtonPress = 4; // 5 and 6: the double and triple press
+constexpr int kButtonRelease = 7;
+constexpr int kKeyPress = 8;
+constexpr int kKeyRelease = 9;
+constexpr int kScroll = 31;
+constexpr int kTouchBegin = 37;
+constexpr int kTouchEnd = 39;
+
+// A key press or release, a click, or a touch: the user's own doing.
+constexpr bool IsUserInput(int type)
+{
+    return (type >= kButtonPress && type <= kKeyRelease) ||
+           (type >= kTouchBegin && type <= kTouchEnd);
+}
+
+// What starts an action of the user: a key press, a click, a wheel turn, a
+// touch. The ends that follow (releases) start nothing.
+constexpr bool StartsUserAction(int type)
+{
+    return (type >= kButtonPress && type < kButtonRelease) || type == kKeyPress ||
+           type == kScroll || type == kTouchBegin;
+}
+} // namespace gdk

@@ -11,17 +11,11 @@
 
 namespace {
 #ifdef __WXGTK3__
-// GDK's key values, modifier masks and event types.
+// GDK's key values and modifier masks.
 constexpr unsigned kKeyF1 = 0xffbe;
 constexpr unsigned kKeyPadF1 = 0xff91;
 constexpr unsigned kShiftMask = 1u << 0;
 constexpr unsigned kControlMask = 1u << 2;
-constexpr int kButtonPress = 4;
-constexpr int kButtonRelease = 7;
-constexpr int kKeyPress = 8;
-constexpr int kKeyRelease = 9;
-constexpr int kTouchBegin = 37;
-constexpr int kTouchEnd = 39;
 
 void* FocusWidget(const wxWindow* topLevel)
 {
@@ -55,8 +49,7 @@ bool ByTheUser()
         return false;
     const int kind = type(event);
     free(event);
-    return (kind >= kButtonPress && kind <= kKeyRelease) ||
-           (kind >= kTouchBegin && kind <= kTouchEnd);
+    return gdk::IsUserInput(kind);
 }
 #endif
 } // namespace
@@ -101,11 +94,7 @@ bool HasNoFocusWidget(const wxWindow* topLevel)
 FocusWatch::FocusWatch(wxWindow* topLevel, wxWindow* watched, std::function<void()> stray)
     : topLevel(topLevel), watched(watched), stray(std::move(stray))
 {
-    topLevel->Bind(wxEVT_ACTIVATE, [this](wxActivateEvent& event) {
-        event.Skip();
-        if (event.GetActive() && HasNoFocusWidget(this->topLevel))
-            Queue(false);
-    });
+    topLevel->Bind(wxEVT_ACTIVATE, &FocusWatch::OnActivate, this);
 #ifdef __WXGTK3__
     using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
     static const auto connect = NativeFunction<Connect>("g_signal_connect_data");
@@ -119,12 +108,20 @@ FocusWatch::FocusWatch(wxWindow* topLevel, wxWindow* watched, std::function<void
 
 FocusWatch::~FocusWatch()
 {
+    topLevel->Unbind(wxEVT_ACTIVATE, &FocusWatch::OnActivate, this);
 #ifdef __WXGTK3__
     using Disconnect = void (*)(void*, unsigned long);
     static const auto disconnect = NativeFunction<Disconnect>("g_signal_handler_disconnect");
     if (handler && disconnect && topLevel->GetHandle())
         disconnect(topLevel->GetHandle(), handler);
 #endif
+}
+
+void FocusWatch::OnActivate(wxActivateEvent& event)
+{
+    event.Skip();
+    if (event.GetActive() && HasNoFocusWidget(topLevel))
+        Queue(false);
 }
 
 bool FocusWatch::FocusInWatched() const

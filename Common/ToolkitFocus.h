@@ -4,6 +4,7 @@
 // and take keys that the toolkit's own code never sees.
 #include <functional>
 
+class wxActivateEvent;
 class wxWindow;
 
 // Removes GTK's own Ctrl+F1 and Shift+F1 bindings of every widget (keyboard
@@ -33,6 +34,7 @@ public:
     bool FocusInWatched() const;
 
 private:
+    void OnActivate(wxActivateEvent& event);
     static void OnSetFocus(void* window, void* widget, void* self);
     void Queue(bool intoWatched);
 

@@ -10,6 +10,8 @@
 #include "ToolkitFocus.h"
 #include "pwxFileCommon.h"
 
+#include <algorithm>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filehistory.h>
@@ -143,7 +145,9 @@ void MainFrame::OnShow(wxShowEvent& event)
 
 void MainFrame::OnCharHook(wxKeyEvent& event)
 {
-    if (IsEnabled()) {
+    // An open menu takes Esc, F1 and the arrows itself (GTK hands the keys
+    // of a menu bar's menu with no item highlighted to the frame first).
+    if (IsEnabled() && openMenus == 0) {
         if (event.GetKeyCode() == WXK_ESCAPE) {
             wxCommandEvent exit(wxEVT_MENU, wxID_EXIT);
             wxPostEvent(this, exit);
@@ -172,10 +176,52 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
     event.Skip();
 }
 
+void MainFrame::OnMenuOpen(wxMenuEvent& event)
+{
+    ++openMenus;
+    event.Skip();
+}
+
+void MainFrame::OnMenuClose(wxMenuEvent& event)
+{
+    openMenus = std::max(0, openMenus - 1);
+    event.Skip();
+}
+
 void MainFrame::OnFileExit(wxCommandEvent& WXUNUSED(event)) { Close(false); }
+
+bool MainFrame::ProcessEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_CLOSE_WINDOW)
+        return wxFrame::ProcessEvent(event);
+    struct Running
+    {
+        int& count;
+        explicit Running(int& count) : count(count) { ++count; }
+        ~Running() { --count; }
+    };
+    bool processed = false;
+    {
+        Running running(handlersRunning);
+        processed = wxFrame::ProcessEvent(event);
+    }
+    if (closeHeld && handlersRunning == 0 && IsEnabled() && !IsBeingDeleted()) {
+        closeHeld = false;
+        Close();
+    }
+    return processed;
+}
 
 void MainFrame::OnClose(wxCloseEvent& event)
 {
+    // A close asked for while a handler of the frame runs (Exit's own, or one
+    // reaching a modal dialog's loop or a busy load) waits until the handler
+    // has returned, and then asks its usual questions.
+    if (event.CanVeto() && (handlersRunning > 0 || !IsEnabled())) {
+        event.Veto();
+        closeHeld = true;
+        return;
+    }
     if (event.CanVeto()) {
         if (!OKtoOverwritePoints() || !OKtoOverwriteSettings()) {
             event.Veto();

@@ -296,6 +296,11 @@ public:
     void OnCharHook(wxKeyEvent& event);
     void OnFileExit(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnMenuOpen(wxMenuEvent& event);
+    void OnMenuClose(wxMenuEvent& event);
+    // Counts the handlers of the frame running; a held close is carried out
+    // once the last has returned.
+    bool ProcessEvent(wxEvent& event) override;
 
     // ---- Layout (MainFrameLayout.cpp)
     void BuildContent();
@@ -468,6 +473,14 @@ private:
     int worldRowFrame = 0; // the row's box frame and padding
     // Writes the window state and both file histories (at close).
     void SaveWindowState();
+    // Menus of the menu bar (and their submenus) on the screen: their keys
+    // are their own.
+    int openMenus = 0;
+    // Handlers of the frame on the stack (the close's own not counted), and
+    // a close asked for while one ran or a modal dialog was open: it would
+    // destroy the frame under them.
+    int handlersRunning = 0;
+    bool closeHeld = false;
 
     // Zoom steps shared by the zoom commands, the refresh and the loaders.
     void ApplyMapZoom();

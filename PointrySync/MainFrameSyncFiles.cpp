@@ -141,6 +141,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         TransferDataToWindow();
         DrawPanels();
         wxLogStatus("Loaded Image");
+        busy.End(); // what was typed during the load does not answer the question
         if (programMode == SyncMode)
             ConfirmMapType();
     } else {

@@ -6,16 +6,20 @@
 #include "MainFrameSyncSupport.h"
 #include "ShownModalSupport.h"
 
+#include "BusyCursor.h"
+#include "MapTypeDlg.h"
 #include "SaveSyncDlg.h"
 #include "pwxFileCommon.h"
 
 #include <wx/button.h>
 #include <wx/imagpng.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobut.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -564,4 +568,122 @@ TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGone
     EXPECT_TRUE(busy);
     EXPECT_NE(loadCursor, normalCursor) << "the busy cursor shows while the picture loads";
     EXPECT_LT(chooserStillShown, 0.5) << "the closed chooser is still drawn over the window";
+}
+
+TEST_F(ShownFeedbackUnderWindowManager, InputQueuedDuringALoadDoesNotAnswerTheQuestionAfterIt)
+{
+    const wxString file = folder.Path("picture.jpg");
+    ASSERT_TRUE(WriteFileBytes(file, "read by the watched reader only"));
+    ScopedWatchedJpeg jpeg;
+    frame->DoModeChange(SyncMode);
+    PumpEvents();
+    const int before = frame->syncSettings.mapType;
+    ASSERT_NE(before, int(SyncMapType::Globemap));
+    struct Case
+    {
+        const char* name;
+        std::vector<unsigned long> typed;
+    };
+    const Case cases[] = {
+        {"Return", {shown::kReturnKey}},
+        {"Down, Return", {shown::kDownKey, shown::kReturnKey}},
+        {"Esc", {shown::kEscapeKey}},
+        {"a click, Down, Return", {shown::kClick, shown::kDownKey, shown::kReturnKey}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        jpeg.watch->onLoad = [&] {
+            for (unsigned long input : c.typed)
+                shown::QueueInput(input);
+            wxMilliSleep(300);
+        };
+        int shownType = -1;
+        ShownModals modals;
+        modals.Then([&](wxDialog*, const wxRect& rect) {
+            shown::PointAt(rect);
+            shown::Type(file);
+            shown::Settle();
+            shown::Key(WXK_RETURN);
+        });
+        // The question is still open, with its first choice, and takes the
+        // keys pressed once it is on the screen.
+        modals.Then([&](wxDialog* dialog, const wxRect& rect) {
+            auto* question = dynamic_cast<MapTypeDlg*>(dialog);
+            ASSERT_TRUE(question);
+            shownType = question->globemapButton->GetValue() ? int(SyncMapType::Globemap) : before;
+            shown::PointAt(rect);
+            shown::Key(WXK_RETURN);
+        });
+        frame->imageFile.clear();
+        Command(ID_MENU_LOAD_IMAGE);
+        ASSERT_EQ(modals.titles.size(), 2u); // the chooser, the question
+        EXPECT_EQ(modals.titles.back(), "Confirm Map Type");
+        EXPECT_EQ(shownType, before);
+        EXPECT_TRUE(frame->imageLoaded);
+        EXPECT_EQ(frame->syncSettings.mapType, before);
+        jpeg.watch->onLoad = nullptr;
+        shown::Settle(300);
+    }
+}
+
+TEST_F(ShownFeedbackUnderWindowManager, ACloseDuringABusyLoadWaitsForTheCommandToEnd)
+{
+    const wxString file = folder.Path("picture.jpg");
+    ASSERT_TRUE(WriteFileBytes(file, "read by the watched reader only"));
+    ScopedWatchedJpeg jpeg;
+    struct Case
+    {
+        const char* name;
+        bool unsaved; // trace points: their question comes after the command
+        bool closes;
+    };
+    const Case cases[] = {{"unsaved points, the question cancelled", true, false},
+                          {"nothing unsaved", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->DoModeChange(SyncMode);
+        PumpEvents();
+        frame->traceList.push_back(MapPoint(10, 20, NoAltitude, MapPointType::Vertex, "", *wxRED));
+        frame->traceModified = c.unsaved;
+        // The window manager's close (Alt+F4) arrives while the screen is
+        // brought up to date before the load.
+        const std::function<void()> previous = SetBusyScreenSeam([] {
+            shown::QueueInput(shown::kF4Key, shown::kAltKey);
+            wxMilliSleep(500);
+        });
+        bool duringCommand = false;
+        ShownModals modals;
+        modals.Then([&](wxDialog*, const wxRect& rect) {
+            shown::PointAt(rect);
+            shown::Type(file);
+            shown::Settle();
+            shown::Key(WXK_RETURN);
+        });
+        modals.Then([&](wxDialog*, const wxRect& rect) {
+            duringCommand = frame && !wxTheApp->IsScheduledForDestruction(frame);
+            shown::PointAt(rect);
+            shown::Key(WXK_RETURN);
+        });
+        if (c.unsaved)
+            modals.Then([](wxDialog*, const wxRect& rect) {
+                shown::PointAt(rect);
+                shown::Key(WXK_ESCAPE);
+            });
+        frame->imageFile.clear();
+        Command(ID_MENU_LOAD_IMAGE);
+        SetBusyScreenSeam(previous);
+        EXPECT_TRUE(duringCommand) << "the window was closed under the command";
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(frame->imageLoaded);
+        EXPECT_EQ(modals.titles.size(), c.unsaved ? 3u : 2u);
+        EXPECT_EQ(wxTheApp->IsScheduledForDestruction(frame), c.closes);
+        if (!c.closes) {
+            EXPECT_EQ(Status(), "Cancelled Exit");
+        }
+        PumpEvents();
+        EXPECT_EQ(!frame, c.closes);
+        if (!frame)
+            break;
+        frame->traceModified = false;
+    }
 }

@@ -1,11 +1,12 @@
 // The main window's keys as a user presses them under a window manager:
 // where the keyboard focus is at start, after a dialog from a menu, after
 // the focused field was hidden and on the mode choice, and what F1, Ctrl+F1,
-// Up and Esc do there.
+// Up and Esc do there; and that an open menu keeps Esc, F1 and the arrows.
 #include "MainApp.h"
 #include "ShownModalSupport.h"
 
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 
@@ -177,6 +178,175 @@ TEST_F(MainFrameKeysUnderWindowManager, KeysDoWhatTheyMeanWhereverTheFocusIs)
                 EXPECT_TRUE(FocusOnLatitude());
                 EXPECT_EQ(frame->programMode, int(MapOnlyMode));
             }
+        }
+    }
+}
+
+namespace {
+
+// The menu bar's menus as GTK shows them: which one is open, and which of
+// its items is highlighted (-1: none).
+struct MenuLook
+{
+    int open = -1;
+    int highlighted = -1;
+};
+
+MenuLook LookAtMenus(wxMenuBar* bar)
+{
+    using IsMapped = int (*)(void*);
+    using Selected = void* (*)(void*);
+    static const auto mapped = NativeFunction<IsMapped>("gtk_widget_get_mapped");
+    static const auto selected = NativeFunction<Selected>("gtk_menu_shell_get_selected_item");
+    MenuLook look;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        wxMenu* menu = bar->GetMenu(m);
+        if (!mapped(menu->m_menu))
+            continue;
+        look.open = int(m);
+        void* item = selected(menu->m_menu);
+        int index = 0;
+        for (wxMenuItem* entry : menu->GetMenuItems()) {
+            if (item && entry->GetMenuItem() == item)
+                look.highlighted = index;
+            ++index;
+        }
+    }
+    return look;
+}
+
+// A GTK widget's rectangle on the screen.
+wxRect WidgetOnScreen(void* widget)
+{
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using GetWindow = void* (*)(void*);
+    using GetAllocation = void (*)(void*, Allocation*);
+    using Origin = int (*)(void*, int*, int*);
+    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
+    static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
+    void* window = widget ? getWindow(widget) : nullptr;
+    if (!window)
+        return wxRect();
+    Allocation box{};
+    allocation(widget, &box);
+    int x = 0, y = 0;
+    origin(window, &x, &y);
+    return wxRect(x + box.x, y + box.y, box.width, box.height);
+}
+
+// The enabled items of a menu that the arrows can highlight, in order.
+std::vector<int> Selectable(wxMenu* menu)
+{
+    std::vector<int> items;
+    int index = 0;
+    for (wxMenuItem* entry : menu->GetMenuItems()) {
+        if (!entry->IsSeparator() && entry->IsEnabled())
+            items.push_back(index);
+        ++index;
+    }
+    return items;
+}
+
+} // namespace
+
+TEST_F(MainFrameKeysUnderWindowManager, AnOpenMenuTakesItsOwnKeys)
+{
+    wxMenuBar* bar = frame->GetMenuBar();
+    const int file = bar->FindMenu(_("&File"));
+    const int sync = bar->FindMenu(_("&Sync-Image"));
+    ASSERT_GE(file, 0);
+    ASSERT_GE(sync, 0);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    const std::vector<int> fileItems = Selectable(bar->GetMenu(file));
+    ASSERT_GE(fileItems.size(), 2u);
+    ASSERT_TRUE(Selectable(bar->GetMenu(sync)).empty()) << "Sync-Image items greyed at start";
+
+    const auto clickTitle = [bar, file] {
+        const wxRect title = WidgetOnScreen(bar->GetMenu(file)->m_owner);
+        ASSERT_FALSE(title.IsEmpty());
+        wxUIActionSimulator sim;
+        sim.MouseMove(title.GetLeft() + title.width / 2, title.GetTop() + title.height / 2);
+        shown::Settle(200);
+        sim.MouseClick();
+        shown::Settle(500);
+    };
+    struct Menu
+    {
+        const char* name;
+        std::function<void()> open;
+        int menu;
+        int highlighted; // once open
+        int afterDown;   // the item Down highlights
+    };
+    const Menu menus[] = {
+        {"opened by a click", clickTitle, file, -1, fileItems[0]},
+        {"Alt+letter, no item enabled",
+         [] {
+             shown::Key('S', wxMOD_ALT);
+             shown::Settle(500);
+         },
+         sync, -1, -1},
+        {"an item highlighted",
+         [&] {
+             clickTitle();
+             const wxRect item = WidgetOnScreen(
+                 bar->GetMenu(file)->FindItemByPosition(fileItems[0])->GetMenuItem());
+             ASSERT_FALSE(item.IsEmpty());
+             wxUIActionSimulator sim;
+             sim.MouseMove(item.GetLeft() + item.width / 2, item.GetTop() + item.height / 2);
+             shown::Settle(500);
+         },
+         file, fileItems[0], fileItems[1]},
+    };
+    struct Key
+    {
+        const char* name;
+        int code;
+        bool closes;
+    };
+    const Key keys[] = {
+        {"Esc", WXK_ESCAPE, true}, {"F1", WXK_F1, false}, {"Down", WXK_DOWN, false}};
+    for (const Menu& menu : menus) {
+        for (const Key& key : keys) {
+            SCOPED_TRACE(testing::Message() << menu.name << ", " << key.name);
+            ASSERT_TRUE(FocusOnLatitude()) << "the arrows' rule of the fields applies";
+            menu.open();
+            MenuLook look = LookAtMenus(bar);
+            ASSERT_EQ(look.open, menu.menu);
+            ASSERT_EQ(look.highlighted, menu.highlighted);
+            exits = 0;
+            help.shown.clear();
+            shown::Key(key.code);
+            shown::Settle(500);
+            look = LookAtMenus(bar);
+            EXPECT_EQ(exits, 0) << "the program ends";
+            EXPECT_TRUE(help.shown.empty()) << "a help window opens behind the menu";
+            EXPECT_EQ(look.open, key.closes ? -1 : menu.menu);
+            if (!key.closes) {
+                EXPECT_EQ(look.highlighted,
+                          key.code == WXK_DOWN ? menu.afterDown : menu.highlighted);
+            }
+            // Closed again (a click beside it where its Esc does not reach
+            // it), the window takes its own keys as before.
+            for (int tries = 0; LookAtMenus(bar).open >= 0 && tries < 3; ++tries) {
+                shown::Key(WXK_ESCAPE);
+                shown::Settle(300);
+            }
+            if (LookAtMenus(bar).open >= 0) {
+                shown::Click(frame->statusBar);
+                shown::Settle(300);
+                ClickInto(frame->latField);
+            }
+            ASSERT_EQ(LookAtMenus(bar).open, -1);
+            exits = 0;
+            shown::Key(WXK_F1);
+            shown::Settle(300);
+            EXPECT_EQ(help.shown, std::vector<int>{0});
+            help.shown.clear();
         }
     }
 }

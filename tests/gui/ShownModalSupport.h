@@ -18,8 +18,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
-#include <string>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace shown {
@@ -95,6 +95,41 @@ inline void Settle(long ms = 700)
         wxYield();
     }
 }
+
+// A key pressed and released (with a modifier key held), or a click of the
+// first button, that the display queues for the program without the program
+// running its loop (as while it is busy).
+inline void QueueInput(unsigned long keysym, unsigned long modifier = 0)
+{
+    using DefaultDisplay = void* (*)();
+    using XDisplay = void* (*)(void*);
+    using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
+    using FakeKey = int (*)(void*, unsigned, int, unsigned long);
+    using FakeButton = int (*)(void*, unsigned, int, unsigned long);
+    using Sync = int (*)(void*, int);
+    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
+    static const auto xdisplay = NativeFunction<XDisplay>("gdk_x11_display_get_xdisplay");
+    static const auto keycode = NativeFunction<KeysymToKeycode>("XKeysymToKeycode");
+    static const auto key = NativeFunction<FakeKey>("XTestFakeKeyEvent");
+    static const auto button = NativeFunction<FakeButton>("XTestFakeButtonEvent");
+    static const auto sync = NativeFunction<Sync>("XSync");
+    void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
+    ASSERT_TRUE(x && keycode && key && button && sync);
+    if (modifier)
+        key(x, keycode(x, modifier), 1, 0);
+    for (int down : {1, 0}) {
+        if (keysym)
+            key(x, keycode(x, keysym), down, 0);
+        else
+            button(x, 1, down, 0);
+    }
+    if (modifier)
+        key(x, keycode(x, modifier), 0, 0);
+    sync(x, 0);
+}
+// X key symbols; kClick is QueueInput's click.
+constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEscapeKey = 0xff1b,
+                        kF4Key = 0xffc1, kAltKey = 0xffe9;
 
 inline void Type(const wxString& text)
 {

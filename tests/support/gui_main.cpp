@@ -10,7 +10,9 @@
 #include <wx/image.h>
 #include <wx/log.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace {
 class TestApp : public wxApp
@@ -28,6 +30,13 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     if (listing)
         return RUN_ALL_TESTS(); // listing needs no display
+    // The toolkit keeps the user's data and cache folders from its first look
+    // at HOME (a test's own, gone by the time GTK writes its recently used
+    // files at idle and at exit): they lie in a folder of this run instead,
+    // removed once the toolkit has ended.
+    auto toolkitHome = std::make_unique<TempDir>();
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
+        setenv(name, toolkitHome->path().utf8_str(), 1);
     wxApp::SetInstance(new TestApp);
     if (!wxEntryStart(argc, argv)) {
         fprintf(stderr, "cannot start the toolkit (is DISPLAY set?)\n");
@@ -45,5 +54,6 @@ int main(int argc, char** argv)
     }
     wxTheApp->OnExit();
     wxEntryCleanup();
+    toolkitHome.reset();
     return result;
 }

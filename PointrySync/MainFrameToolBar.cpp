@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include "DialogCommon.h"
+#include "NativeToolkit.h"
 #include "Resources.h"
 
 #include <wx/button.h>
@@ -39,6 +40,21 @@ void AddPictureTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools)
     for (const ToolSpec& tool : tools)
         AddPictureTool(bar, tool);
 }
+
+// GTK opens a choice's list over the choice with the current item aligned to
+// it, and scrolls the items above away when that reaches the top of the
+// screen; a list of one column opens below (or above) the choice, whole.
+void OpenListBelow(wxChoice* choice)
+{
+#ifdef __WXGTK3__
+    using SetWrapWidth = void (*)(void*, int);
+    static const auto setWrapWidth = NativeFunction<SetWrapWidth>("gtk_combo_box_set_wrap_width");
+    if (setWrapWidth && choice->GetHandle())
+        setWrapWidth(choice->GetHandle(), 1);
+#else
+    (void)choice;
+#endif
+}
 } // namespace
 
 void MainFrame::BuildToolBar()
@@ -53,6 +69,7 @@ void MainFrame::BuildToolBar()
         modes.Add(name);
     modeChoice = new wxChoice(toolBar, ID_MODE_CHOICE, wxDefaultPosition, wxDefaultSize, modes);
     modeChoice->SetSelection(programMode);
+    OpenListBelow(modeChoice);
     toolBar->AddControl(modeChoice, "Program Mode");
     toolBar->AddSeparator();
 

@@ -6,6 +6,7 @@
 #include "NativeToolkit.h"
 #include "Preferences.h"
 #include "ProgramRunSupport.h"
+#include "ShownModalSupport.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -673,4 +674,123 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ProgramStartedWithASetting
     EXPECT_TRUE(run.enough) << "no maximised window; standard error:\n" << run.errors;
     for (const std::string& line : ToolkitLines(run.errors))
         ADD_FAILURE() << line;
+}
+
+namespace {
+// The items of the pop-up menu GTK has open now, with their rectangles on
+// the screen, and the rectangle of the pop-up window that shows them.
+struct OpenList
+{
+    wxRect window;
+    std::vector<wxRect> items; // empty for an item not mapped
+};
+
+OpenList OpenPopupList()
+{
+    struct GList
+    {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using Toplevels = GList* (*)();
+    using Children = GList* (*)(void*);
+    using Free = void (*)(GList*);
+    using Flag = int (*)(void*);
+    using WindowType = int (*)(void*);
+    using GetChild = void* (*)(void*);
+    using GetWindow = void* (*)(void*);
+    using Origin = int (*)(void*, int*, int*);
+    using Size = int (*)(void*);
+    using Translate = int (*)(void*, void*, int, int, int*, int*);
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto toplevels = NativeFunction<Toplevels>("gtk_window_list_toplevels");
+    static const auto children = NativeFunction<Children>("gtk_container_get_children");
+    static const auto freeList = NativeFunction<Free>("g_list_free");
+    static const auto mapped = NativeFunction<Flag>("gtk_widget_get_mapped");
+    static const auto windowType = NativeFunction<WindowType>("gtk_window_get_window_type");
+    static const auto child = NativeFunction<GetChild>("gtk_bin_get_child");
+    static const auto gdkWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
+    static const auto width = NativeFunction<Size>("gdk_window_get_width");
+    static const auto height = NativeFunction<Size>("gdk_window_get_height");
+    static const auto translate = NativeFunction<Translate>("gtk_widget_translate_coordinates");
+    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
+    OpenList open;
+    if (!toplevels || !children || !freeList || !mapped || !windowType || !child || !gdkWindow ||
+        !origin || !width || !height || !translate || !allocation)
+        return open;
+    constexpr int kPopup = 1; // GTK_WINDOW_POPUP
+    GList* windows = toplevels();
+    for (GList* w = windows; w; w = w->next) {
+        if (!mapped(w->data) || windowType(w->data) != kPopup)
+            continue;
+        void* menu = child(w->data);
+        if (!menu)
+            continue;
+        void* shown = gdkWindow(w->data);
+        int x = 0, y = 0;
+        origin(shown, &x, &y);
+        open.window = wxRect(x, y, width(shown), height(shown));
+        GList* items = children(menu);
+        for (GList* item = items; item; item = item->next) {
+            int ix = 0, iy = 0;
+            Allocation a{};
+            allocation(item->data, &a);
+            if (mapped(item->data) && translate(item->data, w->data, 0, 0, &ix, &iy))
+                open.items.push_back(wxRect(x + ix, y + iy, a.width, a.height));
+            else
+                open.items.push_back(wxRect());
+        }
+        freeList(items);
+    }
+    freeList(windows);
+    return open;
+}
+} // namespace
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ModeListOpensWithEveryModeOnTheScreen)
+{
+    const wxDisplay display(0u);
+    const wxRect screen = display.GetGeometry();
+    const std::string here = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    for (const bool maximised : {true, false}) {
+        for (const int mode : {int(MapOnlyMode), int(TraceMode), int(SyncMode)}) {
+            SCOPED_TRACE(testing::Message() << here << (maximised ? " maximised" : " un-maximised")
+                                            << ", " << ProgramModeNames[mode]);
+            StorePreferences(maximised ? "[INIT]\nMAX=1\n" : "[INIT]\nMAX=0\n");
+            MainFrame* w = ShowAsAtStart();
+            if (mode != MapOnlyMode) {
+                w->DoModeChange(mode);
+                Settle(w);
+            }
+            // Opened by a real click, as a user opens it.
+            shown::Click(w->modeChoice);
+            shown::Settle(700);
+            const OpenList open = OpenPopupList();
+            SCOPED_TRACE("list at " + Text(open.window));
+            if (here == "1024x600" && maximised && mode == MapOnlyMode)
+                shown::SaveScreen("mode-list-open-1024x600");
+            EXPECT_TRUE(screen.Contains(open.window));
+            ASSERT_EQ(open.items.size(), 3u);
+            for (size_t i = 0; i < open.items.size(); ++i) {
+                SCOPED_TRACE(ProgramModeNames[i]);
+                const wxRect& item = open.items[i];
+                EXPECT_FALSE(item.IsEmpty());
+                EXPECT_TRUE(open.window.Contains(item)) << Text(item);
+                // Beside the choice, which keeps showing the current mode.
+                const wxRect choice = w->modeChoice->GetScreenRect();
+                EXPECT_FALSE(item.Contains(choice.GetPosition() + choice.GetSize() / 2))
+                    << Text(item);
+            }
+            shown::Key(WXK_ESCAPE);
+            shown::Settle(300);
+            EXPECT_EQ(w->programMode, mode);
+            Discard();
+        }
+    }
 }

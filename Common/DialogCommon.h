@@ -13,6 +13,7 @@
 
 class wxButton;
 class wxKeyEvent;
+class wxRadioBox;
 class wxSizer;
 class wxStaticBox;
 class wxStdDialogButtonSizer;
@@ -97,6 +98,14 @@ void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int 
 // A button at least minimum pixels wide and never narrower than its label
 // with the toolkit's padding. Call again after a change of label.
 void FitButtonToLabel(wxButton* button, int minimum);
+
+// ---------------------------------------------------------------------------
+// Radio groups
+
+// Up, Down, Left and Right in a radio box choose the next button, as they do
+// in a group of radio buttons (wxGTK's radio box only moves the focus, so
+// Enter then confirmed the choice left behind).
+void ArrowKeysChoose(wxRadioBox* box);
 
 // ---------------------------------------------------------------------------
 // The first focus

@@ -6,6 +6,12 @@
 #include "LabelDlg.h"
 #include "ShownModalSupport.h"
 
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+
+#include <functional>
+#include <initializer_list>
+
 #include <iterator>
 #include <memory>
 #include <vector>
@@ -61,5 +67,113 @@ TEST(DialogFocusUnderWindowManager, EveryDialogOpensWithAFocusedControlThatTakes
         EXPECT_TRUE(focused && dialog->IsDescendant(focused) && focused->IsEnabled())
             << (focused ? focused->GetName() : wxString("no focus"));
         EXPECT_EQ(requests, std::vector<int>{0});
+    }
+}
+
+namespace {
+// The index of the chosen button of a column of radio buttons, -1 for none.
+int Chosen(std::initializer_list<wxRadioButton*> buttons)
+{
+    int index = 0;
+    for (wxRadioButton* button : buttons) {
+        if (button->GetValue())
+            return index;
+        ++index;
+    }
+    return -1;
+}
+} // namespace
+
+TEST(DialogFocusUnderWindowManager, ArrowKeysChooseInEveryRadioGroup)
+{
+    if (!std::getenv("POINTRY_WINDOW_MANAGER"))
+        GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
+    const auto methods = [](wxWindow* parent) -> wxDialog* {
+        const wxString choices[] = {"Circle on Trace Image", "Circle on Globe (distance circle)",
+                                    "Circle from satellite viewpoint"};
+        return new RadioChoiceDlg(parent, 3, choices, "Add Three point Circle:",
+                                  "Where does the curve look like a perfect Circle?");
+    };
+    const auto methodChosen = [](wxDialog* d) {
+        return static_cast<RadioChoiceDlg*>(d)->radioBox->GetSelection();
+    };
+    const auto mapType = [](wxWindow* parent) -> wxDialog* {
+        return new MapTypeDlg(parent, wxID_ANY, "Confirm Map Type");
+    };
+    const auto mapTypeChosen = [](wxDialog* d) {
+        auto* m = static_cast<MapTypeDlg*>(d);
+        return Chosen(
+            {m->flatmapButton, m->globemapButton, m->mercatorButton, m->mercatorLikeButton});
+    };
+    const auto amg = [](wxWindow* parent) -> wxDialog* {
+        return new AMGEntryDlg(parent, wxID_ANY, "Enter AMG Coordinates");
+    };
+    const auto datumChosen = [](wxDialog* d) {
+        auto* a = static_cast<AMGEntryDlg*>(d);
+        return Chosen({a->agd66Button, a->agd84Button, a->gda94Button});
+    };
+    const auto gda94 = [](wxDialog* d) -> wxWindow* {
+        return static_cast<AMGEntryDlg*>(d)->gda94Button;
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<wxDialog*(wxWindow*)> make;
+        std::function<wxWindow*(wxDialog*)> clicked; // null: the focus it opens with
+        std::vector<int> keys;
+        std::function<int(wxDialog*)> chosen;
+        int expected;
+        bool enterConfirms; // Enter then ends it with OK and the choice
+    };
+    const Case cases[] = {
+        {"method row, Down", methods, nullptr, {WXK_DOWN}, methodChosen, 1, true},
+        {"method row, Down Down", methods, nullptr, {WXK_DOWN, WXK_DOWN}, methodChosen, 2, true},
+        {"method row, Down Up", methods, nullptr, {WXK_DOWN, WXK_UP}, methodChosen, 0, true},
+        {"map type, Down", mapType, nullptr, {WXK_DOWN}, mapTypeChosen, 1, true},
+        {"map type, Down Down Down",
+         mapType,
+         nullptr,
+         {WXK_DOWN, WXK_DOWN, WXK_DOWN},
+         mapTypeChosen,
+         3,
+         true},
+        {"datum row, Left", amg, gda94, {WXK_LEFT}, datumChosen, 1, false},
+        {"datum row, Left Left", amg, gda94, {WXK_LEFT, WXK_LEFT}, datumChosen, 0, false},
+    };
+    HostPtr host(new PanelHost);
+    host->Show();
+    WaitUntil([&] { return host->IsActive(); }, 5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<wxDialog> dialog(c.make(host.get()));
+        int chosen = -2;
+        int code = 0;
+        {
+            ShownModals modals;
+            modals.Then([&](wxDialog* d, const wxRect& onScreen) {
+                shown::PointAt(onScreen);
+                if (c.clicked) {
+                    shown::Click(c.clicked(d));
+                    shown::Settle(300);
+                }
+                for (int key : c.keys) {
+                    shown::Key(key);
+                    shown::Settle(200);
+                }
+                chosen = c.chosen(d);
+                shown::Key(c.enterConfirms ? WXK_RETURN : WXK_ESCAPE);
+            });
+            code = dialog->ShowModal();
+        }
+        EXPECT_EQ(chosen, c.expected);
+        EXPECT_EQ(code, c.enterConfirms ? wxID_OK : wxID_CANCEL);
+        if (c.enterConfirms && code == wxID_OK) {
+            if (auto* m = dynamic_cast<RadioChoiceDlg*>(dialog.get())) {
+                EXPECT_EQ(m->selection, c.expected);
+            }
+            if (auto* m = dynamic_cast<MapTypeDlg*>(dialog.get())) {
+                EXPECT_EQ(m->mapType, 2 + c.expected);
+            }
+        }
     }
 }

@@ -304,6 +304,13 @@ void FocusFirstControlWhenShown(wxDialog* dialog)
     });
 }
 
+void FocusOkAfterPick(wxDialog* dialog, wxButton* ok)
+{
+    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    if (ok && ok->IsEnabled())
+        ok->SetFocus();
+}
+
 // ---------------------------------------------------------------------------
 // Context help (F1)
 

@@ -115,6 +115,11 @@ void ArrowKeysChoose(wxRadioBox* box);
 // work before any click.
 void FocusFirstControlWhenShown(wxDialog* dialog);
 
+// After a picker has filled the dialog's fields: the enable rules applied at
+// once and the focus on OK, so that Enter confirms the pick (the focus stayed
+// on the picker's button, where Enter opened the picker again).
+void FocusOkAfterPick(wxDialog* dialog, wxButton* ok);
+
 // ---------------------------------------------------------------------------
 // Context help (F1)
 

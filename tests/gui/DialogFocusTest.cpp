@@ -1,11 +1,15 @@
 // The focus every dialog opens with, seen with the dialog shown for real and
 // keys pressed for real: Esc and F1 work before any click.
+#include "BusyCursor.h"
 #include "CircleDialog.h"
 #include "CitySelectDlg.h"
+#include "DialogCommon.h"
 #include "DialogMakers.h"
 #include "LabelDlg.h"
 #include "ShownModalSupport.h"
 
+#include <wx/button.h>
+#include <wx/listctrl.h>
 #include <wx/radiobox.h>
 #include <wx/radiobut.h>
 
@@ -176,4 +180,79 @@ TEST(DialogFocusUnderWindowManager, ArrowKeysChooseInEveryRadioGroup)
             }
         }
     }
+}
+
+TEST(DialogFocusUnderWindowManager, EnterAfterAPickConfirmsThePick)
+{
+    if (!std::getenv("POINTRY_WINDOW_MANAGER"))
+        GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
+    SetProgramFolder(TestDataPath("locations")); // its majorcities.txt
+    struct Case
+    {
+        const char* name;
+        std::function<wxDialog*(wxWindow*)> make;
+        std::function<wxButton*(wxDialog*)> picker;
+        std::function<wxButton*(wxDialog*)> ok;
+        std::function<wxString(wxDialog*)> label; // as confirmed
+    };
+    const auto label = [](bool syncPoint) {
+        return [=](wxWindow* parent) -> wxDialog* {
+            auto* dialog = new LabelDlg(parent, wxID_ANY, "New Map Point");
+            dialog->syncPointMode = syncPoint;
+            return dialog;
+        };
+    };
+    const auto asLabel = [](wxDialog* d) { return static_cast<LabelDlg*>(d); };
+    const auto asCircle = [](wxDialog* d) { return static_cast<CircleDialog*>(d); };
+    const Case cases[] = {
+        {"Select Map Sync Point", label(true),
+         [=](wxDialog* d) { return asLabel(d)->majorCityButton; },
+         [=](wxDialog* d) { return asLabel(d)->okButton; },
+         [=](wxDialog* d) { return asLabel(d)->label; }},
+        {"New Map Point", label(false), [=](wxDialog* d) { return asLabel(d)->majorCityButton; },
+         [=](wxDialog* d) { return asLabel(d)->okButton; },
+         [=](wxDialog* d) { return asLabel(d)->label; }},
+        {"Add Distance Circle",
+         [](wxWindow* parent) -> wxDialog* {
+             return new CircleDialog(parent, wxID_ANY, "Add Distance Circle");
+         },
+         [=](wxDialog* d) { return asCircle(d)->majorCityButton; },
+         [=](wxDialog* d) { return asCircle(d)->okButton; },
+         [=](wxDialog* d) { return asCircle(d)->settings.label; }},
+    };
+    HostPtr host(new PanelHost);
+    host->Show();
+    WaitUntil([&] { return host->IsActive(); }, 5000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<wxDialog> dialog(c.make(host.get()));
+        wxWindow* focused = nullptr;
+        int code = 0;
+        {
+            ShownModals modals;
+            modals.Then([&](wxDialog* d, const wxRect&) {
+                // A real click on the picker's button, the picker's own modal
+                // loop running in it; then Enter.
+                wxTheApp->CallAfter([&, d] {
+                    shown::Click(c.picker(d));
+                    shown::Settle(500);
+                    focused = wxWindow::FindFocus();
+                    shown::Key(WXK_RETURN);
+                });
+            });
+            modals.Then([](wxDialog* d, const wxRect&) {
+                wxListCtrl* list = static_cast<CitySelectDlg*>(d)->list;
+                const long row = list->FindItem(-1, "Zagreb");
+                ASSERT_GE(row, 0);
+                list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+                QueueButtonCommand(d, wxID_OK);
+            });
+            code = dialog->ShowModal();
+        }
+        EXPECT_EQ(focused, static_cast<wxWindow*>(c.ok(dialog.get())))
+            << (focused ? focused->GetLabel() : wxString("no focus"));
+        EXPECT_EQ(code, wxID_OK);
+        EXPECT_EQ(c.label(dialog.get()), "Zagreb");
+    }
+    SetProgramFolder(wxEmptyString);
 }

@@ -313,6 +313,10 @@ public:
     // ---- Toolbar (MainFrameToolBar.cpp)
     void BuildToolBar();
     void OnUpdateToolBar(wxUpdateUIEvent& event);
+    // Tab and Shift+Tab between the toolbar's mode choice, "Contour:" field
+    // and finalize button, in that order (GTK lets the focus into a toolbar
+    // once and out again at the next Tab); true when the key moved it.
+    bool TabInToolBar(const wxKeyEvent& event);
 
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();

@@ -5,6 +5,7 @@
 #include "DialogCommon.h"
 #include "NativeToolkit.h"
 #include "Resources.h"
+#include "ToolkitFocus.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -14,6 +15,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 struct ToolSpec
@@ -159,4 +161,30 @@ void MainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
         return;
     }
     toolBar->EnableTool(id, enable);
+}
+
+bool MainFrame::TabInToolBar(const wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_TAB || !focusWatch ||
+        (event.GetModifiers() != wxMOD_NONE && event.GetModifiers() != wxMOD_SHIFT))
+        return false;
+    wxWindow* const order[] = {modeChoice, contourField, finalizeButton};
+    const int count = int(std::size(order));
+    int at = -1;
+    if (focusWatch->FocusInWatched())
+        at = 0; // a native part of the choice holds the focus
+    else
+        at = int(std::find(std::begin(order), std::end(order), wxWindow::FindFocus()) -
+                 std::begin(order));
+    if (at < 0 || at >= count)
+        return false;
+    const int step = event.ShiftDown() ? -1 : 1;
+    for (int next = at + step; next >= 0 && next < count; next += step) {
+        wxWindow* control = order[next];
+        if (control && control->IsShown() && control->IsEnabled()) {
+            control->SetFocus();
+            return true;
+        }
+    }
+    return false;
 }

@@ -75,6 +75,15 @@ TEST(DialogFocusUnderWindowManager, EveryDialogOpensWithAFocusedControlThatTakes
 }
 
 namespace {
+// The dialogs' parent, shown and active.
+HostPtr ActiveHost()
+{
+    HostPtr host(new PanelHost);
+    host->Show();
+    WaitUntil([&] { return host->IsActive(); }, 5000);
+    return host;
+}
+
 // The index of the chosen button of a column of radio buttons, -1 for none.
 int Chosen(std::initializer_list<wxRadioButton*> buttons)
 {
@@ -144,9 +153,7 @@ TEST(DialogFocusUnderWindowManager, ArrowKeysChooseInEveryRadioGroup)
         {"datum row, Left", amg, gda94, {WXK_LEFT}, datumChosen, 1, false},
         {"datum row, Left Left", amg, gda94, {WXK_LEFT, WXK_LEFT}, datumChosen, 0, false},
     };
-    HostPtr host(new PanelHost);
-    host->Show();
-    WaitUntil([&] { return host->IsActive(); }, 5000);
+    HostPtr host = ActiveHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<wxDialog> dialog(c.make(host.get()));
@@ -220,9 +227,7 @@ TEST(DialogFocusUnderWindowManager, EnterAfterAPickConfirmsThePick)
          [=](wxDialog* d) { return asCircle(d)->okButton; },
          [=](wxDialog* d) { return asCircle(d)->settings.label; }},
     };
-    HostPtr host(new PanelHost);
-    host->Show();
-    WaitUntil([&] { return host->IsActive(); }, 5000);
+    HostPtr host = ActiveHost();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::unique_ptr<wxDialog> dialog(c.make(host.get()));

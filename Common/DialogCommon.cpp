@@ -217,6 +217,15 @@ void FitButtonToLabel(wxButton* button, int minimum)
     button->SetMinSize(wxSize(std::max(minimum, button->GetBestSize().x), -1));
 }
 
+void PadExactFitButton(wxButton* button, int minimum)
+{
+    constexpr int kRoomBesideLabel = 6; // on each side
+    button->SetMinSize(wxDefaultSize);
+    button->InvalidateBestSize();
+    const int padded = button->GetBestSize().x + 2 * kRoomBesideLabel;
+    button->SetMinSize(wxSize(std::max(minimum, padded), -1));
+}
+
 // ---------------------------------------------------------------------------
 // Radio groups
 

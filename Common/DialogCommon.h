@@ -98,6 +98,10 @@ void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int 
 // A button at least minimum pixels wide and never narrower than its label
 // with the toolkit's padding. Call again after a change of label.
 void FitButtonToLabel(wxButton* button, int minimum);
+// An exact-fit button (wxBU_EXACTFIT) as narrow as its label allows with a
+// little room beside the label: GTK leaves it none, and the label then
+// touches the border as if cut. Call again after a change of label.
+void PadExactFitButton(wxButton* button, int minimum = 0);
 
 // ---------------------------------------------------------------------------
 // Radio groups

@@ -137,7 +137,7 @@ void MainFrame::SizeCoordinateFields()
     int buttonWidth = 0;
     for (const char* text : {"Add Sync Point", "Add Trace Point"}) {
         addSyncPointButton->SetLabel(text);
-        FitButtonToLabel(addSyncPointButton, buttonWidth);
+        PadExactFitButton(addSyncPointButton, buttonWidth);
         buttonWidth = addSyncPointButton->GetMinSize().x;
     }
     addSyncPointButton->SetLabel(label);
@@ -159,8 +159,8 @@ void MainFrame::ArrangeWorldRow(bool oneLine)
     worldRow->SetOrientation(orientation);
     // On a line of their own the sync controls stand a little lower.
     wxSizerItem* syncLine = worldRow->GetItem(size_t(1));
-    syncLine->SetFlag(oneLine ? 0 : wxTOP);
-    syncLine->SetBorder(oneLine ? 0 : 4);
+    syncLine->SetFlag(oneLine ? wxALIGN_CENTER_VERTICAL | wxRIGHT : wxTOP | wxRIGHT);
+    syncLine->SetBorder(oneLine ? 5 : 4);
 }
 
 void MainFrame::ArrangeWorldRowForWidth()
@@ -302,8 +302,9 @@ void MainFrame::BuildContent()
         syncControls->Add(syncCountField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | keepSpace, 10);
         syncControls->Add(loadListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
         syncControls->Add(saveListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
-        box->Add(coordinates, 0, wxALIGN_CENTER_VERTICAL);
-        box->Add(syncControls, 0, wxALIGN_CENTER_VERTICAL);
+        // Room between the last control of a line and the box's frame.
+        box->Add(coordinates, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        box->Add(syncControls, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         worldRow = box;
     };
     mapSidePanel = BuildSide(

@@ -124,10 +124,15 @@ void MainFrame::BuildToolBar()
     toolBar->AddSeparator();
     toolBar->AddSeparator();
 
-    finalizeButton = new wxButton(toolBar, ID_BUTTON_FINALIZE, _("Finalize Sync Settings"),
-                                  wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    finalizeButton->SetFont(BoldFontOf(finalizeButton));
-    finalizeButton->SetSize(finalizeButton->GetBestSize());
+    // Bold from its creation: GTK applies a font set later only at its next
+    // style update, and measures the button with the old one until then
+    // (the window's minimum then left no room for it).
+    finalizeButton = new wxButton;
+    finalizeButton->SetFont(BoldFontOf(toolBar));
+    finalizeButton->Create(toolBar, ID_BUTTON_FINALIZE, _("Finalize Sync Settings"),
+                           wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    PadExactFitButton(finalizeButton);
+    finalizeButton->SetSize(finalizeButton->GetMinSize());
     toolBar->AddControl(finalizeButton, wxEmptyString);
     toolBar->AddSeparator();
 

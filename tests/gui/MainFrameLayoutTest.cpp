@@ -72,6 +72,10 @@ void CollectCutControls(wxWindow* parent, std::vector<std::string>& cut)
             (r.width < best.x || r.height < best.y))
             cut.push_back(name + " smaller than its best " + std::to_string(best.x) + "x" +
                           std::to_string(best.y));
+        // A label touching its button's border looks cut.
+        if (dynamic_cast<wxButton*>(child) && !child->GetLabel().empty() &&
+            r.width < child->GetTextExtent(child->GetLabel()).x + 6)
+            cut.push_back(name + " with no room beside its label");
         if ((least.x > 0 && r.width < least.x) || (least.y > 0 && r.height < least.y))
             cut.push_back(name + " smaller than its minimum " + std::to_string(least.x) + "x" +
                           std::to_string(least.y));
@@ -792,5 +796,107 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ModeListOpensWithEveryMode
             EXPECT_EQ(w->programMode, mode);
             Discard();
         }
+    }
+}
+
+namespace {
+// Every item of the toolbar that shows a tool or a shown control, with its
+// rectangle on the screen; an empty rectangle for one GTK left out (moved
+// into the overflow menu, where a control has no entry).
+std::vector<wxRect> ToolRectsOnScreen(MainFrame* w)
+{
+    struct GList
+    {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using Children = GList* (*)(void*);
+    using Free = void (*)(GList*);
+    using Flag = int (*)(void*);
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using GetChild = void* (*)(void*);
+    using GetParent = void* (*)(void*);
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto children = NativeFunction<Children>("gtk_container_get_children");
+    static const auto freeList = NativeFunction<Free>("g_list_free");
+    static const auto mapped = NativeFunction<Flag>("gtk_widget_get_mapped");
+    static const auto visible = NativeFunction<Flag>("gtk_widget_get_visible");
+    static const auto separatorType = NativeFunction<TypeOf>("gtk_separator_tool_item_get_type");
+    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
+    static const auto child = NativeFunction<GetChild>("gtk_bin_get_child");
+    static const auto parent = NativeFunction<GetParent>("gtk_widget_get_parent");
+    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
+    std::vector<wxRect> rects;
+    if (!children || !freeList || !mapped || !visible || !separatorType || !isA || !child ||
+        !parent || !allocation)
+        return rects;
+    // The controls' items sit in the GTK toolbar itself.
+    void* bar = parent(parent(w->modeChoice->GetHandle()));
+    Allocation barArea{};
+    allocation(bar, &barArea);
+    const wxPoint origin = w->toolBar->GetScreenPosition() - wxPoint(barArea.x, barArea.y);
+    GList* items = children(bar);
+    for (GList* item = items; item; item = item->next) {
+        if (isA(item->data, separatorType()))
+            continue;
+        void* shows = child(item->data);
+        if (!shows || !visible(shows))
+            continue; // a hidden control: not part of this mode's toolbar
+        Allocation a{};
+        allocation(item->data, &a);
+        rects.push_back(mapped(item->data)
+                            ? wxRect(origin.x + a.x, origin.y + a.y, a.width, a.height)
+                            : wxRect());
+    }
+    freeList(items);
+    return rects;
+}
+} // namespace
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryToolWholeAtTheMinimumWidthInEveryMode)
+{
+    const wxDisplay display(0u);
+    const wxRect screen = display.GetGeometry();
+    const std::string here = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    StorePreferences("[INIT]\nMAX=0\n");
+    MainFrame* w = ShowAsAtStart();
+    const wxSize least = w->GetMinSize();
+    SCOPED_TRACE(here + ", minimum " + std::to_string(least.x) + "x" + std::to_string(least.y));
+    const struct
+    {
+        int mode;
+        size_t tools; // shown tools and controls
+    } modes[] = {{SyncMode, 15}, {TraceMode, 16}, {MapOnlyMode, 14}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(ProgramModeNames[m.mode]);
+        w->DoModeChange(m.mode);
+        w->SetSize(least);
+        Settle(w);
+        const wxRect bar = w->toolBar->GetScreenRect();
+        SCOPED_TRACE("toolbar " + Text(bar));
+        const std::vector<wxRect> tools = ToolRectsOnScreen(w);
+        EXPECT_EQ(tools.size(), m.tools);
+        for (size_t i = 0; i < tools.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "tool " << i << " at " << Text(tools[i]));
+            EXPECT_FALSE(tools[i].IsEmpty()) << "left out of the toolbar";
+            EXPECT_TRUE(bar.Contains(tools[i]));
+            EXPECT_TRUE(screen.Contains(tools[i]));
+        }
+        // The coordinate rows and the toolbar's controls whole too (a short
+        // work area may leave the panels less than their height).
+        std::vector<std::string> cut;
+        for (wxWindow* row :
+             {w->latLabel->GetParent(), w->xLabel->GetParent(), static_cast<wxWindow*>(w->toolBar)})
+            CollectCutControls(row, cut);
+        for (const std::string& control : cut)
+            ADD_FAILURE() << control;
+        SaveWindowPng(w,
+                      ScreenshotPath(wxString("minimum-") + here + "-" + ProgramModeNames[m.mode]));
     }
 }

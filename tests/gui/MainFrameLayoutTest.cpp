@@ -681,6 +681,72 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ProgramStartedWithASetting
 }
 
 namespace {
+// GTK's widget tree, read through the functions the toolkit links.
+namespace native {
+struct GList
+{
+    void* data;
+    GList* next;
+    GList* prev;
+};
+struct Allocation
+{
+    int x, y, width, height;
+};
+std::vector<void*> Children(void* container)
+{
+    using List = GList* (*)(void*);
+    using Free = void (*)(GList*);
+    static const auto children = NativeFunction<List>("gtk_container_get_children");
+    static const auto freeList = NativeFunction<Free>("g_list_free");
+    std::vector<void*> out;
+    if (!children || !freeList || !container)
+        return out;
+    GList* list = children(container);
+    for (GList* item = list; item; item = item->next)
+        out.push_back(item->data);
+    freeList(list);
+    return out;
+}
+std::vector<void*> Toplevels()
+{
+    // gtk_window_list_toplevels gives a new list of its own.
+    using List = void* (*)();
+    static const auto list = NativeFunction<List>("gtk_window_list_toplevels");
+    using Free = void (*)(GList*);
+    static const auto freeList = NativeFunction<Free>("g_list_free");
+    std::vector<void*> out;
+    if (!list || !freeList)
+        return out;
+    GList* windows = static_cast<GList*>(list());
+    for (GList* w = windows; w; w = w->next)
+        out.push_back(w->data);
+    freeList(windows);
+    return out;
+}
+bool Flag(const char* function, void* widget)
+{
+    using Get = int (*)(void*);
+    const auto get = NativeFunction<Get>(function);
+    return get && widget && get(widget);
+}
+void* Child(void* bin)
+{
+    using Get = void* (*)(void*);
+    static const auto child = NativeFunction<Get>("gtk_bin_get_child");
+    return child && bin ? child(bin) : nullptr;
+}
+Allocation AllocationOf(void* widget)
+{
+    using Get = void (*)(void*, Allocation*);
+    static const auto get = NativeFunction<Get>("gtk_widget_get_allocation");
+    Allocation a{};
+    if (get && widget)
+        get(widget, &a);
+    return a;
+}
+} // namespace native
+
 // The items of the pop-up menu GTK has open now, with their rectangles on
 // the screen, and the rectangle of the pop-up window that shows them.
 struct OpenList
@@ -691,68 +757,41 @@ struct OpenList
 
 OpenList OpenPopupList()
 {
-    struct GList
-    {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    struct Allocation
-    {
-        int x, y, width, height;
-    };
-    using Toplevels = GList* (*)();
-    using Children = GList* (*)(void*);
-    using Free = void (*)(GList*);
-    using Flag = int (*)(void*);
     using WindowType = int (*)(void*);
-    using GetChild = void* (*)(void*);
     using GetWindow = void* (*)(void*);
     using Origin = int (*)(void*, int*, int*);
     using Size = int (*)(void*);
     using Translate = int (*)(void*, void*, int, int, int*, int*);
-    using GetAllocation = void (*)(void*, Allocation*);
-    static const auto toplevels = NativeFunction<Toplevels>("gtk_window_list_toplevels");
-    static const auto children = NativeFunction<Children>("gtk_container_get_children");
-    static const auto freeList = NativeFunction<Free>("g_list_free");
-    static const auto mapped = NativeFunction<Flag>("gtk_widget_get_mapped");
     static const auto windowType = NativeFunction<WindowType>("gtk_window_get_window_type");
-    static const auto child = NativeFunction<GetChild>("gtk_bin_get_child");
     static const auto gdkWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
     static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
     static const auto width = NativeFunction<Size>("gdk_window_get_width");
     static const auto height = NativeFunction<Size>("gdk_window_get_height");
     static const auto translate = NativeFunction<Translate>("gtk_widget_translate_coordinates");
-    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
     OpenList open;
-    if (!toplevels || !children || !freeList || !mapped || !windowType || !child || !gdkWindow ||
-        !origin || !width || !height || !translate || !allocation)
+    if (!windowType || !gdkWindow || !origin || !width || !height || !translate)
         return open;
     constexpr int kPopup = 1; // GTK_WINDOW_POPUP
-    GList* windows = toplevels();
-    for (GList* w = windows; w; w = w->next) {
-        if (!mapped(w->data) || windowType(w->data) != kPopup)
+    for (void* window : native::Toplevels()) {
+        if (!native::Flag("gtk_widget_get_mapped", window) || windowType(window) != kPopup)
             continue;
-        void* menu = child(w->data);
+        void* menu = native::Child(window);
         if (!menu)
             continue;
-        void* shown = gdkWindow(w->data);
+        void* shown = gdkWindow(window);
         int x = 0, y = 0;
         origin(shown, &x, &y);
         open.window = wxRect(x, y, width(shown), height(shown));
-        GList* items = children(menu);
-        for (GList* item = items; item; item = item->next) {
+        for (void* item : native::Children(menu)) {
             int ix = 0, iy = 0;
-            Allocation a{};
-            allocation(item->data, &a);
-            if (mapped(item->data) && translate(item->data, w->data, 0, 0, &ix, &iy))
+            const native::Allocation a = native::AllocationOf(item);
+            if (native::Flag("gtk_widget_get_mapped", item) &&
+                translate(item, window, 0, 0, &ix, &iy))
                 open.items.push_back(wxRect(x + ix, y + iy, a.width, a.height));
             else
                 open.items.push_back(wxRect());
         }
-        freeList(items);
     }
-    freeList(windows);
     return open;
 }
 } // namespace
@@ -805,56 +844,30 @@ namespace {
 // into the overflow menu, where a control has no entry).
 std::vector<wxRect> ToolRectsOnScreen(MainFrame* w)
 {
-    struct GList
-    {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    struct Allocation
-    {
-        int x, y, width, height;
-    };
-    using Children = GList* (*)(void*);
-    using Free = void (*)(GList*);
-    using Flag = int (*)(void*);
     using TypeOf = unsigned long (*)();
     using IsA = int (*)(void*, unsigned long);
-    using GetChild = void* (*)(void*);
     using GetParent = void* (*)(void*);
-    using GetAllocation = void (*)(void*, Allocation*);
-    static const auto children = NativeFunction<Children>("gtk_container_get_children");
-    static const auto freeList = NativeFunction<Free>("g_list_free");
-    static const auto mapped = NativeFunction<Flag>("gtk_widget_get_mapped");
-    static const auto visible = NativeFunction<Flag>("gtk_widget_get_visible");
     static const auto separatorType = NativeFunction<TypeOf>("gtk_separator_tool_item_get_type");
     static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
-    static const auto child = NativeFunction<GetChild>("gtk_bin_get_child");
     static const auto parent = NativeFunction<GetParent>("gtk_widget_get_parent");
-    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
     std::vector<wxRect> rects;
-    if (!children || !freeList || !mapped || !visible || !separatorType || !isA || !child ||
-        !parent || !allocation)
+    if (!separatorType || !isA || !parent)
         return rects;
     // The controls' items sit in the GTK toolbar itself.
     void* bar = parent(parent(w->modeChoice->GetHandle()));
-    Allocation barArea{};
-    allocation(bar, &barArea);
+    const native::Allocation barArea = native::AllocationOf(bar);
     const wxPoint origin = w->toolBar->GetScreenPosition() - wxPoint(barArea.x, barArea.y);
-    GList* items = children(bar);
-    for (GList* item = items; item; item = item->next) {
-        if (isA(item->data, separatorType()))
+    for (void* item : native::Children(bar)) {
+        if (isA(item, separatorType()))
             continue;
-        void* shows = child(item->data);
-        if (!shows || !visible(shows))
+        void* shows = native::Child(item);
+        if (!native::Flag("gtk_widget_get_visible", shows))
             continue; // a hidden control: not part of this mode's toolbar
-        Allocation a{};
-        allocation(item->data, &a);
-        rects.push_back(mapped(item->data)
+        const native::Allocation a = native::AllocationOf(item);
+        rects.push_back(native::Flag("gtk_widget_get_mapped", item)
                             ? wxRect(origin.x + a.x, origin.y + a.y, a.width, a.height)
                             : wxRect());
     }
-    freeList(items);
     return rects;
 }
 } // namespace

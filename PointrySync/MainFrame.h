@@ -448,6 +448,10 @@ private:
     // it: when built, when given its stored size, and once its size is known
     // at its first show.
     void PlaceOnWorkArea();
+    // A window taller than the work area made as tall as it, moved up only
+    // as far as needed and kept where it is sideways.
+    void FitIntoWorkAreaHeight();
+    wxSize tallSizeFitted = wxDefaultSize; // the last too-tall size fitted
     // The sash at a position as the splitter takes it (0 the middle, a
     // negative one from the right edge). While the window is on its way to
     // being maximised at its first show, the last one asked for is set again

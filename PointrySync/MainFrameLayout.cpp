@@ -238,9 +238,29 @@ void MainFrame::KeepMinimumSize()
     }
     // The toolkit may learn the window manager's title bar only after placing
     // the window, and grow it by that (un-maximised on a small screen: 6
-    // pixels taller than the screen): back inside the work area.
-    if (size.y > area.y)
-        PlaceOnWorkArea();
+    // pixels taller than the screen), and the user may drag it taller: back
+    // inside the work area, once for each such size (the window manager may
+    // give it again while a drag goes on).
+    if (size.y > area.y) {
+        if (size != tallSizeFitted) {
+            tallSizeFitted = size;
+            FitIntoWorkAreaHeight();
+        }
+    } else {
+        tallSizeFitted = wxDefaultSize;
+    }
+}
+
+void MainFrame::FitIntoWorkAreaHeight()
+{
+    if (IsMaximized())
+        return;
+    const wxRect area = WorkAreaOf(this);
+    wxRect rect = GetRect();
+    rect.height = std::min(rect.height, area.height);
+    // Where the user put it sideways; up only as far as needed.
+    rect.y = std::max(area.y, std::min(rect.y, area.GetBottom() + 1 - rect.height));
+    SetSize(rect);
 }
 
 void MainFrame::PlaceOnWorkArea()

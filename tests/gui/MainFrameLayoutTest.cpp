@@ -913,3 +913,42 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryToolWholeAtTheMinimum
                       ScreenshotPath(wxString("minimum-") + here + "-" + ProgramModeNames[m.mode]));
     }
 }
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, TallerThanTheWorkAreaStaysWhereItWasSideways)
+{
+    ASSERT_TRUE(HaveTool("xwininfo"));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    SCOPED_TRACE("work area " + Text(area));
+    StorePreferences("[INIT]\nMAX=0\n");
+    MainFrame* w = ShowAsAtStart();
+    for (const bool toLeft : {true, false}) {
+        SCOPED_TRACE(toLeft ? "moved to the left edge" : "moved to the right edge");
+        // The user drags the window by its title bar to the edge.
+        const wxRect before = SettledOuterRect(w);
+        const wxPoint grip(before.x + before.width / 2, before.y + 8);
+        const int dx = toLeft ? area.x - before.x : area.GetRight() - before.GetRight();
+        wxUIActionSimulator sim;
+        sim.MouseMove(grip);
+        shown::Settle(200);
+        sim.MouseDown();
+        for (int step = 1; step <= 10; ++step) {
+            sim.MouseMove(grip.x + dx * step / 10, grip.y);
+            shown::Settle(50);
+        }
+        sim.MouseUp();
+        shown::Settle(500);
+        const wxRect moved = SettledOuterRect(w);
+        SCOPED_TRACE("moved to " + Text(moved));
+        ASSERT_LE(std::abs(toLeft ? moved.x - area.x : moved.GetRight() - area.GetRight()), 2);
+        // Then it is made taller than the work area.
+        w->SetSize(w->GetSize().x, area.height + 60);
+        Settle(w);
+        const wxRect placed = SettledOuterRect(w);
+        SCOPED_TRACE("placed at " + Text(placed));
+        EXPECT_TRUE(area.Contains(placed));
+        EXPECT_EQ(placed.x, moved.x);
+        EXPECT_EQ(placed.GetBottom(), area.GetBottom());
+        // The toolkit knows the size the window has.
+        EXPECT_EQ(w->GetSize(), placed.GetSize());
+    }
+}

@@ -94,6 +94,35 @@ wxString FormatNumber(double value, int precision)
     return wxString::FromAscii(text, FormatNumberChars(value, precision, text));
 }
 
+void AppendExactNumber(std::string& out, double value)
+{
+    char text[FormatNumberBufferSize];
+    const auto result =
+        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    if (result.ec == std::errc())
+        out.append(text, static_cast<size_t>(result.ptr - text));
+}
+
+wxString FormatExact(double value)
+{
+    std::string text;
+    AppendExactNumber(text, value);
+    return wxString::FromAscii(text.c_str());
+}
+
+double WrapLongitude(double lon)
+{
+    if (!std::isfinite(lon) || (lon >= -180 && lon < 180))
+        return lon;
+    // fmod is exact, and so is a turn taken from a remainder beyond a half turn.
+    double folded = std::fmod(lon, 360.0);
+    if (folded >= 180)
+        folded -= 360;
+    else if (folded < -180)
+        folded += 360;
+    return folded;
+}
+
 wxString FormatFixed(double value, int decimals)
 {
     decimals = std::clamp(decimals, 0, 100);
@@ -227,14 +256,12 @@ double Median(std::vector<double>& values)
     return (values[n / 2] + values[n / 2 - 1]) * 0.5;
 }
 
-Vec4f LatLongToUnitVector(double lat, double lon)
+Vec3d LatLongToUnitVector(double lat, double lon)
 {
     const double phi = std::fmod(lat, 360.0) * DEG_TO_RAD;
     const double lambda = std::fmod(lon, 360.0) * DEG_TO_RAD;
     const double cosPhi = std::cos(phi);
-    return Vec4f(static_cast<float>(cosPhi * std::sin(lambda)),
-                 static_cast<float>(cosPhi * std::cos(lambda)), static_cast<float>(std::sin(phi)),
-                 0.0f);
+    return Vec3d(cosPhi * std::sin(lambda), cosPhi * std::cos(lambda), std::sin(phi));
 }
 
 namespace {

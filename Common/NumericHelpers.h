@@ -38,6 +38,13 @@ size_t FormatNumberChars(double value, int precision, char* out);
 // Appends FormatNumber's text to a byte string.
 void AppendFormattedNumber(std::string& out, double value, int precision);
 
+// Text that reads back as exactly the same double: 17 significant digits in
+// the form of printf's "%.17g", with '.' whatever the locale (0.17578125 is
+// "0.17578125", 0.36 is "0.35999999999999999").
+wxString FormatExact(double value);
+// Appends FormatExact's text to a byte string.
+void AppendExactNumber(std::string& out, double value);
+
 // Fixed-point text with '.' whatever the locale: FormatFixed(1.5, 3) is
 // "1.500". Decimals are clamped into [0, 100]; non-finite values give "inf",
 // "-inf" or "nan".
@@ -94,42 +101,44 @@ inline double WrapLongitudeOnce(double lon)
     return lon;
 }
 
-// Four-lane single-precision vector (x, y, z, w).
-struct Vec4f
+// A longitude brought into [-180, 180) by whole turns (exactly: 197.5 gives
+// -162.5, 180 gives -180); one already there, or one that is not finite,
+// comes back unchanged.
+double WrapLongitude(double lon);
+
+// Double-precision vector in space (x, y, z).
+struct Vec3d
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    float w = 0.0f;
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
 
-    Vec4f() = default;
-    Vec4f(float x_, float y_, float z_, float w_ = 0.0f) : x(x_), y(y_), z(z_), w(w_) {}
+    Vec3d() = default;
+    Vec3d(double x_, double y_, double z_) : x(x_), y(y_), z(z_) {}
 
-    Vec4f operator+(const Vec4f& o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
-    Vec4f operator-(const Vec4f& o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
-    Vec4f operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
-    bool operator==(const Vec4f& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
-    bool operator!=(const Vec4f& o) const { return !(*this == o); }
+    Vec3d operator+(const Vec3d& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    Vec3d operator-(const Vec3d& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    Vec3d operator*(double s) const { return {x * s, y * s, z * s}; }
+    bool operator==(const Vec3d& o) const { return x == o.x && y == o.y && z == o.z; }
+    bool operator!=(const Vec3d& o) const { return !(*this == o); }
 
-    // Dot product of all four lanes.
-    float Dot(const Vec4f& o) const { return x * o.x + y * o.y + z * o.z + w * o.w; }
-    float Length() const { return std::sqrt(Dot(*this)); }
-    // Cross product of the xyz parts; w of the result is 0.
-    Vec4f Cross(const Vec4f& o) const
+    double Dot(const Vec3d& o) const { return x * o.x + y * o.y + z * o.z; }
+    double Length() const { return std::sqrt(Dot(*this)); }
+    Vec3d Cross(const Vec3d& o) const
     {
-        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x, 0.0f};
+        return {y * o.z - z * o.y, z * o.x - x * o.z, x * o.y - y * o.x};
     }
     // Vector of length 1 in the same direction; a zero (or non-finite length)
     // vector comes back as the zero vector.
-    Vec4f Normalised() const
+    Vec3d Normalised() const
     {
-        const float len = Length();
-        if (!(len > 0.0f) || !std::isfinite(len))
+        const double len = Length();
+        if (!(len > 0.0) || !std::isfinite(len))
             return {};
-        return {x / len, y / len, z / len, w / len};
+        return {x / len, y / len, z / len};
     }
 };
 
 // Unit vector of a latitude/longitude (degrees) on the sphere:
-// x = cos(lat) sin(lon), y = cos(lat) cos(lon), z = sin(lat), w = 0.
-Vec4f LatLongToUnitVector(double lat, double lon);
+// x = cos(lat) sin(lon), y = cos(lat) cos(lon), z = sin(lat).
+Vec3d LatLongToUnitVector(double lat, double lon);

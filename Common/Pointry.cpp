@@ -6,6 +6,8 @@
 
 #include <wx/log.h>
 
+#include <cmath>
+
 const wxString PointListSaveWildcard =
     "Pointry Files (*.pointry)|*.pointry|Pointry Text Files (*.pointry.txt)|*.pointry.txt|Text "
     "Files (*.txt)|*.txt|Comma Separated (*.csv)|*.csv|Keyhole Markup Format (*.kml)|*.kml|GeoJSON "
@@ -22,6 +24,25 @@ const wxString PointListSaveTitle = "Select GIS Map Data Output File...";
 const wxString PointListOpenTitle = "Select GIS Map Data Input File...";
 
 MapXY MapPointToXY(MapPoint point) { return MapXY{point.lon, point.lat}; }
+
+namespace {
+// A number as a reader reads it back from its written form.
+bool WrittenWithin(double value, int decimals, double limit)
+{
+    if (!std::isfinite(value))
+        return false;
+    if (std::fabs(value) <= limit)
+        return true;
+    double back = 0;
+    return ParseLeadingNumber(FormatNumber(value, decimals), back) > 0 && std::fabs(back) <= limit;
+}
+} // namespace
+
+bool WrittenOnTheGlobe(const MapPoint& record)
+{
+    return WrittenWithin(record.lat, 6, 90) && WrittenWithin(record.lon, 6, 360) &&
+           (!record.HasAltitude() || std::isfinite(record.alt));
+}
 
 Pointry::Pointry() = default;
 

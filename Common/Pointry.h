@@ -75,6 +75,11 @@ struct MapXY
 };
 MapXY MapPointToXY(MapPoint point);
 
+// True when the record's position, written with 6 decimals (FormatNumber),
+// reads back as a latitude within 90 and a longitude within 360 degrees,
+// with a finite altitude or none: what the own text and KML readers take.
+bool WrittenOnTheGlobe(const MapPoint& record);
+
 // Texts of the point-list file choosers.
 extern const wxString PointListSaveWildcard;
 extern const wxString PointListOpenWildcard;

@@ -2,6 +2,7 @@
 // and the writer (colour groups, geodesic line pieces, point features).
 #include "CWorld.h"
 #include "ColourPalette.h"
+#include "NumericHelpers.h"
 #include "Pointry.h"
 #include "pwxFileCommon.h"
 #include "pwxJSON.h"
@@ -119,11 +120,11 @@ bool OnTheGlobe(const MapPoint& point)
            std::fabs(point.lon) <= 360;
 }
 
-// The reader takes finite positions from latitude -90 and longitude -360 up.
+// Positions any reader takes: finite, latitude within 90 and longitude within
+// 360 degrees (written folded into [-180, 180]).
 bool GeoJSONReaderTakes(const MapPoint& point)
 {
-    return std::isfinite(point.lat) && std::isfinite(point.lon) && point.lat >= -90 &&
-           point.lon >= -360 && (!point.HasAltitude() || std::isfinite(point.alt));
+    return OnTheGlobe(point) && (!point.HasAltitude() || std::isfinite(point.alt));
 }
 
 double RoundHalfUp(double value)
@@ -515,7 +516,7 @@ void BeginFeature(psJSON::JSONFileStream& out, const char* geometryType)
 ordered_json& Pointry::AddJSONPosition(ordered_json& out, MapPoint record)
 {
     out = ordered_json::array();
-    out.push_back(record.lon);
+    out.push_back(WrapLongitudeOnce(record.lon)); // RFC 7946: within [-180, 180]
     out.push_back(record.lat);
     if (record.HasAltitude()) {
         out.push_back(record.alt);
@@ -731,7 +732,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
 
     auto writePosition = [&](double lat, double lon, double alt) {
         out.BeginArray();
-        out.Number(lon);
+        out.Number(WrapLongitudeOnce(lon)); // as AddJSONPosition
         out.Number(lat);
         if (alt > NoAltitude)
             out.Number(alt);

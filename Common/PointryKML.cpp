@@ -408,16 +408,19 @@ wxString Pointry::DecodeKMLText(wxString text)
 // ---------------------------------------------------------------- writer
 
 namespace {
+// Every text of the tree, in the characters XML 1.0 allows.
 std::string Utf8(const wxString& text)
 {
-    const wxScopedCharBuffer buffer = text.utf8_str();
+    const wxString allowed = psFileCommon::XMLCharactersOnly(text);
+    const wxScopedCharBuffer buffer = allowed.utf8_str();
     return std::string(buffer.data(), buffer.length());
 }
 
-// Numbers are ASCII: copied straight, without a UTF-8 conversion.
+// Numbers are ASCII: copied straight, without a UTF-8 conversion. KML takes
+// longitudes in [-180, 180].
 void AppendCoordinateLine(std::string& out, const MapPoint& record)
 {
-    AppendFormattedNumber(out, record.lon, 6);
+    AppendFormattedNumber(out, WrapLongitudeOnce(record.lon), 6);
     out += ',';
     AppendFormattedNumber(out, record.lat, 6);
     out += ',';
@@ -512,13 +515,6 @@ private:
     std::string block;
 };
 
-// The reader takes any finite number.
-bool KMLReaderTakes(const MapPoint& point)
-{
-    return std::isfinite(point.lat) && std::isfinite(point.lon) &&
-           (!point.HasAltitude() || std::isfinite(point.alt));
-}
-
 wxString KMLAltitudeModeText(const MapPoint& record)
 {
     if (record.alt <= NoAltitude)
@@ -575,14 +571,16 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
     }
     if (path.empty())
         return false;
-    // A number the reader cannot read back ("nan", "inf") fails the whole file.
-    if (const MapPoint* unreadable = FirstUnwritablePoint(KMLReaderTakes)) {
+    // A position the reader refuses ("nan", a latitude of 95) fails the whole file.
+    if (const MapPoint* unreadable = FirstUnwritablePoint(WrittenOnTheGlobe)) {
         LogUnwritablePoint(*unreadable, path);
         return false;
     }
 
     pugi::xml_document document;
-    wxString comment = header;
+    // Cleaned after the characters XML cannot hold are gone, so that none of
+    // "//", "-->" or "--" comes back when they are dropped.
+    wxString comment = psFileCommon::XMLCharactersOnly(header);
     comment.Replace("//", "");
     comment.Replace("-->", "");
     if (!comment.empty())
@@ -592,9 +590,17 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
     kml.append_attribute("xmlns").set_value("http://www.opengis.net/kml/2.2");
     pugi::xml_node folder = kml.append_child("Document").append_child("Folder");
 
-    for (const MapPoint& record : *this) {
-        if (record.type == MapPointType::Marked)
-            SaveKMLPlacemark(folder, record, false);
+    // Points: every marked record, and every vertex that is a line piece of
+    // its own (no line can be drawn of it).
+    for (const_iterator it = begin(); it != end(); ++it) {
+        bool point = it->type == MapPointType::Marked;
+        if (it->type == MapPointType::Vertex) {
+            const const_iterator next = std::next(it);
+            point = (it == begin() || std::prev(it)->type == MapPointType::Break) &&
+                    (next == end() || next->type == MapPointType::Break);
+        }
+        if (point)
+            SaveKMLPlacemark(folder, *it, false);
     }
 
     // Lines: each line's coordinates are its first record's and every
@@ -623,13 +629,23 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
         const_iterator next = std::next(start);
         if (next == end() || next->type == MapPointType::Break)
             continue;
-        SaveKMLPlacemark(folder, *start, true).text().set(std::string(1, LineMarker).c_str());
+        // The line's altitude mode is that of its first record with an
+        // altitude; clampToGround when none has one.
+        MapPoint head = *start;
+        for (const_iterator r = start; r != end() && r->type != MapPointType::Break; ++r) {
+            if (r->HasAltitude()) {
+                head.alt = r->alt;
+                head.altMode = r->altMode;
+                break;
+            }
+        }
+        SaveKMLPlacemark(folder, head, true).text().set(std::string(1, LineMarker).c_str());
         lines.push_back(start);
         lineOpen = true;
     }
 
-    // Only lone vertices or cut circle blocks: no placemark, and a file
-    // without one does not read back, so nothing is written.
+    // Only cut circle blocks: no placemark, and a file without one does not
+    // read back, so nothing is written.
     if (!folder.first_child()) {
         wxLogError("Found no data to save!  ");
         return false;

@@ -72,25 +72,6 @@ wxString OneLineLabel(wxString label)
     return label;
 }
 
-// A number as the own text reader reads it back (its written form).
-bool WrittenWithin(double value, int decimals, double limit)
-{
-    if (!std::isfinite(value))
-        return false;
-    if (std::fabs(value) <= limit)
-        return true;
-    double back = 0;
-    return ParseLeadingNumber(FormatNumber(value, decimals), back) > 0 && std::fabs(back) <= limit;
-}
-
-// True when the reader takes the record's data line back: finite numbers,
-// latitude within 90 and longitude within 360 degrees.
-bool TextReaderTakes(const MapPoint& record)
-{
-    return WrittenWithin(record.lat, 6, 90) && WrittenWithin(record.lon, 6, 360) &&
-           (!record.HasAltitude() || std::isfinite(record.alt));
-}
-
 // Number texts are plain ASCII.
 void AppendUtf8(std::string& out, const wxString& text)
 {
@@ -526,7 +507,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         }
         first = false;
 
-        if (!TextReaderTakes(*record)) {
+        if (!WrittenOnTheGlobe(*record)) {
             // Other readers take any number; a file the own text reader refuses
             // would lose the whole list at its next load.
             LogUnwritablePoint(*record, path);

@@ -58,12 +58,49 @@ std::string BaseOf(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The kernel's protected-link rule, applied whatever the system's setting
+// says (the kernel applies it only to links it follows itself): a link in a
+// sticky folder that anyone may write to is followed only when it belongs to
+// this user or to the folder's owner.
+bool MayFollow(const std::string& link, const struct stat& st)
+{
+    struct stat folder;
+    if (stat(FolderOf(link).c_str(), &folder) != 0)
+        return false;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    return (folder.st_mode & shared) != shared || st.st_uid == geteuid() ||
+           st.st_uid == folder.st_uid;
+}
+
+// Whether every link among the folders on path may be followed (the last
+// name is left to the caller).
+bool FoldersMayBeFollowed(const std::string& path)
+{
+    for (size_t slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        struct stat st;
+        const std::string folder = path.substr(0, slash);
+        if (lstat(folder.c_str(), &st) != 0)
+            return true; // nothing there: the save fails at its folder
+        if (S_ISLNK(st.st_mode) && !MayFollow(folder, st))
+            return false;
+    }
+    return true;
+}
+
 // Follows symbolic links, at any depth, to the path of the file they name,
 // which need not exist yet. st receives what is there (st_mode 0 for nothing).
-// False with the errno of the call that failed (ELOOP for too many links).
-bool FollowLinks(std::string& path, struct stat& st, int& error)
+// False with the errno of the call that failed (ELOOP for too many links), or
+// EACCES and foreign set for a link that may not be followed (see MayFollow).
+bool FollowLinks(std::string& path, struct stat& st, int& error, bool& foreign)
 {
     for (int links = 0; links <= 40; ++links) {
+        if (!FoldersMayBeFollowed(path)) {
+            st.st_mode = 0;
+            foreign = true;
+            error = EACCES;
+            return false;
+        }
         if (lstat(path.c_str(), &st) != 0) {
             st.st_mode = 0;
             if (errno == ENOENT)
@@ -73,6 +110,11 @@ bool FollowLinks(std::string& path, struct stat& st, int& error)
         }
         if (!S_ISLNK(st.st_mode))
             return true;
+        if (!MayFollow(path, st)) {
+            foreign = true;
+            error = EACCES;
+            return false;
+        }
         std::string named(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
         const ssize_t length = readlink(path.c_str(), named.data(), named.size());
         if (length < 0) {
@@ -189,7 +231,7 @@ SafeFileWriter::Target FindTargetOf(std::string path)
         return target;
     }
     struct stat st;
-    const bool followed = FollowLinks(path, st, target.error);
+    const bool followed = FollowLinks(path, st, target.error, target.foreignLink);
     target.path = path;
     target.folder = FolderOf(path);
     target.base = BaseOf(path);
@@ -207,14 +249,15 @@ SafeFileWriter::Target FindTargetOf(std::string path)
         target.refused = true; // a FIFO, socket or device is never replaced
         return target;
     }
-    // The rename would replace a file we may not write: refuse, as a plain
-    // write to it would be refused.
+    // The save would replace or write into a file we may not write: refuse,
+    // as a plain write to it would be refused.
     if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
         target.error = errno;
         return target;
     }
     // In a sticky folder only the file's owner, the folder's owner or one who
-    // may act as any owner may remove or replace a file.
+    // may act as any owner may remove or replace a file; nor is another
+    // user's file there written into (the kernel's protected-regular rule).
     struct stat folder;
     if (stat(target.folder.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
         st.st_uid != geteuid() && folder.st_uid != geteuid() && !MayActAsAnyOwner()) {
@@ -224,17 +267,22 @@ SafeFileWriter::Target FindTargetOf(std::string path)
     return target;
 }
 
-wxString ReasonFor(int error, bool refused, bool ownerOnly)
+wxString ReasonFor(int error, bool refused, bool ownerOnly, bool foreignLink)
 {
     if (ownerOnly)
         return "Only the file's owner may replace it in this folder";
+    if (foreignLink)
+        return "The link belongs to another user of this shared folder and is not followed";
     if (error != 0)
         return wxSysErrorMsgStr(static_cast<unsigned long>(error));
     return refused ? wxString("Not a regular file") : wxString();
 }
 } // namespace
 
-wxString SafeFileWriter::Target::Reason() const { return ReasonFor(error, refused, ownerOnly); }
+wxString SafeFileWriter::Target::Reason() const
+{
+    return ReasonFor(error, refused, ownerOnly, foreignLink);
+}
 
 SafeFileWriter::Target SafeFileWriter::FindTarget(const wxString& name)
 {
@@ -256,7 +304,14 @@ SafeFileWriter::~SafeFileWriter()
         Discard();
 }
 
-wxString SafeFileWriter::FailureReason() const { return ReasonFor(error, refused, ownerOnly); }
+wxString SafeFileWriter::FailureReason() const
+{
+    wxString reason = ReasonFor(error, refused, ownerOnly, foreignLink);
+    if (!keptName.empty())
+        reason += "\nThe new text is kept whole in:\n" +
+                  wxString((FolderOf(targetPath) + "/" + keptName).c_str(), *wxConvFileName);
+    return reason;
+}
 
 bool SafeFileWriter::Fail(int code)
 {
@@ -266,32 +321,49 @@ bool SafeFileWriter::Fail(int code)
     return false;
 }
 
-// A new hidden ".NAME.XXXXXX" in the folder, made with the mode (before the
-// umask and the folder's default ACL); -1 with errno when none could be made.
-int SafeFileWriter::CreateNamed(mode_t mode)
+// A new hidden ".NAME.XXXXXX" in the folder, made as any new file is (0666
+// less the umask, or as the folder's default ACL says), which newMode keeps.
+// For a target that exists it shows nothing to others until the commit gives
+// it the old file's mode, or newMode back when the target is gone by then.
+// -1 with errno when none could be made.
+int SafeFileWriter::CreateNamed(bool targetExists)
 {
     for (int tries = 0;; ++tries) {
         const std::string name = TemporaryName(base, nameMax);
-        const int made = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, mode);
-        if (made >= 0) {
-            tempName = name;
-            return made;
+        const int made = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
+        if (made < 0) {
+            if (errno != EEXIST || tries >= 100)
+                return -1;
+            continue;
         }
-        if (errno != EEXIST || tries >= 100)
+        tempName = name;
+        struct stat st;
+        if (fstat(made, &st) != 0 || (targetExists && fchmod(made, st.st_mode & 0700) != 0)) {
+            const int code = errno;
+            ::close(made);
+            unlinkat(dir, tempName.c_str(), 0);
+            tempName.clear();
+            errno = code;
             return -1;
+        }
+        newMode = st.st_mode & 07777;
+        privateTemp = targetExists;
+        return made;
     }
 }
 
 bool SafeFileWriter::Open()
 {
     Discard();
-    failed = refused = committed = ownerOnly = false;
+    failed = refused = committed = ownerOnly = foreignLink = privateTemp = false;
+    keptName.clear();
     error = 0;
     const Target found = FindTarget(target);
     targetPath = found.path;
     base = found.base;
     refused = found.refused;
     ownerOnly = found.ownerOnly;
+    foreignLink = found.foreignLink;
     if (found.error != 0 || found.refused)
         return Fail(found.error);
 
@@ -303,8 +375,7 @@ bool SafeFileWriter::Open()
         nameMax = 255;
     // Both are made as any new file is, with 0666 less the umask or as the
     // folder's default ACL says. The unnamed file gets its name through /proc
-    // when it is complete; a named one for a file that exists shows nothing
-    // to others until it takes the old file's mode.
+    // when it is complete.
     if (unnamedAllowed && access("/proc/self/fd", X_OK) == 0) {
         fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd >= 0) {
@@ -316,7 +387,7 @@ bool SafeFileWriter::Open()
             return Fail(errno);
     }
     unnamed = false;
-    fd = CreateNamed(found.exists ? 0600 : 0666);
+    fd = CreateNamed(found.exists);
     if (fd < 0)
         return Fail(errno);
     Step("opened");
@@ -370,21 +441,13 @@ std::string SafeFileWriter::OldFilePath() const
     return "/proc/self/fd/" + std::to_string(dir) + "/" + base;
 }
 
-// The old file's owner, group, mode, access ACL and "user." attributes onto the
-// new file, in that order: the owner's change clears set-id bits, and the ACL
-// sets the mode's group bits to its mask. A user may not give a file away
-// (EPERM): the group alone then, if that is allowed. An attribute the file
-// system or the user's rights refuse is left out; false only when the mode
-// cannot be set.
+// The old file's mode, access ACL and "user." attributes onto the new file,
+// which has its owner and group already (their change clears set-id bits),
+// in that order: the ACL sets the mode's group bits to its mask. An attribute
+// the file system or the user's rights refuse is left out; false only when
+// the mode cannot be set.
 bool SafeFileWriter::KeepAttributes(int to, const struct stat& old)
 {
-    if (fchown(to, old.st_uid, old.st_gid) != 0) {
-        if (errno != EPERM && errno != EINVAL)
-            return false;
-        if (fchown(to, static_cast<uid_t>(-1), old.st_gid) != 0 && errno != EPERM &&
-            errno != EINVAL)
-            return false;
-    }
     if (fchmod(to, old.st_mode & 07777) != 0)
         return false;
     const std::string from = OldFilePath();
@@ -434,98 +497,206 @@ bool SafeFileWriter::NameUnnamed(bool targetExists, bool& atTarget)
     }
 }
 
-// The unnamed file could not be linked: its bytes go to a named temporary
-// file, which takes its place.
-bool SafeFileWriter::MoveToNamed(bool targetExists)
+namespace {
+// Every byte of from into to at the same places, from the start; false with
+// errno when a read or write fails.
+bool CopyBytes(int from, int to)
 {
-    const int named = CreateNamed(targetExists ? 0600 : 0666);
-    if (named < 0)
-        return false;
-    const int from = fd;
-    fd = named; // a failure from here on removes the named file
-    unnamed = false;
     std::vector<char> buffer(1 << 20);
     for (off_t at = 0;;) {
         const ssize_t got = pread(from, buffer.data(), buffer.size(), at);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got <= 0) {
-            const int code = errno;
-            ::close(from);
-            errno = code;
-            if (got < 0)
-                return false;
-            break;
-        }
+        if (got < 0)
+            return false;
+        if (got == 0)
+            return true;
         for (ssize_t put = 0; put < got;) {
-            const ssize_t n = ::write(named, buffer.data() + put, static_cast<size_t>(got - put));
+            const ssize_t n =
+                pwrite(to, buffer.data() + put, static_cast<size_t>(got - put), at + put);
             if (n < 0 && errno == EINTR)
                 continue;
             if (n <= 0) {
-                const int code = n < 0 ? errno : EIO;
-                ::close(from);
-                errno = code;
+                if (n == 0)
+                    errno = EIO;
                 return false;
             }
             put += n;
         }
         at += got;
     }
+}
+
+// Gives the new file the old one's owner and group: 1 when done, 0 where this
+// user may not (no one but root may give a file away, or give it a group they
+// are not in), -1 with errno on any other failure.
+int GiveOwner(int to, const struct stat& old)
+{
+    if (fchown(to, old.st_uid, old.st_gid) == 0)
+        return 1;
+    return errno == EPERM || errno == EINVAL ? 0 : -1;
+}
+} // namespace
+
+// The unnamed file could not be linked: its bytes go to a named temporary
+// file, which takes its place.
+bool SafeFileWriter::MoveToNamed(bool targetExists)
+{
+    const int named = CreateNamed(targetExists);
+    if (named < 0)
+        return false;
+    const int from = fd;
+    fd = named; // a failure from here on removes the named file
+    unnamed = false;
+    const bool copied = CopyBytes(from, named);
+    const int code = errno;
+    ::close(from);
+    errno = code;
+    return copied;
+}
+
+// The rights the temporary file has when it is complete: the old file's when
+// it replaces it, its own kept private when it is only the copy beside a file
+// written in place, and those of any new file when there is no target.
+bool SafeFileWriter::TakeRights(bool targetExists, bool inPlace, const struct stat& old)
+{
+    if (targetExists && !inPlace)
+        return KeepAttributes(fd, old);
+    struct stat st;
+    if (targetExists)
+        return fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & 0700) == 0;
+    if (!unnamed && privateTemp) {
+        if (fchmod(fd, newMode) != 0)
+            return false;
+        privateTemp = false;
+    }
     return true;
 }
 
 bool SafeFileWriter::Commit()
 {
-    const auto fail = [this](int code) {
-        Fail(code);
-        Discard();
-        return false;
-    };
     if (fd < 0 || failed)
-        return fail(EBADF);
+        return Abandon(EBADF);
     struct stat old;
     const bool exists = fstatat(dir, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
     if (exists && !S_ISREG(old.st_mode)) {
         refused = true;
-        return fail(S_ISDIR(old.st_mode) ? EISDIR : 0);
+        return Abandon(S_ISDIR(old.st_mode) ? EISDIR : 0);
     }
-    if (exists && !KeepAttributes(fd, old))
-        return fail(errno);
+    // A renamed file that would not keep the old one's owner and group, or
+    // would leave its other hard links with the old text, is not renamed: the
+    // new text is written into the old file.
+    bool inPlace = false;
+    if (exists) {
+        const int owner = GiveOwner(fd, old);
+        if (owner < 0)
+            return Abandon(errno);
+        inPlace = owner == 0 || old.st_nlink > 1;
+    }
+    if (!TakeRights(exists, inPlace, old))
+        return Abandon(errno);
     if (SyncFile(fd) != 0) // data that never reached the disk is a failed save
-        return fail(errno);
+        return Abandon(errno);
     Step("synced");
     if (failCommit)
-        return fail(EIO);
+        return Abandon(EIO);
     bool atTarget = false;
     if (unnamed && !NameUnnamed(exists, atTarget)) {
         // Linking refused (a file system or a confinement may): the bytes are
         // written once more, to a named file.
-        if (!MoveToNamed(exists) || (exists && !KeepAttributes(fd, old)) || SyncFile(fd) != 0)
-            return fail(errno);
+        if (!MoveToNamed(exists) || (exists && !inPlace && GiveOwner(fd, old) != 1) ||
+            !TakeRights(exists, inPlace, old) || SyncFile(fd) != 0)
+            return Abandon(errno);
     }
+    if (unnamed)
+        Step("linked");
+    if (inPlace)
+        return WriteInPlace(old);
     if (!unnamed) {
         const int closed = ::close(fd);
         fd = -1;
         if (closed != 0)
-            return fail(errno);
-    } else {
-        Step("linked");
+            return Abandon(errno);
     }
     if (!atTarget) {
         if (renameat(dir, tempName.c_str(), dir, base.c_str()) != 0)
-            return fail(errno);
+            return Abandon(errno);
         tempName.clear();
         Step("renamed");
     }
+    return Committed();
+}
+
+// The complete hidden file's bytes into the old file (old, as Commit found
+// it), which is then truncated to their length and flushed; the hidden file
+// is removed only then. Once the old text is being overwritten, a failure
+// keeps the hidden file and says where it is.
+bool SafeFileWriter::WriteInPlace(const struct stat& old)
+{
+    struct stat mine, now;
+    if (fstat(fd, &mine) != 0)
+        return Abandon(errno);
+    const int to = openat(dir, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (to < 0)
+        return Abandon(errno);
+    const auto failHere = [&](int code) {
+        ::close(to);
+        return Abandon(code);
+    };
+    if (fstat(to, &now) != 0)
+        return failHere(errno);
+    if (now.st_dev != old.st_dev || now.st_ino != old.st_ino)
+        return failHere(EAGAIN); // another file took its name meanwhile
+    // Room for the whole new text first, so that a full disk leaves the old text whole.
+    if (mine.st_size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, mine.st_size) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS)
+        return failHere(errno);
+    bool written = CopyBytes(fd, to);
+    if (written) {
+        Step("rewritten");
+        written = ftruncate(to, mine.st_size) == 0;
+    }
+    if (written) {
+        Step("truncated");
+        written = SyncFile(to) == 0;
+    }
+    int code = errno;
+    if (::close(to) != 0 && written) {
+        written = false;
+        code = errno;
+    }
+    if (!written) {
+        keptName = tempName; // the only whole copy of the new text now
+        tempName.clear();
+        return Abandon(code);
+    }
+    Step("flushed");
+    unlinkat(dir, tempName.c_str(), 0);
+    tempName.clear();
+    return Committed();
+}
+
+// Fails the save and drops what it made (see Discard).
+bool SafeFileWriter::Abandon(int code)
+{
+    Fail(code);
+    Discard();
+    return false;
+}
+
+// The end of a save that succeeded.
+bool SafeFileWriter::Committed()
+{
     committed = true;
     // The unnamed file is closed only after the rename, to keep the time in
     // which its hidden name exists short; its data is on the disk already.
+    // (Written in place, the copy beside the target is gone already.)
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
     }
     // The folder's entry is flushed as well where the file system allows it;
-    // the rename is done by then and cannot be taken back.
+    // the save is done by then and cannot be taken back.
     const int flush = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (flush >= 0) {
         fsync(flush);

@@ -20,12 +20,20 @@
 // is used, and a save killed before its rename leaves that file. NAME is
 // shortened as needed to keep the hidden name within the folder's limit.
 //
+// Where the renamed file could not keep the old one's owner and group (a user
+// may not give a file away), or the old file has more than one hard link, the
+// complete hidden file is instead written into the old file itself, which is
+// truncated to its length and flushed; only then is the hidden file removed,
+// so a save killed in between leaves the whole new text beside the target.
+//
 // A symbolic link is followed, at any depth, to the file it names, and that
-// file is written; only a regular file, or nothing, is ever replaced. A new
-// file gets its mode from the umask and the folder's default ACL, as any new
-// file does. A replaced one keeps the old file's owner, group, mode, access
-// ACL and "user." attributes where this user and the file system allow them.
-// Every file the program writes goes through this class.
+// file is written; only a regular file, or nothing, is ever replaced. A link
+// in a sticky folder that anyone may write to is followed only when it belongs
+// to this user or to the folder's owner. A new file gets its mode from the
+// umask and the folder's default ACL, as any new file does. A replaced one
+// keeps the old file's owner, group, mode, access ACL and "user." attributes
+// where the file system allows them. Every file the program writes goes
+// through this class.
 class SafeFileWriter
 {
 public:
@@ -38,13 +46,14 @@ public:
     // followed to the file they name. Open and the file choosers' check use it.
     struct Target
     {
-        std::string path;       // the file written (file-system encoding)
-        std::string folder;     // its folder
-        std::string base;       // its name there
-        bool exists = false;    // something is there (a file, or a folder, FIFO...)
-        int error = 0;          // errno why the save may not go on; 0 when it may
-        bool refused = false;   // not a regular file
-        bool ownerOnly = false; // a sticky folder: only the file's owner may replace it
+        std::string path;         // the file written (file-system encoding)
+        std::string folder;       // its folder
+        std::string base;         // its name there
+        bool exists = false;      // something is there (a file, or a folder, FIFO...)
+        int error = 0;            // errno why the save may not go on; 0 when it may
+        bool refused = false;     // not a regular file
+        bool ownerOnly = false;   // a sticky folder: only the file's owner may replace it
+        bool foreignLink = false; // a link of another user in a shared sticky folder: not followed
         // The error in words ("Permission denied", "Not a regular file"); empty for none.
         wxString Reason() const;
     };
@@ -54,13 +63,16 @@ public:
     // (a folder, FIFO, socket or device), the folder is missing or not
     // writable, the target exists and may not be written by this user, or it
     // lies in a sticky folder (as the shared temporary folder is) and belongs
-    // to someone else.
+    // to someone else, or a link on the way is another user's in such a folder.
     bool Open();
     // Each returns false once any write has failed; later writes do nothing.
     bool Write(const void* data, size_t size);
     bool Write(const std::string& bytes);
     bool Write(const wxString& text); // as UTF-8
-    // Flushes, names and renames over the target. False leaves the target as it was.
+    // Flushes, names and renames over the target, or writes into it (see
+    // above). False leaves the target as it was, except when writing into it
+    // failed part way: the whole new text is then kept in the hidden file,
+    // which the failure's reason names.
     bool Commit();
     // Drops what was written; the target stays as it was.
     void Discard();
@@ -80,7 +92,8 @@ public:
     // (fsync) in Commit fails when set, the named temporary file is used when
     // unnamed is false, and linking the unnamed file fails (EPERM) when refused.
     // The step seam is called at each step of a save by its name ("opened",
-    // "written", "synced", "linked", "renamed", "committed").
+    // "written", "synced", "linked", "renamed", "committed"; writing into the
+    // old file: "rewritten", "truncated" and "flushed" before "committed").
     static void SetFailureAfterBytes(long long bytes);
     static void SetFailCommit(bool fail);
     static void SetFailSync(bool fail);
@@ -93,7 +106,11 @@ public:
 
 private:
     bool Fail(int error);
-    int CreateNamed(mode_t mode);
+    int CreateNamed(bool targetExists);
+    bool TakeRights(bool targetExists, bool inPlace, const struct stat& old);
+    bool WriteInPlace(const struct stat& old);
+    bool Committed();
+    bool Abandon(int error);
     bool NameUnnamed(bool targetExists, bool& atTarget);
     bool MoveToNamed(bool targetExists);
     bool KeepAttributes(int to, const struct stat& old);
@@ -111,7 +128,11 @@ private:
     bool committed = false;
     bool refused = false;
     bool ownerOnly = false;
-    int error = 0; // errno of the call that failed
+    bool foreignLink = false;
+    mode_t newMode = 0;       // the mode the named temporary file was made with
+    bool privateTemp = false; // the named temporary file shows nothing to others yet
+    std::string keptName; // the hidden file kept with the new text after a failed write in place
+    int error = 0;        // errno of the call that failed
 };
 
 // The whole file in one call: false when anything failed (the target is then

@@ -10,40 +10,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cwchar>
-#include <locale.h>
 #include <string>
 
 namespace {
 
 const char* const trimSet = "\t ,";
-
-locale_t CLocale()
-{
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(0));
-    return c;
-}
-
-// printf of one value with '.' as decimal point whatever the process locale.
-template <typename T> std::string CFormat(const char* format, T value)
-{
-    const locale_t previous = uselocale(CLocale());
-    char small[64];
-    const int needed = std::snprintf(small, sizeof small, format, value);
-    std::string text;
-    if (needed >= 0 && size_t(needed) < sizeof small) {
-        text.assign(small, size_t(needed));
-    } else if (needed >= 0) {
-        text.resize(size_t(needed) + 1);
-        std::snprintf(&text[0], text.size(), format, value);
-        text.resize(size_t(needed));
-    }
-    uselocale(previous);
-    return text;
-}
 
 // Integral value of v as an int, or false when v is not finite or out of range.
 bool ToInt(double v, int& out)
@@ -98,6 +71,34 @@ size_t DistinctCount(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
     return size_t(std::unique(values.begin(), values.end()) - values.begin());
+}
+
+// Median value at the centre pixel and median step per pixel over every pair
+// of points at distinct pixels of one axis.
+void FitAxis(const std::vector<int>& pixels, const std::vector<double>& values, int half,
+             double& centre, double& scale)
+{
+    std::vector<double> centres, scales;
+    for (size_t j = 0; j + 1 < pixels.size(); ++j)
+        for (size_t k = j + 1; k < pixels.size(); ++k) {
+            const double d = double(pixels[k]) - double(pixels[j]);
+            if (d == 0)
+                continue;
+            centres.push_back((double(half) - pixels[j]) * (values[k] - values[j]) / d + values[j]);
+            scales.push_back((values[k] - values[j]) / d);
+        }
+    centre = Median(centres);
+    scale = Median(scales);
+}
+
+// How far the points lie from the fitted axis, summed.
+double AxisMisfit(const std::vector<int>& pixels, const std::vector<double>& values, int half,
+                  double centre, double scale)
+{
+    double sum = 0;
+    for (size_t i = 0; i < pixels.size(); ++i)
+        sum += std::fabs(double(pixels[i] - (long long)half) * scale + centre - values[i]);
+    return sum;
 }
 
 void TrimFront(wxString& text) { psFileCommon::TrimLeftChars(text, trimSet); }
@@ -244,30 +245,38 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
         }
     };
 
-    const double halfW = width / 2, halfH = height / 2;
-    std::vector<double> centresX, centresY, scalesX, scalesY;
-    for (size_t j = 0; j + 1 < points.size(); ++j) {
-        double uj = 0, vj = 0;
-        project(points[j], uj, vj);
-        for (size_t k = j + 1; k < points.size(); ++k) {
-            double uk = 0, vk = 0;
-            project(points[k], uk, vk);
-            const double dx = double(points[k].x) - double(points[j].x);
-            const double dy = double(points[k].y) - double(points[j].y);
-            if (dx != 0) {
-                centresX.push_back((halfW - points[j].x) * (uk - uj) / dx + uj);
-                scalesX.push_back((uk - uj) / dx);
-            }
-            if (dy != 0) {
-                centresY.push_back((halfH - points[j].y) * (vk - vj) / dy + vj);
-                scalesY.push_back((vk - vj) / dy);
+    std::vector<int> columns, rows;
+    std::vector<double> us, vs;
+    for (const SyncPoint& p : points) {
+        double u = 0, v = 0;
+        project(p, u, v);
+        columns.push_back(p.x);
+        rows.push_back(p.y);
+        us.push_back(u);
+        vs.push_back(v);
+    }
+    const int halfW = width / 2, halfH = height / 2;
+    FitAxis(columns, us, halfW, centreX, scaleX);
+    FitAxis(rows, vs, halfH, centreY, scaleY);
+    if (mapType != SyncMapType::Globemap) {
+        // A map across 180 degrees: its western points taken past 180 may fit
+        // better than the longitudes as typed.
+        const bool west = std::any_of(us.begin(), us.end(), [](double u) { return u < 0; });
+        const bool east = std::any_of(us.begin(), us.end(), [](double u) { return u >= 0; });
+        if (west && east) {
+            std::vector<double> past = us;
+            for (double& u : past)
+                if (u < 0)
+                    u += 360;
+            double centre = 0, scale = 0;
+            FitAxis(columns, past, halfW, centre, scale);
+            if (AxisMisfit(columns, past, halfW, centre, scale) <
+                AxisMisfit(columns, us, halfW, centreX, scaleX)) {
+                centreX = centre;
+                scaleX = scale;
             }
         }
     }
-    centreX = Median(centresX);
-    centreY = Median(centresY);
-    scaleX = Median(scalesX);
-    scaleY = Median(scalesY);
     unsaved = true;
 
     if (mapType == SyncMapType::MercatorLike) {
@@ -359,6 +368,46 @@ void SyncoraSettings::DeriveParams()
     pixelsPerDegreeV = H / (vAngleMax - vAngleMin);
 }
 
+bool SyncoraSettings::ScaleToSize(int newWidth, int newHeight)
+{
+    const int oldWidth = width, oldHeight = height;
+    width = newWidth;
+    height = newHeight;
+    unsaved = true;
+    const bool scaled = valid && oldWidth > 0 && oldHeight > 0 && newWidth > 0 && newHeight > 0;
+    if (scaled) {
+        // Old pixels per new pixel; the picture's left and top edges stay put.
+        const double rx = double(oldWidth) / newWidth, ry = double(oldHeight) / newHeight;
+        if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay) {
+            // The zoom percents count in picture heights, the offsets in pixels.
+            scaleX *= rx / ry;
+            offsetX /= rx;
+            offsetY /= ry;
+        } else {
+            const double left = centreX - double(oldWidth / 2) * scaleX;
+            scaleX *= rx;
+            centreX = left + double(newWidth / 2) * scaleX;
+            if (mapType == SyncMapType::MercatorLike) {
+                // forward(row) becomes forward(row * ry); inverse(lat) becomes inverse(lat) / ry.
+                double power = 1;
+                for (int i = 0; i <= fit.degree && i <= PolyFit::maxDegree; ++i) {
+                    fit.forward[i] *= power;
+                    fit.inverse[i] /= ry;
+                    power *= ry;
+                }
+            } else {
+                const double top = centreY - double(oldHeight / 2) * scaleY;
+                scaleY *= ry;
+                centreY = top + double(newHeight / 2) * scaleY;
+            }
+        }
+    }
+    DeriveParams();
+    if (scaled)
+        UpdateLatRange();
+    return scaled;
+}
+
 wxPoint SyncoraSettings::LatLongToImage(double lat, double lon) const
 {
     const wxPoint none(-1, -1);
@@ -370,6 +419,8 @@ wxPoint SyncoraSettings::LatLongToImage(double lat, double lon) const
     const int W = width, H = height;
 
     if (mapType == SyncMapType::OldFlatOverlay) {
+        if (lon < -180 || lon > 180)
+            lon = WrapLongitude(lon);
         double fx = (lon + 180) / 360 - derivedOffsetX;
         double fy = (90 - clamped) / 180 - derivedOffsetY;
         if (halfShift) {
@@ -419,8 +470,20 @@ wxPoint SyncoraSettings::LatLongToImage(double lat, double lon) const
     default:
         break;
     }
+    const auto column = [&](double abscissa, int& x) {
+        return ToInt(std::trunc((abscissa - centreX) / scaleX + double(W / 2)), x);
+    };
     int x = 0, y = 0;
-    if (!ToInt(std::trunc((u - centreX) / scaleX + double(W / 2)), x))
+    bool placed = column(u, x);
+    if (!(placed && x >= 0 && x < W) && mapType != SyncMapType::Globemap) {
+        // Off the map: the turn of the longitude nearest the map's centre.
+        int other = 0;
+        if (column(centreX + WrapLongitude(u - centreX), other)) {
+            x = other;
+            placed = true;
+        }
+    }
+    if (!placed)
         return none;
     if (mapType == SyncMapType::MercatorLike) {
         if (!ToInt(row, y))
@@ -492,7 +555,9 @@ void SyncoraSettings::ImageToLatLong(const wxPoint& pixel, double& lat, double& 
     if (!ok || !std::isfinite(lat) || !std::isfinite(lon)) {
         lat = -999;
         lon = -999;
+        return;
     }
+    lon = WrapLongitude(lon);
 }
 
 wxPoint SyncoraSettings::OldGlobeToImage(double lat, double lon) const
@@ -667,21 +732,23 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     std::string text = "\xEF\xBB\xBF";
     text += psFileCommon::GetFileName(imageFile).utf8_string();
     text += "\n";
-    text += CFormat("%i", mapType);
+    // Every number reads back exactly.
+    const auto number = [&text](double v) {
+        text += ",";
+        AppendExactNumber(text, v);
+    };
+    text += std::to_string(mapType);
     for (double v : {scaleX, scaleY, centreY, centreX})
-        text += CFormat(",%8.6e", v);
-    if (mapType == SyncMapType::Globemap) {
-        text += CFormat(",%5.3f", viewDist);
-        text += CFormat(",%8.6f", viewLat);
-        text += CFormat(",%8.6f", viewLon);
-    }
-    text += CFormat(",%i", width);
-    text += CFormat(",%i", height);
+        number(v);
+    if (mapType == SyncMapType::Globemap)
+        for (double v : {viewDist, viewLat, viewLon})
+            number(v);
+    text += "," + std::to_string(width) + "," + std::to_string(height);
     if (mercatorLike) {
-        text += CFormat(",%i", fit.degree);
+        text += "," + std::to_string(fit.degree);
         for (const double* coef : {fit.forward, fit.inverse})
             for (int i = 0; i <= fit.degree; ++i)
-                text += CFormat(",%11.9e", coef[i]);
+                number(coef[i]);
         UpdateLatRange();
     }
     text += "\n\n";

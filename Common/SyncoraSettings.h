@@ -103,6 +103,10 @@ public:
     wxString FitProblem(const std::vector<SyncPoint>& points) const;
     void DeriveParams();
     void UpdateLatRange();
+    // Takes a picture of another size. Valid settings that record a size are
+    // scaled to it, so that the new picture shows the same map extent (true);
+    // otherwise only the size is stored (false). Marks the settings unsaved.
+    bool ScaleToSize(int newWidth, int newHeight);
 
     // (-1, -1) when the point cannot be placed.
     wxPoint LatLongToImage(double lat, double lon) const;

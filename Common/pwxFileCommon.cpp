@@ -301,6 +301,54 @@ wxString EscapeXMLText(const wxString& text)
     return result;
 }
 
+namespace {
+enum class XMLChar
+{
+    Kept,
+    Dropped,
+    Replaced
+};
+
+XMLChar ClassifyForXML(wxUint32 c)
+{
+    if (c < 0x20)
+        return c == '\t' || c == '\n' || c == '\r' ? XMLChar::Kept : XMLChar::Dropped;
+    if (c < 0xD800)
+        return XMLChar::Kept;
+    if (c < 0xE000 || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF)
+        return XMLChar::Replaced;
+    return XMLChar::Kept;
+}
+} // namespace
+
+wxString XMLCharactersOnly(const wxString& text)
+{
+    bool clean = true;
+    for (wxUniChar c : text) {
+        if (ClassifyForXML(c.GetValue()) != XMLChar::Kept) {
+            clean = false;
+            break;
+        }
+    }
+    if (clean)
+        return text;
+    wxString result;
+    result.reserve(text.length());
+    for (wxUniChar c : text) {
+        switch (ClassifyForXML(c.GetValue())) {
+        case XMLChar::Kept:
+            result += c;
+            break;
+        case XMLChar::Replaced:
+            result += wxUniChar(0xFFFD);
+            break;
+        case XMLChar::Dropped:
+            break;
+        }
+    }
+    return result;
+}
+
 wxString MakeValidFileName(const wxString& text)
 {
     const wxString windowsForbidden = "/\\:*?\"<>|";
@@ -584,10 +632,12 @@ bool CanWriteFile(const wxFileName& name)
         wxLogError("Error - no write permission on this folder:\n%s\n", path);
         return false;
     }
-    if (target.ownerOnly || (target.exists && !target.refused && target.error != 0)) {
-        // A plain lack of rights is said by the message; the sticky folder's rule needs its words.
+    const bool rule = target.ownerOnly || target.foreignLink;
+    if (rule || (target.exists && !target.refused && target.error != 0)) {
+        // A plain lack of rights is said by the message; the sticky folder's rules need their
+        // words.
         wxLogError("Error - File is in use, or you do not have write permission:\n%s\n%s", path,
-                   target.ownerOnly ? target.Reason() : wxString());
+                   rule ? target.Reason() : wxString());
         return false;
     }
     if (target.error != 0 && !target.refused) { // the links cannot be followed

@@ -59,6 +59,10 @@ wxString QuoteCSVField(const wxString& text);
 // Text for XML element content: & < > escaped (an existing &amp; or &nbsp; kept),
 // line feeds as <br/>.
 wxString EscapeXMLText(const wxString& text);
+// The text with only characters XML 1.0 allows: control characters other than
+// tab, line feed and carriage return dropped; U+FFFE, U+FFFF and code units
+// that are no character (surrogates, above U+10FFFF) written as U+FFFD.
+wxString XMLCharactersOnly(const wxString& text);
 // A safe file name without extension: ASCII only, at most 200 characters, may be empty.
 wxString MakeValidFileName(const wxString& text);
 // The lines of a text (quote-aware, see NextField); no empty last line for a final LF.

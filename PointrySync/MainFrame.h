@@ -411,7 +411,7 @@ public:
     // False (with the reason shown, both lists as they were) when the three
     // points have no pixel twins or fit no circle on the image.
     bool ThreePointCircleOnImage(bool arc);
-    void ThreePointCircleOnGlobe(bool arc);
+    bool ThreePointCircleOnGlobe(bool arc);   // true when the curve was appended
     bool ThreePointCircleOnSatView(bool arc); // true when the curve was appended
 
     // ---- Help, About, notifications and preferences (MainFrameHelp.cpp)

@@ -142,12 +142,13 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
 void MainFrame::FitToLoadedImage()
 {
     const wxSize size = BitmapSize(backgroundImage);
-    if (size.x != syncSettings.width || size.y != syncSettings.height) {
-        syncSettings.width = size.x;
-        syncSettings.height = size.y;
-        syncSettings.DeriveParams();
-        syncSettings.unsaved = true;
-    }
+    const int oldWidth = syncSettings.width, oldHeight = syncSettings.height;
+    if ((size.x != oldWidth || size.y != oldHeight) && syncSettings.ScaleToSize(size.x, size.y))
+        wxLogWarning("Warning: Current Image dimensions do not match the dimensions of\nthe image "
+                     "used when saving the Sync Settings file.\n\nImage: %i x %i pixels\nSync "
+                     "Settings: %i x %i pixels\n\nThe Sync Settings have been scaled to the "
+                     "current image.",
+                     size.x, size.y, oldWidth, oldHeight);
     if (!traceList.empty())
         RebuildImagePoints();
     if (syncSettings.valid) {
@@ -393,10 +394,10 @@ bool MainFrame::SaveSyncPoints()
     }
     syncPointCount = syncPoints.size();
     const wxSize size = BitmapSize(backgroundImage);
-    // The size line, then "lat,lon,x,y" with 9 decimals, '.' whatever the locale.
+    // The size line, then "lat,lon,x,y" with coordinates that read back exactly.
     wxString text = wxString::Format("%d,%d\n", size.x, size.y);
     for (const SyncPoint& point : syncPoints)
-        text += FormatFixed(point.lat, 9) + "," + FormatFixed(point.lon, 9) +
+        text += FormatExact(point.lat) + "," + FormatExact(point.lon) +
                 wxString::Format(",%d,%d\n", point.x, point.y);
     writer.Write(std::string("\xEF\xBB\xBF"));
     writer.Write(text);

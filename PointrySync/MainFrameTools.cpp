@@ -56,9 +56,13 @@ MapPoint VertexOf(const MapPoint& oldest, double lat, double lon, bool keepLabel
     return vertex;
 }
 
-const char* const kNoCircleError =
-    "The three points lie on one straight line, or two of them are equal: no circle passes "
-    "through them.";
+// Every method refuses three points that no circle passes through alike.
+void LogNoCircle()
+{
+    wxLogError("The three points lie on one straight line, or two of them are equal: no circle "
+               "passes through them.");
+    wxLogStatus("No circle through the three points.");
+}
 } // namespace
 
 void MainFrame::SetTraceColour(const wxColour& colour)
@@ -320,7 +324,7 @@ void MainFrame::ThreePointCurve(bool arc)
     }
     bool drawn = true;
     if (method == 1)
-        ThreePointCircleOnGlobe(arc);
+        drawn = ThreePointCircleOnGlobe(arc);
     else if (method == 2)
         drawn = ThreePointCircleOnSatView(arc);
     else
@@ -380,8 +384,7 @@ bool MainFrame::ThreePointCircleOnImage(bool arc)
     ThreePoint::Curve curve;
     if (!ThreePoint::PlaneCurve(MapPointToXY(image[0]), MapPointToXY(image[1]),
                                 MapPointToXY(image[2]), arc, ThreePoint::Plane::Image, curve)) {
-        wxLogError(kNoCircleError);
-        wxLogStatus("No circle through the three points.");
+        LogNoCircle();
         return false;
     }
     DropLastThree(traceList);
@@ -441,18 +444,32 @@ void MainFrame::AppendTraceCurve(const MapPoint points[3], const ThreePoint::Cur
         RebuildImagePoints();
 }
 
-void MainFrame::ThreePointCircleOnGlobe(bool arc)
+bool MainFrame::ThreePointCircleOnGlobe(bool arc)
 {
     MapPoint points[3];
     if (!LastThree(traceList, points))
-        return;
-    const ThreePoint::GlobeCurve curve = ThreePoint::SphereCurve(
-        PositionOf(points[0]), PositionOf(points[1]), PositionOf(points[2]), arc);
+        return false;
+    ThreePoint::GlobeCurve curve;
+    if (!ThreePoint::SphereCurve(PositionOf(points[0]), PositionOf(points[1]),
+                                 PositionOf(points[2]), arc, curve)) {
+        LogNoCircle();
+        return false;
+    }
     AppendTraceCurve(points, curve);
+    return true;
 }
 
 bool MainFrame::ThreePointCircleOnSatView(bool arc)
 {
+    MapPoint points[3];
+    if (!LastThree(traceList, points))
+        return false;
+    // Refused before a viewpoint is asked for: no view makes a circle of them.
+    if (ThreePoint::TwoAtOnePlace(PositionOf(points[0]), PositionOf(points[1]),
+                                  PositionOf(points[2]))) {
+        LogNoCircle();
+        return false;
+    }
     GlobeViewDlg dialog(this, wxID_ANY, "Satellite View Location");
     dialog.latitude = satLat;
     dialog.longitude = satLon;
@@ -472,9 +489,6 @@ bool MainFrame::ThreePointCircleOnSatView(bool arc)
     CWorld world;
     world.SetView(satLat, satLon, satDistance);
 
-    MapPoint points[3];
-    if (!LastThree(traceList, points))
-        return false;
     ThreePoint::Curve curve;
     switch (ThreePoint::SatViewCurve(world, PositionOf(points[0]), PositionOf(points[1]),
                                      PositionOf(points[2]), arc, curve)) {
@@ -484,8 +498,7 @@ bool MainFrame::ThreePointCircleOnSatView(bool arc)
         wxLogStatus("Points not visible to satellite.");
         return false;
     case ThreePoint::SatResult::NoCircle:
-        wxLogError(kNoCircleError);
-        wxLogStatus("No circle through the three points.");
+        LogNoCircle();
         return false;
     case ThreePoint::SatResult::Done:
         break;

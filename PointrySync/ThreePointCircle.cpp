@@ -108,12 +108,33 @@ bool PlaneCurve(MapXY o, MapXY m, MapXY n, bool arc, Plane plane, Curve& curve)
     return true;
 }
 
-GlobeCurve SphereCurve(MapXY o, MapXY m, MapXY n, bool arc)
+namespace {
+// Unit vectors closer than this (about 6 micrometres on the Earth) are one
+// place: rounding alone separates longitude 180 from -180, or the longitudes
+// of a pole.
+constexpr double SamePlaceChord = 1e-12;
+} // namespace
+
+bool TwoAtOnePlace(MapXY o, MapXY m, MapXY n)
 {
-    const Vec4f uo = LatLongToUnitVector(o.y, o.x);
-    const Vec4f um = LatLongToUnitVector(m.y, m.x);
-    const Vec4f un = LatLongToUnitVector(n.y, n.x);
-    const Vec4f normal = (um - uo).Cross(un - uo).Normalised();
+    const Vec3d uo = LatLongToUnitVector(o.y, o.x);
+    const Vec3d um = LatLongToUnitVector(m.y, m.x);
+    const Vec3d un = LatLongToUnitVector(n.y, n.x);
+    // A position that is not a number is no place: no circle either.
+    return !((um - uo).Length() >= SamePlaceChord) || !((un - um).Length() >= SamePlaceChord) ||
+           !((un - uo).Length() >= SamePlaceChord);
+}
+
+bool SphereCurve(MapXY o, MapXY m, MapXY n, bool arc, GlobeCurve& globe)
+{
+    if (TwoAtOnePlace(o, m, n))
+        return false;
+    const Vec3d uo = LatLongToUnitVector(o.y, o.x);
+    const Vec3d um = LatLongToUnitVector(m.y, m.x);
+    const Vec3d un = LatLongToUnitVector(n.y, n.x);
+    const Vec3d normal = (um - uo).Cross(un - uo).Normalised();
+    if (normal == Vec3d())
+        return false;
     const double lat1 = AsinDeg(normal.z);
     const double lon1 = Atan2TwoPi(normal.x, normal.y) * RAD_TO_DEG;
     const double lat2 = AsinDeg(-normal.z);
@@ -121,7 +142,7 @@ GlobeCurve SphereCurve(MapXY o, MapXY m, MapXY n, bool arc)
     double az = 0, back = 0, d1 = 0, d2 = 0;
     CWorld::SphericalInverse(lat1, lon1, o.y, o.x, az, back, d1);
     CWorld::SphericalInverse(lat2, lon2, o.y, o.x, az, back, d2);
-    GlobeCurve globe;
+    globe = GlobeCurve();
     globe.poleLat = d2 <= d1 ? lat2 : lat1;
     globe.poleLon = d2 <= d1 ? lon2 : lon1;
     globe.radiusKm = d2 <= d1 ? d2 : d1;
@@ -137,11 +158,13 @@ GlobeCurve SphereCurve(MapXY o, MapXY m, MapXY n, bool arc)
                                 lat, lon, backAz);
         return MapXY{lon, lat};
     });
-    return globe;
+    return true;
 }
 
 SatResult SatViewCurve(const CWorld& world, MapXY o, MapXY m, MapXY n, bool arc, Curve& curve)
 {
+    if (TwoAtOnePlace(o, m, n))
+        return SatResult::NoCircle;
     MapXY view[3];
     const MapXY positions[3] = {o, m, n};
     for (int i = 0; i < 3; ++i) {

@@ -67,16 +67,21 @@ struct Curve
 // The curve in a plane; false when the three points fit no circle.
 bool PlaneCurve(MapXY o, MapXY m, MapXY n, bool arc, Plane plane, Curve& curve);
 
+// True when two of the three positions (x = longitude, y = latitude) are one
+// place on the globe (also longitudes 180 and -180, or a pole at any longitude).
+bool TwoAtOnePlace(MapXY o, MapXY m, MapXY n);
+
 // The distance circle through three positions (x = longitude, y = latitude):
 // the pole nearer to O (the other one on a tie) at distance radiusKm on the
-// 6371 km sphere, vertices at whole degrees of bearing from it.
+// 6371 km sphere, vertices at whole degrees of bearing from it. False when
+// two of the positions are one place: no circle passes through them.
 struct GlobeCurve : Curve
 {
     double poleLat = 0;
     double poleLon = 0;
     double radiusKm = 0;
 };
-GlobeCurve SphereCurve(MapXY o, MapXY m, MapXY n, bool arc);
+bool SphereCurve(MapXY o, MapXY m, MapXY n, bool arc, GlobeCurve& globe);
 
 // The curve seen from the view of world: fitted in the view angles of O, M
 // and N (x horizontal, y vertical) and projected back onto the Earth.
@@ -84,7 +89,7 @@ enum class SatResult
 {
     Done,
     NotVisible, // one of the points lies behind the Earth
-    NoCircle    // the view angles fit no circle
+    NoCircle    // two points at one place, or view angles that fit no circle
 };
 SatResult SatViewCurve(const CWorld& world, MapXY o, MapXY m, MapXY n, bool arc, Curve& curve);
 

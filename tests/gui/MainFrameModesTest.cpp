@@ -445,8 +445,7 @@ TEST_F(ProgramModeTest, ChosenSyncSaveThatFailsStopsTheChange)
     EXPECT_EQ(frame->programMode, TraceMode);
     EXPECT_EQ(ReadFileBytes(folder.Path("points.txt")),
               "\xEF\xBB\xBF"
-              "1000,500\n45.000000000,-90.000000000,250,125\n-45.000000000,90.000000000,750,375\n"
-              "0.000000000,0.000000000,500,250\n");
+              "1000,500\n45,-90,250,125\n-45,90,750,375\n0,0,500,250\n");
     EXPECT_TRUE(wxFileExists(folder.Path("fitted.syncora")));
     EXPECT_TRUE(frame->syncSettings.valid) << "the sync stays for tracing";
 }

@@ -2,9 +2,13 @@
 // picture types, the picture size against the settings, loading settings
 // with the picture beside them or browsed for, saving them, and the recent
 // settings files.
+#include "MainApp.h"
 #include "MainFrameSyncSupport.h"
 
 #include <wx/filehistory.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -197,6 +201,71 @@ TEST_F(SyncFilesFixture, PictureOfAnotherSizeUpdatesTheSettings)
     const wxPoint expected = frame->syncSettings.LatLongToImage(45, -90);
     EXPECT_EQ(twin->lon, expected.x);
     EXPECT_EQ(twin->lat, expected.y);
+}
+
+// Settings of a 2048 x 1024 world map used with a 1024 x 512 copy of it, in
+// both orders: the settings are scaled to the copy (its pixels trace to the
+// map's positions) and the user is told once, in a box naming both sizes.
+TEST_F(SyncFilesFixture, SettingsScaledToAResizedPictureAndToldOnce)
+{
+    const std::string settings = "\xEF\xBB\xBF"
+                                 "big.png\n2,0.17578125,-0.17578125,0,0,2048,1024\n\n";
+    ASSERT_TRUE(Picture(2048, 1024).SaveFile(folder.Path("big.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(Picture(1024, 512).SaveFile(folder.Path("small.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("big.syncora"), settings));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("small.syncora"),
+                               "\xEF\xBB\xBF"
+                               "small.png\n2,0.17578125,-0.17578125,0,0,2048,1024\n\n"));
+    const wxString told = "Warning: Current Image dimensions do not match the dimensions of\nthe "
+                          "image used when saving the Sync Settings file.\n\nImage: 1024 x 512 "
+                          "pixels\nSync Settings: 2048 x 1024 pixels\n\nThe Sync Settings have "
+                          "been scaled to the current image.";
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> load;
+    };
+    const Case cases[] = {
+        {"settings naming the copy", [&] { frame->DoLoadSettings(folder.Path("small.syncora")); }},
+        {"the copy loaded after the settings",
+         [&] {
+             frame->DoLoadSettings(folder.Path("big.syncora"));
+             ASSERT_EQ(frame->syncSettings.width, 2048);
+             dialogs.Box(wxID_NO); // keep the settings
+             choosers.Choose(folder.Path("small.png"));
+             Command(ID_MENU_LOAD_IMAGE);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->DoModeChange(TraceMode);
+        PumpEvents();
+        dialogs.asked.clear();
+        // The program's own log target shows the warning in a box.
+        wxLog* previous = wxLog::SetActiveTarget(new MyLogGui);
+        wxTheApp->SetTopWindow(frame);
+        c.load();
+        dialogs.Box(wxID_OK);
+        wxLog::FlushActive();
+        delete wxLog::SetActiveTarget(previous);
+        wxTheApp->SetTopWindow(nullptr);
+
+        ASSERT_TRUE(frame->imageLoaded);
+        ASSERT_FALSE(dialogs.asked.empty());
+        EXPECT_EQ(dialogs.asked.back().message, told);
+        EXPECT_EQ(std::count_if(dialogs.asked.begin(), dialogs.asked.end(),
+                                [&](const SyncDialogs::Asked& a) { return a.message == told; }),
+                  1);
+        EXPECT_EQ(frame->syncSettings.width, 1024);
+        EXPECT_EQ(frame->syncSettings.height, 512);
+        EXPECT_TRUE(frame->syncSettings.valid);
+        EXPECT_TRUE(frame->syncSettings.unsaved);
+        // A press on the copy traces the map's position of that pixel.
+        const wxPoint pixel = PressImageAt(257, 128);
+        EXPECT_DOUBLE_EQ(frame->currentLat, (256 - pixel.y) * 0.3515625) << pixel.y;
+        EXPECT_DOUBLE_EQ(frame->currentLon, (pixel.x - 512) * 0.3515625) << pixel.x;
+    }
 }
 
 TEST_F(SyncFilesFixture, LoadingSettingsFindsThePictureBesideThem)

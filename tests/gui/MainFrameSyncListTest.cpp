@@ -57,9 +57,9 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
     ASSERT_TRUE(frame->SaveSyncPoints());
     EXPECT_EQ(ReadFileBytes(path), Bom +
                                        "1024,768\n"
-                                       "-33.500000000,151.250000000,512,384\n"
-                                       "0.000000000,-0.000000001,0,0\n"
-                                       "89.123456789,-179.500000000,1023,767\n");
+                                       "-33.5,151.25,512,384\n"
+                                       "0,-1.0000000000000001e-09,0,0\n"
+                                       "89.123456789000002,-179.5,1023,767\n");
     EXPECT_FALSE(frame->syncUnsaved);
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->syncPointCount, 3u);
@@ -72,11 +72,14 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
     EXPECT_EQ(ReadFileBytes(path).substr(0, 7), Bom + "0,0\n");
 }
 
-TEST_F(SyncListFixture, RoundTripToNineDecimals)
+TEST_F(SyncListFixture, RoundTripReadsBackEveryBit)
 {
     StartSync(Blank(1024, 768));
-    const std::vector<SyncPoint> saved = {
-        {-33.123456789, 151.987654321, 512, 384}, {12.000000001, -0.5, 1, 2}, {-89.9, 359.75, 3, 4}};
+    const std::vector<SyncPoint> saved = {{-33.123456789, 151.987654321, 512, 384},
+                                          {12.000000001, -0.5, 1, 2},
+                                          {-89.9, 359.75, 3, 4},
+                                          {0.1 + 0.2, -1.0 / 3, 5, 6},
+                                          {1e-300, -179.99999999999997, 7, 8}};
     frame->syncPoints = saved;
     const wxString path = folder.Path("list.txt");
     choosers.Choose(path);
@@ -85,15 +88,15 @@ TEST_F(SyncListFixture, RoundTripToNineDecimals)
     ASSERT_TRUE(frame->LoadSyncPoints());
     ASSERT_EQ(frame->syncPoints.size(), saved.size());
     for (size_t i = 0; i < saved.size(); ++i) {
-        EXPECT_NEAR(frame->syncPoints[i].lat, saved[i].lat, 1e-12);
-        EXPECT_NEAR(frame->syncPoints[i].lon, saved[i].lon, 1e-12);
+        EXPECT_EQ(frame->syncPoints[i].lat, saved[i].lat);
+        EXPECT_EQ(frame->syncPoints[i].lon, saved[i].lon);
         EXPECT_EQ(frame->syncPoints[i].x, saved[i].x);
         EXPECT_EQ(frame->syncPoints[i].y, saved[i].y);
     }
     EXPECT_TRUE(log.Warnings().empty());
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     EXPECT_FALSE(frame->syncUnsaved);
-    EXPECT_EQ(frame->syncPointCount, 3u);
+    EXPECT_EQ(frame->syncPointCount, 5u);
 }
 
 TEST_F(SyncListFixture, ReaderTable)

@@ -13,6 +13,7 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -246,7 +247,8 @@ TEST_F(ThreePointTest, GlobeCircleAroundTheNearerPole)
     const MapPoint oldest = frame->traceList.front();
     wxTEST_DIALOG(Command(ID_MENU_THREE_POINT_CIRCLE), ChooseMethod(frame, 0));
     ASSERT_EQ(frame->traceList.size(), 362u);
-    const ThreePoint::GlobeCurve expected = ThreePoint::SphereCurve(o, m, n, false);
+    ThreePoint::GlobeCurve expected;
+    ASSERT_TRUE(ThreePoint::SphereCurve(o, m, n, false, expected));
     double az = 0, back = 0, dAnti = 0;
     CWorld::SphericalInverse(-expected.poleLat, expected.poleLon + 180, o.y, o.x, az, back,
                              dAnti);
@@ -358,4 +360,84 @@ TEST_F(ThreePointTest, CollinearOrEqualPointsKeepTheThreePoints)
         EXPECT_EQ(Statuses(), std::vector<wxString>{"No circle through the three points."});
         frame->ClearTraceData();
     }
+}
+
+namespace {
+// Distance in metres from p to the curve drawn through the records (their
+// straight pieces), in a local plane round p: enough for a curve of metres.
+double MetresToCurve(const MapXY& p, const std::vector<MapPoint>& curve)
+{
+    const double metresPerDegree = 6371000 * DEG_TO_RAD;
+    const double east = metresPerDegree * std::cos(p.y * DEG_TO_RAD);
+    auto local = [&](const MapPoint& r) {
+        return MapXY{(r.lon - p.x) * east, (r.lat - p.y) * metresPerDegree};
+    };
+    double best = 1e300;
+    for (size_t i = 1; i < curve.size(); ++i) {
+        const MapXY a = local(curve[i - 1]), b = local(curve[i]);
+        const double dx = b.x - a.x, dy = b.y - a.y, length = dx * dx + dy * dy;
+        double t = length > 0 ? -(a.x * dx + a.y * dy) / length : 0;
+        t = std::max(0.0, std::min(1.0, t));
+        best = std::min(best, std::hypot(a.x + t * dx, a.y + t * dy));
+    }
+    return best;
+}
+} // namespace
+
+// Every method x three points: equal ones are refused with one message and
+// kept; points about 100 m apart near Sydney get a circle through them.
+TEST_F(ThreePointTest, EveryMethodRefusesEqualPointsAndFitsClosePointsToTheMetre)
+{
+    const MapXY o{151.21, -33.86}, m{151.2111, -33.8603}, n{151.2107, -33.8612};
+    const struct
+    {
+        const char* name;
+        MapXY points[3];
+        bool circle;
+    } cases[] = {
+        {"three equal", {o, o, o}, false},
+        {"two equal", {o, m, m}, false},
+        {"about 100 m apart near Sydney", {o, m, n}, true},
+    };
+    enum Method
+    {
+        Globe = 0, // offered first in Map-Only mode
+        SatelliteView = 1,
+    };
+    frame->DoModeChange(MapOnlyMode);
+    for (const auto& c : cases) {
+        for (Method method : {Globe, SatelliteView}) {
+            SCOPED_TRACE(std::string(c.name) + (method == Globe ? ", globe" : ", satellite"));
+            frame->ClearTraceData();
+            TraceMap(c.points);
+            const std::vector<MapPoint> trace = Records(frame->traceList);
+            if (!c.circle) {
+                // Refused before a viewpoint is asked for.
+                wxTEST_DIALOG(Command(ID_MENU_THREE_POINT_CIRCLE), ChooseMethod(frame, method));
+                ExpectSameLists(trace, frame->traceList);
+                EXPECT_EQ(frame->linePointCount, 3);
+                EXPECT_FALSE(frame->newLine);
+                EXPECT_EQ(log.Errors(),
+                          std::vector<wxString>{"The three points lie on one straight line, or "
+                                                "two of them are equal: no circle passes "
+                                                "through them."});
+                EXPECT_EQ(Statuses(), std::vector<wxString>{"No circle through the three points."});
+                continue;
+            }
+            if (method == Globe) {
+                wxTEST_DIALOG(Command(ID_MENU_THREE_POINT_CIRCLE), ChooseMethod(frame, method));
+            } else {
+                wxTEST_DIALOG(Command(ID_MENU_THREE_POINT_CIRCLE), ChooseMethod(frame, method),
+                              Satellite(frame, -33.86, 151.21, GlobeViewDlg::GeoAltitude));
+            }
+            EXPECT_TRUE(log.Errors().empty());
+            EXPECT_EQ(Statuses(), std::vector<wxString>{"Three Point Circle done."});
+            std::vector<MapPoint> curve = Records(frame->traceList);
+            ASSERT_EQ(curve.size(), 362u);
+            curve.pop_back(); // the closing break
+            for (const MapXY& p : c.points)
+                EXPECT_LT(MetresToCurve(p, curve), 1.0) << p.x << "," << p.y;
+        }
+    }
+    // The trace image refuses equal pixels alike (CollinearOrEqualPoints...).
 }

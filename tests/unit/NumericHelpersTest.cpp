@@ -403,50 +403,44 @@ TEST(NumericHelpers, LatLongToUnitVector)
     struct Case
     {
         double lat, lon;
-        float x, y, z;
+        double x, y, z;
     };
     const Case cases[] = {
-        {0, 0, 0, 1, 0},
-        {0, 90, 1, 0, 0},
-        {0, -90, -1, 0, 0},
-        {0, 180, 0, -1, 0},
-        {90, 0, 0, 0, 1},
-        {-90, 45, 0, 0, -1},
-        {450, 0, 0, 0, 1},
-        {0, 450, 1, 0, 0},
-        {30, 60, float(0.75), float(std::sqrt(3.0) / 4.0), 0.5f},
+        {0, 0, 0, 1, 0},    {0, 90, 1, 0, 0},  {0, -90, -1, 0, 0},
+        {0, 180, 0, -1, 0}, {90, 0, 0, 0, 1},  {-90, 45, 0, 0, -1},
+        {450, 0, 0, 0, 1},  {0, 450, 1, 0, 0}, {30, 60, 0.75, std::sqrt(3.0) / 4.0, 0.5},
     };
     for (const Case& c : cases) {
-        const Vec4f v = LatLongToUnitVector(c.lat, c.lon);
-        EXPECT_NEAR(v.x, c.x, 1e-7) << c.lat << "," << c.lon;
-        EXPECT_NEAR(v.y, c.y, 1e-7) << c.lat << "," << c.lon;
-        EXPECT_NEAR(v.z, c.z, 1e-7) << c.lat << "," << c.lon;
-        EXPECT_EQ(v.w, 0.0f);
-        EXPECT_NEAR(v.Length(), 1.0f, 1e-6);
+        const Vec3d v = LatLongToUnitVector(c.lat, c.lon);
+        // Double precision: a metre on the Earth is 1.6e-7 of its radius.
+        EXPECT_NEAR(v.x, c.x, 1e-14) << c.lat << "," << c.lon;
+        EXPECT_NEAR(v.y, c.y, 1e-14) << c.lat << "," << c.lon;
+        EXPECT_NEAR(v.z, c.z, 1e-14) << c.lat << "," << c.lon;
+        EXPECT_NEAR(v.Length(), 1.0, 1e-15);
     }
     // The cosine of 90 degrees with the program's pi is not exactly zero.
-    const Vec4f east = LatLongToUnitVector(0, 90);
-    EXPECT_EQ(east.x, 1.0f);
+    const Vec3d east = LatLongToUnitVector(0, 90);
+    EXPECT_EQ(east.x, 1.0);
     EXPECT_LT(std::fabs(east.y), 1e-14);
     EXPECT_EQ(LatLongToUnitVector(450, 10), LatLongToUnitVector(90, 10));
 }
 
-TEST(NumericHelpers, Vec4fArithmetic)
+TEST(NumericHelpers, Vec3dArithmetic)
 {
-    const Vec4f a(1, 2, 3), b(4, 5, 6);
-    EXPECT_EQ(b - a, Vec4f(3, 3, 3));
-    EXPECT_EQ(a + b, Vec4f(5, 7, 9));
-    EXPECT_EQ(a * 2.0f, Vec4f(2, 4, 6));
-    EXPECT_EQ(a.Dot(b), 32.0f);
-    EXPECT_EQ(Vec4f(1, 0, 0).Cross(Vec4f(0, 1, 0)), Vec4f(0, 0, 1));
-    EXPECT_EQ(a.Cross(b), Vec4f(-3, 6, -3));
-    EXPECT_EQ(a.Cross(a), Vec4f());
-    const Vec4f n = Vec4f(3, 0, 4).Normalised();
-    EXPECT_FLOAT_EQ(n.x, 0.6f);
-    EXPECT_FLOAT_EQ(n.z, 0.8f);
-    EXPECT_EQ(Vec4f().Normalised(), Vec4f()) << "a zero vector stays zero";
-    const Vec4f bad(kNaN, 0, 0);
-    EXPECT_EQ(bad.Normalised(), Vec4f());
+    const Vec3d a(1, 2, 3), b(4, 5, 6);
+    EXPECT_EQ(b - a, Vec3d(3, 3, 3));
+    EXPECT_EQ(a + b, Vec3d(5, 7, 9));
+    EXPECT_EQ(a * 2.0, Vec3d(2, 4, 6));
+    EXPECT_EQ(a.Dot(b), 32.0);
+    EXPECT_EQ(Vec3d(1, 0, 0).Cross(Vec3d(0, 1, 0)), Vec3d(0, 0, 1));
+    EXPECT_EQ(a.Cross(b), Vec3d(-3, 6, -3));
+    EXPECT_EQ(a.Cross(a), Vec3d());
+    const Vec3d n = Vec3d(3, 0, 4).Normalised();
+    EXPECT_DOUBLE_EQ(n.x, 0.6);
+    EXPECT_DOUBLE_EQ(n.z, 0.8);
+    EXPECT_EQ(Vec3d().Normalised(), Vec3d()) << "a zero vector stays zero";
+    const Vec3d bad(kNaN, 0, 0);
+    EXPECT_EQ(bad.Normalised(), Vec3d());
 }
 
 TEST(NumericHelpers, PopFieldsOffTheFrontOfALine)

@@ -890,6 +890,40 @@ TEST(GeoJSONWriter, ReadsBackThroughOwnReader)
     EXPECT_EQ(Records(back, true), expected);
 }
 
+TEST(GeoJSONWriter, ControlCharactersAreEscapedAndReadBack)
+{
+    // JSON strings may hold any character, control characters escaped; a
+    // strict parser (nlohmann's, GDAL's) opens the file.
+    wxString label = "A";
+    for (wxUint32 u : {0x01u, 0x0Bu, 0x1Fu, 0xFFFEu, 0xFFFFu})
+        label += wxUniChar(u);
+    label += "B";
+    TempDir dir;
+    Pointry list;
+    AddVertex(list, -33.9, 151.2, *wxRED, label, NoAltitude, AltitudeMode::Absolute,
+              MapPointType::Marked);
+    list.AddBreak();
+    AddVertex(list, -34, 150, *wxRED, label); // a lone labelled vertex
+    list.AddBreak();
+    const ordered_json root = SaveAndParse(list, dir.Path("out.geojson"));
+    const std::string text = ReadFile(dir.Path("out.geojson"));
+    EXPECT_NE(text.find("A\\u0001\\u000b\\u001f\xEF\xBF\xBE\xEF\xBF\xBF"
+                        "B"),
+              std::string::npos);
+    for (char c : text)
+        EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << int(c);
+    EXPECT_EQ(Types(root), "MultiPoint(#FF0000) Point(#FF0000) Point(#FF0000)");
+    Pointry back;
+    ASSERT_TRUE(back.LoadGeoJSON(dir.Path("out.geojson"), false));
+    int labelled = 0;
+    for (const MapPoint& p : back)
+        if (!p.label.empty()) {
+            EXPECT_EQ(p.label, label);
+            ++labelled;
+        }
+    EXPECT_EQ(labelled, 2);
+}
+
 TEST(GeoJSONWriter, GdalReadsTheOutput)
 {
     if (!HaveTool("ogr2ogr"))
@@ -1005,13 +1039,24 @@ TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
              l.push_back(MapPoint(1, 2, NoAltitude, MapPointType::Circle, "c", blue));
          }},
         {"only a circle header: no features", "",
-         [&](Pointry& l) { l.push_back(MapPoint(5, 0, NoAltitude, MapPointType::Circle, "", red)); }},
+         [&](Pointry& l) {
+             l.push_back(MapPoint(5, 0, NoAltitude, MapPointType::Circle, "", red));
+         }},
         {"numbers: small, large, negative zero, across the 180th meridian", "",
          [&](Pointry& l) {
              AddVertex(l, 0.00001, -0.0, red, "", 12345678.9);
              AddVertex(l, 1e-300, 179.5, red, "", 1e-5);
              AddVertex(l, -89.999999, -179.25, red, "", 100);
              AddVertex(l, 0.1 + 0.2, 1.0 / 3, red, "", -0.0);
+         }},
+        {"longitudes beyond 180, folded", "",
+         [&](Pointry& l) {
+             AddVertex(l, 10, 350, red);
+             AddVertex(l, 10, 10, red);
+             l.AddBreak();
+             AddVertex(l, -5, -190.5, blue, "single");
+             l.AddBreak();
+             AddVertex(l, 6, 360, red, "m", NoAltitude, 0, MapPointType::Marked);
          }},
     };
     for (const Case& c : cases) {

@@ -728,16 +728,44 @@ TEST(PointryKMLWrite, PlacemarksOfPointsLinesAndCircles)
     };
     const Case cases[] = {
         {"unlabelled marked point", {Rec(1, 2, NoAltitude, M)}, {"|||Point|clampToGround|2,1,0 "}},
+        // A line piece of one vertex is a point: no line can be drawn of it.
         {"lone vertex between breaks",
          {Brk(), Rec(1, 2), Brk(), Rec(3, 4, 5, M, "P")},
-         {"P|ff000000||Point|absolute|4,3,5 "}},
+         {"|||Point|clampToGround|2,1,0 ", "P|ff000000||Point|absolute|4,3,5 "}},
+        {"labelled lone vertices at both ends of the list, in list order",
+         {Rec(45, 20, NoAltitude, V, "single vertex", Red), Brk(), Rec(1, 2),
+          Rec(3, 4, NoAltitude, M, "m"), Brk(), Rec(5, 6, 7, V, "end", Blue, 1)},
+         {"single vertex|ff0000ff||Point|clampToGround|20,45,0 ",
+          "m|ff000000||Point|clampToGround|4,3,0 ", "end|ffff0000||Point|relativeToGround|6,5,7 ",
+          "||ff000000|LineString|clampToGround|2,1,0 4,3,0 "}},
+        {"only lone vertices",
+         {Rec(3, 4, NoAltitude, V, "", Red), Brk(), Rec(5, 6, 10, V, "x", Blue)},
+         {"|||Point|clampToGround|4,3,0 ", "x|ffff0000||Point|absolute|6,5,10 "}},
         {"first record decides the line's mode",
          {Rec(1, 2, 10, V, "L", wxColour(1, 2, 3, 128), 1), Rec(3, 4, 20, V, "", Blue, 0),
           Rec(5, 6)},
          {"L|80030201|80030201|LineString|relativeToGround|2,1,10 4,3,20 6,5,0 "}},
-        {"clamped line keeps later altitudes",
-         {Rec(1, 2), Rec(3, 4, 20)},
-         {"||ff000000|LineString|clampToGround|2,1,0 4,3,20 "}},
+        // A line's mode is its first altitude's: clamped, the later ones are lost.
+        {"first altitude after the line's start",
+         {Rec(0, 0), Rec(1, 1, 500), Rec(2, 2, 600)},
+         {"||ff000000|LineString|absolute|0,0,0 1,1,500 2,2,600 "}},
+        {"first altitude after the start, relative",
+         {Rec(0, 0, NoAltitude, V, "R", Red), Rec(1, 1, 500, V, "", Red, 1),
+          Rec(2, 2, 600, V, "", Red, 0)},
+         {"R|ff0000ff|ff0000ff|LineString|relativeToGround|0,0,0 1,1,500 2,2,600 "}},
+        {"line without any altitude",
+         {Rec(1, 2), Rec(3, 4)},
+         {"||ff000000|LineString|clampToGround|2,1,0 4,3,0 "}},
+        {"next line's altitude is not this line's",
+         {Rec(1, 2), Rec(3, 4), Brk(), Rec(5, 6, 9), Rec(7, 8)},
+         {"||ff000000|LineString|clampToGround|2,1,0 4,3,0 ",
+          "||ff000000|LineString|absolute|6,5,9 8,7,0 "}},
+        // KML takes longitudes in [-180, 180].
+        {"longitudes folded",
+         {Rec(10, 350), Rec(10, 10), Rec(11, 180), Rec(12, -180), Rec(13, 360), Brk(),
+          Rec(-5, -190.5, NoAltitude, M, "w"), Brk(), Rec(6, -360)},
+         {"w|ff000000||Point|clampToGround|169.5,-5,0 ", "|||Point|clampToGround|0,6,0 ",
+          "||ff000000|LineString|clampToGround|-10,10,0 10,10,0 180,11,0 -180,12,0 0,13,0 "}},
         {"unknown altitude mode",
          {Rec(1, 2, 5, V, "", Red, 7), Rec(3, 4)},
          {"||ff0000ff|LineString||2,1,5 4,3,0 "}},
@@ -947,6 +975,72 @@ TEST(PointryKMLWrite, OtherToolsReadTheFile)
         << csv;
 }
 
+// Texts from lists other programs wrote: only characters XML 1.0 allows are
+// written, so that strict parsers (and GDAL) open the file.
+TEST(PointryKMLWrite, StrictParsersOpenEveryText)
+{
+    if (!HaveTool("xmllint"))
+        GTEST_SKIP() << "xmllint not installed";
+    const auto text = [](std::initializer_list<wxUint32> units) {
+        wxString s;
+        for (wxUint32 u : units)
+            s += wxUniChar(u);
+        return s;
+    };
+    const struct
+    {
+        const char* what;
+        wxString label;
+        wxString name; // as a strict parser reads it back
+    } cases[] = {
+        {"control characters dropped", text({'A', 0x01, 'B', 0x0B, 'C', 0x1F, 0x00, 'D'}), "ABCD"},
+        {"tab, line feed and carriage return kept", text({'a', '\t', 'b', '\n', 'c', '\r', 'd'}),
+         text({'a', '\t', 'b', '\n', 'c', '\n', 'd'})}, // the parser normalises CR
+        {"noncharacters FFFE and FFFF", text({'x', 0xFFFE, 'y', 0xFFFF}),
+         text({'x', 0xFFFD, 'y', 0xFFFD})},
+        {"code units that are no character", text({'s', 0xD800, 't', 0xDFFF, 'u', 0x110000}),
+         text({'s', 0xFFFD, 't', 0xFFFD, 'u', 0xFFFD})},
+        {"characters XML allows", text({0x7F, 0x85, 0xFFFD, 0xE000, 0x1F600, 0x10FFFF}),
+         text({0x7F, 0x85, 0xFFFD, 0xE000, 0x1F600, 0x10FFFF})},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pointry list;
+        // As a marked point, a lone vertex and a line's name, and in the header.
+        list.push_back(Rec(-33.9, 151.2, NoAltitude, MapPointType::Marked, "", Red));
+        list.back().label = c.label;
+        list.AddBreak();
+        list.push_back(Rec(-34, 150));
+        list.back().label = c.label;
+        list.AddBreak();
+        list.push_back(Rec(-34, 151, 100, MapPointType::Vertex, "", Blue));
+        list.back().label = c.label;
+        list.push_back(Rec(-35, 150.5, 110, MapPointType::Vertex, "", Blue));
+        list.AddBreak();
+        TempDir dir;
+        const wxString path = dir.Path("out.kml");
+        ScopedLogRecorder log;
+        ASSERT_TRUE(list.SaveKML(path, "//header " + c.label + " --"));
+        EXPECT_TRUE(log.Errors().empty());
+        const std::string file = path.utf8_string();
+        EXPECT_EQ(RunCommand("xmllint --noout '" + file + "' 2>&1"), "");
+        if (HaveTool("ogr2ogr")) {
+            int status = 0;
+            RunCommand("ogr2ogr -f CSV /vsistdout/ '" + file + "' >/dev/null 2>&1", &status);
+            EXPECT_EQ(status, 0) << "GDAL opens the file";
+        }
+        // The names as a strict parser reads them (xmllint's own output, a
+        // line feed after each).
+        const std::string names =
+            RunCommand("xmllint --xpath '//*[local-name()=\"name\"]/text()' '" + file + "'");
+        wxString expected;
+        for (int i = 0; i < 3; ++i)
+            expected += c.name + "\n";
+        EXPECT_EQ(wxString::FromUTF8(names.c_str()), expected);
+        EXPECT_EQ(Placemarks(ReadFileBytes(path)).size(), 3u);
+    }
+}
+
 TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
 {
     TempDir dir;
@@ -999,11 +1093,11 @@ TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
     EXPECT_TRUE(list.fileName.empty()) << "saving KML leaves the file name alone";
 
     // Records but no placemark: refused like an empty list, the old file kept.
-    Pointry lone;
-    AddLine(lone, {MapPoint(3, 4, NoAltitude, MapPointType::Vertex, "", Red)});
-    AddLine(lone, {MapPoint(5, 6, 10, MapPointType::Vertex, "x", Blue)});
+    Pointry cut;
+    cut.push_back(MapPoint(100, 0, NoAltitude, MapPointType::Circle, "", Red));
+    cut.push_back(MapPoint(-33, 151, 7, MapPointType::Circle, "ring", Red));
     log.Clear();
-    EXPECT_FALSE(lone.SaveKML(target, ""));
+    EXPECT_FALSE(cut.SaveKML(target, ""));
     EXPECT_EQ(Utf8(log.Errors()), Strings{"Found no data to save!  "});
     EXPECT_EQ(ReadFileBytes(target), old);
 }

@@ -1,5 +1,6 @@
 // What every point-list writer does with records other readers can give:
-// coordinates far off the globe and records without a colour.
+// coordinates off the globe or beyond 180 degrees of longitude, and records
+// without a colour.
 #include "NumericHelpers.h"
 #include "PointryRecords.h"
 
@@ -64,52 +65,86 @@ std::vector<size_t> GeoJSONLineSizes(const wxString& path)
 }
 } // namespace
 
-TEST(PointryWriters, CoordinatesOffTheGlobe)
+TEST(PointryWriters, PositionsOffTheGlobeRefusedAlike)
 {
-    // Each writer writes only what its reader reads back; GeoJSON segments
-    // off the globe are written as their two ends.
+    // No reader takes a latitude beyond 90 or a longitude beyond a turn: every
+    // writer refuses the list with one message, and the old file stays whole.
     struct Case
     {
         double lat, lon;
-        bool geojson; // written as GeoJSON (its reader takes any latitude from -90 up)
+        bool written;
     };
     const Case cases[] = {
-        {1e308, 10, true}, {-1e308, 10, false}, {1e6, 10, true},
-        {10, 1e308, true}, {10, -1e308, false}, {10, 1e6, true},
+        {95, 10, false},     {-90.5, 10, false}, {1e308, 10, false},
+        {-1e308, 10, false}, {10, 361, false},   {10, -1e308, false},
+        {10, 1e6, false},    {90, 360, true},    {-90, -360, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Num(c.lat) + "," + Num(c.lon));
-        const auto fill = [&](Pointry& list) {
+        for (const Writer& writer : Writers) {
+            SCOPED_TRACE(writer.ext);
+            TempDir dir;
+            const wxString path = dir.Path(wxString("out.") + writer.ext);
+            ASSERT_TRUE(WriteFileBytes(path, "old file\n"));
+            Pointry list;
             list.push_back(MapPoint(0, 0, NoAltitude, MapPointType::Vertex, "", Red));
             list.push_back(MapPoint(c.lat, c.lon, NoAltitude, MapPointType::Vertex, "", Red));
             list.AddBreak();
-        };
-        SaveWithEachWriter(fill, [&](const Writer& writer, const wxString& path, bool saved,
-                                     const ScopedLogRecorder& log) {
-            const std::string ext = writer.ext;
-            const bool written = ext == "kml" || (ext == "geojson" && c.geojson);
-            EXPECT_EQ(saved, written);
-            EXPECT_EQ(wxFileExists(path), written);
-            if (!written) {
-                ASSERT_EQ(log.Errors().size(), 1u);
-                EXPECT_EQ(log.Errors()[0],
+            ScopedLogRecorder log;
+            list.SaveData(path, "");
+            if (c.written) {
+                EXPECT_TRUE(log.Errors().empty());
+                Pointry back;
+                EXPECT_TRUE(ReadBack(back, writer, path));
+                continue;
+            }
+            EXPECT_EQ(ReadFileBytes(path), "old file\n");
+            wxArrayString files;
+            EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &files, "", wxDIR_FILES | wxDIR_HIDDEN), 1u)
+                << "no temporary file is left";
+            EXPECT_EQ(log.Errors(),
+                      std::vector<wxString>{
                           "Error: Attempt to save invalid point data to file.\n\nLatitude, "
                           "Longitude or Altitude value out of range in point 2:\n" +
-                              FormatNumber(c.lat, 6) + "," + FormatNumber(c.lon, 6) +
-                              "\nNothing was saved to:\n" + path);
-                return;
-            }
-            EXPECT_TRUE(log.Errors().empty());
-            EXPECT_LT(ReadFileBytes(path).size(), 4096u) << "the segment is written as its ends";
-            if (ext == "geojson") {
-                EXPECT_EQ(GeoJSONLineSizes(path), std::vector<size_t>{2});
-            }
+                          FormatNumber(c.lat, 6) + "," + FormatNumber(c.lon, 6) +
+                          "\nNothing was saved to:\n" + path});
+        }
+    }
+}
+
+TEST(PointryWriters, LongitudesFoldedForKMLAndGeoJSON)
+{
+    // GeoJSON (RFC 7946) and KML take longitudes in [-180, 180]; the own text
+    // format keeps them as they are (its reader takes a turn each way).
+    struct Case
+    {
+        double lon, folded;
+    };
+    const Case cases[] = {{350, -10}, {-190.5, 169.5}, {180, 180},  {-180, -180},
+                          {360, 0},   {-360, 0},       {181, -179}, {10, 10}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Num(c.lon));
+        const auto fill = [&](Pointry& list) {
+            list.push_back(MapPoint(20, c.lon, NoAltitude, MapPointType::Marked, "m", Red));
+            list.AddBreak();
+            list.push_back(MapPoint(21, c.lon, 5, MapPointType::Vertex, "lone", Red));
+            list.AddBreak();
+        };
+        SaveWithEachWriter(fill, [&](const Writer& writer, const wxString& path, bool saved,
+                                     const ScopedLogRecorder&) {
+            ASSERT_TRUE(saved);
             Pointry back;
             ASSERT_TRUE(ReadBack(back, writer, path));
-            Strings expected = {"V:0,0,-", "V:" + Num(c.lat) + "," + Num(c.lon) + ",-"};
-            if (c.lat > RealPointMinLat) // no break follows a record below the break latitude
-                expected.push_back("B");
-            EXPECT_EQ(Records(back), expected);
+            const double lon = std::string(writer.ext) == "pointry" ? c.lon : c.folded;
+            std::vector<double> lons;
+            for (const MapPoint& p : back)
+                if (p.type != MapPointType::Break)
+                    lons.push_back(p.lon);
+            // GeoJSON writes the lone vertex twice: in its MultiPoint and as
+            // the labelled vertex's Point.
+            EXPECT_GE(lons.size(), 2u);
+            for (double l : lons)
+                EXPECT_EQ(l, lon);
         });
     }
 }
@@ -148,9 +183,12 @@ TEST(PointryWriters, GeoJSONDensifiesAtMostHalfTheEarthPerSegment)
     const Case cases[] = {
         {"pole to pole across the wrap", -90, -360, 90, 360, 181},
         {"half the equator", 0, -90, 0, 90, 181},
-        {"latitude just off the globe", 0, 0, 90.5, 10, 2},
-        {"longitude beyond a turn", 0, 0, 10, 360.5, 2},
-        {"far off the globe", 0, 0, 1e300, 1e300, 2},
+        // The short way across 0 or 180, the longitudes folded as written.
+        {"350 to 10", 10, 350, 10, 10, 21},
+        {"10 to 350", 10, 10, 10, 350, 21},
+        {"170 to 190", 0, 170, 0, 190, 21},
+        {"179 to 181", 0, 179, 0, 181, 3},
+        {"-350 to -10", -20, -350, -20, -10, 21},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -161,6 +199,21 @@ TEST(PointryWriters, GeoJSONDensifiesAtMostHalfTheEarthPerSegment)
         ScopedLogRecorder log;
         ASSERT_TRUE(list.SaveGeoJSON(dir.Path("out.geojson"), ""));
         EXPECT_EQ(GeoJSONLineSizes(dir.Path("out.geojson")), std::vector<size_t>{c.positions});
+        // No stripe across the world: every longitude within [-180, 180], and
+        // neighbours about a degree apart (or across 180).
+        const nlohmann::json root =
+            nlohmann::json::parse(ReadFileBytes(dir.Path("out.geojson")).substr(3));
+        const auto& line = root["features"][0]["geometry"]["coordinates"][0];
+        for (size_t i = 0; i < line.size(); ++i) {
+            const double lon = line[i][0];
+            EXPECT_LE(std::fabs(lon), 180) << i;
+            // (Over a pole the longitude turns by half a turn.)
+            if (i > 0 && std::fabs(double(line[i][1])) < 89 &&
+                std::fabs(double(line[i - 1][1])) < 89) {
+                const double step = std::fabs(lon - double(line[i - 1][0]));
+                EXPECT_TRUE(step < 1.5 || step > 358.5) << i << ": " << step;
+            }
+        }
     }
 }
 

@@ -601,6 +601,54 @@ std::string StickyFolder(const TempDir& dir, uid_t fileOwner, uid_t folderOwner)
 }
 } // namespace
 
+namespace {
+using MakeFiles = std::function<std::string(const TempDir&)>;
+using Look = std::function<void(const TempDir&)>;
+
+// What one save of "new" (in two writes) did, with the choosers' check before it.
+struct SaveRun
+{
+    bool saved = false;
+    std::string reason;
+    std::vector<std::string> precheck; // the check's errors
+};
+
+// Saves path as an ordinary user when asUser (root must run the test then);
+// during runs after the writes, before Commit.
+SaveRun SaveAs(const TempDir& dir, const wxString& path, bool asUser, bool linkRefused,
+               const Look& during)
+{
+    SaveRun run;
+    ScopedOrdinaryUser user(asUser);
+    if (asUser && !user.Active()) {
+        ADD_FAILURE() << "cannot act as an ordinary user";
+        return run;
+    }
+    {
+        ScopedLogRecorder log;
+        psFileCommon::CanWriteFile(wxFileName(path));
+        for (const wxString& message : log.Errors())
+            run.precheck.push_back(message.utf8_string());
+    }
+    ScopedLinkRefused refused(linkRefused);
+    SafeFileWriter writer(path);
+    run.saved = writer.Open() && writer.Write(std::string("ne")) && writer.Write(std::string("w"));
+    if (run.saved && during)
+        during(dir);
+    run.saved = run.saved && writer.Commit();
+    run.reason = writer.FailureReason().utf8_string();
+    return run;
+}
+
+// The choosers' check's expected errors: the message (%s the path), or none.
+std::vector<std::string> Prechecked(const wxString& message, const wxString& path)
+{
+    if (message.empty())
+        return {};
+    return {wxString::Format(message, path).utf8_string()};
+}
+} // namespace
+
 TEST(SafeFileWriterTargets, RightsNamesAndFolders)
 {
     const std::string cjk = [] {
@@ -611,12 +659,10 @@ TEST(SafeFileWriterTargets, RightsNamesAndFolders)
     }();
     const std::string longest = std::string(251, 'n') + ".txt";
     const char* const ownerOnly = "Only the file's owner may replace it in this folder";
-    using Setup = std::function<std::string(const TempDir&)>;
-    using Look = std::function<void(const TempDir&)>;
     struct Case
     {
         const char* what;
-        Setup setup;       // "" when made, "skip: why" where the system cannot
+        MakeFiles setup;   // "" when made, "skip: why" where the system cannot
         std::string save;  // the name saved to
         bool asUser;       // saved by an ordinary user (needs root to set up)
         bool linkRefused;  // linking the complete unnamed file fails
@@ -732,38 +778,328 @@ TEST(SafeFileWriterTargets, RightsNamesAndFolders)
             }
             ASSERT_EQ(made, "");
             const wxString path = dir.Path(wxString::FromUTF8(c.save));
-            bool saved = false;
-            wxString reason;
-            std::vector<wxString> precheck;
-            {
-                ScopedOrdinaryUser user(c.asUser);
-                if (c.asUser) {
-                    ASSERT_TRUE(user.Active());
-                }
-                {
-                    ScopedLogRecorder log;
-                    psFileCommon::CanWriteFile(wxFileName(path));
-                    precheck = log.Errors();
-                }
-                ScopedLinkRefused refused(c.linkRefused);
-                SafeFileWriter writer(path);
-                saved = writer.Open() && writer.Write(std::string("ne")) && writer.Write(std::string("w"));
-                if (saved && c.during)
-                    c.during(dir);
-                saved = saved && writer.Commit();
-                reason = writer.FailureReason();
-            }
-            EXPECT_EQ(saved, c.saved);
-            EXPECT_EQ(reason.utf8_string(), c.reason.utf8_string());
-            std::vector<std::string> prechecked, expected;
-            for (const wxString& message : precheck)
-                prechecked.push_back(message.utf8_string());
-            if (!c.precheck.empty())
-                expected.push_back(wxString::Format(c.precheck, path).utf8_string());
-            EXPECT_EQ(prechecked, expected);
+            const SaveRun run = SaveAs(dir, path, c.asUser, c.linkRefused, c.during);
+            EXPECT_EQ(run.saved, c.saved);
+            EXPECT_EQ(run.reason, c.reason.utf8_string());
+            EXPECT_EQ(run.precheck, Prechecked(c.precheck, path));
             EXPECT_EQ(Listing(Native(dir.path())), c.after);
             if (c.check)
                 c.check(dir);
+        }
+    }
+}
+
+// ---- Owners, groups, hard links and links in shared folders: where the
+// renamed file would not keep the owner and group, or the file has other
+// links, the save writes into the file itself; a link another user planted
+// in a shared sticky folder is not followed.
+
+namespace {
+const uid_t carol = 1234, planter = 4242, saver = 65534;
+const gid_t survey = 4321;
+
+// Sets path's owner (not through a link); "skip: ..." for anyone but root.
+std::string GiveTo(const wxString& path, uid_t uid, gid_t gid)
+{
+    if (geteuid() != 0)
+        return "skip: needs root to give a file away";
+    return lchown(Native(path).c_str(), uid, gid) == 0
+               ? ""
+               : std::string("cannot give it away: ") + std::strerror(errno);
+}
+
+// "project", a folder anyone may write in (not sticky), holding name with
+// "old notes" (longer than the new text), the mode and the owner given.
+std::string ProjectFile(const TempDir& dir, const char* name, mode_t mode, uid_t uid, gid_t gid)
+{
+    const wxString path = dir.Path("project/") + name;
+    if (mkdir(Native(dir.Path("project")).c_str(), 0777) != 0 ||
+        chmod(Native(dir.Path("project")).c_str(), 0777) != 0 ||
+        !WriteFileBytes(path, "old notes") || chmod(Native(path).c_str(), mode) != 0)
+        return std::string("cannot make the project file: ") + std::strerror(errno);
+    return GiveTo(path, uid, gid);
+}
+
+// carol's notes, group survey, with an ACL entry that lets the saver write.
+const std::vector<AclEntry> notesAcl = {
+    {UserObj, 6, noId}, {User, 6, saver}, {GroupObj, 4, noId}, {Mask, 6, noId}, {Other, 0, noId}};
+const char* const notesRights = "0660 user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---";
+
+std::string CarolsNotes(const TempDir& dir)
+{
+    std::string made = ProjectFile(dir, "notes.txt", 0640, carol, survey);
+    return made.empty() ? SetAcl(dir.Path("project/notes.txt"), accessAcl, notesAcl) : made;
+}
+
+// The saver's "home/important.kml", and "shared", a sticky folder of the
+// mode and owner given, holding linkOwner's links "report.kml" to that file
+// and "proj" to its folder.
+std::string PlantedLink(const TempDir& dir, mode_t sharedMode, uid_t folderOwner, uid_t linkOwner)
+{
+    const std::string home = Native(dir.Path("home")), shared = Native(dir.Path("shared"));
+    if (mkdir(home.c_str(), 0755) != 0 || !WriteFileBytes(dir.Path("home/important.kml"), "old") ||
+        chmod((home + "/important.kml").c_str(), 0644) != 0 || mkdir(shared.c_str(), 0755) != 0 ||
+        chmod(shared.c_str(), sharedMode) != 0 ||
+        symlink("../home/important.kml", (shared + "/report.kml").c_str()) != 0 ||
+        symlink("../home", (shared + "/proj").c_str()) != 0)
+        return std::string("cannot make the shared folder: ") + std::strerror(errno);
+    for (const auto& [path, uid] : {std::pair<wxString, uid_t>{dir.Path("home"), saver},
+                                    {dir.Path("home/important.kml"), saver},
+                                    {dir.Path("shared"), folderOwner},
+                                    {dir.Path("shared/report.kml"), linkOwner},
+                                    {dir.Path("shared/proj"), linkOwner}}) {
+        const std::string given = GiveTo(path, uid, uid);
+        if (!given.empty())
+            return given;
+    }
+    return "";
+}
+
+const std::vector<std::string> linkFolders = {"home/", "home/important.kml: old", "shared/",
+                                              "shared/proj -> ../home",
+                                              "shared/report.kml -> ../home/important.kml"};
+
+// The listing with the saver's file saved.
+std::vector<std::string> WithNew(std::vector<std::string> listing)
+{
+    for (std::string& line : listing)
+        if (line == "home/important.kml: old")
+            line = "home/important.kml: new";
+    return listing;
+}
+
+// A private "trace.kml" (0600), in a folder with a default ACL when asked.
+std::string PrivateTrace(const TempDir& dir, bool defaultAclToo)
+{
+    if (!WriteFileBytes(dir.Path("trace.kml"), "old") ||
+        chmod(Native(dir.Path("trace.kml")).c_str(), 0600) != 0)
+        return "cannot make it";
+    return defaultAclToo ? SetAcl(dir.path(), defaultAcl, sharedFolder) : "";
+}
+
+void RemoveTrace(const TempDir& dir)
+{
+    ASSERT_EQ(unlink(Native(dir.Path("trace.kml")).c_str()), 0);
+}
+
+ino_t InodeOf(const wxString& path)
+{
+    struct stat st;
+    return lstat(Native(path).c_str(), &st) == 0 ? st.st_ino : 0;
+}
+} // namespace
+
+TEST(SafeFileWriterTargets, OwnersLinksAndSharedFolders)
+{
+    const wxString foreign =
+        "The link belongs to another user of this shared folder and is not followed";
+    const wxString refusedCheck =
+        "Error - File is in use, or you do not have write permission:\n%s\n" + foreign;
+    struct Case
+    {
+        const char* what;
+        MakeFiles setup;  // run as root; "skip: why" where it cannot be
+        const char* save; // the name saved to
+        bool asUser;      // saved by the ordinary user (uid 65534)
+        Look during;      // after the writes, before Commit
+        bool saved;
+        wxString reason;
+        std::vector<std::string> after; // the folder afterwards: every link and its text
+        wxString precheck;              // the choosers' check's error (%s the path); empty: passes
+        const char* look;               // the file whose owner and rights are read
+        std::string owner;              // "uid:gid"; "saver" for the one who saved
+        std::string rights;             // mode and ACL; "plain" for those of a new file
+        bool sameFile; // the same file (inode) afterwards: written in place or untouched
+    };
+    const Case cases[] = {
+        {"another owner's file with its group and ACL, saved by a user the ACL lets write",
+         CarolsNotes,
+         "project/notes.txt",
+         true,
+         nullptr,
+         true,
+         "",
+         {"project/", "project/notes.txt: new"},
+         "",
+         "project/notes.txt",
+         "1234:4321",
+         notesRights,
+         true},
+        {"the same file saved by root",
+         CarolsNotes,
+         "project/notes.txt",
+         false,
+         nullptr,
+         true,
+         "",
+         {"project/", "project/notes.txt: new"},
+         "",
+         "project/notes.txt",
+         "1234:4321",
+         notesRights,
+         false},
+        {"root's file anyone may write, saved by a user",
+         [](const TempDir& dir) { return ProjectFile(dir, "shared.txt", 0666, 0, 0); },
+         "project/shared.txt",
+         true,
+         nullptr,
+         true,
+         "",
+         {"project/", "project/shared.txt: new"},
+         "",
+         "project/shared.txt",
+         "0:0",
+         "0666 none",
+         true},
+        {"one's own file of a group one is not in",
+         [](const TempDir& dir) { return ProjectFile(dir, "notes.txt", 0640, saver, survey); },
+         "project/notes.txt",
+         true,
+         nullptr,
+         true,
+         "",
+         {"project/", "project/notes.txt: new"},
+         "",
+         "project/notes.txt",
+         "65534:4321",
+         "0640 none",
+         true},
+        {"one's own file in the project folder",
+         [](const TempDir& dir) { return ProjectFile(dir, "notes.txt", 0640, saver, saver); },
+         "project/notes.txt",
+         true,
+         nullptr,
+         true,
+         "",
+         {"project/", "project/notes.txt: new"},
+         "",
+         "project/notes.txt",
+         "65534:65534",
+         "0640 none",
+         false},
+        {"a file with two hard links",
+         [](const TempDir& dir) {
+             const bool made =
+                 WriteFileBytes(dir.Path("a.txt"), "old notes") &&
+                 chmod(Native(dir.Path("a.txt")).c_str(), 0640) == 0 &&
+                 link(Native(dir.Path("a.txt")).c_str(), Native(dir.Path("b.txt")).c_str()) == 0;
+             return made ? "" : std::string("cannot make the links: ") + std::strerror(errno);
+         },
+         "a.txt",
+         false,
+         nullptr,
+         true,
+         "",
+         {"a.txt: new", "b.txt: new"},
+         "",
+         "b.txt",
+         "saver",
+         "0640 none",
+         true},
+        {"another owner's file with two hard links, saved by root",
+         [](const TempDir& dir) {
+             std::string made = ProjectFile(dir, "a.txt", 0604, carol, survey);
+             if (made.empty() && link(Native(dir.Path("project/a.txt")).c_str(),
+                                      Native(dir.Path("b.txt")).c_str()) != 0)
+                 made = std::string("cannot link: ") + std::strerror(errno);
+             return made;
+         },
+         "project/a.txt",
+         false,
+         nullptr,
+         true,
+         "",
+         {"b.txt: new", "project/", "project/a.txt: new"},
+         "",
+         "b.txt",
+         "1234:4321",
+         "0604 none",
+         true},
+        {"a link another user planted in a sticky folder anyone may write",
+         [](const TempDir& dir) { return PlantedLink(dir, 01777, 0, planter); },
+         "shared/report.kml", true, nullptr, false, foreign, linkFolders, refusedCheck,
+         "home/important.kml", "65534:65534", "0644 none", true},
+        {"a planted link to a folder on the way",
+         [](const TempDir& dir) { return PlantedLink(dir, 01777, 0, planter); },
+         "shared/proj/important.kml", true, nullptr, false, foreign, linkFolders, refusedCheck,
+         "home/important.kml", "65534:65534", "0644 none", true},
+        {"a planted link, saved by root",
+         [](const TempDir& dir) { return PlantedLink(dir, 01777, saver, planter); },
+         "shared/report.kml", false, nullptr, false, foreign, linkFolders, refusedCheck,
+         "home/important.kml", "65534:65534", "0644 none", true},
+        {"one's own link there",
+         [](const TempDir& dir) { return PlantedLink(dir, 01777, 0, saver); }, "shared/report.kml",
+         true, nullptr, true, "", WithNew(linkFolders), "", "home/important.kml", "65534:65534",
+         "0644 none", false},
+        {"one's own link to a folder there",
+         [](const TempDir& dir) { return PlantedLink(dir, 01777, 0, saver); },
+         "shared/proj/important.kml", true, nullptr, true, "", WithNew(linkFolders), "",
+         "home/important.kml", "65534:65534", "0644 none", false},
+        {"the folder owner's link there",
+         [](const TempDir& dir) { return PlantedLink(dir, 01777, planter, planter); },
+         "shared/report.kml", true, nullptr, true, "", WithNew(linkFolders), "",
+         "home/important.kml", "65534:65534", "0644 none", false},
+        {"another user's link in a sticky folder only its owner may write",
+         [](const TempDir& dir) { return PlantedLink(dir, 01755, 0, planter); },
+         "shared/report.kml", true, nullptr, true, "", WithNew(linkFolders), "",
+         "home/important.kml", "65534:65534", "0644 none", false},
+        {"a file removed before the commit",
+         [](const TempDir& dir) { return PrivateTrace(dir, false); },
+         "trace.kml",
+         false,
+         RemoveTrace,
+         true,
+         "",
+         {"trace.kml: new"},
+         "",
+         "trace.kml",
+         "saver",
+         "plain",
+         false},
+        {"a file removed before the commit, in a folder with a default ACL",
+         [](const TempDir& dir) { return PrivateTrace(dir, true); },
+         "trace.kml",
+         false,
+         RemoveTrace,
+         true,
+         "",
+         {"trace.kml: new"},
+         "",
+         "trace.kml",
+         "saver",
+         "plain",
+         false},
+    };
+    ScopedUmask mask(027);
+    for (const bool named : {false, true}) {
+        ScopedNamedTemporary temporary(named);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (named ? ", named temporary" : ", unnamed"));
+            if (c.asUser && geteuid() != 0)
+                continue; // only root makes files of another user
+            TempDir dir;
+            ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0755), 0);
+            const std::string made = c.setup(dir);
+            if (made.compare(0, 5, "skip:") == 0) {
+                std::printf("%s: %s\n", c.what, made.c_str());
+                continue;
+            }
+            ASSERT_EQ(made, "");
+            const wxString path = dir.Path(c.save), look = dir.Path(c.look);
+            const ino_t before = InodeOf(look);
+            const SaveRun run = SaveAs(dir, path, c.asUser, false, c.during);
+            EXPECT_EQ(run.saved, c.saved);
+            EXPECT_EQ(run.reason, c.reason.utf8_string());
+            EXPECT_EQ(run.precheck, Prechecked(c.precheck, path));
+            EXPECT_EQ(Listing(Native(dir.path())), c.after);
+            const std::string saverIds =
+                c.asUser ? "65534:65534"
+                         : std::to_string(geteuid()) + ":" + std::to_string(getegid());
+            EXPECT_EQ(OwnerOf(look), c.owner == "saver" ? saverIds : c.owner);
+            EXPECT_EQ(Rights(look), c.rights == "plain" ? PlainRights(dir.path()) : c.rights);
+            if (!c.during) { // a file removed meanwhile may leave its number to the new one
+                EXPECT_EQ(InodeOf(look) == before, c.sameFile);
+            }
         }
     }
 }
@@ -863,43 +1199,6 @@ TEST(SafeFileWriter, RootKeepsTheOwnerGroupAndMode)
     }
 }
 
-// A user may not give a file away: the save over another user's file that
-// they may write succeeds, and the file becomes theirs with the old mode.
-TEST(SafeFileWriter, UserSavesOverAnotherUsersFile)
-{
-    if (geteuid() != 0)
-        GTEST_SKIP() << "needs root to make a file of another user";
-    TempDir dir;
-    ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0777), 0);
-    const wxString path = dir.Path("shared.txt");
-    ASSERT_TRUE(WriteFileBytes(path, "old")); // root's
-    ASSERT_EQ(chmod(Native(path).c_str(), 0666), 0);
-    bool saved = false;
-    {
-        ScopedOrdinaryUser user;
-        if (!user.Active())
-            GTEST_SKIP() << "cannot act as an ordinary user";
-        saved = SaveFileSafely(path, "new");
-    }
-    EXPECT_TRUE(saved);
-    EXPECT_EQ(ReadFileBytes(path), "new");
-    struct stat st;
-    ASSERT_EQ(stat(Native(path).c_str(), &st), 0);
-    EXPECT_EQ(st.st_uid, 65534u);
-    EXPECT_EQ(st.st_mode & 07777, 0666u);
-}
-
-// A file with another hard link becomes a new file under the saved name; the
-// other name keeps the old text.
-TEST(SafeFileWriter, HardLinkedTargetBecomesANewFile)
-{
-    TempDir dir;
-    ASSERT_TRUE(WriteFileBytes(dir.Path("a.txt"), "old"));
-    ASSERT_EQ(link(Native(dir.Path("a.txt")).c_str(), Native(dir.Path("b.txt")).c_str()), 0);
-    ASSERT_TRUE(SaveFileSafely(dir.Path("a.txt"), "new"));
-    EXPECT_EQ(Listing(Native(dir.path())), (std::vector<std::string>{"a.txt: new", "b.txt: old"}));
-}
-
 // ---- A save killed at each of its steps leaves the old file or the new one,
 // and a hidden temporary file only where the save says it may.
 
@@ -918,35 +1217,69 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
     {
         bool named;
         bool replacing; // the target exists
+        bool linked;    // it has a second hard link: written in place
         const char* step;
-        const char* target; // "old", "new" or "none" afterwards
-        size_t hidden;      // hidden temporary files left
+        const char* target; // "old", "new", "other" (part of each) or "none" afterwards
+        const char* hidden; // the hidden temporary file left: as target; nullptr for none
     };
     const Case cases[] = {
-        {false, true, "opened", "old", 0},   {false, true, "written", "old", 0},
-        {false, true, "synced", "old", 0},   {false, true, "linked", "old", 1}, // the one window
-        {false, true, "renamed", "new", 0},  {false, true, "committed", "new", 0},
-        {false, false, "opened", "none", 0}, {false, false, "written", "none", 0},
-        {false, false, "synced", "none", 0}, {false, false, "linked", "new", 0},
-        {false, false, "committed", "new", 0},
-        {true, true, "opened", "old", 1},    {true, true, "written", "old", 1},
-        {true, true, "synced", "old", 1},    {true, true, "renamed", "new", 0},
-        {true, true, "committed", "new", 0}, {true, false, "written", "none", 1},
-        {true, false, "renamed", "new", 0},
+        {false, true, false, "opened", "old", nullptr},
+        {false, true, false, "written", "old", nullptr},
+        {false, true, false, "synced", "old", nullptr},
+        {false, true, false, "linked", "old", "new"}, // the one window
+        {false, true, false, "renamed", "new", nullptr},
+        {false, true, false, "committed", "new", nullptr},
+        {false, false, false, "opened", "none", nullptr},
+        {false, false, false, "written", "none", nullptr},
+        {false, false, false, "synced", "none", nullptr},
+        {false, false, false, "linked", "new", nullptr},
+        {false, false, false, "committed", "new", nullptr},
+        {true, true, false, "opened", "old", "other"},
+        {true, true, false, "written", "old", "other"},
+        {true, true, false, "synced", "old", "new"},
+        {true, true, false, "renamed", "new", nullptr},
+        {true, true, false, "committed", "new", nullptr},
+        {true, false, false, "written", "none", "other"},
+        {true, false, false, "renamed", "new", nullptr},
+        // Written in place: from the moment the old text is overwritten until
+        // the file is whole and flushed, the whole new text lies beside it.
+        {false, true, true, "synced", "old", nullptr},
+        {false, true, true, "linked", "old", "new"},
+        {false, true, true, "rewritten", "other", "new"},
+        {false, true, true, "truncated", "new", "new"},
+        {false, true, true, "flushed", "new", "new"},
+        {false, true, true, "committed", "new", nullptr},
+        {true, true, true, "written", "old", "other"},
+        {true, true, true, "synced", "old", "new"},
+        {true, true, true, "rewritten", "other", "new"},
+        {true, true, true, "truncated", "new", "new"},
+        {true, true, true, "flushed", "new", "new"},
+        {true, true, true, "committed", "new", nullptr},
     };
-    const std::string oldBytes(100000, 'o');
+    // The old text is the longer, so that a file not yet truncated is neither.
+    const std::string oldBytes(400000, 'o');
     std::string newBytes;
     for (int i = 0; newBytes.size() < 300000; ++i)
         newBytes += std::to_string(i) + ",new\n";
+    const auto what = [&](const wxString& path) -> std::string {
+        if (!wxFileExists(path))
+            return "none";
+        const std::string now = ReadFileBytes(path);
+        return now == oldBytes ? "old" : now == newBytes ? "new" : "other";
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.named ? "named" : "unnamed") + (c.replacing ? ", replacing" : ", new") +
+        SCOPED_TRACE(std::string(c.named ? "named" : "unnamed") +
+                     (c.replacing ? ", replacing" : ", new") + (c.linked ? ", two links" : "") +
                      ", killed when " + c.step);
         TempDir dir;
         if (!c.named && !UnnamedFilesIn(dir.path()))
             GTEST_SKIP() << "the temporary folder's file system makes no unnamed files";
-        const wxString target = dir.Path("large.geojson");
+        const wxString target = dir.Path("large.geojson"), other = dir.Path("other.geojson");
         if (c.replacing) {
             ASSERT_TRUE(WriteFileBytes(target, oldBytes));
+        }
+        if (c.linked) {
+            ASSERT_EQ(link(Native(target).c_str(), Native(other).c_str()), 0);
         }
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
@@ -964,10 +1297,21 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         int status = 0;
         ASSERT_EQ(waitpid(pid, &status, 0), pid);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save never reached the step";
-        const std::string now = wxFileExists(target) ? ReadFileBytes(target) : "none";
-        EXPECT_EQ(now == oldBytes ? "old" : now == newBytes ? "new" : now == "none" ? "none" : "other",
-                  std::string(c.target));
-        EXPECT_EQ(FilesIn(dir.path()), (std::string(c.target) == "none" ? 0u : 1u) + c.hidden);
+        EXPECT_EQ(what(target), c.target);
+        if (c.linked) {
+            EXPECT_EQ(what(other), c.target) << "the other link holds the same file";
+        }
+        std::vector<wxString> hidden;
+        wxArrayString names;
+        wxDir::GetAllFiles(dir.path(), &names, ".*", wxDIR_FILES | wxDIR_HIDDEN);
+        for (const wxString& name : names)
+            hidden.push_back(name);
+        ASSERT_EQ(hidden.size(), c.hidden ? 1u : 0u);
+        if (c.hidden) {
+            EXPECT_EQ(what(hidden[0]), c.hidden);
+        }
+        EXPECT_EQ(FilesIn(dir.path()), (std::string(c.target) == "none" ? 0u : 1u) +
+                                           (c.linked ? 1u : 0u) + (c.hidden ? 1u : 0u));
     }
 }
 
@@ -1019,6 +1363,20 @@ private:
     rlimit previous;
     void (*oldHandler)(int);
 };
+
+// folder as a small tmpfs (false where none can be mounted, or not as
+// root) or, for the file-size limit, as a plain folder.
+bool MakeDisk(const wxString& folder, bool onTmpfs, std::unique_ptr<ScopedSmallDisk>& disk)
+{
+    if (!onTmpfs)
+        return mkdir(Native(folder).c_str(), 0755) == 0;
+    if (geteuid() != 0)
+        return false; // only root mounts
+    disk.reset(new ScopedSmallDisk(folder));
+    if (!disk->Mounted())
+        std::printf("no tmpfs could be mounted: %s\n", std::strerror(errno));
+    return disk->Mounted();
+}
 } // namespace
 
 TEST(SafeFileWriterFullDisk, ReasonReachesTheUserAndTheOldFileStays)
@@ -1032,16 +1390,9 @@ TEST(SafeFileWriterFullDisk, ReasonReachesTheUserAndTheOldFileStays)
         TempDir dir;
         const wxString folder = dir.Path("disk");
         std::unique_ptr<ScopedSmallDisk> disk;
-        if (onTmpfs) {
-            if (geteuid() != 0)
-                continue; // only root mounts
-            disk.reset(new ScopedSmallDisk(folder));
-            if (!disk->Mounted()) {
-                std::printf("no tmpfs could be mounted: %s\n", std::strerror(errno));
-                continue;
-            }
-        } else {
-            ASSERT_EQ(mkdir(Native(folder).c_str(), 0755), 0);
+        if (!MakeDisk(folder, onTmpfs, disk)) {
+            ASSERT_TRUE(onTmpfs) << "cannot make the folder";
+            continue;
         }
         for (const char* name : {"list.pointry", "list.kml", "list.geojson"}) {
             SCOPED_TRACE(name);
@@ -1062,5 +1413,61 @@ TEST(SafeFileWriterFullDisk, ReasonReachesTheUserAndTheOldFileStays)
         }
         EXPECT_EQ(Listing(Native(folder)),
                   (std::vector<std::string>{"list.geojson: old", "list.kml: old", "list.pointry: old"}));
+    }
+}
+
+// Written in place: a full disk is found before the old text is touched; a
+// write that fails part way keeps the whole new text beside the target and
+// says where.
+TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
+{
+    std::string newText;
+    for (int i = 0; newText.size() < 150000; ++i)
+        newText += std::to_string(i) + ",new\n";
+    const std::string oldText(16000, 'o');
+    // Under the limit, copying an unnamed file that may not be linked would already fail.
+    ScopedNamedTemporary temporary;
+    for (const bool onTmpfs : {true, false}) {
+        SCOPED_TRACE(onTmpfs ? "a small tmpfs" : "the file-size limit");
+        TempDir dir;
+        const wxString folder = dir.Path("disk");
+        std::unique_ptr<ScopedSmallDisk> disk;
+        if (!MakeDisk(folder, onTmpfs, disk)) {
+            ASSERT_TRUE(onTmpfs) << "cannot make the folder";
+            continue;
+        }
+        const wxString target = folder + "/list.kml", other = folder + "/other.kml";
+        ASSERT_TRUE(WriteFileBytes(target, oldText));
+        ASSERT_EQ(link(Native(target).c_str(), Native(other).c_str()), 0);
+        SafeFileWriter writer(target);
+        ASSERT_TRUE(writer.Open());
+        ASSERT_TRUE(writer.Write(newText));
+        bool saved = false;
+        {
+            // 256 KiB hold the old and the new text once, not the new twice;
+            // the limit lets the old file grow only part of the way.
+            std::unique_ptr<ScopedFileSizeLimit> limit;
+            if (!onTmpfs)
+                limit.reset(new ScopedFileSizeLimit(64 << 10));
+            saved = writer.Commit();
+        }
+        EXPECT_FALSE(saved);
+        wxArrayString hidden;
+        wxDir::GetAllFiles(folder, &hidden, ".*", wxDIR_FILES | wxDIR_HIDDEN);
+        const std::string now = ReadFileBytes(target);
+        if (onTmpfs) {
+            EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(ENOSPC).utf8_string());
+            EXPECT_TRUE(now == oldText) << "the old text is whole";
+            EXPECT_EQ(hidden.size(), 0u);
+        } else {
+            ASSERT_EQ(hidden.size(), 1u);
+            EXPECT_TRUE(ReadFileBytes(hidden[0]) == newText) << "the whole new text is kept";
+            EXPECT_EQ(writer.FailureReason().utf8_string(),
+                      (wxSysErrorMsgStr(EFBIG) + "\nThe new text is kept whole in:\n" + hidden[0])
+                          .utf8_string());
+            // The old text was shorter: the file holds the new text up to the limit.
+            EXPECT_TRUE(now == newText.substr(0, 64 << 10)) << now.size() << " bytes";
+        }
+        EXPECT_TRUE(ReadFileBytes(other) == now) << "the other link is the same file";
     }
 }

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -289,6 +292,73 @@ TEST(SyncFit, ReferencePicturesGiveBackTheirScales)
     }
 }
 
+// Pictures of 2048 x 1024 pixels at 0.17578125 degrees of longitude per
+// column: one with its left edge at longitude 0, across 180 degrees (the
+// points east of it typed west of 180, as atlases write them), and a world
+// map from -180 with points near both edges. Every traced position lies in
+// [-180, 180) on the map's own position, and goes back to its pixel from any
+// turn of its longitude.
+TEST(SyncFit, MapsAcrossTheAntimeridianAndBesideIt)
+{
+    const double step = 0.17578125;
+    // The longitude as typed: west of 180 beyond it.
+    const auto typed = [](double lon) { return lon >= 180 ? lon - 360 : lon; };
+    const auto flatLat = [step](int y) { return (512 - y) * step; };
+    // Mercator at 1/256 of the ordinate per row.
+    const auto mercatorLat = [](int y) {
+        return (std::atan(std::exp((512 - y) / 256.0)) * 2 - M_PI / 2) * 180 / M_PI;
+    };
+    const std::vector<wxPoint> acrossSync = {{896, 256},  {960, 384},  {992, 512},  {1056, 640},
+                                             {1088, 128}, {1152, 768}, {1184, 896}, {928, 64}};
+    const std::vector<wxPoint> acrossProbes = {{1123, 511}, {1500, 511}, {600, 511},  {1023, 300},
+                                               {1025, 700}, {0, 0},      {2047, 1023}};
+    const std::vector<wxPoint> worldSync = {{32, 256},   {2016, 384}, {1024, 512}, {64, 640},
+                                            {1984, 128}, {96, 768},   {1952, 896}, {1000, 64}};
+    const std::vector<wxPoint> worldProbes = {
+        {10, 300}, {2040, 700}, {1024, 512}, {0, 0}, {2047, 1023}};
+    struct Case
+    {
+        const char* name;
+        int type;
+        double leftLon;
+        std::function<double(int)> latOf;
+        const std::vector<wxPoint>& sync;
+        const std::vector<wxPoint>& probes;
+        double latTolerance;
+    };
+    const Case cases[] = {
+        {"Flatmap across", SyncMapType::Flatmap, 0, flatLat, acrossSync, acrossProbes, 1e-12},
+        {"Flatmap world", SyncMapType::Flatmap, -180, flatLat, worldSync, worldProbes, 1e-12},
+        {"Mercator across", SyncMapType::Mercator, 0, mercatorLat, acrossSync, acrossProbes, 1e-9},
+        {"Mercator world", SyncMapType::Mercator, -180, mercatorLat, worldSync, worldProbes, 1e-9},
+        {"Mercator-like across", SyncMapType::MercatorLike, 0, flatLat, acrossSync, acrossProbes,
+         1e-6},
+        {"Mercator-like world", SyncMapType::MercatorLike, -180, flatLat, worldSync, worldProbes,
+         1e-6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncoraSettings s;
+        s.mapType = c.type;
+        s.width = 2048;
+        s.height = 1024;
+        s.SetImageFile("map.png");
+        std::vector<SyncPoint> points;
+        for (const wxPoint& p : c.sync)
+            points.push_back({c.latOf(p.y), typed(c.leftLon + p.x * step), p.x, p.y});
+        s.CalcSync(points);
+        ASSERT_TRUE(s.valid);
+        for (const wxPoint& p : c.probes) {
+            double lat = 0, lon = 0;
+            s.ImageToLatLong(p, lat, lon);
+            EXPECT_EQ(lon, typed(c.leftLon + p.x * step)) << p.x << "," << p.y;
+            EXPECT_NEAR(lat, c.latOf(p.y), c.latTolerance) << p.x << "," << p.y;
+            for (double turn : {-720.0, -360.0, 0.0, 360.0})
+                EXPECT_EQ(s.LatLongToImage(lat, lon + turn), p) << lat << "," << lon + turn;
+        }
+    }
+}
+
 // ---- Conversions
 
 TEST(SyncConvert, ReferencePositionsLandOnTheirPixels)
@@ -372,13 +442,13 @@ TEST(SyncConvert, WholeWorldRoundingAndClampingTable)
         {0, 0, {500, 250}},      {45, -90, {250, 125}}, {100, 0, {500, 0}}, // clamped to 90
         {-90, 0, {500, 499}},                                               // clamped to -89.64
         {0, -180.1, {0, 250}},                                              // -0.28 truncates to 0
-        {0, -180.5, {-1, 250}},                                             // -1.39 truncates to -1
-        {0.18, 0, {500, 250}},                                              // -0.5 rounds up to 0
-        {-0.18, 0, {500, 251}},                                             // 0.5 rounds up to 1
-        {0, 719.8, {2499, 250}}, // longitudes are never folded
+        {0, -180.5, {998, 250}}, // -1.39 is off the map; 179.5 lies on it
+        {0.18, 0, {500, 250}},   // -0.5 rounds up to 0
+        {-0.18, 0, {500, 251}},  // 0.5 rounds up to 1
+        {0, 719.8, {499, 250}},  // the turn that lies on the map: -0.2
         {NaN, 0, {-1, -1}},      {0, NaN, {-1, -1}},    {0, Inf, {-1, -1}},
-        {0, 1e300, {-1, -1}}, // beyond any int
-        {Inf, 0, {500, 0}},   // clamped like any latitude
+        {0, 1e300, {500, 250}}, // a whole number of turns, though beyond any int
+        {Inf, 0, {500, 0}},     // clamped like any latitude
     };
     for (const Case& c : cases)
         EXPECT_EQ(s.LatLongToImage(c.lat, c.lon), c.pixel) << c.lat << "," << c.lon;
@@ -401,6 +471,8 @@ TEST(SyncConvert, WholeWorldRoundingAndClampingTable)
     };
     for (const Case& c : halves)
         EXPECT_EQ(q.LatLongToImage(c.lat, c.lon), c.pixel) << c.lat << "," << c.lon;
+    q.scaleX = 1e-300;
+    EXPECT_EQ(q.LatLongToImage(0, 100), wxPoint(-1, -1)) << "a column beyond any int";
 
     double lat = 1, lon = 1;
     s.ImageToLatLong(wxPoint(500, 250), lat, lon);
@@ -528,7 +600,7 @@ TEST(SyncConvert, OldFlatOverlay)
     double lat = 0, lon = 0;
     s.ImageToLatLong(wxPoint(999, 499), lat, lon);
     EXPECT_NEAR(lat, -90, 1e-9);
-    EXPECT_NEAR(lon, 180, 1e-9);
+    EXPECT_NEAR(lon, -180, 1e-9) << "the right edge, 180 degrees, folded";
     s.ImageToLatLong(wxPoint(-1, 10), lat, lon);
     EXPECT_EQ(lat, -999);
     s.ImageToLatLong(wxPoint(1000, 10), lat, lon);
@@ -614,6 +686,91 @@ TEST(SyncState, ResetAndImageName)
     EXPECT_EQ(s.world.viewer.x, 42164570);
 }
 
+// Settings of every kind taken to a picture of another size show the same
+// map on it: a pixel of the new picture gives the position of the old pixel
+// at the same place of the picture, and positions land there.
+TEST(SyncState, SettingsScaledToAPictureOfAnotherSize)
+{
+    std::vector<std::pair<std::string, SyncoraSettings>> kinds;
+    for (const char* file : {"flatmap.csv", "globemap.csv", "mercator.csv", "mercatorlike.csv"}) {
+        const Reference ref = LoadReference(file);
+        SyncoraSettings s = ref.Picture();
+        s.CalcSync(ref.SyncPoints());
+        kinds.emplace_back(file, s);
+    }
+    // An old flat overlay, zoomed and shifted by a tenth of the picture.
+    SyncoraSettings overlay;
+    overlay.mapType = SyncMapType::OldFlatOverlay;
+    overlay.width = 2048;
+    overlay.height = 1024;
+    overlay.scaleX = overlay.scaleY = 80;
+    overlay.offsetX = -204.8;
+    overlay.offsetY = -102.4;
+    overlay.DeriveParams();
+    overlay.valid = true;
+    kinds.emplace_back("old flat overlay", overlay);
+
+    for (const auto& [name, before] : kinds) {
+        ASSERT_TRUE(before.valid) << name;
+        const int W = before.width, H = before.height;
+        const bool fractions = before.mapType == SyncMapType::OldFlatOverlay;
+        for (const wxSize size : {wxSize(W / 2, H / 2), wxSize(W * 2, H / 2)}) {
+            SCOPED_TRACE(name + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
+            SyncoraSettings after = before;
+            after.unsaved = false;
+            ASSERT_TRUE(after.ScaleToSize(size.x, size.y));
+            EXPECT_EQ(after.width, size.x);
+            EXPECT_EQ(after.height, size.y);
+            EXPECT_TRUE(after.unsaved);
+            // The old overlay places pixels by their fraction of (size - 1):
+            // its columns compare at both edges.
+            // Old pixels on whole new pixels: multiples of 4.
+            const auto on4 = [](int v) { return v - v % 4; };
+            std::vector<int> columns = {0, on4(W / 4), on4(W / 2), on4(3 * W / 4), on4(W - 1)};
+            std::vector<int> rows = {0, on4(H / 4), on4(H / 2), on4(3 * H / 4), on4(H - 1)};
+            if (fractions) {
+                columns = {0, W - 1};
+                rows = {0};
+            }
+            for (int x : columns)
+                for (int y : rows) {
+                    const wxPoint old(x, y);
+                    const wxPoint now = fractions ? wxPoint(x ? size.x - 1 : 0, 0)
+                                                  : wxPoint(x * size.x / W, y * size.y / H);
+                    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+                    before.ImageToLatLong(old, lat0, lon0);
+                    after.ImageToLatLong(now, lat1, lon1);
+                    ASSERT_GT(lat0, -900) << x << "," << y;
+                    EXPECT_NEAR(lat1, lat0, 1e-8) << x << "," << y;
+                    EXPECT_NEAR(lon1, lon0, 1e-8) << x << "," << y;
+                    const wxPoint placed = before.LatLongToImage(lat0, lon0);
+                    if (fractions || std::abs(placed.x - x) > 1 || std::abs(placed.y - y) > 1)
+                        continue; // a limb point of the globe
+                    // Columns truncate and rows round: within a pixel.
+                    const wxPoint back = after.LatLongToImage(lat0, lon0);
+                    EXPECT_LE(std::abs(back.x - now.x), 1) << x << "," << y;
+                    EXPECT_LE(std::abs(back.y - now.y), 1) << x << "," << y;
+                }
+        }
+    }
+
+    // Without a transform, or without a recorded size, only the size is stored.
+    SyncoraSettings unfitted;
+    unfitted.width = 1000;
+    unfitted.height = 500;
+    EXPECT_FALSE(unfitted.ScaleToSize(500, 250));
+    SyncoraSettings sizeless = WorldFlatmap();
+    sizeless.width = sizeless.height = 0;
+    EXPECT_FALSE(sizeless.ScaleToSize(500, 250));
+    for (const SyncoraSettings* s : {&unfitted, &sizeless}) {
+        EXPECT_EQ(s->width, 500);
+        EXPECT_EQ(s->height, 250);
+        EXPECT_TRUE(s->unsaved);
+    }
+    EXPECT_EQ(unfitted.scaleX, 1);
+    EXPECT_DOUBLE_EQ(sizeless.scaleX, 0.36);
+}
+
 // ---- The settings file
 
 namespace {
@@ -637,9 +794,8 @@ TEST(SyncFile, FlatmapBytesAndRoundTrip)
     SyncoraSettings s = WorldFlatmap();
     const SavedFile saved = Save(s, dir);
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(
-        saved.bytes,
-        Bom("world.png\n2,3.600000e-01,-3.600000e-01,0.000000e+00,0.000000e+00,1000,500\n\n"));
+    EXPECT_EQ(saved.bytes,
+              Bom("world.png\n2,0.35999999999999999,-0.35999999999999999,0,0,1000,500\n\n"));
     EXPECT_FALSE(s.unsaved);
     EXPECT_EQ(s.settingsPath, dir.Path("out.syncora"));
     EXPECT_EQ(s.settingsExt, "syncora");
@@ -671,8 +827,8 @@ TEST(SyncFile, GlobemapBytes)
     s.valid = true;
     const SavedFile saved = Save(s, dir);
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.bytes, Bom("globe.jpg\n3,1.250000e-02,-1.250000e-02,0.000000e+00,0.000000e+00,"
-                               "42164570.000,0.000000,140.000000,1400,1400\n\n"));
+    EXPECT_EQ(saved.bytes, Bom("globe.jpg\n3,0.012500000000000001,-0.012500000000000001,0,0,"
+                               "42164570,0,140,1400,1400\n\n"));
     SyncoraSettings back;
     ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
     EXPECT_EQ(back.viewLon, 140);
@@ -703,11 +859,11 @@ TEST(SyncFile, MercatorLikeBytesAndRoundTrip)
     const SavedFile saved = Save(s, dir, "m.txt");
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.bytes,
-              Bom("miller.png\n5,2.500000e-01,1.000000e+00,0.000000e+00,2.000000e+01,1000,800,6,"
-                  "8.950000000e+01,-1.234500000e-03,1.000000000e-07,-2.000000000e-10,"
-                  "3.000000000e-13,-4.000000000e-16,5.000000000e-19,"
-                  "3.000000000e+02,-6.500000000e+00,1.000000000e-02,-1.000000000e-04,"
-                  "2.000000000e-06,-3.000000000e-08,4.000000000e-10\n\n"));
+              Bom("miller.png\n5,0.25,1,0,20,1000,800,6,"
+                  "89.5,-0.0012344999999999999,9.9999999999999995e-08,-2.0000000000000001e-10,"
+                  "2.9999999999999998e-13,-3.9999999999999999e-16,5.0000000000000004e-19,"
+                  "300,-6.5,0.01,-0.0001,1.9999999999999999e-06,-2.9999999999999997e-08,"
+                  "4.0000000000000001e-10\n\n"));
     EXPECT_EQ(s.settingsExt, "txt");
 
     SyncoraSettings back;
@@ -733,6 +889,72 @@ TEST(SyncFile, MercatorLikeBytesAndRoundTrip)
         back.ImageToLatLong(wxPoint(300, y), c, d);
         EXPECT_NEAR(a, c, 1e-6) << y;
         EXPECT_NEAR(b, d, 1e-9) << y;
+    }
+}
+
+namespace {
+uint64_t Bits(double v)
+{
+    uint64_t bits = 0;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Every number a settings file holds, as bit patterns.
+std::vector<uint64_t> FileNumbers(const SyncoraSettings& s)
+{
+    std::vector<uint64_t> numbers;
+    for (double v : {double(s.mapType), s.scaleX, s.scaleY, s.centreY, s.centreX, s.viewDist,
+                     s.viewLat, s.viewLon, double(s.width), double(s.height), double(s.fit.degree)})
+        numbers.push_back(Bits(v));
+    for (int i = 0; i < PolyFit::rows; ++i) {
+        numbers.push_back(Bits(s.fit.forward[i]));
+        numbers.push_back(Bits(s.fit.inverse[i]));
+    }
+    return numbers;
+}
+} // namespace
+
+// Saved settings of every kind read back bit for bit, numbers that need all
+// seventeen digits included.
+TEST(SyncFile, SavedNumbersReadBackExactly)
+{
+    std::vector<SyncoraSettings> saved;
+    SyncoraSettings flat;
+    flat.width = 2048;
+    flat.height = 1024;
+    flat.scaleX = 0.1 + 0.2;
+    flat.scaleY = -1.0 / 3;
+    flat.centreX = 180 - 1e-13;
+    flat.centreY = -0.0;
+    flat.valid = true;
+    saved.push_back(flat);
+    SyncoraSettings globe = flat;
+    globe.mapType = SyncMapType::Globemap;
+    globe.scaleX = 0.0125;
+    globe.viewDist = 42164570.000000007;
+    globe.viewLat = -25.123456789012345;
+    globe.viewLon = 135.0 / 7;
+    saved.push_back(globe);
+    SyncoraSettings mercator = flat;
+    mercator.mapType = SyncMapType::Mercator;
+    mercator.scaleY = -0.0015 / 7;
+    mercator.centreY = std::log(std::tan(M_PI / 3));
+    saved.push_back(mercator);
+    const Reference ref = LoadReference("mercatorlike.csv");
+    SyncoraSettings poly = ref.Picture();
+    poly.CalcSync(ref.SyncPoints());
+    ASSERT_TRUE(poly.valid);
+    saved.push_back(poly);
+
+    TempDir dir;
+    for (SyncoraSettings& s : saved) {
+        SCOPED_TRACE(s.mapType);
+        s.SetImageFile("map.png");
+        ASSERT_TRUE(Save(s, dir).ok);
+        SyncoraSettings back;
+        ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
+        EXPECT_EQ(FileNumbers(back), FileNumbers(s));
     }
 }
 

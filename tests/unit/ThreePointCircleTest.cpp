@@ -1,9 +1,11 @@
-#include "CWorld.h"
-#include "SyncoraSettings.h"
 #include "ThreePointCircle.h"
+#include "CWorld.h"
+#include "NumericHelpers.h"
+#include "SyncoraSettings.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -145,7 +147,8 @@ TEST(ThreePointGlobe, VerticesAtOneDistanceFromTheNearerPole)
 {
     const MapXY o{10, 40}, m{20, 45}, n{30, 41}; // x longitude, y latitude
     for (bool arc : {false, true}) {
-        const GlobeCurve globe = SphereCurve(o, m, n, arc);
+        GlobeCurve globe;
+        ASSERT_TRUE(SphereCurve(o, m, n, arc, globe));
         double az = 0, back = 0, toO = 0, toAntipode = 0;
         CWorld::SphericalInverse(globe.poleLat, globe.poleLon, o.y, o.x, az, back, toO);
         EXPECT_NEAR(toO, globe.radiusKm, 1e-9);
@@ -153,11 +156,11 @@ TEST(ThreePointGlobe, VerticesAtOneDistanceFromTheNearerPole)
         CWorld::SphericalInverse(-globe.poleLat, antiLon, o.y, o.x, az, back, toAntipode);
         EXPECT_LE(globe.radiusKm, toAntipode);
         EXPECT_LT(globe.radiusKm, 6371 * 3.14159265358979 / 2);
-        // M and N lie on the circle too (single-precision normal).
+        // M and N lie on the circle too, to the millimetre.
         for (MapXY p : {m, n}) {
             double d = 0;
             CWorld::SphericalInverse(globe.poleLat, globe.poleLon, p.y, p.x, az, back, d);
-            EXPECT_NEAR(d, globe.radiusKm, 0.5);
+            EXPECT_NEAR(d, globe.radiusKm, 1e-6);
         }
         if (!arc) {
             EXPECT_EQ(globe.vertices.size(), 361u);
@@ -172,15 +175,93 @@ TEST(ThreePointGlobe, VerticesAtOneDistanceFromTheNearerPole)
     }
 }
 
-TEST(ThreePointGlobe, TwoEqualPointsGiveThePoleAtZeroZero)
+// Distance in metres from each of the three points to the circle: on the
+// globe the circle is the set at radiusKm from the pole.
+double WorstMissOnTheGlobe(const GlobeCurve& globe, const MapXY (&points)[3])
 {
-    const GlobeCurve globe = SphereCurve({10, 40}, {10, 40}, {30, 41}, false);
-    EXPECT_EQ(globe.poleLat, 0);
-    EXPECT_EQ(globe.poleLon, 0);
-    double az = 0, back = 0, d = 0;
-    CWorld::SphericalInverse(0, 0, 40, 10, az, back, d);
-    EXPECT_DOUBLE_EQ(globe.radiusKm, d);
-    EXPECT_EQ(globe.vertices.size(), 361u);
+    double worst = 0;
+    for (const MapXY& p : points) {
+        double az = 0, back = 0, d = 0;
+        CWorld::SphericalInverse(globe.poleLat, globe.poleLon, p.y, p.x, az, back, d);
+        worst = std::max(worst, std::fabs(d - globe.radiusKm) * 1000);
+    }
+    return worst;
+}
+
+// The largest distance in metres on the ground between one of the points and
+// the curve's vertex nearest to it.
+double WorstMissOfAVertex(const Curve& curve, const MapXY (&points)[3])
+{
+    double worst = 0;
+    for (const MapXY& p : points) {
+        double nearest = 1e300;
+        for (const MapXY& v : curve.vertices) {
+            double az = 0, back = 0, d = 0;
+            CWorld::SphericalInverse(p.y, p.x, v.y, v.x, az, back, d);
+            nearest = std::min(nearest, d * 1000);
+        }
+        worst = std::max(worst, nearest);
+    }
+    return worst;
+}
+
+// Methods on the globe x the three points: equal ones are refused alike, and
+// points about 100 m apart near Sydney get a circle through them.
+TEST(ThreePointMethods, EqualPointsRefusedCloseOnesFittedToTheMetre)
+{
+    const MapXY sydney[3] = {{151.21, -33.86}, {151.2111, -33.8603}, {151.2107, -33.8612}};
+    const MapXY far[3] = {{140, -30}, {150, -25}, {155, -35}};
+    const struct
+    {
+        const char* name;
+        MapXY o, m, n;
+        bool circle;
+        double maxRadiusKm = 0; // about the points' distances, not kilometres more
+    } cases[] = {
+        {"three equal", sydney[0], sydney[0], sydney[0], false},
+        {"O equals M", sydney[0], sydney[0], sydney[2], false},
+        {"M equals N", sydney[0], sydney[1], sydney[1], false},
+        {"O equals N", sydney[0], sydney[1], sydney[0], false},
+        {"longitude 180 and -180", {180, 10}, {-180, 10}, {170, 12}, false},
+        {"a pole at two longitudes", {0, 90}, {45, 90}, {10, 80}, false},
+        {"not a number", {std::nan(""), 0}, {1, 1}, {2, 0}, false},
+        {"100 m apart near Sydney", sydney[0], sydney[1], sydney[2], true, 0.2},
+        {"far apart", far[0], far[1], far[2], true, 1000},
+    };
+    CWorld world;
+    world.SetView(-30, 150, CWorld::DefaultViewDistance);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const MapXY points[3] = {c.o, c.m, c.n};
+        EXPECT_EQ(TwoAtOnePlace(c.o, c.m, c.n), !c.circle);
+        for (bool arc : {false, true}) {
+            GlobeCurve globe;
+            ASSERT_EQ(SphereCurve(c.o, c.m, c.n, arc, globe), c.circle) << "globe, arc " << arc;
+            Curve seen;
+            ASSERT_EQ(SatViewCurve(world, c.o, c.m, c.n, arc, seen),
+                      c.circle ? SatResult::Done : SatResult::NoCircle)
+                << "satellite, arc " << arc;
+            if (!c.circle) {
+                EXPECT_TRUE(globe.vertices.empty());
+                EXPECT_TRUE(seen.vertices.empty());
+                continue;
+            }
+            EXPECT_LT(WorstMissOnTheGlobe(globe, points), 1.0);
+            for (const MapXY& v : globe.vertices) {
+                double az = 0, back = 0, d = 0;
+                CWorld::SphericalInverse(globe.poleLat, globe.poleLon, v.y, v.x, az, back, d);
+                EXPECT_NEAR(d * 1000, globe.radiusKm * 1000, 1e-3);
+            }
+            // Vertices a degree apart: each point lies within half a step of
+            // the nearest one.
+            if (!arc) {
+                const double step = globe.radiusKm * 1000 * DEG_TO_RAD;
+                EXPECT_LT(WorstMissOfAVertex(globe, points), step / 2 + 1.0);
+                EXPECT_LT(WorstMissOfAVertex(seen, points), step + 1.0);
+            }
+            EXPECT_LT(globe.radiusKm, c.maxRadiusKm);
+        }
+    }
 }
 
 TEST(ThreePointSatellite, PointBehindTheEarthIsNotVisible)

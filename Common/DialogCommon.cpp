@@ -7,6 +7,7 @@
 #include <wx/button.h>
 #include <wx/dcscreen.h>
 #include <wx/msgdlg.h>
+#include <wx/radiobox.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
@@ -216,6 +217,67 @@ void FitButtonToLabel(wxButton* button, int minimum)
     button->SetMinSize(wxSize(std::max(minimum, button->GetBestSize().x), -1));
 }
 
+void PadExactFitButton(wxButton* button, int minimum)
+{
+    constexpr int kRoomBesideLabel = 6; // on each side
+    button->SetMinSize(wxDefaultSize);
+    button->InvalidateBestSize();
+    const int padded = button->GetBestSize().x + 2 * kRoomBesideLabel;
+    button->SetMinSize(wxSize(std::max(minimum, padded), -1));
+}
+
+// ---------------------------------------------------------------------------
+// Radio groups
+
+void ArrowKeysChoose(wxRadioBox* box)
+{
+#ifdef __WXGTK3__
+    // The toolkit's own key handler on each button moves the focus and stops
+    // the key; without it GTK's radio group moves and chooses.
+    struct GList
+    {
+        void* data;
+        GList* next;
+        GList* prev;
+    };
+    using Children = GList* (*)(void*);
+    using FreeList = void (*)(GList*);
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using Lookup = unsigned (*)(const char*, unsigned long);
+    using Disconnect = unsigned (*)(void*, int, unsigned, unsigned, void*, void*, void*);
+    static const auto children = NativeFunction<Children>("gtk_container_get_children");
+    static const auto freeList = NativeFunction<FreeList>("g_list_free");
+    static const auto containerType = NativeFunction<TypeOf>("gtk_container_get_type");
+    static const auto radioType = NativeFunction<TypeOf>("gtk_radio_button_get_type");
+    static const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
+    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
+    static const auto lookup = NativeFunction<Lookup>("g_signal_lookup");
+    static const auto disconnect =
+        NativeFunction<Disconnect>("g_signal_handlers_disconnect_matched");
+    if (!box || !box->GetHandle() || !children || !freeList || !containerType || !radioType ||
+        !widgetType || !isA || !lookup || !disconnect)
+        return;
+    const unsigned keyPress = lookup("key-press-event", widgetType());
+    constexpr int kMatchIdAndData = 1 | 16; // G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA
+    std::vector<void*> pending{box->GetHandle()};
+    while (!pending.empty()) {
+        void* widget = pending.back();
+        pending.pop_back();
+        if (isA(widget, radioType()))
+            disconnect(widget, kMatchIdAndData, keyPress, 0, nullptr, nullptr, box);
+        else if (isA(widget, containerType())) {
+            GList* list = children(widget);
+            for (GList* item = list; item; item = item->next)
+                pending.push_back(item->data);
+            freeList(list);
+        }
+    }
+#else
+    (void)box;
+#endif
+}
+
 // ---------------------------------------------------------------------------
 // The first focus
 
@@ -249,6 +311,13 @@ void FocusFirstControlWhenShown(wxDialog* dialog)
                 control->SetFocus();
         });
     });
+}
+
+void FocusOkAfterPick(wxDialog* dialog, wxButton* ok)
+{
+    dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    if (ok && ok->IsEnabled())
+        ok->SetFocus();
 }
 
 // ---------------------------------------------------------------------------

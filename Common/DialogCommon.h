@@ -13,6 +13,7 @@
 
 class wxButton;
 class wxKeyEvent;
+class wxRadioBox;
 class wxSizer;
 class wxStaticBox;
 class wxStdDialogButtonSizer;
@@ -97,6 +98,18 @@ void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int 
 // A button at least minimum pixels wide and never narrower than its label
 // with the toolkit's padding. Call again after a change of label.
 void FitButtonToLabel(wxButton* button, int minimum);
+// An exact-fit button (wxBU_EXACTFIT) as narrow as its label allows with a
+// little room beside the label: GTK leaves it none, and the label then
+// touches the border as if cut. Call again after a change of label.
+void PadExactFitButton(wxButton* button, int minimum = 0);
+
+// ---------------------------------------------------------------------------
+// Radio groups
+
+// Up, Down, Left and Right in a radio box choose the next button, as they do
+// in a group of radio buttons (wxGTK's radio box only moves the focus, so
+// Enter then confirmed the choice left behind).
+void ArrowKeysChoose(wxRadioBox* box);
 
 // ---------------------------------------------------------------------------
 // The first focus
@@ -105,6 +118,11 @@ void FitButtonToLabel(wxButton* button, int minimum);
 // enabled control that takes the focus gets it, so that Esc, Enter and F1
 // work before any click.
 void FocusFirstControlWhenShown(wxDialog* dialog);
+
+// After a picker has filled the dialog's fields: the enable rules applied at
+// once and the focus on OK, so that Enter confirms the pick (the focus stayed
+// on the picker's button, where Enter opened the picker again).
+void FocusOkAfterPick(wxDialog* dialog, wxButton* ok);
 
 // ---------------------------------------------------------------------------
 // Context help (F1)

@@ -28,6 +28,7 @@ RadioChoiceDlg::RadioChoiceDlg(wxWindow* parent, int count, const wxString choic
                        choices, 1, wxRA_SPECIFY_COLS, wxGenericValidator(&selection), "radioBox");
     if (count > 0)
         radioBox->SetSelection(0);
+    ArrowKeysChoose(radioBox);
     group->Add(radioBox, 0, wxEXPAND, 0);
     SetBoldCaption(group->GetStaticBox());
     top->Add(group, 1, wxEXPAND | wxALL, 10);

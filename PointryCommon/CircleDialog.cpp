@@ -249,20 +249,23 @@ void CircleDialog::OnColourButton(wxCommandEvent& event)
     event.Skip();
 }
 
-void CircleDialog::TakePick(const LocationPick& pick)
+bool CircleDialog::TakePick(const LocationPick& pick)
 {
     if (!pick.picked)
-        return;
+        return false;
     settings.latitude = pick.latitude;
     settings.longitude = pick.longitude;
     settings.label = pick.name;
+    return true;
 }
 
 void CircleDialog::OnMajorCityButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    TakePick(PickMajorCity(this, helpSelector, BusyWhile::LoadingAndPick));
+    const bool picked = TakePick(PickMajorCity(this, helpSelector, BusyWhile::LoadingAndPick));
     TransferDataToWindow();
+    if (picked)
+        FocusOkAfterPick(this, okButton);
     helpSelector = 0;
     event.Skip();
 }
@@ -270,8 +273,11 @@ void CircleDialog::OnMajorCityButton(wxCommandEvent& event)
 void CircleDialog::OnFromFileButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    TakePick(PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::LoadingAndPick));
+    const bool picked = TakePick(
+        PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::LoadingAndPick));
     TransferDataToWindow();
+    if (picked)
+        FocusOkAfterPick(this, okButton);
     helpSelector = 0;
     event.Skip();
 }
@@ -279,8 +285,10 @@ void CircleDialog::OnFromFileButton(wxCommandEvent& event)
 void CircleDialog::OnPointListButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    TakePick(PickFromPointList(this, currentList));
+    const bool picked = TakePick(PickFromPointList(this, currentList));
     TransferDataToWindow();
+    if (picked)
+        FocusOkAfterPick(this, okButton);
     event.Skip();
 }
 

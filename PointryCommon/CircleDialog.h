@@ -83,7 +83,8 @@ public:
 
 private:
     void OnCharHook(wxKeyEvent& event);
-    void TakePick(const struct LocationPick& pick);
+    // False when nothing was picked.
+    bool TakePick(const struct LocationPick& pick);
 
     wxDECLARE_EVENT_TABLE();
 };

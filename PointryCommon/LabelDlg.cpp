@@ -114,20 +114,23 @@ void LabelDlg::OnInitDialog(wxInitDialogEvent& event)
     event.Skip();
 }
 
-void LabelDlg::TakePick(const LocationPick& pick)
+bool LabelDlg::TakePick(const LocationPick& pick)
 {
     if (!pick.picked)
-        return;
+        return false;
     latitude = pick.latitude;
     longitude = pick.longitude;
     label = pick.name;
+    return true;
 }
 
 void LabelDlg::OnMajorCityButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    TakePick(PickMajorCity(this, helpSelector, BusyWhile::Loading));
+    const bool picked = TakePick(PickMajorCity(this, helpSelector, BusyWhile::Loading));
     TransferDataToWindow();
+    if (picked)
+        FocusOkAfterPick(this, okButton);
     helpSelector = 0;
     event.Skip();
 }
@@ -135,8 +138,11 @@ void LabelDlg::OnMajorCityButton(wxCommandEvent& event)
 void LabelDlg::OnFromFileButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    TakePick(PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::Loading));
+    const bool picked =
+        TakePick(PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::Loading));
     TransferDataToWindow();
+    if (picked)
+        FocusOkAfterPick(this, okButton);
     helpSelector = 0;
     event.Skip();
 }

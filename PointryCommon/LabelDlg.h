@@ -48,7 +48,8 @@ public:
 private:
     void OnCharHook(wxKeyEvent& event);
     void ForwardOK(wxCommandEvent& event) { OnOK(event); }
-    void TakePick(const struct LocationPick& pick);
+    // False when nothing was picked.
+    bool TakePick(const struct LocationPick& pick);
 
     wxDECLARE_EVENT_TABLE();
 };

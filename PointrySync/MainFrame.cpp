@@ -160,6 +160,8 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
             wxPostEvent(this, help);
             return;
         }
+        if (TabInToolBar(event))
+            return;
         // GTK moves the focus out of a one-line field with Up and Down (to
         // the toolbar's mode choice, where the next Up changes the mode); the
         // fields have no use for these keys, so they do nothing there.

@@ -318,6 +318,10 @@ public:
     // ---- Toolbar (MainFrameToolBar.cpp)
     void BuildToolBar();
     void OnUpdateToolBar(wxUpdateUIEvent& event);
+    // Tab and Shift+Tab between the toolbar's mode choice, "Contour:" field
+    // and finalize button, in that order (GTK lets the focus into a toolbar
+    // once and out again at the next Tab); true when the key moved it.
+    bool TabInToolBar(const wxKeyEvent& event);
 
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();
@@ -451,6 +455,10 @@ private:
     // it: when built, when given its stored size, and once its size is known
     // at its first show.
     void PlaceOnWorkArea();
+    // A window taller than the work area made as tall as it, moved up only
+    // as far as needed and kept where it is sideways.
+    void FitIntoWorkAreaHeight();
+    wxSize tallSizeFitted = wxDefaultSize; // the last too-tall size fitted
     // The sash at a position as the splitter takes it (0 the middle, a
     // negative one from the right edge). While the window is on its way to
     // being maximised at its first show, the last one asked for is set again

@@ -137,7 +137,7 @@ void MainFrame::SizeCoordinateFields()
     int buttonWidth = 0;
     for (const char* text : {"Add Sync Point", "Add Trace Point"}) {
         addSyncPointButton->SetLabel(text);
-        FitButtonToLabel(addSyncPointButton, buttonWidth);
+        PadExactFitButton(addSyncPointButton, buttonWidth);
         buttonWidth = addSyncPointButton->GetMinSize().x;
     }
     addSyncPointButton->SetLabel(label);
@@ -159,8 +159,8 @@ void MainFrame::ArrangeWorldRow(bool oneLine)
     worldRow->SetOrientation(orientation);
     // On a line of their own the sync controls stand a little lower.
     wxSizerItem* syncLine = worldRow->GetItem(size_t(1));
-    syncLine->SetFlag(oneLine ? 0 : wxTOP);
-    syncLine->SetBorder(oneLine ? 0 : 4);
+    syncLine->SetFlag(oneLine ? wxALIGN_CENTER_VERTICAL | wxRIGHT : wxTOP | wxRIGHT);
+    syncLine->SetBorder(oneLine ? 5 : 4);
 }
 
 void MainFrame::ArrangeWorldRowForWidth()
@@ -238,9 +238,29 @@ void MainFrame::KeepMinimumSize()
     }
     // The toolkit may learn the window manager's title bar only after placing
     // the window, and grow it by that (un-maximised on a small screen: 6
-    // pixels taller than the screen): back inside the work area.
-    if (size.y > area.y)
-        PlaceOnWorkArea();
+    // pixels taller than the screen), and the user may drag it taller: back
+    // inside the work area, once for each such size (the window manager may
+    // give it again while a drag goes on).
+    if (size.y > area.y) {
+        if (size != tallSizeFitted) {
+            tallSizeFitted = size;
+            FitIntoWorkAreaHeight();
+        }
+    } else {
+        tallSizeFitted = wxDefaultSize;
+    }
+}
+
+void MainFrame::FitIntoWorkAreaHeight()
+{
+    if (IsMaximized())
+        return;
+    const wxRect area = WorkAreaOf(this);
+    wxRect rect = GetRect();
+    rect.height = std::min(rect.height, area.height);
+    // Where the user put it sideways; up only as far as needed.
+    rect.y = std::max(area.y, std::min(rect.y, area.GetBottom() + 1 - rect.height));
+    SetSize(rect);
 }
 
 void MainFrame::PlaceOnWorkArea()
@@ -302,8 +322,9 @@ void MainFrame::BuildContent()
         syncControls->Add(syncCountField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT | keepSpace, 10);
         syncControls->Add(loadListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
         syncControls->Add(saveListButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);
-        box->Add(coordinates, 0, wxALIGN_CENTER_VERTICAL);
-        box->Add(syncControls, 0, wxALIGN_CENTER_VERTICAL);
+        // Room between the last control of a line and the box's frame.
+        box->Add(coordinates, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        box->Add(syncControls, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
         worldRow = box;
     };
     mapSidePanel = BuildSide(

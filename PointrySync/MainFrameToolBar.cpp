@@ -3,7 +3,9 @@
 #include "MainFrame.h"
 
 #include "DialogCommon.h"
+#include "NativeToolkit.h"
 #include "Resources.h"
+#include "ToolkitFocus.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -13,6 +15,7 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 struct ToolSpec
@@ -39,6 +42,21 @@ void AddPictureTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools)
     for (const ToolSpec& tool : tools)
         AddPictureTool(bar, tool);
 }
+
+// GTK opens a choice's list over the choice with the current item aligned to
+// it, and scrolls the items above away when that reaches the top of the
+// screen; a list of one column opens below (or above) the choice, whole.
+void OpenListBelow(wxChoice* choice)
+{
+#ifdef __WXGTK3__
+    using SetWrapWidth = void (*)(void*, int);
+    static const auto setWrapWidth = NativeFunction<SetWrapWidth>("gtk_combo_box_set_wrap_width");
+    if (setWrapWidth && choice->GetHandle())
+        setWrapWidth(choice->GetHandle(), 1);
+#else
+    (void)choice;
+#endif
+}
 } // namespace
 
 void MainFrame::BuildToolBar()
@@ -53,6 +71,7 @@ void MainFrame::BuildToolBar()
         modes.Add(name);
     modeChoice = new wxChoice(toolBar, ID_MODE_CHOICE, wxDefaultPosition, wxDefaultSize, modes);
     modeChoice->SetSelection(programMode);
+    OpenListBelow(modeChoice);
     toolBar->AddControl(modeChoice, "Program Mode");
     toolBar->AddSeparator();
 
@@ -105,10 +124,15 @@ void MainFrame::BuildToolBar()
     toolBar->AddSeparator();
     toolBar->AddSeparator();
 
-    finalizeButton = new wxButton(toolBar, ID_BUTTON_FINALIZE, _("Finalize Sync Settings"),
-                                  wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
-    finalizeButton->SetFont(BoldFontOf(finalizeButton));
-    finalizeButton->SetSize(finalizeButton->GetBestSize());
+    // Bold from its creation: GTK applies a font set later only at its next
+    // style update, and measures the button with the old one until then
+    // (the window's minimum then left no room for it).
+    finalizeButton = new wxButton;
+    finalizeButton->SetFont(BoldFontOf(toolBar));
+    finalizeButton->Create(toolBar, ID_BUTTON_FINALIZE, _("Finalize Sync Settings"),
+                           wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
+    PadExactFitButton(finalizeButton);
+    finalizeButton->SetSize(finalizeButton->GetMinSize());
     toolBar->AddControl(finalizeButton, wxEmptyString);
     toolBar->AddSeparator();
 
@@ -142,4 +166,30 @@ void MainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
         return;
     }
     toolBar->EnableTool(id, enable);
+}
+
+bool MainFrame::TabInToolBar(const wxKeyEvent& event)
+{
+    if (event.GetKeyCode() != WXK_TAB || !focusWatch ||
+        (event.GetModifiers() != wxMOD_NONE && event.GetModifiers() != wxMOD_SHIFT))
+        return false;
+    wxWindow* const order[] = {modeChoice, contourField, finalizeButton};
+    const int count = int(std::size(order));
+    int at = -1;
+    if (focusWatch->FocusInWatched())
+        at = 0; // a native part of the choice holds the focus
+    else
+        at = int(std::find(std::begin(order), std::end(order), wxWindow::FindFocus()) -
+                 std::begin(order));
+    if (at < 0 || at >= count)
+        return false;
+    const int step = event.ShiftDown() ? -1 : 1;
+    for (int next = at + step; next >= 0 && next < count; next += step) {
+        wxWindow* control = order[next];
+        if (control && control->IsShown() && control->IsEnabled()) {
+            control->SetFocus();
+            return true;
+        }
+    }
+    return false;
 }

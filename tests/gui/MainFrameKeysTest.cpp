@@ -5,6 +5,7 @@
 #include "MainApp.h"
 #include "ShownModalSupport.h"
 
+#include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/statusbr.h>
@@ -348,5 +349,45 @@ TEST_F(MainFrameKeysUnderWindowManager, AnOpenMenuTakesItsOwnKeys)
             EXPECT_EQ(help.shown, std::vector<int>{0});
             help.shown.clear();
         }
+    }
+}
+
+TEST_F(MainFrameKeysUnderWindowManager, TabWalksTheToolbarsFieldsInOrder)
+{
+    struct Case
+    {
+        const char* name;
+        int mode;
+        std::vector<int> modifiers; // of Tab, pressed in turn from the mode choice
+        const char* ends;           // "choice", "contour" or "finalize"
+    };
+    const Case cases[] = {
+        {"Trace, Tab", TraceMode, {wxMOD_NONE}, "contour"},
+        {"Trace, Tab Shift+Tab", TraceMode, {wxMOD_NONE, wxMOD_SHIFT}, "choice"},
+        {"Sync, Tab", SyncMode, {wxMOD_NONE}, "finalize"},
+        {"Sync, Tab Shift+Tab", SyncMode, {wxMOD_NONE, wxMOD_SHIFT}, "choice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->DoModeChange(c.mode);
+        if (c.mode == SyncMode) { // finalizing needs three sync points
+            frame->syncPointCount = 3;
+            frame->TransferDataToWindow();
+        }
+        shown::Settle(300);
+        ModeChoiceClicked();
+        ASSERT_TRUE(FocusOnModeChoice());
+        for (int modifiers : c.modifiers) {
+            shown::Key(WXK_TAB, modifiers);
+            shown::Settle(300);
+        }
+        const std::string ends = c.ends;
+        EXPECT_EQ(FocusOnModeChoice(), ends == "choice");
+        EXPECT_EQ(wxWindow::FindFocus() == frame->contourField, ends == "contour");
+        EXPECT_EQ(wxWindow::FindFocus() == frame->finalizeButton, ends == "finalize");
+        EXPECT_EQ(frame->programMode, c.mode);
+        EXPECT_EQ(exits, 0);
+        frame->syncPointCount = 0;
+        frame->DoModeChange(MapOnlyMode);
     }
 }

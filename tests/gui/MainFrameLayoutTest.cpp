@@ -6,6 +6,7 @@
 #include "NativeToolkit.h"
 #include "Preferences.h"
 #include "ProgramRunSupport.h"
+#include "ShownModalSupport.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>
@@ -71,6 +72,10 @@ void CollectCutControls(wxWindow* parent, std::vector<std::string>& cut)
             (r.width < best.x || r.height < best.y))
             cut.push_back(name + " smaller than its best " + std::to_string(best.x) + "x" +
                           std::to_string(best.y));
+        // A label touching its button's border looks cut.
+        if (dynamic_cast<wxButton*>(child) && !child->GetLabel().empty() &&
+            r.width < child->GetTextExtent(child->GetLabel()).x + 6)
+            cut.push_back(name + " with no room beside its label");
         if ((least.x > 0 && r.width < least.x) || (least.y > 0 && r.height < least.y))
             cut.push_back(name + " smaller than its minimum " + std::to_string(least.x) + "x" +
                           std::to_string(least.y));
@@ -673,4 +678,277 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ProgramStartedWithASetting
     EXPECT_TRUE(run.enough) << "no maximised window; standard error:\n" << run.errors;
     for (const std::string& line : ToolkitLines(run.errors))
         ADD_FAILURE() << line;
+}
+
+namespace {
+// GTK's widget tree, read through the functions the toolkit links.
+namespace native {
+struct GList
+{
+    void* data;
+    GList* next;
+    GList* prev;
+};
+struct Allocation
+{
+    int x, y, width, height;
+};
+std::vector<void*> Children(void* container)
+{
+    using List = GList* (*)(void*);
+    using Free = void (*)(GList*);
+    static const auto children = NativeFunction<List>("gtk_container_get_children");
+    static const auto freeList = NativeFunction<Free>("g_list_free");
+    std::vector<void*> out;
+    if (!children || !freeList || !container)
+        return out;
+    GList* list = children(container);
+    for (GList* item = list; item; item = item->next)
+        out.push_back(item->data);
+    freeList(list);
+    return out;
+}
+std::vector<void*> Toplevels()
+{
+    // gtk_window_list_toplevels gives a new list of its own.
+    using List = void* (*)();
+    static const auto list = NativeFunction<List>("gtk_window_list_toplevels");
+    using Free = void (*)(GList*);
+    static const auto freeList = NativeFunction<Free>("g_list_free");
+    std::vector<void*> out;
+    if (!list || !freeList)
+        return out;
+    GList* windows = static_cast<GList*>(list());
+    for (GList* w = windows; w; w = w->next)
+        out.push_back(w->data);
+    freeList(windows);
+    return out;
+}
+bool Flag(const char* function, void* widget)
+{
+    using Get = int (*)(void*);
+    const auto get = NativeFunction<Get>(function);
+    return get && widget && get(widget);
+}
+void* Child(void* bin)
+{
+    using Get = void* (*)(void*);
+    static const auto child = NativeFunction<Get>("gtk_bin_get_child");
+    return child && bin ? child(bin) : nullptr;
+}
+Allocation AllocationOf(void* widget)
+{
+    using Get = void (*)(void*, Allocation*);
+    static const auto get = NativeFunction<Get>("gtk_widget_get_allocation");
+    Allocation a{};
+    if (get && widget)
+        get(widget, &a);
+    return a;
+}
+} // namespace native
+
+// The items of the pop-up menu GTK has open now, with their rectangles on
+// the screen, and the rectangle of the pop-up window that shows them.
+struct OpenList
+{
+    wxRect window;
+    std::vector<wxRect> items; // empty for an item not mapped
+};
+
+OpenList OpenPopupList()
+{
+    using WindowType = int (*)(void*);
+    using GetWindow = void* (*)(void*);
+    using Origin = int (*)(void*, int*, int*);
+    using Size = int (*)(void*);
+    using Translate = int (*)(void*, void*, int, int, int*, int*);
+    static const auto windowType = NativeFunction<WindowType>("gtk_window_get_window_type");
+    static const auto gdkWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
+    static const auto width = NativeFunction<Size>("gdk_window_get_width");
+    static const auto height = NativeFunction<Size>("gdk_window_get_height");
+    static const auto translate = NativeFunction<Translate>("gtk_widget_translate_coordinates");
+    OpenList open;
+    if (!windowType || !gdkWindow || !origin || !width || !height || !translate)
+        return open;
+    constexpr int kPopup = 1; // GTK_WINDOW_POPUP
+    for (void* window : native::Toplevels()) {
+        if (!native::Flag("gtk_widget_get_mapped", window) || windowType(window) != kPopup)
+            continue;
+        void* menu = native::Child(window);
+        if (!menu)
+            continue;
+        void* shown = gdkWindow(window);
+        int x = 0, y = 0;
+        origin(shown, &x, &y);
+        open.window = wxRect(x, y, width(shown), height(shown));
+        for (void* item : native::Children(menu)) {
+            int ix = 0, iy = 0;
+            const native::Allocation a = native::AllocationOf(item);
+            if (native::Flag("gtk_widget_get_mapped", item) &&
+                translate(item, window, 0, 0, &ix, &iy))
+                open.items.push_back(wxRect(x + ix, y + iy, a.width, a.height));
+            else
+                open.items.push_back(wxRect());
+        }
+    }
+    return open;
+}
+} // namespace
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ModeListOpensWithEveryModeOnTheScreen)
+{
+    const wxDisplay display(0u);
+    const wxRect screen = display.GetGeometry();
+    const std::string here = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    for (const bool maximised : {true, false}) {
+        for (const int mode : {int(MapOnlyMode), int(TraceMode), int(SyncMode)}) {
+            SCOPED_TRACE(testing::Message() << here << (maximised ? " maximised" : " un-maximised")
+                                            << ", " << ProgramModeNames[mode]);
+            StorePreferences(maximised ? "[INIT]\nMAX=1\n" : "[INIT]\nMAX=0\n");
+            MainFrame* w = ShowAsAtStart();
+            if (mode != MapOnlyMode) {
+                w->DoModeChange(mode);
+                Settle(w);
+            }
+            // Opened by a real click, as a user opens it.
+            shown::Click(w->modeChoice);
+            shown::Settle(700);
+            const OpenList open = OpenPopupList();
+            SCOPED_TRACE("list at " + Text(open.window));
+            if (here == "1024x600" && maximised && mode == MapOnlyMode)
+                shown::SaveScreen("mode-list-open-1024x600");
+            EXPECT_TRUE(screen.Contains(open.window));
+            ASSERT_EQ(open.items.size(), 3u);
+            for (size_t i = 0; i < open.items.size(); ++i) {
+                SCOPED_TRACE(ProgramModeNames[i]);
+                const wxRect& item = open.items[i];
+                EXPECT_FALSE(item.IsEmpty());
+                EXPECT_TRUE(open.window.Contains(item)) << Text(item);
+                // Beside the choice, which keeps showing the current mode.
+                const wxRect choice = w->modeChoice->GetScreenRect();
+                EXPECT_FALSE(item.Contains(choice.GetPosition() + choice.GetSize() / 2))
+                    << Text(item);
+            }
+            shown::Key(WXK_ESCAPE);
+            shown::Settle(300);
+            EXPECT_EQ(w->programMode, mode);
+            Discard();
+        }
+    }
+}
+
+namespace {
+// Every item of the toolbar that shows a tool or a shown control, with its
+// rectangle on the screen; an empty rectangle for one GTK left out (moved
+// into the overflow menu, where a control has no entry).
+std::vector<wxRect> ToolRectsOnScreen(MainFrame* w)
+{
+    using TypeOf = unsigned long (*)();
+    using IsA = int (*)(void*, unsigned long);
+    using GetParent = void* (*)(void*);
+    static const auto separatorType = NativeFunction<TypeOf>("gtk_separator_tool_item_get_type");
+    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
+    static const auto parent = NativeFunction<GetParent>("gtk_widget_get_parent");
+    std::vector<wxRect> rects;
+    if (!separatorType || !isA || !parent)
+        return rects;
+    // The controls' items sit in the GTK toolbar itself.
+    void* bar = parent(parent(w->modeChoice->GetHandle()));
+    const native::Allocation barArea = native::AllocationOf(bar);
+    const wxPoint origin = w->toolBar->GetScreenPosition() - wxPoint(barArea.x, barArea.y);
+    for (void* item : native::Children(bar)) {
+        if (isA(item, separatorType()))
+            continue;
+        void* shows = native::Child(item);
+        if (!native::Flag("gtk_widget_get_visible", shows))
+            continue; // a hidden control: not part of this mode's toolbar
+        const native::Allocation a = native::AllocationOf(item);
+        rects.push_back(native::Flag("gtk_widget_get_mapped", item)
+                            ? wxRect(origin.x + a.x, origin.y + a.y, a.width, a.height)
+                            : wxRect());
+    }
+    return rects;
+}
+} // namespace
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryToolWholeAtTheMinimumWidthInEveryMode)
+{
+    const wxDisplay display(0u);
+    const wxRect screen = display.GetGeometry();
+    const std::string here = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    StorePreferences("[INIT]\nMAX=0\n");
+    MainFrame* w = ShowAsAtStart();
+    const wxSize least = w->GetMinSize();
+    SCOPED_TRACE(here + ", minimum " + std::to_string(least.x) + "x" + std::to_string(least.y));
+    const struct
+    {
+        int mode;
+        size_t tools; // shown tools and controls
+    } modes[] = {{SyncMode, 15}, {TraceMode, 16}, {MapOnlyMode, 14}};
+    for (const auto& m : modes) {
+        SCOPED_TRACE(ProgramModeNames[m.mode]);
+        w->DoModeChange(m.mode);
+        w->SetSize(least);
+        Settle(w);
+        const wxRect bar = w->toolBar->GetScreenRect();
+        SCOPED_TRACE("toolbar " + Text(bar));
+        const std::vector<wxRect> tools = ToolRectsOnScreen(w);
+        EXPECT_EQ(tools.size(), m.tools);
+        for (size_t i = 0; i < tools.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "tool " << i << " at " << Text(tools[i]));
+            EXPECT_FALSE(tools[i].IsEmpty()) << "left out of the toolbar";
+            EXPECT_TRUE(bar.Contains(tools[i]));
+            EXPECT_TRUE(screen.Contains(tools[i]));
+        }
+        // The coordinate rows and the toolbar's controls whole too (a short
+        // work area may leave the panels less than their height).
+        std::vector<std::string> cut;
+        for (wxWindow* row :
+             {w->latLabel->GetParent(), w->xLabel->GetParent(), static_cast<wxWindow*>(w->toolBar)})
+            CollectCutControls(row, cut);
+        for (const std::string& control : cut)
+            ADD_FAILURE() << control;
+        SaveWindowPng(w,
+                      ScreenshotPath(wxString("minimum-") + here + "-" + ProgramModeNames[m.mode]));
+    }
+}
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, TallerThanTheWorkAreaStaysWhereItWasSideways)
+{
+    ASSERT_TRUE(HaveTool("xwininfo"));
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    SCOPED_TRACE("work area " + Text(area));
+    StorePreferences("[INIT]\nMAX=0\n");
+    MainFrame* w = ShowAsAtStart();
+    for (const bool toLeft : {true, false}) {
+        SCOPED_TRACE(toLeft ? "moved to the left edge" : "moved to the right edge");
+        // The user drags the window by its title bar to the edge.
+        const wxRect before = SettledOuterRect(w);
+        const wxPoint grip(before.x + before.width / 2, before.y + 8);
+        const int dx = toLeft ? area.x - before.x : area.GetRight() - before.GetRight();
+        wxUIActionSimulator sim;
+        sim.MouseMove(grip);
+        shown::Settle(200);
+        sim.MouseDown();
+        for (int step = 1; step <= 10; ++step) {
+            sim.MouseMove(grip.x + dx * step / 10, grip.y);
+            shown::Settle(50);
+        }
+        sim.MouseUp();
+        shown::Settle(500);
+        const wxRect moved = SettledOuterRect(w);
+        SCOPED_TRACE("moved to " + Text(moved));
+        ASSERT_LE(std::abs(toLeft ? moved.x - area.x : moved.GetRight() - area.GetRight()), 2);
+        // Then it is made taller than the work area.
+        w->SetSize(w->GetSize().x, area.height + 60);
+        Settle(w);
+        const wxRect placed = SettledOuterRect(w);
+        SCOPED_TRACE("placed at " + Text(placed));
+        EXPECT_TRUE(area.Contains(placed));
+        EXPECT_EQ(placed.x, moved.x);
+        EXPECT_EQ(placed.GetBottom(), area.GetBottom());
+        // The toolkit knows the size the window has.
+        EXPECT_EQ(w->GetSize(), placed.GetSize());
+    }
 }

@@ -11,6 +11,7 @@
 #include "SaveSyncDlg.h"
 #include "pwxFileCommon.h"
 
+#include <algorithm>
 #include <wx/button.h>
 #include <wx/imagpng.h>
 #include <wx/msgdlg.h>
@@ -457,13 +458,21 @@ TEST_F(ChooserFolders, FinalisingAtExitWithTooFewSyncPoints)
 namespace {
 // A PNG reader in place of the toolkit's own while it lives, with a look at
 // the screen as a picture starts loading. GTK's reader, tried first, does
-// not take the test's file; this one makes a grey picture of it.
+// not take the test's file; this one makes a grey picture of it. Real PNG
+// data (the program's own pictures, such as a dialog's) is read as usual.
 class WatchedPngHandler : public wxPNGHandler
 {
 public:
     std::function<void()> onLoad;
-    bool LoadFile(wxImage* image, wxInputStream&, bool, int) override
+    bool LoadFile(wxImage* image, wxInputStream& stream, bool verbose, int index) override
     {
+        static const char signature[8] = {'\x89', 'P', 'N', 'G', '\r', '\n', '\x1a', '\n'};
+        char start[8] = {};
+        stream.Read(start, sizeof start);
+        const size_t got = stream.LastRead();
+        stream.Ungetch(start, got);
+        if (got == sizeof start && std::equal(start, start + got, signature))
+            return wxPNGHandler::LoadFile(image, stream, verbose, index);
         if (onLoad)
             onLoad();
         image->Create(400, 200);
@@ -572,9 +581,9 @@ TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGone
 
 TEST_F(ShownFeedbackUnderWindowManager, InputQueuedDuringALoadDoesNotAnswerTheQuestionAfterIt)
 {
-    const wxString file = folder.Path("picture.jpg");
+    const wxString file = folder.Path("picture.png");
     ASSERT_TRUE(WriteFileBytes(file, "read by the watched reader only"));
-    ScopedWatchedJpeg jpeg;
+    ScopedWatchedPng png;
     frame->DoModeChange(SyncMode);
     PumpEvents();
     const int before = frame->syncSettings.mapType;
@@ -592,7 +601,7 @@ TEST_F(ShownFeedbackUnderWindowManager, InputQueuedDuringALoadDoesNotAnswerTheQu
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        jpeg.watch->onLoad = [&] {
+        png.watch->onLoad = [&] {
             for (unsigned long input : c.typed)
                 shown::QueueInput(input);
             wxMilliSleep(300);
@@ -621,16 +630,16 @@ TEST_F(ShownFeedbackUnderWindowManager, InputQueuedDuringALoadDoesNotAnswerTheQu
         EXPECT_EQ(shownType, before);
         EXPECT_TRUE(frame->imageLoaded);
         EXPECT_EQ(frame->syncSettings.mapType, before);
-        jpeg.watch->onLoad = nullptr;
+        png.watch->onLoad = nullptr;
         shown::Settle(300);
     }
 }
 
 TEST_F(ShownFeedbackUnderWindowManager, ACloseDuringABusyLoadWaitsForTheCommandToEnd)
 {
-    const wxString file = folder.Path("picture.jpg");
+    const wxString file = folder.Path("picture.png");
     ASSERT_TRUE(WriteFileBytes(file, "read by the watched reader only"));
-    ScopedWatchedJpeg jpeg;
+    ScopedWatchedPng png;
     struct Case
     {
         const char* name;

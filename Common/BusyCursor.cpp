@@ -162,6 +162,8 @@ void AppBusyCursorScope::End()
         return;
     active = false;
     wxEndBusyCursor();
+    if (wxIsBusy())
+        return; // an outer scope takes the queue at its end
     SyncWithDisplay();
     TakeQueuedEvents(wxGetLocalTimeMillis().GetValue() - started >= kDropInputAfterMs);
 }

@@ -211,19 +211,17 @@ void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int 
     SetFieldWidth(field, std::max(field->GetTextExtent(sample).x, minimum), minimumField);
 }
 
-void FitButtonToLabel(wxButton* button, int minimum)
+void FitButtonToLabel(wxButton* button, int minimum, int padding)
 {
     button->InvalidateBestSize();
-    button->SetMinSize(wxSize(std::max(minimum, button->GetBestSize().x), -1));
+    button->SetMinSize(wxSize(std::max(minimum, button->GetBestSize().x + padding), -1));
 }
 
 void PadExactFitButton(wxButton* button, int minimum)
 {
     constexpr int kRoomBesideLabel = 6; // on each side
     button->SetMinSize(wxDefaultSize);
-    button->InvalidateBestSize();
-    const int padded = button->GetBestSize().x + 2 * kRoomBesideLabel;
-    button->SetMinSize(wxSize(std::max(minimum, padded), -1));
+    FitButtonToLabel(button, minimum, 2 * kRoomBesideLabel);
 }
 
 // ---------------------------------------------------------------------------

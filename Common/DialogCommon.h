@@ -96,8 +96,9 @@ void SetFieldTextWidth(wxTextCtrl* field, int textWidth);
 // minimumField pixels wide.
 void FitFieldToText(wxTextCtrl* field, const wxString& sample, int minimum, int minimumField = 0);
 // A button at least minimum pixels wide and never narrower than its label
-// with the toolkit's padding. Call again after a change of label.
-void FitButtonToLabel(wxButton* button, int minimum);
+// with the toolkit's padding and padding pixels more. Call again after a
+// change of label.
+void FitButtonToLabel(wxButton* button, int minimum, int padding = 0);
 // An exact-fit button (wxBU_EXACTFIT) as narrow as its label allows with a
 // little room beside the label: GTK leaves it none, and the label then
 // touches the border as if cut. Call again after a change of label.

@@ -45,6 +45,14 @@ private:
     bool deep;
 };
 
+// Reads a coordinate at pos: true when a number was there that a double holds.
+bool ReadCoordinate(const std::wstring& text, size_t& pos, double& value)
+{
+    const size_t before = pos;
+    bool finite = true;
+    value = ReadNumber(text, pos, &finite);
+    return pos != before && finite;
+}
 } // namespace
 
 // ---------------------------------------------------------------- reader
@@ -253,12 +261,7 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
     const size_t n = text.size();
     size_t pos = 0;
     // Every coordinate of a tuple is a number that a double holds.
-    const auto readCoordinate = [&](double& value) {
-        const size_t before = pos;
-        bool finite = true;
-        value = ReadNumber(text, pos, &finite);
-        return pos != before && finite;
-    };
+    const auto readCoordinate = [&](double& value) { return ReadCoordinate(text, pos, value); };
     bool valid = true;
     iterator first = end();
     size_t added = 0;
@@ -366,11 +369,8 @@ bool Pointry::LoadKMLTrack(pugi::xml_node element, bool interpolate)
             size_t pos = 0;
             bool read[3] = {false, false, false};
             for (int i = 0; i < 3; ++i) {
-                const size_t before = pos;
-                bool finite = true;
-                values[i] = ReadNumber(text, pos, &finite);
-                read[i] = pos != before && finite;
-                if (!finite)
+                read[i] = ReadCoordinate(text, pos, values[i]);
+                if (!std::isfinite(values[i]))
                     values[i] = 0;
                 if (pos < text.size())
                     ++pos;

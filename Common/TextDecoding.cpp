@@ -264,7 +264,7 @@ DecodingInputStream::DecodingInputStream(FILE* file) : file(file)
         shape.Feed(head, got);
         std::string block(Block, '\0');
         size_t n = 0;
-        while ((n = std::fread(block.data(), 1, block.size(), file)) > 0)
+        while (!shape.Broken() && (n = std::fread(block.data(), 1, block.size(), file)) > 0)
             shape.Feed(block.data(), n);
         if (!shape.IsUTF8())
             from = Encoding::CP1252;

@@ -51,6 +51,8 @@ class UTF8Shape
 public:
     void Feed(const char* bytes, size_t size);
     bool IsUTF8() const { return shaped && pending == 0; }
+    // A byte was seen that no UTF-8 text holds: more bytes change nothing.
+    bool Broken() const { return !shaped; }
 
 private:
     bool shaped = true;

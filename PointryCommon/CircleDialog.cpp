@@ -249,23 +249,22 @@ void CircleDialog::OnColourButton(wxCommandEvent& event)
     event.Skip();
 }
 
-bool CircleDialog::TakePick(const LocationPick& pick)
+void CircleDialog::TakePick(const LocationPick& pick)
 {
-    if (!pick.picked)
-        return false;
-    settings.latitude = pick.latitude;
-    settings.longitude = pick.longitude;
-    settings.label = pick.name;
-    return true;
+    if (pick.picked) {
+        settings.latitude = pick.latitude;
+        settings.longitude = pick.longitude;
+        settings.label = pick.name;
+    }
+    TransferDataToWindow();
+    if (pick.picked)
+        FocusOkAfterPick(this, okButton);
 }
 
 void CircleDialog::OnMajorCityButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    const bool picked = TakePick(PickMajorCity(this, helpSelector, BusyWhile::LoadingAndPick));
-    TransferDataToWindow();
-    if (picked)
-        FocusOkAfterPick(this, okButton);
+    TakePick(PickMajorCity(this, helpSelector, BusyWhile::LoadingAndPick));
     helpSelector = 0;
     event.Skip();
 }
@@ -273,11 +272,7 @@ void CircleDialog::OnMajorCityButton(wxCommandEvent& event)
 void CircleDialog::OnFromFileButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    const bool picked = TakePick(
-        PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::LoadingAndPick));
-    TransferDataToWindow();
-    if (picked)
-        FocusOkAfterPick(this, okButton);
+    TakePick(PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::LoadingAndPick));
     helpSelector = 0;
     event.Skip();
 }
@@ -285,10 +280,7 @@ void CircleDialog::OnFromFileButton(wxCommandEvent& event)
 void CircleDialog::OnPointListButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    const bool picked = TakePick(PickFromPointList(this, currentList));
-    TransferDataToWindow();
-    if (picked)
-        FocusOkAfterPick(this, okButton);
+    TakePick(PickFromPointList(this, currentList));
     event.Skip();
 }
 

@@ -114,23 +114,22 @@ void LabelDlg::OnInitDialog(wxInitDialogEvent& event)
     event.Skip();
 }
 
-bool LabelDlg::TakePick(const LocationPick& pick)
+void LabelDlg::TakePick(const LocationPick& pick)
 {
-    if (!pick.picked)
-        return false;
-    latitude = pick.latitude;
-    longitude = pick.longitude;
-    label = pick.name;
-    return true;
+    if (pick.picked) {
+        latitude = pick.latitude;
+        longitude = pick.longitude;
+        label = pick.name;
+    }
+    TransferDataToWindow();
+    if (pick.picked)
+        FocusOkAfterPick(this, okButton);
 }
 
 void LabelDlg::OnMajorCityButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    const bool picked = TakePick(PickMajorCity(this, helpSelector, BusyWhile::Loading));
-    TransferDataToWindow();
-    if (picked)
-        FocusOkAfterPick(this, okButton);
+    TakePick(PickMajorCity(this, helpSelector, BusyWhile::Loading));
     helpSelector = 0;
     event.Skip();
 }
@@ -138,11 +137,7 @@ void LabelDlg::OnMajorCityButton(wxCommandEvent& event)
 void LabelDlg::OnFromFileButton(wxCommandEvent& event)
 {
     TransferEachFromWindow(this);
-    const bool picked =
-        TakePick(PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::Loading));
-    TransferDataToWindow();
-    if (picked)
-        FocusOkAfterPick(this, okButton);
+    TakePick(PickFromLocationFile(this, locationListPath, helpSelector, BusyWhile::Loading));
     helpSelector = 0;
     event.Skip();
 }

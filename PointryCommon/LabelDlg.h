@@ -48,8 +48,9 @@ public:
 private:
     void OnCharHook(wxKeyEvent& event);
     void ForwardOK(wxCommandEvent& event) { OnOK(event); }
-    // False when nothing was picked.
-    bool TakePick(const struct LocationPick& pick);
+    // Takes a picked place into the fields and moves the focus to OK; a
+    // cancelled pick leaves the fields as they were.
+    void TakePick(const struct LocationPick& pick);
 
     wxDECLARE_EVENT_TABLE();
 };

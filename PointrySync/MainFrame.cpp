@@ -32,6 +32,10 @@ MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
         return;
     FreeHelpKeys(); // Ctrl+F1 is View Help wherever the focus is
     focusWatch = std::make_unique<FocusWatch>(this, modeChoice, [this] { PlaceStrayFocus(); });
+    tallFitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!IsBeingDeleted())
+            KeepMinimumSize();
+    });
 
     SetIcon(LoadResourceIcon("programicon"));
     SetLabel(Program().appName);

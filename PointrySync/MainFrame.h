@@ -13,6 +13,7 @@
 #include <wx/colour.h>
 #include <wx/frame.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include <cstddef>
 #include <memory>
@@ -459,6 +460,8 @@ private:
     // as far as needed and kept where it is sideways.
     void FitIntoWorkAreaHeight();
     wxSize tallSizeFitted = wxDefaultSize; // the last too-tall size fitted
+    // Looks again while a mouse button is held: a border drag goes on.
+    wxTimer tallFitTimer;
     // The sash at a position as the splitter takes it (0 the middle, a
     // negative one from the right edge). While the window is on its way to
     // being maximised at its first show, the last one asked for is set again

@@ -16,6 +16,7 @@
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 #include <wx/valnum.h>
 
 #include <algorithm>
@@ -239,12 +240,19 @@ void MainFrame::KeepMinimumSize()
     // The toolkit may learn the window manager's title bar only after placing
     // the window, and grow it by that (un-maximised on a small screen: 6
     // pixels taller than the screen), and the user may drag it taller: back
-    // inside the work area, once for each such size (the window manager may
-    // give it again while a drag goes on).
+    // inside the work area, once for each such size. Not while a border drag
+    // goes on: the window manager gives the window the sizes of the drag
+    // then and overrides any other (the window ended off the screen, the
+    // toolkit believing the size asked for), so once the user lets go.
     if (size.y > area.y) {
         if (size != tallSizeFitted) {
-            tallSizeFitted = size;
-            FitIntoWorkAreaHeight();
+            if (wxGetMouseState().ButtonIsDown(wxMOUSE_BTN_ANY)) {
+                if (!tallFitTimer.IsRunning())
+                    tallFitTimer.StartOnce(100);
+            } else {
+                tallSizeFitted = size;
+                FitIntoWorkAreaHeight();
+            }
         }
     } else {
         tallSizeFitted = wxDefaultSize;

@@ -502,15 +502,22 @@ TEST_F(MainFrameStartUnderWindowManager, StartAndModeChangesWriteNoToolkitMessag
 namespace {
 // The window's outer rectangle as the X server and the window manager have
 // it: the client window's place and size and the frame's extents around it.
-wxRect OuterRectOnScreen(wxWindow* w)
+std::string XidOf(wxWindow* w)
 {
     using GetWindow = void* (*)(void*);
     using GetXid = unsigned long (*)(void*);
     static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
     static const auto getXid = NativeFunction<GetXid>("gdk_x11_window_get_xid");
     if (!getWindow || !getXid || !getWindow(w->GetHandle()))
+        return std::string();
+    return std::to_string(getXid(getWindow(w->GetHandle())));
+}
+
+wxRect OuterRectOnScreen(wxWindow* w)
+{
+    const std::string id = XidOf(w);
+    if (id.empty())
         return wxRect();
-    const std::string id = std::to_string(getXid(getWindow(w->GetHandle())));
     const std::string info = RunCommand("xwininfo -id " + id);
     const auto number = [&info](const char* label) {
         const size_t at = info.find(label);
@@ -547,6 +554,70 @@ std::string Text(const wxRect& r)
     return std::to_string(r.width) + "x" + std::to_string(r.height) + "+" + std::to_string(r.x) +
            "+" + std::to_string(r.y);
 }
+
+// A desktop panel along one edge of the screen, as a taskbar or a side
+// panel: a window of the dock kind whose strut the window manager keeps out
+// of the work area. Gone again, with its strut, when it is destroyed.
+class DeskPanel
+{
+public:
+    enum Edge { kLeft, kBottom };
+    DeskPanel(Edge edge, int thickness)
+    {
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        const wxRect before = wxDisplay(0u).GetClientArea();
+        const wxRect place = edge == kLeft ? wxRect(screen.x, screen.y, thickness, screen.height)
+                                           : wxRect(screen.x, screen.GetBottom() + 1 - thickness,
+                                                    screen.width, thickness);
+        window = new wxFrame(nullptr, wxID_ANY, "desk panel", place.GetPosition(),
+                             place.GetSize(), wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+        using SetTypeHint = void (*)(void*, int);
+        static const auto setTypeHint = NativeFunction<SetTypeHint>("gtk_window_set_type_hint");
+        constexpr int kDockHint = 6; // GDK_WINDOW_TYPE_HINT_DOCK
+        if (!setTypeHint)
+            return;
+        setTypeHint(window->GetHandle(), kDockHint);
+        window->Show();
+        if (!WaitUntil([this] { return window->IsShownOnScreen() && !XidOf(window).empty(); },
+                       5000))
+            return;
+        // left, right, top, bottom, then each strut's start and end.
+        long strut[12] = {};
+        if (edge == kLeft) {
+            strut[0] = thickness;
+            strut[5] = screen.GetBottom();
+        } else {
+            strut[3] = thickness;
+            strut[11] = screen.GetRight();
+        }
+        std::string values;
+        for (long v : strut)
+            values += (values.empty() ? "" : ",") + std::to_string(v);
+        RunCommand("xprop -id " + XidOf(window) +
+                   " -f _NET_WM_STRUT_PARTIAL 32c -set _NET_WM_STRUT_PARTIAL " + values);
+        ready = WaitUntil(
+            [&] {
+                PumpEvents();
+                return wxDisplay(0u).GetClientArea() != before;
+            },
+            5000);
+    }
+    ~DeskPanel()
+    {
+        const wxRect screen = wxDisplay(0u).GetGeometry();
+        window->Destroy();
+        PumpEvents();
+        WaitUntil([&] { return wxDisplay(0u).GetClientArea().GetSize() == screen.GetSize(); },
+                  5000);
+    }
+    DeskPanel(const DeskPanel&) = delete;
+    DeskPanel& operator=(const DeskPanel&) = delete;
+    // The window manager has taken the panel's room from the work area.
+    bool Ready() const { return ready; }
+private:
+    wxFrame* window = nullptr;
+    bool ready = false;
+};
 
 // Run once on each screen of the test set-up (tests/CMakeLists.txt): a
 // process takes the rows of the screen it has.
@@ -914,6 +985,37 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryToolWholeAtTheMinimum
     }
 }
 
+namespace {
+// A real drag with the left button: pressed at from, moved by in a number of
+// steps with a pause after each, released.
+void Drag(const wxPoint& from, const wxPoint& by, int steps, int pauseMs)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(from);
+    shown::Settle(200);
+    sim.MouseDown();
+    for (int step = 1; step <= steps; ++step) {
+        sim.MouseMove(from + wxPoint(by.x * step / steps, by.y * step / steps));
+        wxMilliSleep(pauseMs);
+        PumpEvents();
+    }
+    sim.MouseUp();
+    shown::Settle(500);
+}
+
+// A window made taller than the work area: inside it, as tall as it, at the
+// same place sideways (x), and the toolkit knows the size it has.
+void ExpectFittedIntoTheWorkArea(MainFrame* w, const wxRect& area, int x)
+{
+    const wxRect placed = SettledOuterRect(w);
+    SCOPED_TRACE("placed at " + Text(placed));
+    EXPECT_TRUE(area.Contains(placed));
+    EXPECT_EQ(placed.x, x);
+    EXPECT_EQ(placed.GetBottom(), area.GetBottom());
+    EXPECT_EQ(Text(wxRect(w->GetSize())), Text(wxRect(placed.GetSize())));
+}
+} // namespace
+
 TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, TallerThanTheWorkAreaStaysWhereItWasSideways)
 {
     ASSERT_TRUE(HaveTool("xwininfo"));
@@ -925,30 +1027,40 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, TallerThanTheWorkAreaStays
         SCOPED_TRACE(toLeft ? "moved to the left edge" : "moved to the right edge");
         // The user drags the window by its title bar to the edge.
         const wxRect before = SettledOuterRect(w);
-        const wxPoint grip(before.x + before.width / 2, before.y + 8);
         const int dx = toLeft ? area.x - before.x : area.GetRight() - before.GetRight();
-        wxUIActionSimulator sim;
-        sim.MouseMove(grip);
-        shown::Settle(200);
-        sim.MouseDown();
-        for (int step = 1; step <= 10; ++step) {
-            sim.MouseMove(grip.x + dx * step / 10, grip.y);
-            shown::Settle(50);
-        }
-        sim.MouseUp();
-        shown::Settle(500);
+        Drag(wxPoint(before.x + before.width / 2, before.y + 8), wxPoint(dx, 0), 10, 50);
         const wxRect moved = SettledOuterRect(w);
         SCOPED_TRACE("moved to " + Text(moved));
         ASSERT_LE(std::abs(toLeft ? moved.x - area.x : moved.GetRight() - area.GetRight()), 2);
         // Then it is made taller than the work area.
         w->SetSize(w->GetSize().x, area.height + 60);
         Settle(w);
-        const wxRect placed = SettledOuterRect(w);
-        SCOPED_TRACE("placed at " + Text(placed));
-        EXPECT_TRUE(area.Contains(placed));
-        EXPECT_EQ(placed.x, moved.x);
-        EXPECT_EQ(placed.GetBottom(), area.GetBottom());
-        // The toolkit knows the size the window has.
-        EXPECT_EQ(w->GetSize(), placed.GetSize());
+        ExpectFittedIntoTheWorkArea(w, area, moved.x);
+    }
+}
+
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, BorderDraggedIntoADeskPanelEndsInsideTheWorkArea)
+{
+    ASSERT_TRUE(HaveTool("xwininfo"));
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    DeskPanel panel(DeskPanel::kBottom, 30);
+    ASSERT_TRUE(panel.Ready());
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    SCOPED_TRACE("work area " + Text(area));
+    StorePreferences("[INIT]\nMAX=0\n");
+    MainFrame* w = ShowAsAtStart();
+    for (const int steps : {4, 12}) {
+        SCOPED_TRACE(testing::Message() << "dragged in " << steps << " moves");
+        // Near the panel, then its bottom border dragged down onto the panel
+        // in a few quick moves, as a user's hand does.
+        const wxRect start = SettledOuterRect(w);
+        w->SetSize(wxRect(start.x, area.y, start.width, area.height - 20));
+        Settle(w);
+        const wxRect before = SettledOuterRect(w);
+        SCOPED_TRACE("before " + Text(before));
+        const wxPoint grip(before.x + before.width / 2, before.GetBottom() - 1);
+        Drag(grip, wxPoint(0, screen.GetBottom() - grip.y), steps, 20);
+        Settle(w);
+        ExpectFittedIntoTheWorkArea(w, area, before.x);
     }
 }

@@ -9,6 +9,17 @@ template <class F> F NativeFunction(const char* name)
     return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name));
 }
 
+// The GLib object is of the type that typeFunction (a "..._get_type") gives,
+// or of one derived from it.
+inline bool NativeIsA(void* instance, const char* typeFunction)
+{
+    using TypeOf = unsigned long (*)();
+    using Check = int (*)(void*, unsigned long);
+    static const auto isA = NativeFunction<Check>("g_type_check_instance_is_a");
+    const auto type = NativeFunction<TypeOf>(typeFunction);
+    return instance && isA && type && isA(instance, type());
+}
+
 // GDK's event types (GdkEventType) that the program tells apart.
 namespace gdk {
 constexpr int kDelete = 0;      // the window manager's close

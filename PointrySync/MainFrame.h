@@ -321,8 +321,14 @@ public:
     void OnUpdateToolBar(wxUpdateUIEvent& event);
     // Tab and Shift+Tab between the toolbar's mode choice, "Contour:" field
     // and finalize button, in that order (GTK lets the focus into a toolbar
-    // once and out again at the next Tab); true when the key moved it.
+    // once and out again at the next Tab), those on the toolbar now; true
+    // when the key moved it.
     bool TabInToolBar(const wxKeyEvent& event);
+    // The entries of the "Contour:" field and the finalize button in the
+    // toolbar's overflow menu, for a window narrower than the toolbar; the
+    // field's entry asks for the contour.
+    void GiveControlsOverflowEntries();
+    void AskContour();
 
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();

@@ -4,7 +4,9 @@
 
 #include "DialogCommon.h"
 #include "NativeToolkit.h"
+#include "ProgramInfo.h"
 #include "Resources.h"
+#include "ToolBarOverflow.h"
 #include "ToolkitFocus.h"
 
 #include <wx/button.h>
@@ -12,10 +14,12 @@
 #include <wx/intl.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 namespace {
 struct ToolSpec
@@ -138,6 +142,29 @@ void MainFrame::BuildToolBar()
 
     toolBar->Realize();
     toolBar->Show();
+    KeepOverflowArrowPlaced(toolBar);
+    GiveControlsOverflowEntries();
+}
+
+void MainFrame::GiveControlsOverflowEntries()
+{
+    // The mode choice needs none: it comes first, and GTK leaves it out only
+    // of a window under about 300 pixels wide, hardly wider than the menu bar.
+    OverflowEntry contour;
+    contour.label = [this] {
+        const wxString value = contourField->GetValue();
+        return value.empty() ? _("Contour:") : _("Contour:") + " " + value;
+    };
+    contour.picked = [this] { AskContour(); };
+    GiveOverflowEntry(contourField, std::move(contour));
+    GiveOverflowEntry(finalizeButton);
+}
+
+void MainFrame::AskContour()
+{
+    wxTextEntryDialog ask(this, _("Contour:"), Program().appName, contourField->GetValue());
+    if (ask.ShowModal() == wxID_OK)
+        contourField->SetValue(ask.GetValue());
 }
 
 void MainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
@@ -186,7 +213,7 @@ bool MainFrame::TabInToolBar(const wxKeyEvent& event)
     const int step = event.ShiftDown() ? -1 : 1;
     for (int next = at + step; next >= 0 && next < count; next += step) {
         wxWindow* control = order[next];
-        if (control && control->IsShown() && control->IsEnabled()) {
+        if (control && OnToolBarNow(control) && control->IsEnabled()) {
             control->SetFocus();
             return true;
         }

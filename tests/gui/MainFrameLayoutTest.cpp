@@ -561,16 +561,23 @@ std::string Text(const wxRect& r)
 class DeskPanel
 {
 public:
-    enum Edge { kLeft, kBottom };
+    enum Edge
+    {
+        kLeft,
+        kBottom,
+        kRight
+    };
     DeskPanel(Edge edge, int thickness)
     {
         const wxRect screen = wxDisplay(0u).GetGeometry();
         const wxRect before = wxDisplay(0u).GetClientArea();
-        const wxRect place = edge == kLeft ? wxRect(screen.x, screen.y, thickness, screen.height)
-                                           : wxRect(screen.x, screen.GetBottom() + 1 - thickness,
-                                                    screen.width, thickness);
-        window = new wxFrame(nullptr, wxID_ANY, "desk panel", place.GetPosition(),
-                             place.GetSize(), wxBORDER_NONE | wxFRAME_NO_TASKBAR);
+        const wxRect place =
+            edge == kLeft ? wxRect(screen.x, screen.y, thickness, screen.height)
+            : edge == kRight
+                ? wxRect(screen.GetRight() + 1 - thickness, screen.y, thickness, screen.height)
+                : wxRect(screen.x, screen.GetBottom() + 1 - thickness, screen.width, thickness);
+        window = new wxFrame(nullptr, wxID_ANY, "desk panel", place.GetPosition(), place.GetSize(),
+                             wxBORDER_NONE | wxFRAME_NO_TASKBAR);
         using SetTypeHint = void (*)(void*, int);
         static const auto setTypeHint = NativeFunction<SetTypeHint>("gtk_window_set_type_hint");
         constexpr int kDockHint = 6; // GDK_WINDOW_TYPE_HINT_DOCK
@@ -586,6 +593,9 @@ public:
         if (edge == kLeft) {
             strut[0] = thickness;
             strut[5] = screen.GetBottom();
+        } else if (edge == kRight) {
+            strut[1] = thickness;
+            strut[7] = screen.GetBottom();
         } else {
             strut[3] = thickness;
             strut[11] = screen.GetRight();
@@ -614,6 +624,7 @@ public:
     DeskPanel& operator=(const DeskPanel&) = delete;
     // The window manager has taken the panel's room from the work area.
     bool Ready() const { return ready; }
+
 private:
     wxFrame* window = nullptr;
     bool ready = false;
@@ -807,6 +818,22 @@ void* Child(void* bin)
     static const auto child = NativeFunction<Get>("gtk_bin_get_child");
     return child && bin ? child(bin) : nullptr;
 }
+// With the container's own parts (a toolbar's arrow).
+std::vector<void*> AllChildren(void* container)
+{
+    using Visit = void (*)(void*, void*);
+    using ForAll = void (*)(void*, Visit, void*);
+    static const auto forAll = NativeFunction<ForAll>("gtk_container_forall");
+    std::vector<void*> out;
+    if (forAll && container)
+        forAll(
+            container,
+            [](void* child, void* list) {
+                static_cast<std::vector<void*>*>(list)->push_back(child);
+            },
+            &out);
+    return out;
+}
 Allocation AllocationOf(void* widget)
 {
     using Get = void (*)(void*, Allocation*);
@@ -823,7 +850,9 @@ Allocation AllocationOf(void* widget)
 struct OpenList
 {
     wxRect window;
-    std::vector<wxRect> items; // empty for an item not mapped
+    std::vector<wxRect> items;       // empty for an item not mapped
+    std::vector<std::string> labels; // of menu items with a text
+    std::vector<bool> sensitive;
 };
 
 OpenList OpenPopupList()
@@ -839,16 +868,18 @@ OpenList OpenPopupList()
     static const auto width = NativeFunction<Size>("gdk_window_get_width");
     static const auto height = NativeFunction<Size>("gdk_window_get_height");
     static const auto translate = NativeFunction<Translate>("gtk_widget_translate_coordinates");
+    using Label = const char* (*)(void*);
+    static const auto label = NativeFunction<Label>("gtk_menu_item_get_label");
     OpenList open;
-    if (!windowType || !gdkWindow || !origin || !width || !height || !translate)
+    if (!windowType || !gdkWindow || !origin || !width || !height || !translate || !label)
         return open;
     constexpr int kPopup = 1; // GTK_WINDOW_POPUP
     for (void* window : native::Toplevels()) {
         if (!native::Flag("gtk_widget_get_mapped", window) || windowType(window) != kPopup)
             continue;
         void* menu = native::Child(window);
-        if (!menu)
-            continue;
+        if (!NativeIsA(menu, "gtk_menu_get_type"))
+            continue; // a tooltip
         void* shown = gdkWindow(window);
         int x = 0, y = 0;
         origin(shown, &x, &y);
@@ -861,6 +892,9 @@ OpenList OpenPopupList()
                 open.items.push_back(wxRect(x + ix, y + iy, a.width, a.height));
             else
                 open.items.push_back(wxRect());
+            const char* text = NativeIsA(item, "gtk_menu_item_get_type") ? label(item) : nullptr;
+            open.labels.push_back(text ? text : "");
+            open.sensitive.push_back(native::Flag("gtk_widget_get_sensitive", item));
         }
     }
     return open;
@@ -910,35 +944,58 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ModeListOpensWithEveryMode
 }
 
 namespace {
-// Every item of the toolbar that shows a tool or a shown control, with its
-// rectangle on the screen; an empty rectangle for one GTK left out (moved
-// into the overflow menu, where a control has no entry).
-std::vector<wxRect> ToolRectsOnScreen(MainFrame* w)
+// The toolbar as GTK shows it: every item that shows a tool or a shown
+// control, with its rectangle on the screen (empty for one GTK left out and
+// moved into the overflow menu), and the overflow menu's arrow (empty while
+// GTK shows none).
+struct ToolBarOnScreen
 {
-    using TypeOf = unsigned long (*)();
-    using IsA = int (*)(void*, unsigned long);
+    struct Item
+    {
+        wxToolBarToolBase* tool;
+        wxRect rect;
+    };
+    std::vector<Item> items;
+    wxRect arrow;
+};
+
+ToolBarOnScreen ReadToolBar(MainFrame* w)
+{
     using GetParent = void* (*)(void*);
-    static const auto separatorType = NativeFunction<TypeOf>("gtk_separator_tool_item_get_type");
-    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
     static const auto parent = NativeFunction<GetParent>("gtk_widget_get_parent");
-    std::vector<wxRect> rects;
-    if (!separatorType || !isA || !parent)
-        return rects;
-    // The controls' items sit in the GTK toolbar itself.
+    ToolBarOnScreen read;
+    if (!parent)
+        return read;
+    // The controls' items sit in the GTK toolbar itself, in the tools' order.
     void* bar = parent(parent(w->modeChoice->GetHandle()));
     const native::Allocation barArea = native::AllocationOf(bar);
     const wxPoint origin = w->toolBar->GetScreenPosition() - wxPoint(barArea.x, barArea.y);
-    for (void* item : native::Children(bar)) {
-        if (isA(item, separatorType()))
+    const auto onScreen = [&origin](void* widget) {
+        const native::Allocation a = native::AllocationOf(widget);
+        return native::Flag("gtk_widget_get_mapped", widget) && a.width > 1
+                   ? wxRect(origin.x + a.x, origin.y + a.y, a.width, a.height)
+                   : wxRect();
+    };
+    const std::vector<void*> items = native::Children(bar);
+    for (size_t pos = 0; pos < items.size(); ++pos) {
+        wxToolBarToolBase* tool = w->toolBar->GetToolByPos(int(pos));
+        if (!tool || tool->IsSeparator())
             continue;
-        void* shows = native::Child(item);
-        if (!native::Flag("gtk_widget_get_visible", shows))
-            continue; // a hidden control: not part of this mode's toolbar
-        const native::Allocation a = native::AllocationOf(item);
-        rects.push_back(native::Flag("gtk_widget_get_mapped", item)
-                            ? wxRect(origin.x + a.x, origin.y + a.y, a.width, a.height)
-                            : wxRect());
+        if (tool->IsControl() && !tool->GetControl()->IsShown())
+            continue; // not part of this mode's toolbar
+        read.items.push_back({tool, onScreen(items[pos])});
     }
+    for (void* part : native::AllChildren(bar))
+        if (NativeIsA(part, "gtk_toggle_button_get_type"))
+            read.arrow = onScreen(part);
+    return read;
+}
+
+std::vector<wxRect> ToolRectsOnScreen(MainFrame* w)
+{
+    std::vector<wxRect> rects;
+    for (const ToolBarOnScreen::Item& item : ReadToolBar(w).items)
+        rects.push_back(item.rect);
     return rects;
 }
 } // namespace
@@ -1062,5 +1119,156 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, BorderDraggedIntoADeskPane
         Drag(grip, wxPoint(0, screen.GetBottom() - grip.y), steps, 20);
         Settle(w);
         ExpectFittedIntoTheWorkArea(w, area, before.x);
+    }
+}
+
+namespace {
+// The text of a left-out item's entry in the overflow menu; empty for an item
+// with none (the mode label, the trace colour swatch, the "Contour:" label).
+std::string OverflowEntryOf(MainFrame* w, const wxToolBarToolBase* tool)
+{
+    if (!tool->IsControl())
+        return std::string(tool->GetLabel().utf8_str());
+    const wxControl* control = tool->GetControl();
+    if (control == w->finalizeButton)
+        return "Finalize Sync Settings";
+    if (control == w->contourField) {
+        const std::string value(w->contourField->GetValue().utf8_str());
+        return value.empty() ? "Contour:" : "Contour: " + value;
+    }
+    return std::string();
+}
+
+void ClickAt(const wxRect& r, long settle = 700)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
+    shown::Settle(200);
+    sim.MouseClick();
+    shown::Settle(settle);
+}
+
+// The entries with a text of the open menu, in order.
+std::vector<std::string> EntryTexts(const OpenList& menu)
+{
+    std::vector<std::string> texts;
+    for (const std::string& label : menu.labels)
+        if (!label.empty())
+            texts.push_back(label);
+    return texts;
+}
+
+size_t EntryAt(const OpenList& menu, const std::string& text)
+{
+    return size_t(std::find(menu.labels.begin(), menu.labels.end(), text) - menu.labels.begin());
+}
+} // namespace
+
+TEST_F(MainFrameLayoutUnderWindowManager, NarrowWorkAreaLeavesNoToolOutOfReach)
+{
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    // As on a screen 800 or 600 pixels wide, or beside desktop panels.
+    for (const int width : {800, 600}) {
+        SCOPED_TRACE(testing::Message() << "work area " << width << " pixels wide");
+        const int leftPanel = (screen.width - width) / 2;
+        DeskPanel left(DeskPanel::kLeft, leftPanel);
+        DeskPanel right(DeskPanel::kRight, screen.width - width - leftPanel);
+        ASSERT_TRUE(left.Ready() && right.Ready());
+        const wxRect area = wxDisplay(0u).GetClientArea();
+        ASSERT_EQ(area.width, width);
+        StorePreferences("[INIT]\nMAX=0\n");
+        MainFrame* w = ShowAsAtStart();
+        EXPECT_TRUE(area.Contains(SettledOuterRect(w)));
+        int finalized = 0;
+        w->Bind(
+            wxEVT_BUTTON, [&finalized](wxCommandEvent&) { ++finalized; }, ID_BUTTON_FINALIZE);
+        // Map-Only first: the toolbar as the window shows it at its start.
+        for (const int mode : {int(MapOnlyMode), int(SyncMode), int(TraceMode)}) {
+            SCOPED_TRACE(ProgramModeNames[mode]);
+            if (mode != w->programMode) {
+                w->DoModeChange(mode);
+                Settle(w);
+            }
+            if (mode == SyncMode) {
+                w->syncPointCount = 3; // Finalize enabled
+                wxTheApp->ProcessIdle();
+            }
+            shown::Settle(300);
+            const wxRect barRect = w->toolBar->GetScreenRect();
+            const ToolBarOnScreen bar = ReadToolBar(w);
+            std::vector<std::string> entries;
+            for (const ToolBarOnScreen::Item& item : bar.items) {
+                SCOPED_TRACE(testing::Message()
+                             << "tool " << item.tool->GetId() << " \"" << item.tool->GetLabel()
+                             << "\" at " << Text(item.rect));
+                if (!item.rect.IsEmpty()) {
+                    EXPECT_TRUE(barRect.Contains(item.rect));
+                    EXPECT_TRUE(area.Contains(item.rect));
+                    continue;
+                }
+                EXPECT_FALSE(item.tool->IsControl() && item.tool->GetControl() == w->modeChoice);
+                if (!OverflowEntryOf(w, item.tool).empty())
+                    entries.push_back(OverflowEntryOf(w, item.tool));
+            }
+            if (entries.empty())
+                continue;
+            // The arrow whole on the toolbar, and in its menu an entry for
+            // each tool and control left out.
+            SCOPED_TRACE("arrow at " + Text(bar.arrow));
+            ASSERT_FALSE(bar.arrow.IsEmpty()) << "tools left out and no arrow to them";
+            EXPECT_TRUE(barRect.Contains(bar.arrow));
+            EXPECT_TRUE(area.Contains(bar.arrow));
+            ClickAt(bar.arrow);
+            OpenList menu = OpenPopupList();
+            EXPECT_EQ(EntryTexts(menu), entries);
+            EXPECT_TRUE(screen.Contains(menu.window));
+            ShownModals modals;
+            if (mode == MapOnlyMode) {
+                // A tool's own entry runs its command.
+                const size_t at = EntryAt(menu, "New Map Point");
+                ASSERT_LT(at, menu.items.size());
+                modals.Then([](wxDialog*, const wxRect&) { shown::Key(WXK_ESCAPE); });
+                ClickAt(menu.items[at]);
+                EXPECT_EQ(modals.titles, std::vector<wxString>{"New Map Point"});
+            } else if (mode == SyncMode) {
+                if (width == 600)
+                    shown::SaveScreen("overflow-menu-600-sync");
+                const size_t at = EntryAt(menu, "Finalize Sync Settings");
+                ASSERT_LT(at, menu.items.size());
+                EXPECT_TRUE(menu.sensitive[at]);
+                ClickAt(menu.items[at]);
+                EXPECT_EQ(finalized, 1);
+                finalized = 0;
+            } else {
+                // The contour is asked for; the entry then shows it.
+                const size_t at = EntryAt(menu, "Contour:");
+                ASSERT_LT(at, menu.items.size());
+                modals.Then([](wxDialog*, const wxRect&) {
+                    shown::Type("250");
+                    shown::Key(WXK_RETURN);
+                });
+                ClickAt(menu.items[at], 1500);
+                EXPECT_EQ(modals.titles.size(), 1u);
+                EXPECT_EQ(w->contourField->GetValue(), "250");
+                ClickAt(bar.arrow);
+                menu = OpenPopupList();
+                EXPECT_LT(EntryAt(menu, "Contour: 250"), menu.items.size());
+                // Esc closes the menu only.
+                shown::Key(WXK_ESCAPE);
+                shown::Settle(500);
+                EXPECT_TRUE(EntryTexts(OpenPopupList()).empty());
+                ASSERT_TRUE(frame);
+                EXPECT_TRUE(w->IsShown());
+                // Tab from the mode choice, clicked, passes over the field out
+                // of sight.
+                ClickAt(w->modeChoice->GetScreenRect());
+                shown::Key(WXK_ESCAPE);
+                shown::Settle(500);
+                shown::Key(WXK_TAB);
+                shown::Settle(300);
+                EXPECT_NE(wxWindow::FindFocus(), w->contourField);
+            }
+        }
+        Discard();
     }
 }

@@ -1,0 +1,207 @@
+#include "ToolBarOverflow.h"
+
+#include <wx/button.h>
+#include <wx/toolbar.h>
+#include <wx/weakref.h>
+#include <wx/window.h>
+
+#include <utility>
+
+#ifdef __WXGTK3__
+#include "NativeToolkit.h"
+
+namespace {
+using Callback = void (*)();
+
+// The GTK tool item holding a control of a toolbar.
+void* ToolItemOf(const wxWindow* control)
+{
+    using GetParent = void* (*)(void*);
+    static const auto parent = NativeFunction<GetParent>("gtk_widget_get_parent");
+    if (!parent || !control)
+        return nullptr;
+    for (void* widget = control->GetHandle(); widget; widget = parent(widget))
+        if (NativeIsA(widget, "gtk_tool_item_get_type"))
+            return widget;
+    return nullptr;
+}
+
+constexpr int kAfter = 1; // G_CONNECT_AFTER
+
+unsigned long Connect(void* instance, const char* signal, Callback handler, void* data,
+                      void (*destroyData)(void*, void*) = nullptr, int flags = 0)
+{
+    using ConnectData =
+        unsigned long (*)(void*, const char*, Callback, void*, void (*)(void*, void*), int);
+    static const auto connect = NativeFunction<ConnectData>("g_signal_connect_data");
+    return connect ? connect(instance, signal, handler, data, destroyData, flags) : 0;
+}
+
+// The control's entry, kept by its tool item for as long as that lives.
+struct Entry
+{
+    wxWeakRef<wxWindow> control;
+    OverflowEntry what;
+    void* menuItem = nullptr; // the entry now, owned by the tool item
+};
+
+const char kProxyId[] = "pointry-overflow-entry";
+
+void OnPicked(void* /*menuItem*/, void* data)
+{
+    auto* entry = static_cast<Entry*>(data);
+    if (!entry->control)
+        return;
+    // Once the menu has closed and GTK has ended its handling.
+    entry->control->CallAfter(entry->what.picked);
+}
+
+// The entry as the control is now, each time the toolbar builds its
+// overflow menu: none for a hidden control.
+int OnCreateMenuProxy(void* toolItem, void* data)
+{
+    using New = void* (*)(const char*);
+    using SetProxy = void (*)(void*, const char*, void*);
+    using GetProxy = void* (*)(void*, const char*);
+    using SetFlag = void (*)(void*, int);
+    using SetLabel = void (*)(void*, const char*);
+    static const auto newItem = NativeFunction<New>("gtk_menu_item_new_with_label");
+    static const auto setProxy = NativeFunction<SetProxy>("gtk_tool_item_set_proxy_menu_item");
+    static const auto getProxy = NativeFunction<GetProxy>("gtk_tool_item_get_proxy_menu_item");
+    static const auto sensitive = NativeFunction<SetFlag>("gtk_widget_set_sensitive");
+    static const auto setLabel = NativeFunction<SetLabel>("gtk_menu_item_set_label");
+    auto* entry = static_cast<Entry*>(data);
+    if (!newItem || !setProxy || !getProxy || !sensitive || !setLabel)
+        return 0;
+    wxWindow* control = entry->control;
+    if (!control || !control->IsShown()) {
+        setProxy(toolItem, kProxyId, nullptr);
+        entry->menuItem = nullptr;
+        return 1;
+    }
+    if (!entry->menuItem || getProxy(toolItem, kProxyId) != entry->menuItem) {
+        entry->menuItem = newItem("");
+        if (!entry->menuItem)
+            return 0;
+        Connect(entry->menuItem, "activate", reinterpret_cast<Callback>(&OnPicked), entry);
+        setProxy(toolItem, kProxyId, entry->menuItem);
+    }
+    setLabel(entry->menuItem, entry->what.label().utf8_str());
+    sensitive(entry->menuItem, control->IsEnabled());
+    return 1;
+}
+
+void DeleteEntry(void* data, void*) { delete static_cast<Entry*>(data); }
+
+// The arrow of a GTK toolbar: its one internal button.
+void* ArrowOf(void* toolbar)
+{
+    using Visit = void (*)(void*, void*);
+    using ForAll = void (*)(void*, Visit, void*);
+    static const auto forAll = NativeFunction<ForAll>("gtk_container_forall");
+    void* arrow = nullptr;
+    if (forAll)
+        forAll(
+            toolbar,
+            [](void* child, void* found) {
+                if (NativeIsA(child, "gtk_toggle_button_get_type"))
+                    *static_cast<void**>(found) = child;
+            },
+            &arrow);
+    return arrow;
+}
+
+struct ArrowWatch
+{
+    wxWeakRef<wxToolBar> bar;
+    int relayouts = 0; // in a row, for an arrow that finds no place at all
+};
+
+void OnToolBarAllocated(void* toolbar, void* /*allocation*/, void* data)
+{
+    struct Allocation
+    {
+        int x, y, width, height;
+    };
+    using Get = int (*)(void*);
+    using GetAllocation = void (*)(void*, Allocation*);
+    static const auto visible = NativeFunction<Get>("gtk_widget_get_visible");
+    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
+    auto* watch = static_cast<ArrowWatch*>(data);
+    void* arrow = ArrowOf(toolbar);
+    if (!watch->bar || !arrow || !visible || !allocation || !visible(arrow))
+        return;
+    Allocation place{};
+    allocation(arrow, &place);
+    if (place.width > 1) {
+        watch->relayouts = 0;
+        return;
+    }
+    if (++watch->relayouts > 3)
+        return;
+    watch->bar->CallAfter([toolbar] {
+        using Queue = void (*)(void*);
+        static const auto queueResize = NativeFunction<Queue>("gtk_widget_queue_resize");
+        if (queueResize)
+            queueResize(toolbar);
+    });
+}
+
+void DeleteWatch(void* data, void*) { delete static_cast<ArrowWatch*>(data); }
+} // namespace
+
+void KeepOverflowArrowPlaced(wxToolBar* bar)
+{
+    using GetChild = void* (*)(void*);
+    static const auto child = NativeFunction<GetChild>("gtk_bin_get_child");
+    void* toolbar = bar && child ? child(bar->GetHandle()) : nullptr;
+    if (!NativeIsA(toolbar, "gtk_toolbar_get_type"))
+        return;
+    // After the toolbar's own handler: its items and arrow are placed then.
+    auto* watch = new ArrowWatch{bar};
+    if (!Connect(toolbar, "size-allocate", reinterpret_cast<Callback>(&OnToolBarAllocated), watch,
+                 &DeleteWatch, kAfter))
+        delete watch;
+}
+
+void GiveOverflowEntry(wxWindow* control, OverflowEntry what)
+{
+    void* toolItem = ToolItemOf(control);
+    if (!toolItem || !what.label || !what.picked)
+        return;
+    auto* entry = new Entry{control, std::move(what)};
+    if (!Connect(toolItem, "create-menu-proxy", reinterpret_cast<Callback>(&OnCreateMenuProxy),
+                 entry, &DeleteEntry))
+        delete entry;
+}
+
+bool OnToolBarNow(const wxWindow* control)
+{
+    using Get = int (*)(void*);
+    static const auto mapped = NativeFunction<Get>("gtk_widget_get_mapped");
+    if (!control || !control->IsShown())
+        return false;
+    void* toolItem = ToolItemOf(control);
+    return !toolItem || !mapped || mapped(toolItem);
+}
+#else
+void GiveOverflowEntry(wxWindow*, OverflowEntry) {}
+
+void KeepOverflowArrowPlaced(wxToolBar*) {}
+
+bool OnToolBarNow(const wxWindow* control) { return control && control->IsShown(); }
+#endif
+
+void GiveOverflowEntry(wxButton* button)
+{
+    OverflowEntry entry;
+    entry.label = [button] { return button->GetLabel(); };
+    entry.picked = [button] {
+        if (!button->IsEnabled())
+            return;
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->Command(click);
+    };
+    GiveOverflowEntry(button, std::move(entry));
+}

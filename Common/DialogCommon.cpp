@@ -241,20 +241,16 @@ void ArrowKeysChoose(wxRadioBox* box)
     using Children = GList* (*)(void*);
     using FreeList = void (*)(GList*);
     using TypeOf = unsigned long (*)();
-    using IsA = int (*)(void*, unsigned long);
     using Lookup = unsigned (*)(const char*, unsigned long);
     using Disconnect = unsigned (*)(void*, int, unsigned, unsigned, void*, void*, void*);
     static const auto children = NativeFunction<Children>("gtk_container_get_children");
     static const auto freeList = NativeFunction<FreeList>("g_list_free");
-    static const auto containerType = NativeFunction<TypeOf>("gtk_container_get_type");
-    static const auto radioType = NativeFunction<TypeOf>("gtk_radio_button_get_type");
     static const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
-    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
     static const auto lookup = NativeFunction<Lookup>("g_signal_lookup");
     static const auto disconnect =
         NativeFunction<Disconnect>("g_signal_handlers_disconnect_matched");
-    if (!box || !box->GetHandle() || !children || !freeList || !containerType || !radioType ||
-        !widgetType || !isA || !lookup || !disconnect)
+    if (!box || !box->GetHandle() || !children || !freeList || !widgetType || !lookup ||
+        !disconnect)
         return;
     const unsigned keyPress = lookup("key-press-event", widgetType());
     constexpr int kMatchIdAndData = 1 | 16; // G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA
@@ -262,9 +258,9 @@ void ArrowKeysChoose(wxRadioBox* box)
     while (!pending.empty()) {
         void* widget = pending.back();
         pending.pop_back();
-        if (isA(widget, radioType()))
+        if (NativeIsA(widget, "gtk_radio_button_get_type"))
             disconnect(widget, kMatchIdAndData, keyPress, 0, nullptr, nullptr, box);
-        else if (isA(widget, containerType())) {
+        else if (NativeIsA(widget, "gtk_container_get_type")) {
             GList* list = children(widget);
             for (GList* item = list; item; item = item->next)
                 pending.push_back(item->data);

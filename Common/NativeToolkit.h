@@ -20,6 +20,24 @@ inline bool NativeIsA(void* instance, const char* typeFunction)
     return instance && isA && type && isA(instance, type());
 }
 
+// g_signal_connect_data: connects handler (cast to NativeCallback) to the
+// signal of a GLib object, after the default handler when after is set;
+// destroyData, when given, frees data once the connection ends. 0 where
+// GLib is not there.
+using NativeCallback = void (*)();
+inline unsigned long NativeConnect(void* instance, const char* signal, NativeCallback handler,
+                                   void* data, void (*destroyData)(void*, void*) = nullptr,
+                                   bool after = false)
+{
+    using Connect =
+        unsigned long (*)(void*, const char*, NativeCallback, void*, void (*)(void*, void*), int);
+    static const auto connect = NativeFunction<Connect>("g_signal_connect_data");
+    constexpr int kAfter = 1; // G_CONNECT_AFTER
+    return connect && instance
+               ? connect(instance, signal, handler, data, destroyData, after ? kAfter : 0)
+               : 0;
+}
+
 // GDK's event types (GdkEventType) that the program tells apart.
 namespace gdk {
 constexpr int kDelete = 0;      // the window manager's close

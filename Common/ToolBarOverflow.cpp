@@ -11,8 +11,6 @@
 #include "NativeToolkit.h"
 
 namespace {
-using Callback = void (*)();
-
 // The GTK tool item holding a control of a toolbar.
 void* ToolItemOf(const wxWindow* control)
 {
@@ -24,17 +22,6 @@ void* ToolItemOf(const wxWindow* control)
         if (NativeIsA(widget, "gtk_tool_item_get_type"))
             return widget;
     return nullptr;
-}
-
-constexpr int kAfter = 1; // G_CONNECT_AFTER
-
-unsigned long Connect(void* instance, const char* signal, Callback handler, void* data,
-                      void (*destroyData)(void*, void*) = nullptr, int flags = 0)
-{
-    using ConnectData =
-        unsigned long (*)(void*, const char*, Callback, void*, void (*)(void*, void*), int);
-    static const auto connect = NativeFunction<ConnectData>("g_signal_connect_data");
-    return connect ? connect(instance, signal, handler, data, destroyData, flags) : 0;
 }
 
 // The control's entry, kept by its tool item for as long as that lives.
@@ -83,7 +70,8 @@ int OnCreateMenuProxy(void* toolItem, void* data)
         entry->menuItem = newItem("");
         if (!entry->menuItem)
             return 0;
-        Connect(entry->menuItem, "activate", reinterpret_cast<Callback>(&OnPicked), entry);
+        NativeConnect(entry->menuItem, "activate", reinterpret_cast<NativeCallback>(&OnPicked),
+                      entry);
         setProxy(toolItem, kProxyId, entry->menuItem);
     }
     setLabel(entry->menuItem, entry->what.label().utf8_str());
@@ -159,8 +147,9 @@ void KeepOverflowArrowPlaced(wxToolBar* bar)
         return;
     // After the toolbar's own handler: its items and arrow are placed then.
     auto* watch = new ArrowWatch{bar};
-    if (!Connect(toolbar, "size-allocate", reinterpret_cast<Callback>(&OnToolBarAllocated), watch,
-                 &DeleteWatch, kAfter))
+    if (!NativeConnect(toolbar, "size-allocate",
+                       reinterpret_cast<NativeCallback>(&OnToolBarAllocated), watch, &DeleteWatch,
+                       true))
         delete watch;
 }
 
@@ -170,8 +159,8 @@ void GiveOverflowEntry(wxWindow* control, OverflowEntry what)
     if (!toolItem || !what.label || !what.picked)
         return;
     auto* entry = new Entry{control, std::move(what)};
-    if (!Connect(toolItem, "create-menu-proxy", reinterpret_cast<Callback>(&OnCreateMenuProxy),
-                 entry, &DeleteEntry))
+    if (!NativeConnect(toolItem, "create-menu-proxy",
+                       reinterpret_cast<NativeCallback>(&OnCreateMenuProxy), entry, &DeleteEntry))
         delete entry;
 }
 

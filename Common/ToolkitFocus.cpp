@@ -96,13 +96,10 @@ FocusWatch::FocusWatch(wxWindow* topLevel, wxWindow* watched, std::function<void
 {
     topLevel->Bind(wxEVT_ACTIVATE, &FocusWatch::OnActivate, this);
 #ifdef __WXGTK3__
-    using Connect = unsigned long (*)(void*, const char*, void (*)(), void*, void*, int);
-    static const auto connect = NativeFunction<Connect>("g_signal_connect_data");
-    constexpr int kAfter = 1; // G_CONNECT_AFTER: the window's focus is set by then
-    if (connect && topLevel->GetHandle())
-        handler =
-            connect(topLevel->GetHandle(), "set-focus",
-                    reinterpret_cast<void (*)()>(&FocusWatch::OnSetFocus), this, nullptr, kAfter);
+    // After GTK's own handler: the window's focus is set by then.
+    handler = NativeConnect(topLevel->GetHandle(), "set-focus",
+                            reinterpret_cast<NativeCallback>(&FocusWatch::OnSetFocus), this,
+                            nullptr, true);
 #endif
 }
 

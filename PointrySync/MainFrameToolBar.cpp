@@ -202,12 +202,11 @@ bool MainFrame::TabInToolBar(const wxKeyEvent& event)
         return false;
     wxWindow* const order[] = {modeChoice, contourField, finalizeButton};
     const int count = int(std::size(order));
-    int at = -1;
-    if (focusWatch->FocusInWatched())
-        at = 0; // a native part of the choice holds the focus
-    else
-        at = int(std::find(std::begin(order), std::end(order), wxWindow::FindFocus()) -
-                 std::begin(order));
+    // A native part of the choice may hold the focus.
+    const int at = focusWatch->FocusInWatched()
+                       ? 0
+                       : int(std::find(std::begin(order), std::end(order), wxWindow::FindFocus()) -
+                             std::begin(order));
     if (at < 0 || at >= count)
         return false;
     const int step = event.ShiftDown() ? -1 : 1;

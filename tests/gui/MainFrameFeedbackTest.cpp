@@ -240,11 +240,7 @@ TEST_F(ShownFeedbackUnderWindowManager, FinalisingAtExitWithTooFewSyncPointsSays
             ASSERT_NE(query, nullptr) << dialog->GetTitle();
             shown::SaveScreen("exit-sync-data-query");
             // A real click on "Finalize Sync Settings & Save to a syncora File".
-            const wxRect button = query->finalizeButton->GetScreenRect();
-            wxUIActionSimulator sim;
-            sim.MouseMove(button.x + button.width / 2, button.y + button.height / 2);
-            wxYield();
-            sim.MouseClick();
+            shown::Click(query->finalizeButton);
         });
         modals.Then(keep(&atExit, "exit-need-more-sync-points"));
         modals.Then(keep(&atFinalise, "finalise-need-more-sync-points"));
@@ -608,12 +604,7 @@ TEST_F(ShownFeedbackUnderWindowManager, InputQueuedDuringALoadDoesNotAnswerTheQu
         };
         int shownType = -1;
         ShownModals modals;
-        modals.Then([&](wxDialog*, const wxRect& rect) {
-            shown::PointAt(rect);
-            shown::Type(file);
-            shown::Settle();
-            shown::Key(WXK_RETURN);
-        });
+        modals.Then(shown::TypedAndEntered(file));
         // The question is still open, with its first choice, and takes the
         // keys pressed once it is on the screen.
         modals.Then([&](wxDialog* dialog, const wxRect& rect) {
@@ -662,12 +653,7 @@ TEST_F(ShownFeedbackUnderWindowManager, ACloseDuringABusyLoadWaitsForTheCommandT
         });
         bool duringCommand = false;
         ShownModals modals;
-        modals.Then([&](wxDialog*, const wxRect& rect) {
-            shown::PointAt(rect);
-            shown::Type(file);
-            shown::Settle();
-            shown::Key(WXK_RETURN);
-        });
+        modals.Then(shown::TypedAndEntered(file));
         modals.Then([&](wxDialog*, const wxRect& rect) {
             duringCommand = frame && !wxTheApp->IsScheduledForDestruction(frame);
             shown::PointAt(rect);

@@ -269,10 +269,7 @@ TEST_F(MainFrameKeysUnderWindowManager, AnOpenMenuTakesItsOwnKeys)
     const auto clickTitle = [bar, file] {
         const wxRect title = WidgetOnScreen(bar->GetMenu(file)->m_owner);
         ASSERT_FALSE(title.IsEmpty());
-        wxUIActionSimulator sim;
-        sim.MouseMove(title.GetLeft() + title.width / 2, title.GetTop() + title.height / 2);
-        shown::Settle(200);
-        sim.MouseClick();
+        shown::ClickAt(title, 200);
         shown::Settle(500);
     };
     struct Menu

@@ -634,16 +634,21 @@ private:
 // process takes the rows of the screen it has.
 class MainFramePlaceOnEveryScreenUnderWindowManager : public MainFrameLayoutUnderWindowManager
 {
+protected:
+    // The screen this process has, as the rows name it ("1024x600").
+    static std::string ScreenName()
+    {
+        const wxSize screen = wxDisplay(0u).GetGeometry().GetSize();
+        return std::to_string(screen.x) + "x" + std::to_string(screen.y);
+    }
 };
 } // namespace
 
 TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWithItsSash)
 {
     ASSERT_TRUE(HaveTool("xwininfo"));
-    const wxDisplay display(0u);
-    const wxRect area = display.GetClientArea();
-    const wxSize screen = display.GetGeometry().GetSize();
-    const std::string here = std::to_string(screen.x) + "x" + std::to_string(screen.y);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const std::string here = ScreenName();
     SCOPED_TRACE("screen " + here + ", work area " + Text(area));
     const struct
     {
@@ -903,9 +908,8 @@ OpenList OpenPopupList()
 
 TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ModeListOpensWithEveryModeOnTheScreen)
 {
-    const wxDisplay display(0u);
-    const wxRect screen = display.GetGeometry();
-    const std::string here = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const std::string here = ScreenName();
     for (const bool maximised : {true, false}) {
         for (const int mode : {int(MapOnlyMode), int(TraceMode), int(SyncMode)}) {
             SCOPED_TRACE(testing::Message() << here << (maximised ? " maximised" : " un-maximised")
@@ -1002,9 +1006,8 @@ std::vector<wxRect> ToolRectsOnScreen(MainFrame* w)
 
 TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryToolWholeAtTheMinimumWidthInEveryMode)
 {
-    const wxDisplay display(0u);
-    const wxRect screen = display.GetGeometry();
-    const std::string here = std::to_string(screen.width) + "x" + std::to_string(screen.height);
+    const wxRect screen = wxDisplay(0u).GetGeometry();
+    const std::string here = ScreenName();
     StorePreferences("[INIT]\nMAX=0\n");
     MainFrame* w = ShowAsAtStart();
     const wxSize least = w->GetMinSize();
@@ -1141,10 +1144,7 @@ std::string OverflowEntryOf(MainFrame* w, const wxToolBarToolBase* tool)
 
 void ClickAt(const wxRect& r, long settle = 700)
 {
-    wxUIActionSimulator sim;
-    sim.MouseMove(r.x + r.width / 2, r.y + r.height / 2);
-    shown::Settle(200);
-    sim.MouseClick();
+    shown::ClickAt(r, 200);
     shown::Settle(settle);
 }
 
@@ -1243,10 +1243,7 @@ TEST_F(MainFrameLayoutUnderWindowManager, NarrowWorkAreaLeavesNoToolOutOfReach)
                 // The contour is asked for; the entry then shows it.
                 const size_t at = EntryAt(menu, "Contour:");
                 ASSERT_LT(at, menu.items.size());
-                modals.Then([](wxDialog*, const wxRect&) {
-                    shown::Type("250");
-                    shown::Key(WXK_RETURN);
-                });
+                modals.Then(shown::TypedAndEntered("250"));
                 ClickAt(menu.items[at], 1500);
                 EXPECT_EQ(modals.titles.size(), 1u);
                 EXPECT_EQ(w->contourField->GetValue(), "250");

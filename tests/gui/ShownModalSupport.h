@@ -68,17 +68,6 @@ inline void PointAt(const wxRect& rect)
     wxYield();
 }
 
-// A real click at the middle of a window.
-inline void Click(wxWindow* window)
-{
-    const wxRect rect = window->GetScreenRect();
-    wxUIActionSimulator sim;
-    sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    wxYield();
-    sim.MouseClick();
-    wxYield();
-}
-
 inline void Key(int keyCode, int modifiers = wxMOD_NONE)
 {
     wxUIActionSimulator sim;
@@ -95,6 +84,23 @@ inline void Settle(long ms = 700)
         wxYield();
     }
 }
+
+// A real click at the middle of a rectangle on the screen, with the pointer
+// resting over it for pauseMs first (a menu highlights an item only then).
+inline void ClickAt(const wxRect& rect, long pauseMs = 0)
+{
+    wxUIActionSimulator sim;
+    sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    if (pauseMs > 0)
+        Settle(pauseMs);
+    else
+        wxYield();
+    sim.MouseClick();
+    wxYield();
+}
+
+// A real click at the middle of a window.
+inline void Click(wxWindow* window) { ClickAt(window->GetScreenRect()); }
 
 // A key pressed and released (with a modifier key held), or a click of the
 // first button, that the display queues for the program without the program
@@ -231,3 +237,17 @@ private:
     std::vector<Open> open;
     std::deque<Step> steps;
 };
+
+namespace shown {
+// A step for a window that takes typed text and Enter (a file chooser's
+// name, a prompt's value).
+inline ShownModals::Step TypedAndEntered(const wxString& text)
+{
+    return [text](wxDialog*, const wxRect& rect) {
+        PointAt(rect);
+        Type(text);
+        Settle(); // GTK's chooser enables its button once it has looked the name up
+        Key(WXK_RETURN);
+    };
+}
+} // namespace shown

@@ -34,6 +34,14 @@ size_t FilesIn(const wxString& dir)
     return wxDir::GetAllFiles(dir, &names, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
 }
 
+// The hidden files in dir (the temporary files a save leaves), with their paths.
+wxArrayString HiddenFiles(const wxString& dir)
+{
+    wxArrayString names;
+    wxDir::GetAllFiles(dir, &names, ".*", wxDIR_FILES | wxDIR_HIDDEN);
+    return names;
+}
+
 std::string Native(const wxString& path) { return std::string(path.fn_str()); }
 
 // Whether the folder's file system makes unnamed files (O_TMPFILE).
@@ -1301,11 +1309,7 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         if (c.linked) {
             EXPECT_EQ(what(other), c.target) << "the other link holds the same file";
         }
-        std::vector<wxString> hidden;
-        wxArrayString names;
-        wxDir::GetAllFiles(dir.path(), &names, ".*", wxDIR_FILES | wxDIR_HIDDEN);
-        for (const wxString& name : names)
-            hidden.push_back(name);
+        const wxArrayString hidden = HiddenFiles(dir.path());
         ASSERT_EQ(hidden.size(), c.hidden ? 1u : 0u);
         if (c.hidden) {
             EXPECT_EQ(what(hidden[0]), c.hidden);
@@ -1452,8 +1456,7 @@ TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
             saved = writer.Commit();
         }
         EXPECT_FALSE(saved);
-        wxArrayString hidden;
-        wxDir::GetAllFiles(folder, &hidden, ".*", wxDIR_FILES | wxDIR_HIDDEN);
+        const wxArrayString hidden = HiddenFiles(folder);
         const std::string now = ReadFileBytes(target);
         if (onTmpfs) {
             EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(ENOSPC).utf8_string());

@@ -1207,6 +1207,44 @@ TEST(SafeFileWriter, RootKeepsTheOwnerGroupAndMode)
     }
 }
 
+namespace {
+std::string swapFrom, swapTo; // renamed onto each other by SwapAtSync
+
+void SwapAtSync(const char* step)
+{
+    if (std::strcmp(step, "synced") == 0 && rename(swapFrom.c_str(), swapTo.c_str()) != 0)
+        ADD_FAILURE() << "cannot rename " << swapFrom << ": " << std::strerror(errno);
+}
+} // namespace
+
+// Written in place: a file that takes the target's name during the commit is
+// not written into; the save fails, and that file and the old one's other
+// link stay as they were.
+TEST(SafeFileWriter, FileTakingTheNameOfAnInPlaceSaveIsLeft)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed");
+        ScopedNamedTemporary temporary(named);
+        TempDir dir;
+        const wxString target = dir.Path("a.txt");
+        ASSERT_TRUE(WriteFileBytes(target, "old"));
+        ASSERT_EQ(link(Native(target).c_str(), Native(dir.Path("b.txt")).c_str()), 0);
+        ASSERT_TRUE(WriteFileBytes(dir.Path("c.txt"), "another"));
+        swapFrom = Native(dir.Path("c.txt"));
+        swapTo = Native(target);
+        SafeFileWriter writer(target);
+        ASSERT_TRUE(writer.Open());
+        ASSERT_TRUE(writer.Write(std::string("new")));
+        SafeFileWriter::SetStepSeam(SwapAtSync);
+        const bool saved = writer.Commit();
+        SafeFileWriter::SetStepSeam(nullptr);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(EAGAIN).utf8_string());
+        EXPECT_EQ(Listing(Native(dir.path())),
+                  (std::vector<std::string>{"a.txt: another", "b.txt: old"}));
+    }
+}
+
 // ---- A save killed at each of its steps leaves the old file or the new one,
 // and a hidden temporary file only where the save says it may.
 

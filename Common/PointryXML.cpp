@@ -156,13 +156,10 @@ double ReadNumber(const char* utf8)
 bool ReadWholeNumber(const char* utf8, double& value)
 {
     const size_t n = std::strlen(utf8);
-    size_t start = 0;
-    while (start < n && IsSpace(utf8[start]))
-        ++start;
-    size_t pos = start;
+    size_t pos = 0;
     bool finite = true;
-    const double read = ReadNumberAt(utf8, n, pos, &finite);
-    if (pos == start || !finite)
+    const double read = ReadNumberAt(utf8, n, pos, &finite); // pos stays 0 without a number
+    if (pos == 0 || !finite)
         return false;
     while (pos < n && IsSpace(utf8[pos]))
         ++pos;

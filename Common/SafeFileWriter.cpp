@@ -347,7 +347,6 @@ int SafeFileWriter::CreateNamed(bool targetExists)
             return -1;
         }
         newMode = st.st_mode & 07777;
-        privateTemp = targetExists;
         return made;
     }
 }
@@ -355,7 +354,7 @@ int SafeFileWriter::CreateNamed(bool targetExists)
 bool SafeFileWriter::Open()
 {
     Discard();
-    failed = refused = committed = ownerOnly = foreignLink = privateTemp = false;
+    failed = refused = committed = ownerOnly = foreignLink = false;
     keptName.clear();
     error = 0;
     const Target found = FindTarget(target);
@@ -565,12 +564,7 @@ bool SafeFileWriter::TakeRights(bool targetExists, bool inPlace, const struct st
     struct stat st;
     if (targetExists)
         return fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & 0700) == 0;
-    if (!unnamed && privateTemp) {
-        if (fchmod(fd, newMode) != 0)
-            return false;
-        privateTemp = false;
-    }
-    return true;
+    return unnamed || fchmod(fd, newMode) == 0;
 }
 
 bool SafeFileWriter::Commit()

@@ -129,8 +129,7 @@ private:
     bool refused = false;
     bool ownerOnly = false;
     bool foreignLink = false;
-    mode_t newMode = 0;       // the mode the named temporary file was made with
-    bool privateTemp = false; // the named temporary file shows nothing to others yet
+    mode_t newMode = 0;   // the mode the named temporary file was made with
     std::string keptName; // the hidden file kept with the new text after a failed write in place
     int error = 0;        // errno of the call that failed
 };

@@ -10,7 +10,6 @@
 #include <wx/imagjpeg.h>
 #include <wx/imagpng.h>
 #include <wx/imagtiff.h>
-#include <wx/log.h>
 
 #include <cstdio>
 
@@ -34,15 +33,6 @@ struct Read
     wxString logged; // what reached the log meanwhile
 };
 
-class Recorder : public wxLog
-{
-public:
-    wxString text;
-
-protected:
-    void DoLogText(const wxString& message) override { text += message + "\n"; }
-};
-
 Read ReadFile(const wxString& path, wxBitmapType type)
 {
     Read read;
@@ -50,11 +40,10 @@ Read ReadFile(const wxString& path, wxBitmapType type)
     EXPECT_NE(file, nullptr) << path;
     if (!file)
         return read;
-    Recorder recorder;
-    wxLog* previous = wxLog::SetActiveTarget(&recorder);
+    ScopedLogRecorder log;
     read.ok = ReadPicture(file, type, read.picture, read.reason);
-    wxLog::SetActiveTarget(previous);
-    read.logged = recorder.text;
+    for (const ScopedLogRecorder::Entry& entry : log.entries())
+        read.logged += entry.text + "\n";
     return read;
 }
 

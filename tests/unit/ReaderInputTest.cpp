@@ -152,22 +152,14 @@ TEST(ReaderInput, NamedPipeOrSocketIsRefusedAtOnce)
 }
 
 namespace {
-std::string Utf16LE(const std::u16string& text)
+// The code units after their byte order mark.
+std::string Utf16(const std::u16string& text, bool bigEndian = false)
 {
-    std::string bytes = "\xFF\xFE";
+    std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
     for (char16_t unit : text) {
-        bytes += static_cast<char>(unit & 0xFF);
-        bytes += static_cast<char>(unit >> 8);
-    }
-    return bytes;
-}
-
-std::string Utf16BE(const std::u16string& text)
-{
-    std::string bytes = "\xFE\xFF";
-    for (char16_t unit : text) {
-        bytes += static_cast<char>(unit >> 8);
-        bytes += static_cast<char>(unit & 0xFF);
+        const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+        bytes += bigEndian ? high : low;
+        bytes += bigEndian ? low : high;
     }
     return bytes;
 }
@@ -214,12 +206,12 @@ TEST(ReaderInput, CodeUnitsThatAreNoCharacterReadAsReplacement)
          {"M:1,2,-:" + ab, "B"}},
         {"own text, UTF-16 lone high surrogate",
          "a.pointry",
-         Utf16LE(u"1,2,\"A\xD800"
-                 u"B\"\n3,4,\"C\"\n"),
+         Utf16(u"1,2,\"A\xD800"
+               u"B\"\n3,4,\"C\"\n"),
          {"M:1,2,-:" + ab, "M:3,4,-:C", "B"}},
         {"own text, UTF-16 lone low surrogate at the end",
          "a.txt",
-         Utf16BE(u"1,2,A\xDC00"),
+         Utf16(u"1,2,A\xDC00", true),
          {"M:1,2,-:A" + FFFD, "B"}},
         {"own text, UTF-8 form of a surrogate",
          "a.csv",
@@ -237,8 +229,8 @@ TEST(ReaderInput, CodeUnitsThatAreNoCharacterReadAsReplacement)
          {"M:1,2,-:Caf\xC3\xA9 \xE2\x82\xAC", "B"}},
         {"AMG, UTF-16 lone surrogate",
          "a.amg",
-         Utf16LE(u"56 334368.6336 6250948.3454 A\xDBFF"
-                 u"B\n"),
+         Utf16(u"56 334368.6336 6250948.3454 A\xDBFF"
+               u"B\n"),
          {"M:-33.8688000008,151.209299999,-:" + ab, "B"}},
         {"GPX, reference to a surrogate",
          "a.gpx",
@@ -255,8 +247,8 @@ TEST(ReaderInput, CodeUnitsThatAreNoCharacterReadAsReplacement)
          {"M:1,2,-:" + ab, "B"}},
         {"GPX, UTF-16 lone surrogate",
          "a.gpx",
-         Utf16LE(u"<gpx><wpt lat=\"1\" lon=\"2\"><name>A\xD800"
-                 u"B</name></wpt></gpx>"),
+         Utf16(u"<gpx><wpt lat=\"1\" lon=\"2\"><name>A\xD800"
+               u"B</name></wpt></gpx>"),
          {"M:1,2,-:" + ab, "B"}},
         {"KML, reference to a surrogate",
          "a.kml",
@@ -271,17 +263,12 @@ TEST(ReaderInput, CodeUnitsThatAreNoCharacterReadAsReplacement)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TempDir dir;
-        const wxString path = dir.Path(c.file);
-        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
         Pointry list;
-        {
-            ScopedLogRecorder log;
-            EXPECT_TRUE(list.Load(path, false));
-            EXPECT_TRUE(log.Errors().empty());
-        }
-        EXPECT_EQ(Records(list), c.records);
-        EXPECT_EQ(list.fileName, path);
+        const Loaded loaded = LoadFileText(list, c.bytes, c.file, false, false, &Pointry::Load);
+        EXPECT_TRUE(loaded.ok);
+        EXPECT_TRUE(loaded.errors.empty());
+        EXPECT_EQ(loaded.records, c.records);
+        TempDir dir;
         for (const char* out : {"out.pointry", "out.kml", "out.geojson"}) {
             SCOPED_TRACE(out);
             const wxString target = dir.Path(out);
@@ -402,7 +389,7 @@ TEST(ReaderInput, CharacterAcrossTheEndOfABlockIsWhole)
             std::u16string text = u"//" + std::u16string(unitsBefore - 8, u'x') + u"\n1,2,\"";
             text += u"\xD83D\xDDFA";
             text += u"\"\n";
-            bytes = Utf16LE(text);
+            bytes = Utf16(text);
             ASSERT_EQ(bytes.find("\x3D\xD8\xFA\xDD"), 2 + Block - c.before);
         } else {
             const std::string head = "\n1,2,\"";

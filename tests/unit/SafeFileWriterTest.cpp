@@ -34,6 +34,14 @@ size_t FilesIn(const wxString& dir)
     return wxDir::GetAllFiles(dir, &names, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
 }
 
+// The hidden files in dir (the temporary files a save leaves), with their paths.
+wxArrayString HiddenFiles(const wxString& dir)
+{
+    wxArrayString names;
+    wxDir::GetAllFiles(dir, &names, ".*", wxDIR_FILES | wxDIR_HIDDEN);
+    return names;
+}
+
 std::string Native(const wxString& path) { return std::string(path.fn_str()); }
 
 // Whether the folder's file system makes unnamed files (O_TMPFILE).
@@ -1199,6 +1207,44 @@ TEST(SafeFileWriter, RootKeepsTheOwnerGroupAndMode)
     }
 }
 
+namespace {
+std::string swapFrom, swapTo; // renamed onto each other by SwapAtSync
+
+void SwapAtSync(const char* step)
+{
+    if (std::strcmp(step, "synced") == 0 && rename(swapFrom.c_str(), swapTo.c_str()) != 0)
+        ADD_FAILURE() << "cannot rename " << swapFrom << ": " << std::strerror(errno);
+}
+} // namespace
+
+// Written in place: a file that takes the target's name during the commit is
+// not written into; the save fails, and that file and the old one's other
+// link stay as they were.
+TEST(SafeFileWriter, FileTakingTheNameOfAnInPlaceSaveIsLeft)
+{
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed");
+        ScopedNamedTemporary temporary(named);
+        TempDir dir;
+        const wxString target = dir.Path("a.txt");
+        ASSERT_TRUE(WriteFileBytes(target, "old"));
+        ASSERT_EQ(link(Native(target).c_str(), Native(dir.Path("b.txt")).c_str()), 0);
+        ASSERT_TRUE(WriteFileBytes(dir.Path("c.txt"), "another"));
+        swapFrom = Native(dir.Path("c.txt"));
+        swapTo = Native(target);
+        SafeFileWriter writer(target);
+        ASSERT_TRUE(writer.Open());
+        ASSERT_TRUE(writer.Write(std::string("new")));
+        SafeFileWriter::SetStepSeam(SwapAtSync);
+        const bool saved = writer.Commit();
+        SafeFileWriter::SetStepSeam(nullptr);
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(EAGAIN).utf8_string());
+        EXPECT_EQ(Listing(Native(dir.path())),
+                  (std::vector<std::string>{"a.txt: another", "b.txt: old"}));
+    }
+}
+
 // ---- A save killed at each of its steps leaves the old file or the new one,
 // and a hidden temporary file only where the save says it may.
 
@@ -1301,11 +1347,7 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         if (c.linked) {
             EXPECT_EQ(what(other), c.target) << "the other link holds the same file";
         }
-        std::vector<wxString> hidden;
-        wxArrayString names;
-        wxDir::GetAllFiles(dir.path(), &names, ".*", wxDIR_FILES | wxDIR_HIDDEN);
-        for (const wxString& name : names)
-            hidden.push_back(name);
+        const wxArrayString hidden = HiddenFiles(dir.path());
         ASSERT_EQ(hidden.size(), c.hidden ? 1u : 0u);
         if (c.hidden) {
             EXPECT_EQ(what(hidden[0]), c.hidden);
@@ -1452,8 +1494,7 @@ TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
             saved = writer.Commit();
         }
         EXPECT_FALSE(saved);
-        wxArrayString hidden;
-        wxDir::GetAllFiles(folder, &hidden, ".*", wxDIR_FILES | wxDIR_HIDDEN);
+        const wxArrayString hidden = HiddenFiles(folder);
         const std::string now = ReadFileBytes(target);
         if (onTmpfs) {
             EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(ENOSPC).utf8_string());

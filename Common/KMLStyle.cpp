@@ -1,6 +1,7 @@
 #include "KMLStyle.h"
 
 #include "Pointry.h"
+#include "PointryXML.h"
 #include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
@@ -132,9 +133,8 @@ wxString KMLColorText(wxColour colour)
 }
 
 namespace {
-wxString NodeText(const pugi::xml_node& node) { return TextDecoding::FromUTF8(node.child_value()); }
-
-int Offset(const pugi::xml_node& node) { return static_cast<int>(node.offset_debug()); }
+using PointryXML::NodeText;
+using PointryXML::Offset;
 
 // A style record holding the list's three current colours.
 KMLStyle CurrentColours(const Pointry& list, const wxString& id, const wxString& styleUrl)

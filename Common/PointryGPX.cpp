@@ -3,7 +3,6 @@
 #include "HeldErrors.h"
 #include "Pointry.h"
 #include "PointryXML.h"
-#include "TextDecoding.h"
 
 #include <pugixml.hpp>
 #include <wx/log.h>
@@ -94,6 +93,6 @@ bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
         record.alt = PointryXML::ReadNumber(ele.child_value());
     const pugi::xml_node name = element.child("name");
     if (name)
-        record.label = TextDecoding::FromUTF8(name.child_value());
+        record.label = PointryXML::NodeText(name);
     return true;
 }

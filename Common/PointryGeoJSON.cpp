@@ -457,8 +457,7 @@ wxString Pointry::LoadJSONLabel(const ordered_json& object)
 namespace {
 // The positions between two vertices of a line and the end one: visit(lat,
 // lon, alt, end) for each, end true for the to vertex itself. A segment with
-// an end off the globe (other formats' readers take any number) is written
-// as its two ends.
+// an end off the globe is written as its two ends.
 template <class Visit>
 void GreatCirclePositions(const MapPoint& from, const MapPoint& to, Visit visit)
 {
@@ -728,8 +727,8 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     }
     if (path.empty())
         return false;
-    // Other formats' readers take any number: a position this format's reader
-    // refuses would make the whole file fail at its next load.
+    // A position this format's reader refuses would make the whole file fail
+    // at its next load.
     if (const MapPoint* unreadable = FirstUnwritablePoint(GeoJSONReaderTakes)) {
         LogUnwritablePoint(*unreadable, path);
         return false;

@@ -564,8 +564,8 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         first = false;
 
         if (!WrittenOnTheGlobe(*record)) {
-            // Other readers take any number; a file the own text reader refuses
-            // would lose the whole list at its next load.
+            // A file the own text reader refuses would lose the whole list at
+            // its next load.
             LogUnwritablePoint(*record, path);
             writer.Discard();
             return false;

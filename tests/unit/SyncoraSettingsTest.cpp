@@ -754,6 +754,35 @@ TEST(SyncState, SettingsScaledToAPictureOfAnotherSize)
         }
     }
 
+    // An old globe overlay, shifted: its view angles stay, so that a position
+    // lands at the same place of the new picture (its pixels read back as a
+    // whole-world picture, which the loop above compares alike).
+    SyncoraSettings globe;
+    globe.mapType = SyncMapType::OldGlobeOverlay;
+    globe.scaleX = globe.scaleY = 100;
+    globe.width = globe.height = 800;
+    globe.offsetX = 40;
+    globe.offsetY = -20;
+    globe.DeriveParams();
+    globe.valid = true;
+    for (const wxSize size : {wxSize(400, 400), wxSize(1600, 400)}) {
+        SCOPED_TRACE("old globe overlay at " + std::to_string(size.x) + "x" +
+                     std::to_string(size.y));
+        SyncoraSettings after = globe;
+        ASSERT_TRUE(after.ScaleToSize(size.x, size.y));
+        const struct
+        {
+            double lat, lon;
+        } positions[] = {{0, 0}, {3, -2}, {-2, 3}};
+        for (const auto& p : positions) {
+            const wxPoint old = globe.LatLongToImage(p.lat, p.lon);
+            ASSERT_NE(old, wxPoint(-1, -1)) << p.lat << "," << p.lon;
+            const wxPoint now = after.LatLongToImage(p.lat, p.lon);
+            EXPECT_NEAR(now.x, old.x * size.x / 800.0, 1) << p.lat << "," << p.lon;
+            EXPECT_NEAR(now.y, old.y * size.y / 800.0, 1) << p.lat << "," << p.lon;
+        }
+    }
+
     // Without a transform, or without a recorded size, only the size is stored.
     SyncoraSettings unfitted;
     unfitted.width = 1000;

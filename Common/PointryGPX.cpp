@@ -80,9 +80,7 @@ bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
 {
     // Both coordinates are numbers, the position one on the Earth.
     double lat = 0, lon = 0;
-    if (!PointryXML::ReadWholeNumber(element.attribute("lat").value(), lat) ||
-        !PointryXML::ReadWholeNumber(element.attribute("lon").value(), lon) ||
-        !IsReadablePosition(lat, lon)) {
+    if (!PointryXML::ReadPosition(element, lat, lon)) {
         wxLogError("Invalid GPX Point element. at char #: %i", PointryXML::Offset(element));
         return false;
     }

@@ -33,9 +33,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
     std::unordered_map<std::string, MapPoint> nodes;
     for (pugi::xml_node node : root.children("node")) {
         double lat = 0, lon = 0;
-        if (!PointryXML::ReadWholeNumber(node.attribute("lat").value(), lat) ||
-            !PointryXML::ReadWholeNumber(node.attribute("lon").value(), lon) ||
-            !IsReadablePosition(lat, lon)) {
+        if (!PointryXML::ReadPosition(node, lat, lon)) {
             wxLogError("Invalid OSM node elements. at char #: %i", PointryXML::Offset(node));
             return false;
         }

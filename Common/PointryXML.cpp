@@ -1,6 +1,7 @@
 #include "PointryXML.h"
 
 #include "LargePageMemory.h"
+#include "Pointry.h"
 #include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
@@ -167,6 +168,12 @@ bool ReadWholeNumber(const char* utf8, double& value)
         return false;
     value = read;
     return true;
+}
+
+bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon)
+{
+    return ReadWholeNumber(element.attribute("lat").value(), lat) &&
+           ReadWholeNumber(element.attribute("lon").value(), lon) && IsReadablePosition(lat, lon);
 }
 
 bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,

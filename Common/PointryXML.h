@@ -32,6 +32,10 @@ double ReadNumber(const char* utf8);
 // double holds (not "NaN", "inf", "12abc" or "1e400"); value is set then.
 bool ReadWholeNumber(const char* utf8, double& value);
 
+// The element's "lat" and "lon" attributes, each one whole number, a position
+// on the globe (IsReadablePosition); false otherwise.
+bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon);
+
 // Loads the file with the parser's options (default: pugi::parse_default) and
 // checks the root element's name. Failures are logged with the format's name
 // ("KML", "GPX", "OSM") in the messages; the result is false then. The tree

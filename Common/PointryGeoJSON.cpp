@@ -169,17 +169,8 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
     }
     ordered_json root;
     bool tooDeep = false;
-    bool loaded = false;
-    {
-        // The parser's words and where are the reason of the one message.
-        HeldErrors held;
-        loaded = psJSON::LoadJSONFromFile(stream, root, &tooDeep);
-        reason = held.Release();
-        if (reason.StartsWith("JSON:", &reason))
-            reason.Trim(false);
-        if (!reason.empty())
-            reason[0] = wxToupper(reason[0]);
-    }
+    // The parser's words and where are the reason of the one message.
+    const bool loaded = psJSON::LoadJSONFromFile(stream, root, &tooDeep, &reason);
     if (!loaded && !tooDeep) {
         wxLogError("Invalid JSON file.\n%s", reason);
         return false;

@@ -196,20 +196,34 @@ private:
 };
 } // namespace
 
-bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep)
+bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep, wxString* reason)
 {
     if (tooDeep)
         *tooDeep = false;
+    // Logged after "JSON: ", or the caller's reason as a sentence.
+    const auto fail = [reason](wxString text) {
+        if (!reason) {
+            wxLogError("JSON: %s", text);
+            return false;
+        }
+        text.Trim(false);
+        if (!text.empty())
+            text[0] = wxToupper(text[0]);
+        *reason = text;
+        return false;
+    };
     if (!stream.IsOk()) {
-        wxLogError("JSON file input stream error!");
+        if (reason)
+            *reason = "JSON file input stream error!";
+        else
+            wxLogError("JSON file input stream error!");
         return false;
     }
     try {
         BlockInputBuffer buffer(stream);
-        if (const char* encoding = OtherUnicodeEncoding(buffer.Head(4))) {
-            wxLogError("JSON: the file is %s, but a JSON file must be UTF-8.", encoding);
-            return false;
-        }
+        if (const char* encoding = OtherUnicodeEncoding(buffer.Head(4)))
+            return fail(
+                wxString::Format("the file is %s, but a JSON file must be UTF-8.", encoding));
         std::istream in(&buffer);
         ordered_json parsed;
         DepthLimitedDom dom(parsed);
@@ -220,7 +234,8 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep)
         if (tooDeep)
             *tooDeep = true;
         else
-            wxLogError("JSON: values nested more than %d levels deep.", static_cast<int>(MaxNesting));
+            fail(wxString::Format("values nested more than %d levels deep.",
+                                  static_cast<int>(MaxNesting)));
         return false;
     } catch (const std::exception& e) {
         // Drop the library's bracketed error id, keep the rest.
@@ -228,8 +243,7 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep)
         const size_t bracket = text.find(']');
         if (bracket != wxString::npos && bracket > 0)
             text = text.Mid(bracket + 1);
-        wxLogError("JSON: %s", text);
-        return false;
+        return fail(text);
     }
 }
 

@@ -23,10 +23,13 @@ constexpr size_t MaxNesting = 1000;
 // Parses the whole stream as one JSON value (a UTF-8 byte order mark is skipped;
 // comments and anything after the value are errors; UTF-16 and UTF-32 text,
 // known by its byte order mark, is refused as such). On failure the error is
-// logged ("JSON: ...") and value is left as it was. A value nested deeper than
-// MaxNesting fails the load; when tooDeep is given it tells so, and the caller
-// reports that failure in its own words.
-bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep = nullptr);
+// logged ("JSON: ...") and value is left as it was; when reason is given, it
+// gets the error's words instead (a sentence: "Parse error at line 1, ..."),
+// for the caller's own message. A value nested deeper than MaxNesting fails
+// the load; when tooDeep is given it tells so, and the caller reports that
+// failure in its own words.
+bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep = nullptr,
+                      wxString* reason = nullptr);
 // Writes the byte order mark and the value indented by three blanks, as UTF-8
 // with LF line ends. The text goes straight into a temporary file that replaces
 // the target only when completely written, so a failed save (a string that is

@@ -214,6 +214,7 @@ public:
     wxString placemarkName;                      // KML reader
     KMLStyleList styles;                         // styles of the KML file being read
     double placemarkAltitude = NoAltitude;       // KML reader
+    size_t lineNumber = 0;                       // lines of a text list read so far (own text, AMG)
 
     // The colour a writer gives a record: an unset colour (not IsOk) is the
     // list's default colour, as every reader gives records without one.

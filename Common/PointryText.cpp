@@ -77,6 +77,36 @@ wxString OneLineLabel(wxString label)
     return label;
 }
 
+// The field at the front of a line, up to a blank, tab or comma.
+wxString LeadingField(const wxString& text)
+{
+    const size_t end = text.find_first_of(TrimSet);
+    return end == wxString::npos ? text : text.Left(end);
+}
+
+// What is wrong with a coordinate, in words: "latitude 95 is out of range
+// (-90 to 90)".
+wxString OutOfRange(const char* name, const wxString& value, const char* range)
+{
+    return wxString::Format("%s %s is out of range (%s)", name, value, range);
+}
+
+wxString Listed(const wxArrayString& problems)
+{
+    wxString text;
+    for (const wxString& problem : problems)
+        text += (text.empty() ? "" : "; ") + problem;
+    return text;
+}
+
+// The line of a bad point: "Line 3: latitude 95 is out of range (-90 to 90)."
+wxString AtLine(size_t line, const wxString& problems)
+{
+    if (line > 0)
+        return wxString::Format("Line %zu: %s.", line, problems);
+    return problems.Left(1).Upper() + problems.Mid(1) + ".";
+}
+
 // Number texts are plain ASCII.
 void AppendUtf8(std::string& out, const wxString& text)
 {
@@ -280,11 +310,13 @@ bool Pointry::AddFromString(wxString line)
     // An overflowing numeral reads as an infinity, which the range check
     // below refuses; a word reads as 0.
     size_t used = ReadLeadingNumber(line, record.lat);
+    const wxString latText = line.Left(used);
     line.erase(0, used);
     if (!line.empty())
         line.erase(0, 1); // the separator after the latitude
     psFileCommon::TrimLeftChars(line, TrimSet);
     used = ReadLeadingNumber(line, record.lon);
+    const wxString lonText = line.Left(used);
     line.erase(0, used);
 
     if (!line.empty()) {
@@ -309,9 +341,14 @@ bool Pointry::AddFromString(wxString line)
     record.colour = currentColour;
 
     if (!IsReadablePosition(record.lat, record.lon)) {
+        wxArrayString problems;
+        if (!IsReadablePosition(record.lat, 0))
+            problems.Add(OutOfRange("latitude", latText, "-90 to 90"));
+        if (!IsReadablePosition(0, record.lon))
+            problems.Add(OutOfRange("longitude", lonText, "-360 to 360"));
         wxLogError("Invalid file format.\n\nLatitude or Longitude value out of "
-                   "range.\n%s\nTerminating file load.\n",
-                   original);
+                   "range.\n%s\n%s\nTerminating file load.\n",
+                   original, AtLine(lineNumber, Listed(problems)));
         return true;
     }
     PlacePoint(record);
@@ -347,21 +384,36 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     wxBufferedInputStream buffered(input);
     wxTextInputStream text(buffered, " \t", wxConvUTF8);
     bool stop = false;
-    bool readFailed = false;
-    if (emptyFile) {
-        psFileCommon::FileReadErrorMessage(path, psFileCommon::EmptyFileReason());
+    if (emptyFile || input.IsBinary()) {
+        psFileCommon::FileReadErrorMessage(path, emptyFile ? psFileCommon::EmptyFileReason()
+                                                           : input.Refusal());
         stop = true;
     } else {
+        // The errors of the lines are told only when the text was whole: the
+        // line a NUL or a read error cut off is no line of the file.
+        HeldErrors lineErrors;
+        lineNumber = 0;
         do {
             const wxString line = text.ReadLine();
+            ++lineNumber;
             stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
         } while (!stop && buffered.IsOk() && !buffered.Eof());
-        readFailed = input.GetLastError() == wxSTREAM_READ_ERROR;
-        if (readFailed)
-            psFileCommon::FileReadErrorMessage(path, wxSysErrorMsgStr(EIO));
+        // The buffered stream ends where the decoder ended.
+        const bool readFailed = buffered.GetLastError() == wxSTREAM_READ_ERROR ||
+                                input.GetLastError() == wxSTREAM_READ_ERROR;
+        const bool cut = buffered.Eof() && input.NulLine() > 0;
+        const wxArrayString errors = lineErrors.ReleaseEach();
+        if (cut || readFailed) {
+            psFileCommon::FileReadErrorMessage(path, cut ? input.Refusal() : wxSysErrorMsgStr(EIO));
+            stop = true;
+        } else {
+            for (const wxString& error : errors)
+                wxLogError("%s", error);
+        }
     }
+    lineNumber = 0;
     AddBreak();
-    return !empty() && !stop && !readFailed;
+    return !empty() && !stop;
 }
 
 bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
@@ -389,28 +441,33 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     MapPoint record;
+    const size_t recordLine = lineNumber;
+    const auto nextLine = [&] {
+        ++lineNumber;
+        wxString next = stream.ReadLine();
+        psFileCommon::TrimLeftChars(next, TrimSet);
+        return next;
+    };
     psFileCommon::TrimLeftChars(line, TrimSet);
+    const wxString zoneText = LeadingField(line);
     const int zone = psFileCommon::PopInt(line);
     psFileCommon::TrimLeftChars(line, TrimSet);
 
     const bool multiLine = line.empty();
-    if (multiLine) {
-        line = stream.ReadLine();
-        psFileCommon::TrimLeftChars(line, TrimSet);
-    }
+    if (multiLine)
+        line = nextLine();
 
     double easting = 0;
     const size_t eastingLength = ReadLeadingNumber(line, easting);
+    const wxString eastingText = eastingLength ? line.Left(eastingLength) : LeadingField(line);
     line.erase(0, eastingLength);
     if (!line.empty())
         line.erase(0, 1);
     psFileCommon::TrimLeftChars(line, TrimSet);
 
     if (line.empty()) {
-        if (multiLine) {
-            line = stream.ReadLine();
-            psFileCommon::TrimLeftChars(line, TrimSet);
-        }
+        if (multiLine)
+            line = nextLine();
         if (line.empty()) {
             wxLogError("Invalid file format.\n\nExpected AMG data missing.\nTerminating file "
                        "load.\n");
@@ -420,6 +477,7 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
 
     double northing = 0;
     const size_t northingLength = ReadLeadingNumber(line, northing);
+    const wxString northingText = northingLength ? line.Left(northingLength) : LeadingField(line);
     line.erase(0, northingLength);
 
     if (!multiLine && !line.empty()) {
@@ -438,23 +496,41 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     psFileCommon::TrimLeftChars(line, TrimSet);
-    if (multiLine) {
-        line = stream.ReadLine();
-        psFileCommon::TrimLeftChars(line, TrimSet);
-    }
+    if (multiLine)
+        line = nextLine();
     psFileCommon::TrimRightChars(line, TrimSet);
     record.label = line;
     record.type = currentType;
     record.colour = currentColour;
 
-    const auto invalid = [] {
-        wxLogError("Invalid file format.\n\nAMG coordinates invalid.\nTerminating file load.\n");
+    const auto invalid = [&](const wxString& problems) {
+        wxLogError("Invalid file format.\n\nAMG coordinates invalid.\n%s\nTerminating file "
+                   "load.\n",
+                   AtLine(recordLine, problems));
         return true;
     };
     // Zones run from 1 to 60; grid values are numbers, not text read as 0.
-    if (zone < 1 || zone > 60 || eastingLength == 0 || northingLength == 0 || easting < 0 ||
-        northing < 0)
-        return invalid();
+    // Each value is read after the one before it: what follows a value that
+    // is no number is not told.
+    wxArrayString problems;
+    const size_t digit = zoneText.find_first_not_of("+-");
+    const bool zoneIsNumber = digit <= 1 && digit < zoneText.length() && wxIsdigit(zoneText[digit]);
+    if (!zoneIsNumber) {
+        problems.Add(wxString::Format("zone %s is not a number", zoneText));
+    } else {
+        if (zone < 1 || zone > 60)
+            problems.Add(OutOfRange("zone", zoneText, "1 to 60"));
+        if (eastingLength == 0)
+            problems.Add(wxString::Format("easting %s is not a number", eastingText));
+        else if (easting < 0)
+            problems.Add(OutOfRange("easting", eastingText, "0 or more"));
+        else if (northingLength == 0)
+            problems.Add(wxString::Format("northing %s is not a number", northingText));
+        else if (northing < 0)
+            problems.Add(OutOfRange("northing", northingText, "0 or more"));
+    }
+    if (!problems.empty())
+        return invalid(Listed(problems));
     double lat = 0, lon = 0;
     CWorld::AMGToLatLong(zone, easting, northing, lat, lon, datum);
     if (datum != 2)
@@ -462,7 +538,9 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     // Grid values too large for the projection (an overflowing numeral is
     // an infinity) give no position on the Earth.
     if (!IsReadablePosition(lat, lon))
-        return invalid();
+        return invalid(wxString::Format("zone %s, easting %s and northing %s give no position "
+                                        "on the globe",
+                                        zoneText, eastingText, northingText));
     record.lat = lat;
     record.lon = lon;
     PlacePoint(record);

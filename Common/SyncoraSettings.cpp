@@ -10,6 +10,7 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -598,7 +599,18 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         // Every code unit or byte sequence that is no character is U+FFFD.
         TextDecoding::DecodingInputStream in(file);
         wxTextInputStream text(in, " \t", wxConvUTF8);
-        parsed = Parse(text, &reason);
+        parsed = !in.IsBinary() && Parse(text, &reason);
+        // A NUL anywhere, also after the lines read, is a damaged file.
+        char rest[4096];
+        while (!in.IsBinary() && in.NulLine() == 0 && in.Read(rest, sizeof rest).LastRead() > 0) {
+        }
+        if (!in.Refusal().empty()) {
+            parsed = false;
+            reason = in.Refusal();
+        } else if (in.GetLastError() == wxSTREAM_READ_ERROR) {
+            parsed = false;
+            reason = wxSysErrorMsgStr(EIO);
+        }
     }
     if (parsed) {
         settingsPath = path;

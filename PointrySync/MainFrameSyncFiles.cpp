@@ -6,6 +6,7 @@
 #include "PictureReader.h"
 #include "PlotPanel.h"
 #include "SafeFileWriter.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <wx/ffile.h>
@@ -15,6 +16,7 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <cerrno>
 #include <cmath>
 
 namespace {
@@ -448,6 +450,7 @@ bool MainFrame::LoadSyncPoints()
     AppBusyCursorScope busy;
     wxString text;
     bool noBytes = true;
+    wxString refusal;
     {
         wxString reason;
         FILE* opened = psFileCommon::OpenForReading(path, reason);
@@ -455,20 +458,24 @@ bool MainFrame::LoadSyncPoints()
             psFileCommon::OpenFailedMessage(path, reason);
             return false;
         }
-        wxFFile file(opened);
-        std::string bytes;
+        // Decoded as every text reader decodes; the text ends at a NUL.
+        TextDecoding::DecodingInputStream in(opened);
+        std::string utf8;
         char buffer[65536];
-        size_t got = 0;
-        while ((got = file.Read(buffer, sizeof buffer)) > 0)
-            bytes.append(buffer, got);
-        noBytes = bytes.empty();
-        if (!noBytes)
-            text = wxString(bytes.data(), psFileCommon::TextFileConv(), bytes.size());
+        while (in.Read(buffer, sizeof buffer).LastRead() > 0)
+            utf8.append(buffer, in.LastRead());
+        noBytes = utf8.empty() && !in.IsBinary() && in.NulLine() == 0;
+        refusal = in.Refusal();
+        if (refusal.empty() && in.GetLastError() == wxSTREAM_READ_ERROR)
+            refusal = wxSysErrorMsgStr(EIO);
+        text = wxString::FromUTF8Unchecked(utf8.data(), utf8.size());
     }
 
     // A picture or another binary file is no list, whatever its bytes read as.
-    if (!noBytes && (text.empty() || !LooksLikeText(text))) {
-        psFileCommon::FileReadErrorMessage(path, "The file is not a text file.");
+    if (refusal.empty() && !noBytes && !LooksLikeText(text))
+        refusal = TextDecoding::NotTextReason();
+    if (!refusal.empty()) {
+        psFileCommon::FileReadErrorMessage(path, refusal);
         return false;
     }
     const std::vector<wxString> lines = TextLines(text);

@@ -4,14 +4,26 @@
 #include "PointryRecords.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 // One message a failed read: %p is the file's path.
 const char* const RangeError =
-    "Invalid file format.\n%p\n\nLatitude or Longitude value out of range.\n%l\nTerminating "
+    "Invalid file format.\n%p\n\nLatitude or Longitude value out of range.\n%l\n%w\nTerminating "
     "file load.";
-const char* const AMGError = "Invalid file format.\n%p\n\nAMG coordinates invalid.\nTerminating "
-                             "file load.";
+const char* const AMGError =
+    "Invalid file format.\n%p\n\nAMG coordinates invalid.\n%w\nTerminating "
+    "file load.";
+
+// A text reader's error with what is wrong and where in place of %w.
+const char* TextError(const char* error, const char* words)
+{
+    static std::vector<std::string> kept;
+    std::string text = error;
+    text.replace(text.find("%w"), 2, words);
+    kept.push_back(text);
+    return kept.back().c_str();
+}
 const char* const GPXError = "Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o";
 const char* const KMLError =
     "Error in KML file:\n%p\nInvalid KML coordinates format from char # %o.";
@@ -53,11 +65,15 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
     };
     const Case cases[] = {
         // Own text: words are free text at 0,0 there; out of range is a bad point.
-        {"own text, latitude 95", "a.pointry", "95,10\n", RangeError, "95,10"},
-        {"own text, bad third line", "a.txt", "1,2\n3,4\n5,400\n6,7\n", RangeError, "5,400"},
-        {"AMG, zone that is text", "a.amg", "Nan 334000 6250000\n", AMGError, nullptr},
+        {"own text, latitude 95", "a.pointry", "95,10\n",
+         TextError(RangeError, "Line 1: latitude 95 is out of range (-90 to 90)."), "95,10"},
+        {"own text, bad third line", "a.txt", "1,2\n3,4\n5,400\n6,7\n",
+         TextError(RangeError, "Line 3: longitude 400 is out of range (-360 to 360)."), "5,400"},
+        {"AMG, zone that is text", "a.amg", "Nan 334000 6250000\n",
+         TextError(AMGError, "Line 1: zone Nan is not a number."), nullptr},
         {"AMG, bad third line", "a.amg",
-         "56 334368.6 6250948.3\n56 334400 6251000\n61 334400 6251000\n", AMGError, nullptr},
+         "56 334368.6 6250948.3\n56 334400 6251000\n61 334400 6251000\n",
+         TextError(AMGError, "Line 3: zone 61 is out of range (1 to 60)."), nullptr},
         {"GPX, latitude NaN", "a.gpx", Gpx(Wpt("NaN", "10")), GPXError, "<wpt"},
         {"GPX, bad third point", "a.gpx",
          Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"3\" lon=\"4\"/>"
@@ -128,5 +144,41 @@ TEST(ReaderRollback, EdgesOfTheGlobeAreRead)
         EXPECT_TRUE(r.ok);
         EXPECT_TRUE(r.errors.empty());
         EXPECT_EQ(r.records, c.records);
+    }
+}
+
+// The own text and AMG readers say what is wrong with a bad point and on
+// which line (an AMG record on several lines: its first line).
+TEST(ReaderRollback, TextReadersSayWhatIsWrongWithAPointAndWhere)
+{
+    struct Case
+    {
+        const char* file;
+        std::string text;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a.pointry", "1,2\n//c\n\n-91,400\n",
+         "Line 4: latitude -91 is out of range (-90 to 90); longitude 400 is out of range (-360 "
+         "to 360)."},
+        {"a.pointry", "1e400,2\n", "Line 1: latitude 1e400 is out of range (-90 to 90)."},
+        {"a.amg", "56 334368.6 6250948.3\n0 334400 6251000\n",
+         "Line 2: zone 0 is out of range (1 to 60)."},
+        {"a.amg", "61 -5 x\n",
+         "Line 1: zone 61 is out of range (1 to 60); easting -5 is out of range (0 or more)."},
+        {"a.amg", "D66\n56\n334400\n-6251000\nlabel\n56\nabc 6251000\n\n",
+         "Line 2: northing -6251000 is out of range (0 or more)."},
+        {"a.amg", "56\n334400 6251000\nlabel\n56 1e300 1e300\n",
+         "Line 4: zone 56, easting 1e300 and northing 1e300 give no position on the globe."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Pointry list;
+        const Loaded r = LoadFileText(list, c.text, c.file, false, false, &Pointry::Load);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find(std::string("\n") + c.words + "\nTerminating file load."),
+                  std::string::npos)
+            << r.errors[0];
     }
 }

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <string>
 
 namespace {
@@ -134,7 +135,14 @@ bool Pointry::Load(const wxString& path, bool append)
     const wxString oldName = fileName;
     const bool hadRecords = append && !empty();
     const iterator oldLast = hadRecords ? std::prev(end()) : end();
-    const bool ok = ReadByExtension(path, append);
+    bool ok = false;
+    bool outOfMemory = false;
+    try {
+        ok = ReadByExtension(path, append);
+    } catch (const std::bad_alloc&) {
+        // The list as it was, as after any failed load.
+        outOfMemory = true;
+    }
     if (!ok) {
         if (hadRecords) {
             if (std::next(oldLast) != end())
@@ -144,6 +152,8 @@ bool Pointry::Load(const wxString& path, bool append)
         }
         fileName = append ? oldName : wxString();
     }
+    if (outOfMemory)
+        wxLogError("Not enough memory to load the file:\n%s", path);
     return ok;
 }
 
@@ -173,11 +183,17 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
     if (path.empty() || !CanSaveAs(path))
         return false;
     const wxString ext = psFileCommon::GetExtension(path).Lower();
-    if (ext == "kml")
-        return SaveKML(path, header);
-    if (ext == "json" || ext == "geojson")
-        return SaveGeoJSON(path, header);
-    return SaveText(path, header);
+    try {
+        if (ext == "kml")
+            return SaveKML(path, header);
+        if (ext == "json" || ext == "geojson")
+            return SaveGeoJSON(path, header);
+        return SaveText(path, header);
+    } catch (const std::bad_alloc&) {
+        // The save helper has dropped its temporary file: the old file is whole.
+        wxLogError("Not enough memory to save the file:\n%s", path);
+        return false;
+    }
 }
 
 bool Pointry::CanSaveAs(const wxString& path)

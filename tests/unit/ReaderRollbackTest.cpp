@@ -3,6 +3,10 @@
 // fails (also after good points) gives the list back as it was, with its name.
 #include "PointryRecords.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -181,4 +185,80 @@ TEST(ReaderRollback, TextReadersSayWhatIsWrongWithAPointAndWhere)
                   std::string::npos)
             << r.errors[0];
     }
+}
+
+namespace {
+// The address space the process uses now.
+size_t AddressSpace()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Limits the address space of this (child) process to what it uses and more
+// (no limit for 0).
+void LimitMemory(size_t more)
+{
+    const rlimit limit{more ? AddressSpace() + more : RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(10);
+}
+
+// A label of this many characters takes four bytes each as a wxString.
+constexpr size_t LongLabel = 8u << 20;
+constexpr size_t LittleMore = 16u << 20;
+} // namespace
+
+// A load or save that runs out of memory fails as any other: one message,
+// the list as it was, the old file whole. Run in a child process whose
+// address space is limited to a little more than it holds.
+TEST(ReaderRollback, OutOfMemoryFailsLikeAnyFailedLoadOrSave)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#else
+    TempDir dir;
+    const wxString big = dir.Path("big.pointry");
+    ASSERT_TRUE(WriteFileBytes(big, "1,2,\"" + std::string(LongLabel, 'x') + "\"\n3,4\n"));
+    const wxString target = dir.Path("kept.pointry");
+    ASSERT_TRUE(WriteFileBytes(target, "5,6,\"old\"\n"));
+    const auto child = [&](bool save) {
+        Pointry list;
+        list.push_back(MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", *wxRED));
+        list.fileName = "/work/old.pointry";
+        if (save)
+            list.push_back(
+                MapPoint(1, 2, NoAltitude, MapPointType::Marked, wxString(LongLabel, 'y'), *wxRED));
+        const Strings before = Records(list);
+        wxString error;
+        bool ok = true;
+        {
+            ScopedLogRecorder log;
+            LimitMemory(LittleMore);
+            ok = save ? list.SaveData(target, "") : list.Load(big, true);
+            LimitMemory(0);
+            const std::vector<wxString> errors = log.Errors();
+            error = errors.size() == 1 ? errors[0] : wxString::Format("%zu errors", errors.size());
+        }
+        const wxString expected = wxString(save ? "Not enough memory to save the file:\n"
+                                                : "Not enough memory to load the file:\n") +
+                                  (save ? target : big);
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
+        if (ok || error != expected)
+            _exit(1);
+        if (Records(list) != before || list.fileName != "/work/old.pointry")
+            _exit(2);
+        if (ReadFileBytes(target) != "5,6,\"old\"\n")
+            _exit(3);
+        _exit(0);
+    };
+    EXPECT_EXIT(child(false), ::testing::ExitedWithCode(0), "Not enough memory to load");
+    EXPECT_EXIT(child(true), ::testing::ExitedWithCode(0), "Not enough memory to save");
+#endif
 }

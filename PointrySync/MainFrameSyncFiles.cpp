@@ -200,6 +200,9 @@ void MainFrame::LoadImageFile()
         psFileCommon::FileReadErrorMessage(imageFile, reason);
         return;
     }
+    if (!reason.empty())
+        wxLogWarning("The picture was read whole, but its decoder noticed:\n%s\n%s", imageFile,
+                     reason);
     backgroundImage = new wxBitmap(picture);
     if (!backgroundImage->IsOk()) {
         UnloadImage();

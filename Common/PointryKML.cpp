@@ -153,7 +153,7 @@ bool Pointry::LoadKMLPlacemark(pugi::xml_node element)
         } else if (name == "gx:MultiTrack") {
             LoadKMLAltitudeMode(NodeText(child.child("altitudeMode")));
             const pugi::xml_node interpolateNode = child.child("gx:interpolate");
-            const std::string interpolateText = interpolateNode.child_value();
+            const wxString interpolateText = NodeText(interpolateNode);
             const bool interpolate =
                 interpolateNode && !interpolateText.empty() && interpolateText[0] != '0';
             for (pugi::xml_node track = child.child("gx:Track"); track && ok;

@@ -1,5 +1,7 @@
 #include "SafeFileWriter.h"
 
+#include "FileRights.h"
+
 #include <wx/log.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <random>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,8 +25,6 @@ bool failSync = false;
 bool unnamedAllowed = true;
 bool linkRefused = false;
 void (*stepSeam)(const char*) = nullptr;
-
-const char* const aclAttribute = "system.posix_acl_access";
 
 void Step(const char* name)
 {
@@ -165,54 +164,6 @@ bool UnnamedRefused(int error)
            error == ENOSYS;
 }
 
-// The value of one extended attribute of the file at path (not following a
-// link); false when it has none or it cannot be read.
-bool ReadAttribute(const std::string& path, const char* name, std::vector<char>& value)
-{
-    for (int tries = 0; tries < 4; ++tries) {
-        const ssize_t size = lgetxattr(path.c_str(), name, nullptr, 0);
-        if (size < 0)
-            return false;
-        value.resize(static_cast<size_t>(size));
-        const ssize_t got = lgetxattr(path.c_str(), name, value.data(), value.size());
-        if (got >= 0) {
-            value.resize(static_cast<size_t>(got));
-            return true;
-        }
-        if (errno != ERANGE) // grew in between: ask again
-            return false;
-    }
-    return false;
-}
-
-// The names of the extended attributes of the file at path; none when they
-// cannot be listed.
-std::vector<std::string> AttributeNames(const std::string& path)
-{
-    std::vector<char> list;
-    for (int tries = 0; tries < 4; ++tries) {
-        const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
-        if (size <= 0)
-            return {};
-        list.resize(static_cast<size_t>(size));
-        const ssize_t got = llistxattr(path.c_str(), list.data(), list.size());
-        if (got >= 0) {
-            list.resize(static_cast<size_t>(got));
-            break;
-        }
-        if (errno != ERANGE)
-            return {};
-        list.clear();
-    }
-    std::vector<std::string> names;
-    for (size_t at = 0; at < list.size();) {
-        const size_t end =
-            std::find(list.begin() + static_cast<long>(at), list.end(), '\0') - list.begin();
-        names.emplace_back(list.data() + at, end - at);
-        at = end + 1;
-    }
-    return names;
-}
 } // namespace
 
 void SafeFileWriter::SetFailureAfterBytes(long long bytes) { failAfterBytes = bytes; }
@@ -338,7 +289,8 @@ int SafeFileWriter::CreateNamed(bool targetExists)
         }
         tempName = name;
         struct stat st;
-        if (fstat(made, &st) != 0 || (targetExists && fchmod(made, st.st_mode & 0700) != 0)) {
+        if (fstat(made, &st) != 0 ||
+            (targetExists && !FileRightsRule::SetMode(made, st.st_mode & 0700))) {
             const int code = errno;
             ::close(made);
             unlinkat(dir, tempName.c_str(), 0);
@@ -431,39 +383,6 @@ bool SafeFileWriter::Write(const wxString& text)
     return Write(utf8.data(), utf8.length());
 }
 
-// The old file by a path through the folder opened at Open, wherever it is
-// now; by its own path where there is no /proc.
-std::string SafeFileWriter::OldFilePath() const
-{
-    if (access("/proc/self/fd", X_OK) != 0)
-        return targetPath;
-    return "/proc/self/fd/" + std::to_string(dir) + "/" + base;
-}
-
-// The old file's mode, access ACL and "user." attributes onto the new file,
-// which has its owner and group already (their change clears set-id bits),
-// in that order: the ACL sets the mode's group bits to its mask. An attribute
-// the file system or the user's rights refuse is left out; false only when
-// the mode cannot be set.
-bool SafeFileWriter::KeepAttributes(int to, const struct stat& old)
-{
-    if (fchmod(to, old.st_mode & 07777) != 0)
-        return false;
-    const std::string from = OldFilePath();
-    std::vector<char> value;
-    // Without an ACL of its own the old file has none that the folder's
-    // default ACL gave the new one.
-    if (ReadAttribute(from, aclAttribute, value))
-        fsetxattr(to, aclAttribute, value.data(), value.size(), 0);
-    else if (errno == ENODATA)
-        fremovexattr(to, aclAttribute);
-    for (const std::string& name : AttributeNames(from)) {
-        if (name.compare(0, 5, "user.") == 0 && ReadAttribute(from, name.c_str(), value))
-            fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
-    }
-    return true;
-}
-
 // Gives the complete unnamed file a name in the folder: the target's own when
 // there is nothing there yet (atTarget), else a hidden temporary one.
 bool SafeFileWriter::NameUnnamed(bool targetExists, bool& atTarget)
@@ -526,15 +445,6 @@ bool CopyBytes(int from, int to)
     }
 }
 
-// Gives the new file the old one's owner and group: 1 when done, 0 where this
-// user may not (no one but root may give a file away, or give it a group they
-// are not in), -1 with errno on any other failure.
-int GiveOwner(int to, const struct stat& old)
-{
-    if (fchown(to, old.st_uid, old.st_gid) == 0)
-        return 1;
-    return errno == EPERM || errno == EINVAL ? 0 : -1;
-}
 } // namespace
 
 // The unnamed file could not be linked: its bytes go to a named temporary
@@ -554,40 +464,90 @@ bool SafeFileWriter::MoveToNamed(bool targetExists)
     return copied;
 }
 
+// What is at the target now, read from a descriptor of it, and how the
+// complete file takes its place: renamed over it, or written into it where
+// the renamed file would not keep the old one's owner and group, or would
+// leave its other hard links with the old text.
+bool SafeFileWriter::Decide(Plan& plan)
+{
+    const int old = openat(dir, base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (old < 0) {
+        if (errno != ENOENT)
+            return Abandon(errno);
+        return true;
+    }
+    const bool read = plan.old.Read(old);
+    const int code = errno;
+    ::close(old);
+    if (!read)
+        return Abandon(code);
+    plan.exists = true;
+    const mode_t mode = plan.old.st.st_mode;
+    if (!S_ISREG(mode)) {
+        refused = true;
+        return Abandon(S_ISDIR(mode) ? EISDIR : 0);
+    }
+    switch (FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid)) {
+    case FileRightsRule::Owner::Failed:
+        return Abandon(errno);
+    case FileRightsRule::Owner::NotAllowed:
+        plan.inPlace = true;
+        break;
+    default: // given, or the file system keeps no owners
+        plan.inPlace = plan.old.st.st_nlink > 1;
+        break;
+    }
+    return true;
+}
+
 // The rights the temporary file has when it is complete: the old file's when
 // it replaces it, its own kept private when it is only the copy beside a file
 // written in place, and those of any new file when there is no target.
-bool SafeFileWriter::TakeRights(bool targetExists, bool inPlace, const struct stat& old)
+bool SafeFileWriter::TakeRights(const Plan& plan)
 {
-    if (targetExists && !inPlace)
-        return KeepAttributes(fd, old);
+    if (plan.exists && !plan.inPlace) {
+        if (!FileRightsRule::SetMode(fd, plan.old.st.st_mode & 07777))
+            return false;
+        FileRightsRule::SetAcl(fd, plan.old);
+        FileRightsRule::SetAttributes(fd, plan.old);
+        return true;
+    }
     struct stat st;
-    if (targetExists)
-        return fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & 0700) == 0;
-    return unnamed || fchmod(fd, newMode) == 0;
+    if (plan.exists)
+        return fstat(fd, &st) == 0 && FileRightsRule::SetMode(fd, st.st_mode & 0700);
+    return unnamed || FileRightsRule::SetMode(fd, newMode);
+}
+
+// Gives the complete file its name in the folder (see NameUnnamed). Where
+// linking is refused, the bytes are written once more, to a named file,
+// which takes the same owner and rights and is flushed in turn.
+bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
+{
+    atTarget = false;
+    if (!unnamed)
+        return true;
+    if (NameUnnamed(plan.exists, atTarget)) {
+        Step("linked");
+        return true;
+    }
+    if (!MoveToNamed(plan.exists))
+        return false;
+    if (plan.exists && !plan.inPlace) {
+        const auto owner = FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid);
+        if (owner == FileRightsRule::Owner::Failed || owner == FileRightsRule::Owner::NotAllowed)
+            return false;
+    }
+    return TakeRights(plan) && SyncFile(fd) == 0;
 }
 
 bool SafeFileWriter::Commit()
 {
     if (fd < 0 || failed)
         return Abandon(EBADF);
-    struct stat old;
-    const bool exists = fstatat(dir, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        refused = true;
-        return Abandon(S_ISDIR(old.st_mode) ? EISDIR : 0);
-    }
-    // A renamed file that would not keep the old one's owner and group, or
-    // would leave its other hard links with the old text, is not renamed: the
-    // new text is written into the old file.
-    bool inPlace = false;
-    if (exists) {
-        const int owner = GiveOwner(fd, old);
-        if (owner < 0)
-            return Abandon(errno);
-        inPlace = owner == 0 || old.st_nlink > 1;
-    }
-    if (!TakeRights(exists, inPlace, old))
+    Plan plan;
+    if (!Decide(plan))
+        return false;
+    if (!TakeRights(plan))
         return Abandon(errno);
     if (SyncFile(fd) != 0) // data that never reached the disk is a failed save
         return Abandon(errno);
@@ -595,17 +555,10 @@ bool SafeFileWriter::Commit()
     if (failCommit)
         return Abandon(EIO);
     bool atTarget = false;
-    if (unnamed && !NameUnnamed(exists, atTarget)) {
-        // Linking refused (a file system or a confinement may): the bytes are
-        // written once more, to a named file.
-        if (!MoveToNamed(exists) || (exists && !inPlace && GiveOwner(fd, old) != 1) ||
-            !TakeRights(exists, inPlace, old) || SyncFile(fd) != 0)
-            return Abandon(errno);
-    }
-    if (unnamed)
-        Step("linked");
-    if (inPlace)
-        return WriteInPlace(old);
+    if (!GiveName(plan, atTarget))
+        return Abandon(errno);
+    if (plan.inPlace)
+        return WriteInPlace(plan.old.st);
     if (!unnamed) {
         const int closed = ::close(fd);
         fd = -1;

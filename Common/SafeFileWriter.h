@@ -2,6 +2,8 @@
 #include <wx/stream.h>
 #include <wx/string.h>
 
+#include "FileRights.h"
+
 #include <string>
 #include <sys/types.h>
 
@@ -105,16 +107,23 @@ public:
     static bool MayReplace(const std::string& path);
 
 private:
+    // How Commit puts the complete file in place of what is there.
+    struct Plan
+    {
+        bool exists = false;  // a file is there
+        bool inPlace = false; // it is written into rather than replaced
+        FileRights old;       // its rights, read from a descriptor of it
+    };
     bool Fail(int error);
     int CreateNamed(bool targetExists);
-    bool TakeRights(bool targetExists, bool inPlace, const struct stat& old);
+    bool Decide(Plan& plan);
+    bool TakeRights(const Plan& plan);
+    bool GiveName(const Plan& plan, bool& atTarget);
     bool WriteInPlace(const struct stat& old);
     bool Committed();
     bool Abandon(int error);
     bool NameUnnamed(bool targetExists, bool& atTarget);
     bool MoveToNamed(bool targetExists);
-    bool KeepAttributes(int to, const struct stat& old);
-    std::string OldFilePath() const;
 
     wxString target;
     std::string targetPath; // file-system encoding, links resolved at Open

@@ -10,6 +10,7 @@
 #include <wx/txtstrm.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -23,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1107,6 +1109,198 @@ TEST(SafeFileWriterTargets, OwnersLinksAndSharedFolders)
             EXPECT_EQ(Rights(look), c.rights == "plain" ? PlainRights(dir.path()) : c.rights);
             if (!c.during) { // a file removed meanwhile may leave its number to the new one
                 EXPECT_EQ(InodeOf(look) == before, c.sameFile);
+            }
+        }
+    }
+}
+
+// ---- Rights a file system cannot hold (FAT, FUSE and network drives refuse
+// a mode, owner, ACL or attribute): left out, and the save goes on.
+
+namespace {
+using RefuseRight = void (*)(const char* right, int error);
+
+// The preloaded library's switch; null where the library is not loaded.
+RefuseRight RefuserLoaded()
+{
+    return reinterpret_cast<RefuseRight>(dlsym(RTLD_DEFAULT, "pointry_refuse_right"));
+}
+
+// Runs this suite's test once more in a child with the library preloaded;
+// its exit status.
+int RunWithRefusals(const char* test)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::string preload = POINTRY_REFUSE_RIGHTS_SHIM;
+        if (const char* old = getenv("LD_PRELOAD"))
+            preload += std::string(":") + old;
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+        std::string asan = "verify_asan_link_order=0";
+        if (const char* old = getenv("ASAN_OPTIONS"))
+            asan = std::string(old) + ":" + asan;
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        const std::string filter = std::string("--gtest_filter=") + test;
+        execl("/proc/self/exe", "unit_tests", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class ScopedRefusedRight
+{
+public:
+    ScopedRefusedRight(RefuseRight refuse, const char* right, int error)
+        : refuse(refuse), right(right)
+    {
+        if (right)
+            refuse(right, error);
+    }
+    ~ScopedRefusedRight()
+    {
+        if (right)
+            refuse(right, 0);
+    }
+
+private:
+    RefuseRight refuse;
+    const char* right;
+};
+
+// The hidden files seen in hiddenIn when a save wrote its bytes.
+wxString hiddenIn;
+size_t hiddenWhenWritten = 0;
+void CountHiddenWhenWritten(const char* step)
+{
+    if (std::strcmp(step, "written") == 0)
+        hiddenWhenWritten = HiddenFiles(hiddenIn).size();
+}
+
+// What a file kept: "mode acl | attribute | owner | same file or new".
+std::string Kept(const wxString& path, ino_t before)
+{
+    return Rights(path) + " | " + AttributeOf(path, "user.origin") + " | " + OwnerOf(path) +
+           " | " + (InodeOf(path) == before ? "same" : "new");
+}
+} // namespace
+
+TEST(SafeFileWriterRefusedRights, RightsTheFileSystemCannotHoldAreLeftOut)
+{
+    const RefuseRight refuse = RefuserLoaded();
+    if (!refuse) {
+        EXPECT_EQ(RunWithRefusals("SafeFileWriterRefusedRights.*"), 0);
+        return;
+    }
+    const std::string me = std::to_string(geteuid()) + ":" + std::to_string(getegid());
+    const std::string acl = "0660 user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---";
+    const std::vector<AclEntry> aclEntries = {
+        {UserObj, 6, noId}, {User, 6, 65534}, {GroupObj, 4, noId}, {Mask, 6, noId}, {Other, 0, noId}};
+    // The targets: a new file, one's own file with an attribute, one with an
+    // ACL, one with two hard links (written in place) and, saved by root,
+    // another user's file.
+    const std::map<std::string, MakeFiles> targets = {
+        {"new", nullptr},
+        {"attribute",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             chmod(Native(dir.Path("t.kml")).c_str(), 0604);
+             return SetAttribute(dir.Path("t.kml"), "user.origin", "gps");
+         }},
+        {"acl",
+         [&](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             return SetAcl(dir.Path("t.kml"), accessAcl, aclEntries);
+         }},
+        {"two links",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             chmod(Native(dir.Path("t.kml")).c_str(), 0604);
+             return link(Native(dir.Path("t.kml")).c_str(), Native(dir.Path("u.kml")).c_str()) == 0
+                        ? ""
+                        : "cannot link";
+         }},
+        {"another user's",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             chmod(Native(dir.Path("t.kml")).c_str(), 0644);
+             return GiveTo(dir.Path("t.kml"), saver, saver);
+         }},
+    };
+    const std::string plain = "0640 none | none | " + me;
+    struct Case
+    {
+        const char* target;
+        const char* right; // refused; nullptr: none
+        std::vector<int> errors;
+        std::string kept; // Kept() afterwards
+    };
+    const std::vector<int> all = {ENOTSUP, ENOSYS, EPERM};
+    const Case cases[] = {
+        {"new", nullptr, {0}, plain + " | new"},
+        {"new", "mode", all, plain + " | new"},
+        {"new", "acl", all, plain + " | new"},
+        {"new", "unnamed", {EOPNOTSUPP}, plain + " | new"},
+        {"attribute", nullptr, {0}, "0604 none | gps | " + me + " | new"},
+        {"attribute", "mode", all, "0640 none | gps | " + me + " | new"},
+        {"attribute", "owner", all, "0604 none | gps | " + me + " | new"},
+        {"attribute", "acl", all, "0604 none | gps | " + me + " | new"},
+        {"attribute", "attribute", all, "0604 none | none | " + me + " | new"},
+        {"attribute", "unnamed", {EOPNOTSUPP}, "0604 none | gps | " + me + " | new"},
+        // Setting the ACL sets the mode's group bits, even where chmod is refused.
+        {"acl", nullptr, {0}, acl + " | none | " + me + " | new"},
+        {"acl", "mode", all, acl + " | none | " + me + " | new"},
+        {"acl", "acl", all, "0660 none | none | " + me + " | new"},
+        {"acl", "attribute", all, acl + " | none | " + me + " | new"},
+        {"two links", nullptr, {0}, "0604 none | none | " + me + " | same"},
+        {"two links", "mode", all, "0604 none | none | " + me + " | same"},
+        {"two links", "owner", all, "0604 none | none | " + me + " | same"},
+        {"two links", "unnamed", {EOPNOTSUPP}, "0604 none | none | " + me + " | same"},
+        {"another user's", nullptr, {0}, "0644 none | none | 65534:65534 | new"},
+        {"another user's", "mode", all, "0640 none | none | 65534:65534 | new"},
+        // A file system without owners: the file becomes the saver's; refused
+        // as a user's lack of the right, it is written in place and keeps its owner.
+        {"another user's", "owner", {ENOTSUP, ENOSYS}, "0644 none | none | " + me + " | new"},
+        {"another user's", "owner", {EPERM}, "0644 none | none | 65534:65534 | same"},
+    };
+    ScopedUmask mask(027);
+    for (const bool named : {false, true}) {
+        ScopedNamedTemporary temporary(named);
+        for (const Case& c : cases) {
+            for (const int error : c.errors) {
+                SCOPED_TRACE(std::string(c.target) + ", " + (c.right ? c.right : "nothing") +
+                             " refused with " + std::strerror(error) +
+                             (named ? ", named temporary" : ", unnamed"));
+                TempDir dir;
+                const MakeFiles& make = targets.at(c.target);
+                const std::string made = make ? make(dir) : "";
+                if (made.compare(0, 5, "skip:") == 0) {
+                    std::printf("%s: %s\n", c.target, made.c_str());
+                    continue;
+                }
+                ASSERT_EQ(made, "");
+                const wxString path = dir.Path("t.kml");
+                const ino_t before = InodeOf(path);
+                bool saved = false;
+                wxString reason;
+                hiddenIn = dir.path();
+                SafeFileWriter::SetStepSeam(CountHiddenWhenWritten);
+                {
+                    ScopedRefusedRight refused(refuse, c.right, error);
+                    saved = SaveFileSafely(path, "new", &reason);
+                }
+                SafeFileWriter::SetStepSeam(nullptr);
+                EXPECT_TRUE(saved) << reason;
+                // Unnamed files refused, the named temporary file is used.
+                EXPECT_EQ(hiddenWhenWritten, named || (c.right && std::string(c.right) == "unnamed") ? 1u : 0u);
+                EXPECT_EQ(ReadFileBytes(path), "new");
+                EXPECT_EQ(Kept(path, before), c.kept);
+                if (std::string(c.target) == "two links") {
+                    EXPECT_EQ(ReadFileBytes(dir.Path("u.kml")), "new");
+                }
+                EXPECT_EQ(FilesIn(dir.path()), std::string(c.target) == "two links" ? 2u : 1u);
             }
         }
     }

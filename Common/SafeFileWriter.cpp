@@ -5,14 +5,17 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -138,19 +141,31 @@ bool MayActAsAnyOwner()
     return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
-// ".NAME.XXXXXX" with six random characters; the copy of NAME is shortened,
-// never inside a UTF-8 sequence, so that the whole fits in nameMax bytes.
-std::string TemporaryName(const std::string& base, long nameMax)
+const char* const keptMark = ".saving-";
+
+// NAME cut so that it fits in room bytes, never inside a UTF-8 sequence.
+std::string NameStem(const std::string& base, long room)
+{
+    size_t keep = std::min(base.size(), room > 0 ? static_cast<size_t>(room) : 0);
+    while (keep > 0 && keep < base.size() &&
+           (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
+    return base.substr(0, keep);
+}
+
+// The hidden ".NAME.XXXXXX" of a file that is renamed over the target, or,
+// for the copy kept while the target is written in place, "NAME.saving-XXXXXX",
+// a name a user sees beside the file; six random characters each. NAME is
+// shortened so that the whole fits in nameMax bytes.
+std::string TemporaryName(const std::string& base, long nameMax, bool kept)
 {
     thread_local std::mt19937 random(static_cast<unsigned>(
         std::random_device{}() ^ static_cast<unsigned>(getpid()) ^
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    size_t keep = std::min(base.size(), nameMax > 8 ? static_cast<size_t>(nameMax - 8) : 0);
-    while (keep > 0 && keep < base.size() &&
-           (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
-        --keep;
-    std::string name = "." + base.substr(0, keep) + ".";
+    const long mark = static_cast<long>(std::strlen(keptMark));
+    std::string name = kept ? NameStem(base, nameMax - mark - 6) + keptMark
+                            : "." + NameStem(base, nameMax - 8) + ".";
     for (int i = 0; i < 6; ++i)
         name += letters[random() % (sizeof letters - 1)];
     return name;
@@ -247,6 +262,43 @@ bool SafeFileWriter::MayReplace(const std::string& path)
     return target.error == 0 && !target.refused;
 }
 
+std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
+{
+    const Target found = FindTarget(name);
+    std::vector<wxString> copies;
+    if (found.base.empty())
+        return copies;
+    DIR* folder = opendir(found.folder.c_str());
+    if (!folder)
+        return copies;
+    long nameMax = fpathconf(dirfd(folder), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = 255;
+    const std::string mark = keptMark;
+    const std::string start = NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() == start.size() + 6 && entryName.compare(0, start.size(), start) == 0 &&
+            std::all_of(entryName.end() - 6, entryName.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            copies.emplace_back(wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
+    }
+    closedir(folder);
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+void SafeFileWriter::NoteKeptCopies(const wxString& name)
+{
+    static std::set<wxString> noted;
+    for (const wxString& copy : KeptCopies(name)) {
+        if (noted.insert(copy).second)
+            wxLogWarning("A save that was stopped while it wrote into this file left the whole "
+                         "text it was saving in a copy beside it:\n%s\n%s\nIf the file is "
+                         "damaged, rename the copy over it; otherwise remove the copy.",
+                         name, copy);
+    }
+}
+
 SafeFileWriter::SafeFileWriter(const wxString& target) : target(target) {}
 
 SafeFileWriter::~SafeFileWriter()
@@ -280,7 +332,7 @@ bool SafeFileWriter::Fail(int code)
 int SafeFileWriter::CreateNamed(bool targetExists)
 {
     for (int tries = 0;; ++tries) {
-        const std::string name = TemporaryName(base, nameMax);
+        const std::string name = TemporaryName(base, nameMax, false);
         const int made = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
         if (made < 0) {
             if (errno != EEXIST || tries >= 100)
@@ -384,8 +436,9 @@ bool SafeFileWriter::Write(const wxString& text)
 }
 
 // Gives the complete unnamed file a name in the folder: the target's own when
-// there is nothing there yet (atTarget), else a hidden temporary one.
-bool SafeFileWriter::NameUnnamed(bool targetExists, bool& atTarget)
+// there is nothing there yet (atTarget), else a hidden temporary one, or the
+// copy's name when the target is written in place.
+bool SafeFileWriter::NameUnnamed(bool targetExists, bool inPlace, bool& atTarget)
 {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     const auto link = [&](const std::string& name) {
@@ -405,7 +458,7 @@ bool SafeFileWriter::NameUnnamed(bool targetExists, bool& atTarget)
             return false;
     }
     for (int tries = 0;; ++tries) {
-        const std::string name = TemporaryName(base, nameMax);
+        const std::string name = TemporaryName(base, nameMax, inPlace);
         if (link(name) == 0) {
             tempName = name;
             return true;
@@ -501,8 +554,10 @@ bool SafeFileWriter::Decide(Plan& plan)
 }
 
 // The rights the temporary file has when it is complete: the old file's when
-// it replaces it, its own kept private when it is only the copy beside a file
-// written in place, and those of any new file when there is no target.
+// it replaces it; when it is the copy kept beside a file written in place,
+// that file's group, mode and ACL, so that whoever may read the file may read
+// the copy (without the group where this user may not give it, and then
+// without the group's bits); those of any new file when there is no target.
 bool SafeFileWriter::TakeRights(const Plan& plan)
 {
     if (plan.exists && !plan.inPlace) {
@@ -512,32 +567,64 @@ bool SafeFileWriter::TakeRights(const Plan& plan)
         FileRightsRule::SetAttributes(fd, plan.old);
         return true;
     }
-    struct stat st;
-    if (plan.exists)
-        return fstat(fd, &st) == 0 && FileRightsRule::SetMode(fd, st.st_mode & 0700);
+    if (plan.exists) {
+        const bool group = FileRightsRule::GiveGroup(fd, plan.old.st.st_gid);
+        const mode_t mode = plan.old.st.st_mode & (group ? 0777 : 0707);
+        if (!FileRightsRule::SetMode(fd, mode))
+            return false;
+        if (group)
+            FileRightsRule::SetAcl(fd, plan.old);
+        return true;
+    }
     return unnamed || FileRightsRule::SetMode(fd, newMode);
+}
+
+// The named file becomes the copy kept beside a file written in place: from
+// its hidden name to "NAME.saving-XXXXXX".
+bool SafeFileWriter::ShowKeptCopy()
+{
+    for (int tries = 0;; ++tries) {
+        const std::string name = TemporaryName(base, nameMax, true);
+        int moved = renameat2(dir, tempName.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL) { // a file system without that flag
+            struct stat st;
+            moved = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                        ? (errno = EEXIST, -1)
+                        : renameat(dir, tempName.c_str(), dir, name.c_str());
+        }
+        if (moved == 0) {
+            tempName = name;
+            return true;
+        }
+        if (errno != EEXIST || tries >= 100)
+            return false;
+    }
 }
 
 // Gives the complete file its name in the folder (see NameUnnamed). Where
 // linking is refused, the bytes are written once more, to a named file,
-// which takes the same owner and rights and is flushed in turn.
+// which takes the same owner and rights and is flushed in turn. The copy
+// kept beside a file written in place gets its visible name.
 bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
 {
     atTarget = false;
-    if (!unnamed)
-        return true;
-    if (NameUnnamed(plan.exists, atTarget)) {
+    if (unnamed && NameUnnamed(plan.exists, plan.inPlace, atTarget)) {
         Step("linked");
         return true;
     }
-    if (!MoveToNamed(plan.exists))
-        return false;
-    if (plan.exists && !plan.inPlace) {
-        const auto owner = FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid);
-        if (owner == FileRightsRule::Owner::Failed || owner == FileRightsRule::Owner::NotAllowed)
+    if (unnamed) {
+        if (!MoveToNamed(plan.exists))
+            return false;
+        if (plan.exists && !plan.inPlace) {
+            const auto owner =
+                FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid);
+            if (owner == FileRightsRule::Owner::Failed || owner == FileRightsRule::Owner::NotAllowed)
+                return false;
+        }
+        if (!TakeRights(plan) || SyncFile(fd) != 0)
             return false;
     }
-    return TakeRights(plan) && SyncFile(fd) == 0;
+    return !plan.inPlace || ShowKeptCopy();
 }
 
 bool SafeFileWriter::Commit()
@@ -574,10 +661,10 @@ bool SafeFileWriter::Commit()
     return Committed();
 }
 
-// The complete hidden file's bytes into the old file (old, as Commit found
-// it), which is then truncated to their length and flushed; the hidden file
+// The complete copy's bytes into the old file (old, as Commit found
+// it), which is then truncated to their length and flushed; the copy
 // is removed only then. Once the old text is being overwritten, a failure
-// keeps the hidden file and says where it is.
+// keeps the copy and says where it is.
 bool SafeFileWriter::WriteInPlace(const struct stat& old)
 {
     struct stat mine, now;

@@ -5,6 +5,7 @@
 #include "FileRights.h"
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 // Writes a file so that the old one survives any failure: the bytes go to a
@@ -24,9 +25,11 @@
 //
 // Where the renamed file could not keep the old one's owner and group (a user
 // may not give a file away), or the old file has more than one hard link, the
-// complete hidden file is instead written into the old file itself, which is
-// truncated to its length and flushed; only then is the hidden file removed,
-// so a save killed in between leaves the whole new text beside the target.
+// complete file is instead kept beside the target as "NAME.saving-XXXXXX",
+// with the target's group, mode and ACL, and written into the old file
+// itself, which is truncated to its length and flushed; only then is the copy
+// removed, so a save killed in between leaves the whole new text beside the
+// target, where KeptCopies finds it.
 //
 // A symbolic link is followed, at any depth, to the file it names, and that
 // file is written; only a regular file, or nothing, is ever replaced. A link
@@ -73,7 +76,7 @@ public:
     bool Write(const wxString& text); // as UTF-8
     // Flushes, names and renames over the target, or writes into it (see
     // above). False leaves the target as it was, except when writing into it
-    // failed part way: the whole new text is then kept in the hidden file,
+    // failed part way: the whole new text is then kept in the copy beside it,
     // which the failure's reason names.
     bool Commit();
     // Drops what was written; the target stays as it was.
@@ -106,6 +109,14 @@ public:
     // False when the save of path would be refused before writing (see Open).
     static bool MayReplace(const std::string& path);
 
+    // The copies ("NAME.saving-XXXXXX", full paths) that saves written in place
+    // and stopped before they were done left beside the file a save of name
+    // writes.
+    static std::vector<wxString> KeptCopies(const wxString& name);
+    // Warns of each such copy beside that file, naming it: once per copy in a
+    // run. Loads and saves of the program's files call it.
+    static void NoteKeptCopies(const wxString& name);
+
 private:
     // How Commit puts the complete file in place of what is there.
     struct Plan
@@ -122,7 +133,8 @@ private:
     bool WriteInPlace(const struct stat& old);
     bool Committed();
     bool Abandon(int error);
-    bool NameUnnamed(bool targetExists, bool& atTarget);
+    bool NameUnnamed(bool targetExists, bool inPlace, bool& atTarget);
+    bool ShowKeptCopy();
     bool MoveToNamed(bool targetExists);
 
     wxString target;
@@ -139,7 +151,7 @@ private:
     bool ownerOnly = false;
     bool foreignLink = false;
     mode_t newMode = 0;   // the mode the named temporary file was made with
-    std::string keptName; // the hidden file kept with the new text after a failed write in place
+    std::string keptName; // the copy kept with the new text after a failed write in place
     int error = 0;        // errno of the call that failed
 };
 

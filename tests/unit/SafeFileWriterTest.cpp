@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -1460,7 +1461,9 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         bool linked;    // it has a second hard link: written in place
         const char* step;
         const char* target; // "old", "new", "other" (part of each) or "none" afterwards
-        const char* hidden; // the hidden temporary file left: as target; nullptr for none
+        const char* hidden; // the temporary file left: as target; nullptr for none
+        bool copy = false;  // it is the copy kept beside the file written in place
+        bool asUser = false; // carol's file of group survey (0664), saved by a member of survey
     };
     const Case cases[] = {
         {false, true, false, "opened", "old", nullptr},
@@ -1482,19 +1485,23 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         {true, false, false, "written", "none", "other"},
         {true, false, false, "renamed", "new", nullptr},
         // Written in place: from the moment the old text is overwritten until
-        // the file is whole and flushed, the whole new text lies beside it.
+        // the file is whole and flushed, the whole new text lies beside it,
+        // in "large.geojson.saving-XXXXXX", with the file's group and mode.
         {false, true, true, "synced", "old", nullptr},
-        {false, true, true, "linked", "old", "new"},
-        {false, true, true, "rewritten", "other", "new"},
-        {false, true, true, "truncated", "new", "new"},
-        {false, true, true, "flushed", "new", "new"},
+        {false, true, true, "linked", "old", "new", true},
+        {false, true, true, "rewritten", "other", "new", true},
+        {false, true, true, "truncated", "new", "new", true},
+        {false, true, true, "flushed", "new", "new", true},
         {false, true, true, "committed", "new", nullptr},
         {true, true, true, "written", "old", "other"},
         {true, true, true, "synced", "old", "new"},
-        {true, true, true, "rewritten", "other", "new"},
-        {true, true, true, "truncated", "new", "new"},
-        {true, true, true, "flushed", "new", "new"},
+        {true, true, true, "rewritten", "other", "new", true},
+        {true, true, true, "truncated", "new", "new", true},
+        {true, true, true, "flushed", "new", "new", true},
         {true, true, true, "committed", "new", nullptr},
+        {false, true, true, "rewritten", "other", "new", true, true},
+        {true, true, true, "rewritten", "other", "new", true, true},
+        {true, true, true, "flushed", "new", "new", true, true},
     };
     // The old text is the longer, so that a file not yet truncated is neither.
     const std::string oldBytes(400000, 'o');
@@ -1510,7 +1517,9 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.named ? "named" : "unnamed") +
                      (c.replacing ? ", replacing" : ", new") + (c.linked ? ", two links" : "") +
-                     ", killed when " + c.step);
+                     (c.asUser ? ", another user's file" : "") + ", killed when " + c.step);
+        if (c.asUser && geteuid() != 0)
+            continue; // only root makes files of another user
         TempDir dir;
         if (!c.named && !UnnamedFilesIn(dir.path()))
             GTEST_SKIP() << "the temporary folder's file system makes no unnamed files";
@@ -1521,9 +1530,16 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         if (c.linked) {
             ASSERT_EQ(link(Native(target).c_str(), Native(other).c_str()), 0);
         }
+        if (c.asUser) {
+            ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0777), 0);
+            ASSERT_EQ(chown(Native(target).c_str(), carol, survey), 0);
+            ASSERT_EQ(chmod(Native(target).c_str(), 0664), 0);
+        }
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            if (c.asUser && (setgroups(1, &survey) != 0 || setgid(saver) != 0 || setuid(saver) != 0))
+                _exit(2);
             ScopedNamedTemporary temporary(c.named);
             killAtStep = c.step;
             SafeFileWriter::SetStepSeam(KillAtStep);
@@ -1542,13 +1558,52 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
             EXPECT_EQ(what(other), c.target) << "the other link holds the same file";
         }
         const wxArrayString hidden = HiddenFiles(dir.path());
-        ASSERT_EQ(hidden.size(), c.hidden ? 1u : 0u);
+        const std::vector<wxString> copies = SafeFileWriter::KeptCopies(target);
+        ASSERT_EQ(hidden.size(), c.hidden && !c.copy ? 1u : 0u);
+        ASSERT_EQ(copies.size(), c.copy ? 1u : 0u);
         if (c.hidden) {
-            EXPECT_EQ(what(hidden[0]), c.hidden);
+            const wxString left = c.copy ? copies[0] : hidden[0];
+            EXPECT_EQ(what(left), c.hidden);
+            if (c.copy) {
+                EXPECT_TRUE(psFileCommon::GetFileName(left).StartsWith("large.geojson.saving-")) << left;
+                struct stat file, copy;
+                ASSERT_EQ(stat(Native(target).c_str(), &file), 0);
+                ASSERT_EQ(stat(Native(left).c_str(), &copy), 0);
+                EXPECT_EQ(copy.st_gid, file.st_gid) << "the copy has the file's group";
+                EXPECT_EQ(copy.st_mode & 07777, file.st_mode & 07777) << "and its mode";
+            }
         }
         EXPECT_EQ(FilesIn(dir.path()), (std::string(c.target) == "none" ? 0u : 1u) +
                                            (c.linked ? 1u : 0u) + (c.hidden ? 1u : 0u));
     }
+}
+
+// A load or save of a file with a kept copy beside it says so once, naming
+// the copy.
+TEST(SafeFileWriterKill, KeptCopyIsNamedOnceAtLoadAndSave)
+{
+    TempDir dir;
+    const wxString path = dir.Path("trace.pointry");
+    Pointry list;
+    list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "A", wxColour(255, 0, 0)));
+    ASSERT_TRUE(list.SaveData(path, ""));
+    const wxString copy = dir.Path("trace.pointry.saving-Ab12Cd");
+    ASSERT_TRUE(WriteFileBytes(copy, ReadFileBytes(path)));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("trace.pointry.saving-x"), "")); // no copy's name
+    ASSERT_TRUE(WriteFileBytes(dir.Path("other.pointry.saving-Ab12Cd"), ""));
+    EXPECT_EQ(SafeFileWriter::KeptCopies(path), std::vector<wxString>{copy});
+    ScopedLogRecorder log;
+    Pointry loaded;
+    EXPECT_TRUE(loaded.Load(path, false));
+    EXPECT_TRUE(loaded.SaveData(path, ""));
+    EXPECT_TRUE(loaded.Load(path, false));
+    EXPECT_EQ(log.Warnings(),
+              std::vector<wxString>{"A save that was stopped while it wrote into this file left "
+                                    "the whole text it was saving in a copy beside it:\n" +
+                                    path + "\n" + copy +
+                                    "\nIf the file is damaged, rename the copy over it; "
+                                    "otherwise remove the copy."});
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 // ---- A full disk: the reason reaches the user and the old file stays.
@@ -1688,7 +1743,8 @@ TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
             saved = writer.Commit();
         }
         EXPECT_FALSE(saved);
-        const wxArrayString hidden = HiddenFiles(folder);
+        const std::vector<wxString> hidden = SafeFileWriter::KeptCopies(target);
+        EXPECT_EQ(HiddenFiles(folder).size(), 0u);
         const std::string now = ReadFileBytes(target);
         if (onTmpfs) {
             EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(ENOSPC).utf8_string());

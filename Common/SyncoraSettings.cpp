@@ -791,6 +791,7 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     Reset(true);
     bool parsed = false;
     wxString reason;
+    SafeFileWriter::NoteKeptCopies(path);
     FILE* file = psFileCommon::OpenForReading(path, reason);
     if (!file) {
         psFileCommon::OpenFailedMessage(path, reason);
@@ -977,6 +978,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     }
     text += "\n\n";
 
+    SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());

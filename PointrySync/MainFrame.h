@@ -286,6 +286,10 @@ public:
     bool traceModified = false;
     std::vector<SyncPoint> syncPoints;
     bool syncUnsaved = false;
+    // The sync points the last fit was made from and what its misfit said,
+    // shown as the sync-point count field's tooltip while the points stay.
+    std::vector<SyncPoint> misfitPoints;
+    wxString misfitText;
     int programMode = MapOnlyMode;
     double satLat = 0;
     double satLon = 0;
@@ -540,6 +544,11 @@ private:
     // cancelled); the settings brought to a newly loaded picture's size.
     bool ConfirmMapType();
     void FitToLoadedImage();
+    // After a fit: how well it meets its sync points, in the status text, the
+    // count field's tooltip and, when a point lies too far off, a warning.
+    void ReportSyncMisfit();
+    // The count field's tooltip: the misfit while the fitted points stay.
+    void UpdateSyncCountTip();
 
     // The trace colour, its toolbar swatch and the colour of loaded points
     // that bring none.

@@ -117,6 +117,9 @@ void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)
     } else if (id == ID_BUTTON_FINALIZE) {
         enable = sync && syncPointCount >= 3;
         parent = toolBar;
+    } else if (id == ID_SYNC_COUNT) {
+        UpdateSyncCountTip();
+        return;
     } else {
         event.Skip();
         return;

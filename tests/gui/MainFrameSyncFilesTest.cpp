@@ -261,10 +261,12 @@ TEST_F(SyncFilesFixture, SettingsScaledToAResizedPictureAndToldOnce)
         EXPECT_EQ(frame->syncSettings.height, 512);
         EXPECT_TRUE(frame->syncSettings.valid);
         EXPECT_TRUE(frame->syncSettings.unsaved);
-        // A press on the copy traces the map's position of that pixel.
+        // A press on the copy traces the map's position of that pixel: its
+        // centre lies between two pixels of the big picture (pixel centres
+        // stay in place).
         const wxPoint pixel = PressImageAt(257, 128);
-        EXPECT_DOUBLE_EQ(frame->currentLat, (256 - pixel.y) * 0.3515625) << pixel.y;
-        EXPECT_DOUBLE_EQ(frame->currentLon, (pixel.x - 512) * 0.3515625) << pixel.x;
+        EXPECT_DOUBLE_EQ(frame->currentLat, (256 - 0.25 - pixel.y) * 0.3515625) << pixel.y;
+        EXPECT_DOUBLE_EQ(frame->currentLon, (pixel.x + 0.25 - 512) * 0.3515625) << pixel.x;
     }
 }
 

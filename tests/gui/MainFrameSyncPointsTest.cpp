@@ -225,6 +225,9 @@ struct FinaliseFixture : SyncPointsFixture
 TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
 {
     const wxString question = "Do you want to start Trace mode now?";
+    // The fixture's points lie exactly where the fit puts them.
+    const char* const calculated =
+        "Calculated Sync: misfit at most 0 pixels (0 m) at Sync point 1, 0 pixels (0 m) on average";
     struct Case
     {
         int id;
@@ -235,9 +238,9 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
         const char* status;
     } cases[] = {
         {wxID_CANCEL, SaveSyncChoice::Discard, false, false, 0, SyncMode, "Action Cancelled"},
-        {wxID_OK, SaveSyncChoice::Discard, false, false, 0, SyncMode, "Calculated Sync"},
+        {wxID_OK, SaveSyncChoice::Discard, false, false, 0, SyncMode, calculated},
         {wxID_OK, SaveSyncChoice::SaveSettings, false, true, wxID_NO, SyncMode, "Saved Settings"},
-        {wxID_OK, SaveSyncChoice::SavePointList, true, false, 0, SyncMode, "Calculated Sync"},
+        {wxID_OK, SaveSyncChoice::SavePointList, true, false, 0, SyncMode, calculated},
         {wxID_OK, SaveSyncChoice::SaveBoth, true, true, wxID_YES, TraceMode, "Trace Mode"},
     };
     int n = 0;
@@ -307,6 +310,9 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         {{{1, 1, 10, 100}, {2, 2, 20, 100}, {3, 3, 30, 100}},
          SyncMapType::Mercator,
          "all Sync Points lie in one image row"},
+        {{{10, -90, 250, 200}, {-10, 90, 750, 300}, {90, -50, 640, 0}},
+         SyncMapType::Mercator,
+         "Sync point 3 is at latitude 90: a Mercator map cannot show the poles"},
         {{{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}},
          SyncMapType::MercatorLike,
          "a Mercator-like Sync needs at least 7 Sync Points on distinct image rows and distinct "
@@ -325,7 +331,7 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         EXPECT_FALSE(frame->syncSettings.valid);
         EXPECT_EQ(frame->syncPoints.size(), 3u);
         for (const wxString& status : log.Statuses())
-            EXPECT_NE(status, "Calculated Sync");
+            EXPECT_FALSE(status.StartsWith("Calculated Sync")) << status;
     }
 }
 

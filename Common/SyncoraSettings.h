@@ -107,6 +107,8 @@ public:
     // scaled to it, so that the new picture shows the same map extent (true);
     // otherwise only the size is stored (false). Marks the settings unsaved.
     bool ScaleToSize(int newWidth, int newHeight);
+    // A pixel of a picture scaled by ratio: pixel centres stay in place.
+    static double ScaledPixel(double pixel, double ratio) { return (pixel + 0.5) * ratio - 0.5; }
 
     // (-1, -1) when the point cannot be placed.
     wxPoint LatLongToImage(double lat, double lon) const;

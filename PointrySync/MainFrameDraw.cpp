@@ -93,6 +93,28 @@ void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
     event.Skip();
 }
 
+void MainFrame::PixelFromPosition()
+{
+    if (programMode != TraceMode || !syncSettings.valid)
+        return;
+    const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
+    currentX = pixel.x;
+    currentY = pixel.y;
+}
+
+void MainFrame::PositionFromPixel()
+{
+    if (programMode != TraceMode || !syncSettings.valid)
+        return;
+    // Beyond the picture's edges the sync would extrapolate: no position there.
+    if (PixelOnImage(currentX, currentY)) {
+        syncSettings.ImageToLatLong(wxPoint(currentX, currentY), currentLat, currentLon);
+    } else {
+        currentLat = BreakCoord;
+        currentLon = BreakCoord;
+    }
+}
+
 void MainFrame::PlaceStrayFocus()
 {
     // A modal window gives the focus back itself when it closes.

@@ -102,6 +102,7 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
             ReadContourAltitude();
         AddMapPoint(wxEmptyString, MapPointType::Vertex);
         redoList.Clear();
+        TransferDataToWindow();
         wxLogStatus("Added New Point");
         event.Skip();
         return;
@@ -128,28 +129,31 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
 
 bool MainFrame::CheckSyncPointList(const SyncPoint& candidate)
 {
-    return CheckSyncPointList(candidate, syncPoints);
+    wxString message;
+    if (SyncPointClash(candidate, syncPoints, message) < 0)
+        return true;
+    wxLogError("%s", message);
+    return false;
 }
 
-bool MainFrame::CheckSyncPointList(const SyncPoint& candidate, const std::vector<SyncPoint>& list)
+int MainFrame::SyncPointClash(const SyncPoint& candidate, const std::vector<SyncPoint>& list,
+                              wxString& message)
 {
-    for (const SyncPoint& stored : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SyncPoint& stored = list[i];
         const bool samePosition = stored.lat == candidate.lat && stored.lon == candidate.lon;
         const bool samePixel = stored.x == candidate.x && stored.y == candidate.y;
-        if (samePosition && samePixel) {
-            wxLogError("Sync List already contains this point.");
-            return false;
-        }
-        if (samePosition) {
-            wxLogError("Sync List contains another Sync Point with same map lat,long.");
-            return false;
-        }
-        if (samePixel) {
-            wxLogError("Sync List contains another Sync Point with same image x,y.");
-            return false;
-        }
+        if (samePosition && samePixel)
+            message = "Sync List already contains this point.";
+        else if (samePosition)
+            message = "Sync List contains another Sync Point with same map lat,long.";
+        else if (samePixel)
+            message = "Sync List contains another Sync Point with same image x,y.";
+        else
+            continue;
+        return int(i);
     }
-    return true;
+    return -1;
 }
 
 void MainFrame::OnResetSync(wxCommandEvent& event)

@@ -5,6 +5,7 @@
 
 #include "ColourPalette.h"
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -206,6 +207,47 @@ TEST_F(SyncPointsFixture, AddTracePointOutsideSyncMode)
         ASSERT_NE(point, nullptr);
         EXPECT_EQ(point->alt, altitude) << contour;
     }
+}
+
+// The coordinate fields always show one point, the one last added or
+// pressed: after "Add Trace Point" the pixel fields show the new point's
+// pixel, after a right press on either panel both pairs show the pressed point.
+TEST_F(SyncPointsFixture, FieldsShowThePointLastAddedOrPressed)
+{
+    wxImage hires(3600, 1800);
+    hires.SetRGB(wxRect(0, 0, 3600, 1800), 20, 60, 120);
+    ASSERT_TRUE(hires.SaveFile(folder.Path("BigBlueMarble.jpg"), wxBITMAP_TYPE_JPEG));
+    StartSyncedTrace();
+    const auto shown = [this](const char* step, double lat, double lon, int x, int y) {
+        SCOPED_TRACE(step);
+        double latShown = 0, lonShown = 0;
+        ASSERT_TRUE(ParseWholeNumber(frame->latField->GetValue(), latShown));
+        ASSERT_TRUE(ParseWholeNumber(frame->lonField->GetValue(), lonShown));
+        EXPECT_NEAR(latShown, lat, 1e-6);
+        EXPECT_NEAR(lonShown, lon, 1e-6);
+        EXPECT_EQ(frame->xField->GetValue(), wxString::Format("%d", x));
+        EXPECT_EQ(frame->yField->GetValue(), wxString::Format("%d", y));
+    };
+
+    frame->currentX = 10;
+    frame->currentY = 20;
+    frame->TransferDataToWindow();
+    Type(45, -90);
+    Button(ID_BUTTON_ADD_SYNC);
+    ASSERT_EQ(LastReal(frame->imagePointList)->lon, 250);
+    shown("Add Trace Point", 45, -90, 250, 125);
+
+    PressMap(18, 36, true);
+    ASSERT_TRUE(frame->mapZoomed);
+    const double lat = frame->currentLat, lon = frame->currentLon;
+    const int x = int(lon / 0.36 + 500), y = int(std::floor(250 - lat / 0.36 + 0.5));
+    shown("right press on the world map", lat, lon, x, y);
+
+    PressImage(400, 300, true);
+    ASSERT_TRUE(frame->imageZoomed);
+    shown("right press on the image", FlatLat(frame->currentY), FlatLon(frame->currentX),
+          frame->currentX, frame->currentY);
+    EXPECT_NEAR(frame->currentX, 400, 2);
 }
 
 struct FinaliseFixture : SyncPointsFixture

@@ -335,6 +335,12 @@ public:
     void OnRefresh(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
+    // Reads the coordinate fields back; redraws when the position changed.
+    void TakeCoordinateFields();
+    // The typed latitude and longitude checked as the dialogs check theirs:
+    // false, with the message naming the field and its range and the focus
+    // in that field, when one is not a position on the globe.
+    bool CheckTypedPosition();
     void OnUpdatePanelButtons(wxUpdateUIEvent& event);
     void LoadHiresMap();
     void UpdateZoomButtons();

@@ -333,6 +333,11 @@ public:
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();
     void OnRefresh(wxCommandEvent& event);
+    // New buffers of the panels' sizes, the zoom applied again, both drawn.
+    void RebuildPanels();
+    // A press on a panel not yet drawn at its size on the screen (its
+    // refresh still queued) finds its place on the panel as it is now.
+    void DrawPanelsForPress(const PlotPanel* panel);
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
     // Reads the coordinate fields back; redraws when the position changed.

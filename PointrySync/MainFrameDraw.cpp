@@ -53,7 +53,9 @@ void MainFrame::DrawPanels()
     }
 }
 
-void MainFrame::OnRefresh(wxCommandEvent&)
+void MainFrame::OnRefresh(wxCommandEvent&) { RebuildPanels(); }
+
+void MainFrame::RebuildPanels()
 {
     if (mapPanel)
         mapPanel->InitBuffer();

@@ -110,29 +110,19 @@ int TitleBarWidth(const wxString& title)
 
 #ifdef __WXGTK3__
 namespace {
-using NativeType = unsigned long;
-using PeekPointer = void* (*)(const void*);
-using TypeOf = NativeType (*)();
-using IsA = int (*)(void*, NativeType);
-using GetTitle = const char* (*)(void*);
-using GetWidths = void (*)(void*, int*, int*);
-using SetSize = void (*)(void*, int, int);
-using LookupSignal = unsigned (*)(const char*, NativeType);
-using EmissionHook = int (*)(void*, unsigned, const void*, void*);
-using AddEmissionHook = unsigned long (*)(unsigned, unsigned, EmissionHook, void*, void*);
 
 // Runs once a widget is realized, before a top-level window takes its size
 // and is mapped: a message box that its content would leave narrower than
 // its title bar needs gets that width as its least.
 int WidenMessageBoxOnRealize(void*, unsigned count, const void* values, void*)
 {
-    static const auto peek = NativeFunction<PeekPointer>("g_value_peek_pointer");
-    static const auto boxType = NativeFunction<TypeOf>("gtk_message_dialog_get_type");
-    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
-    static const auto title = NativeFunction<GetTitle>("gtk_window_get_title");
-    static const auto widths = NativeFunction<GetWidths>("gtk_widget_get_preferred_width");
-    static const auto defaultSize = NativeFunction<GetWidths>("gtk_window_get_default_size");
-    static const auto setSizeRequest = NativeFunction<SetSize>("gtk_widget_set_size_request");
+    const auto& peek = native::g_value_peek_pointer;
+    const auto& boxType = native::gtk_message_dialog_get_type;
+    const auto& isA = native::g_type_check_instance_is_a;
+    const auto& title = native::gtk_window_get_title;
+    const auto& widths = native::gtk_widget_get_preferred_width;
+    const auto& defaultSize = native::gtk_window_get_default_size;
+    const auto& setSizeRequest = native::gtk_widget_set_size_request;
     if (count == 0 || !peek || !boxType || !isA || !title || !widths || !defaultSize ||
         !setSizeRequest)
         return 1;
@@ -156,9 +146,9 @@ void FitMessageBoxesToTitles()
     static bool installed = false;
     if (installed)
         return;
-    const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
-    const auto lookup = NativeFunction<LookupSignal>("g_signal_lookup");
-    const auto addHook = NativeFunction<AddEmissionHook>("g_signal_add_emission_hook");
+    const auto& widgetType = native::gtk_widget_get_type;
+    const auto& lookup = native::g_signal_lookup;
+    const auto& addHook = native::g_signal_add_emission_hook;
     if (!widgetType || !lookup || !addHook)
         return;
     const unsigned realize = lookup("realize", widgetType());
@@ -237,23 +227,11 @@ void ArrowKeysChoose(wxRadioBox* box)
 #ifdef __WXGTK3__
     // The toolkit's own key handler on each button moves the focus and stops
     // the key; without it GTK's radio group moves and chooses.
-    struct GList
-    {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    using Children = GList* (*)(void*);
-    using FreeList = void (*)(GList*);
-    using TypeOf = unsigned long (*)();
-    using Lookup = unsigned (*)(const char*, unsigned long);
-    using Disconnect = unsigned (*)(void*, int, unsigned, unsigned, void*, void*, void*);
-    static const auto children = NativeFunction<Children>("gtk_container_get_children");
-    static const auto freeList = NativeFunction<FreeList>("g_list_free");
-    static const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
-    static const auto lookup = NativeFunction<Lookup>("g_signal_lookup");
-    static const auto disconnect =
-        NativeFunction<Disconnect>("g_signal_handlers_disconnect_matched");
+    const auto& children = native::gtk_container_get_children;
+    const auto& freeList = native::g_list_free;
+    const auto& widgetType = native::gtk_widget_get_type;
+    const auto& lookup = native::g_signal_lookup;
+    const auto& disconnect = native::g_signal_handlers_disconnect_matched;
     if (!box || !box->GetHandle() || !children || !freeList || !widgetType || !lookup ||
         !disconnect)
         return;
@@ -263,11 +241,11 @@ void ArrowKeysChoose(wxRadioBox* box)
     while (!pending.empty()) {
         void* widget = pending.back();
         pending.pop_back();
-        if (NativeIsA(widget, "gtk_radio_button_get_type"))
+        if (NativeIsA(widget, native::gtk_radio_button_get_type))
             disconnect(widget, kMatchIdAndData, keyPress, 0, nullptr, nullptr, box);
-        else if (NativeIsA(widget, "gtk_container_get_type")) {
-            GList* list = children(widget);
-            for (GList* item = list; item; item = item->next)
+        else if (NativeIsA(widget, native::gtk_container_get_type)) {
+            native::List* list = children(widget);
+            for (native::List* item = list; item; item = item->next)
                 pending.push_back(item->data);
             freeList(list);
         }

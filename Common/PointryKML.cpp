@@ -89,8 +89,9 @@ bool Pointry::LoadKMLFeature(pugi::xml_node element)
     if (name == "Placemark")
         return LoadKMLPlacemark(element);
     if (name == "Document" || name == "Folder") {
+        // An empty container adds nothing.
         const NestingGuard guard(element);
-        if (guard.TooDeep() || !element.first_child())
+        if (guard.TooDeep())
             return false;
         bool ok = true;
         for (pugi::xml_node child = element.first_child(); child && ok;
@@ -153,7 +154,7 @@ bool Pointry::LoadKMLPlacemark(pugi::xml_node element)
         } else if (name == "gx:MultiTrack") {
             LoadKMLAltitudeMode(NodeText(child.child("altitudeMode")));
             const pugi::xml_node interpolateNode = child.child("gx:interpolate");
-            const std::string interpolateText = interpolateNode.child_value();
+            const wxString interpolateText = NodeText(interpolateNode);
             const bool interpolate =
                 interpolateNode && !interpolateText.empty() && interpolateText[0] != '0';
             for (pugi::xml_node track = child.child("gx:Track"); track && ok;
@@ -249,6 +250,9 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
     }
 
     wxString trimmed = NodeText(element);
+    // A blank list (white space alone) adds nothing.
+    if (trimmed.find_first_not_of(" \t\r\n") == wxString::npos)
+        return true;
     trimmed.Replace("\n", " ");
     psFileCommon::TrimLeftChars(trimmed, " \t,");
     psFileCommon::TrimRightChars(trimmed, " \t,");
@@ -365,6 +369,11 @@ bool Pointry::LoadKMLTrack(pugi::xml_node element, bool interpolate)
                 break;
             }
             const std::wstring text = NodeText(coord).ToStdWstring();
+            // A blank position (a pause mark) is left out with its timestamp.
+            if (text.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+                ++j;
+                continue;
+            }
             double values[3] = {0, 0, 0};
             size_t pos = 0;
             bool read[3] = {false, false, false};

@@ -128,7 +128,35 @@ char* ReadWhole(FILE* file, size_t size, size_t& length)
 
 namespace PointryXML {
 
-wxString NodeText(const pugi::xml_node& node) { return TextDecoding::FromUTF8(node.child_value()); }
+const char* TextUTF8(const pugi::xml_node& node, std::string& buffer)
+{
+    const char* single = "";
+    size_t runs = 0;
+    const auto add = [&](const char* run) {
+        if (*run == '\0')
+            return;
+        if (runs == 1)
+            buffer.assign(single);
+        if (runs++ == 0)
+            single = run;
+        else
+            buffer += run;
+    };
+    if (node.type() == pugi::node_element)
+        add(node.value()); // the run embedded in the element, if any
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata)
+            add(child.value());
+    }
+    return runs > 1 ? buffer.c_str() : single;
+}
+
+wxString NodeText(const pugi::xml_node& node)
+{
+    std::string buffer;
+    return TextDecoding::FromUTF8(TextUTF8(node, buffer));
+}
 
 int Offset(const pugi::xml_node& node) { return static_cast<int>(node.offset_debug()); }
 

@@ -10,7 +10,13 @@
 
 namespace PointryXML {
 
-// The element's first character-data child, decoded from UTF-8, untrimmed.
+// The element's whole text as UTF-8: its character data and CDATA sections
+// in order (with parse_embed_pcdata the first run held in the element itself);
+// comments, processing instructions and child elements add nothing. Points
+// into the tree when the element holds one run, else into buffer.
+const char* TextUTF8(const pugi::xml_node& node, std::string& buffer);
+
+// The element's whole text (TextUTF8), decoded from UTF-8, untrimmed.
 wxString NodeText(const pugi::xml_node& node);
 
 // The element's character offset in the parsed document, -1 when unknown.

@@ -588,6 +588,7 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     Reset(true);
     bool parsed = false;
     wxString reason;
+    SafeFileWriter::NoteKeptCopies(path);
     FILE* file = psFileCommon::OpenForReading(path, reason);
     if (!file) {
         psFileCommon::OpenFailedMessage(path, reason);
@@ -763,6 +764,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     }
     text += "\n\n";
 
+    SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());

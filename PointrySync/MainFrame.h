@@ -9,6 +9,7 @@
 #include "Pointry.h"
 #include "SyncoraSettings.h"
 #include "ThreePointCircle.h"
+#include "ToolBarOverflow.h"
 
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -302,6 +303,16 @@ public:
     // Counts the handlers of the frame running; a held close is carried out
     // once the last has returned.
     bool ProcessEvent(wxEvent& event) override;
+    // A handler of the frame that its own event table does not reach (a
+    // panel's mouse handler, an overflow entry, a timer, a call after),
+    // counted as the table's are while it runs.
+    template <class Handler> auto Counted(Handler handler)
+    {
+        return [this, handler](auto&... args) {
+            HandlerRunning running(*this);
+            handler(args...);
+        };
+    }
 
     // ---- Layout (MainFrameLayout.cpp)
     void BuildContent();
@@ -328,6 +339,8 @@ public:
     // toolbar's overflow menu, for a window narrower than the toolbar; the
     // field's entry asks for the contour.
     void GiveControlsOverflowEntries();
+    // The overflow entry of the "Contour:" field.
+    OverflowEntry ContourEntry();
     void AskContour();
 
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
@@ -509,6 +522,16 @@ private:
     // destroy the frame under them.
     int handlersRunning = 0;
     bool closeHeld = false;
+    // Counts one handler while it lives; the last to end carries out a held
+    // close.
+    struct HandlerRunning
+    {
+        explicit HandlerRunning(MainFrame& frame) : frame(frame) { ++frame.handlersRunning; }
+        ~HandlerRunning();
+        HandlerRunning(const HandlerRunning&) = delete;
+        HandlerRunning& operator=(const HandlerRunning&) = delete;
+        MainFrame& frame;
+    };
 
     // Zoom steps shared by the zoom commands, the refresh and the loaders.
     void ApplyMapZoom();

@@ -380,10 +380,12 @@ void MainFrame::BuildContent()
     frameSizer->Fit(this);
     Centre(wxBOTH);
 
-    mapPanel->Bind(wxEVT_LEFT_DOWN, &MainFrame::OnMapMouse, this);
-    mapPanel->Bind(wxEVT_RIGHT_DOWN, &MainFrame::OnMapMouse, this);
-    imagePanel->Bind(wxEVT_LEFT_DOWN, &MainFrame::OnImageMouse, this);
-    imagePanel->Bind(wxEVT_RIGHT_DOWN, &MainFrame::OnImageMouse, this);
+    const auto onMap = Counted([this](wxMouseEvent& event) { OnMapMouse(event); });
+    const auto onImage = Counted([this](wxMouseEvent& event) { OnImageMouse(event); });
+    mapPanel->Bind(wxEVT_LEFT_DOWN, onMap);
+    mapPanel->Bind(wxEVT_RIGHT_DOWN, onMap);
+    imagePanel->Bind(wxEVT_LEFT_DOWN, onImage);
+    imagePanel->Bind(wxEVT_RIGHT_DOWN, onImage);
     mapPanel->SetCursor(wxCursor(wxCURSOR_CROSS));
     imagePanel->SetCursor(wxCursor(wxCURSOR_CROSS));
 

@@ -394,6 +394,7 @@ bool MainFrame::SaveSyncPoints()
         return false;
 
     AppBusyCursorScope busy;
+    SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());
@@ -450,6 +451,7 @@ bool MainFrame::LoadSyncPoints()
     bool noBytes = true;
     {
         wxString reason;
+        SafeFileWriter::NoteKeptCopies(path);
         FILE* opened = psFileCommon::OpenForReading(path, reason);
         if (!opened) {
             psFileCommon::OpenFailedMessage(path, reason);

@@ -53,8 +53,7 @@ void AddPictureTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools)
 void OpenListBelow(wxChoice* choice)
 {
 #ifdef __WXGTK3__
-    using SetWrapWidth = void (*)(void*, int);
-    static const auto setWrapWidth = NativeFunction<SetWrapWidth>("gtk_combo_box_set_wrap_width");
+    const auto& setWrapWidth = native::gtk_combo_box_set_wrap_width;
     if (setWrapWidth && choice->GetHandle())
         setWrapWidth(choice->GetHandle(), 1);
 #else
@@ -152,14 +151,20 @@ void MainFrame::GiveControlsOverflowEntries()
 {
     // The mode choice needs none: it comes first, and GTK leaves it out only
     // of a window under about 300 pixels wide, hardly wider than the menu bar.
+    GiveOverflowEntry(contourField, ContourEntry());
+    GiveOverflowEntry(finalizeButton);
+}
+
+OverflowEntry MainFrame::ContourEntry()
+{
     OverflowEntry contour;
     contour.label = [this] {
         const wxString value = contourField->GetValue();
         return value.empty() ? _("Contour:") : _("Contour:") + " " + value;
     };
-    contour.picked = [this] { AskContour(); };
-    GiveOverflowEntry(contourField, std::move(contour));
-    GiveOverflowEntry(finalizeButton);
+    // Runs from the field's queue, outside the frame's own event table.
+    contour.picked = Counted([this] { AskContour(); });
+    return contour;
 }
 
 void MainFrame::AskContour()

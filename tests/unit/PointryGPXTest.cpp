@@ -93,12 +93,12 @@ TEST(PointryGPXRead, ElevationNameAndNumberTexts)
         {"<name> padded </name>", "M:1,2,-: padded "},
         {"<name>first</name><name>second</name>", "M:1,2,-:first"},
         {"<ele>7</ele><ele>8</ele>", "M:1,2,7"},
-        // The first text or CDATA child, however the element's content is mixed.
-        {"<name><![CDATA[a<b]]>tail</name>", "M:1,2,-:a<b"},
-        {"<name>head<b>bold</b>tail</name>", "M:1,2,-:head"},
+        // The text and CDATA children in order; child elements add nothing.
+        {"<name><![CDATA[a<b]]>tail</name>", "M:1,2,-:a<btail"},
+        {"<name>head<b>bold</b>tail</name>", "M:1,2,-:headtail"},
         {"<name><b>bold</b>tail</name>", "M:1,2,-:tail"},
         {"<name><!-- note -->after</name>", "M:1,2,-:after"},
-        {"<name>before<!-- note -->after</name>", "M:1,2,-:before"},
+        {"<name>before<!-- note -->after</name>", "M:1,2,-:beforeafter"},
         {"<name>   </name><ele>\n</ele>", "M:1,2,-"},
         {"<name>two\r\nlines</name>", "M:1,2,-:two\nlines"},
         {"<ele><sub>3</sub>4</ele>", "M:1,2,4"},

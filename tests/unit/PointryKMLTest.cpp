@@ -183,7 +183,6 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
         {"1,2 3", {"V:2,1,-"}, invalid},
         {"1,2,3,4", {"V:2,1,3"}, invalid},
         {"1e999,2", {}, invalid},
-        {"", {}, emptyText},
         {" \n\t,, ", {}, emptyText},
     };
     for (const Case& c : cases) {
@@ -304,10 +303,6 @@ TEST(PointryKMLRead, FileAndTreeErrors)
         const char* marker;
     };
     const Case cases[] = {
-        {"empty folder",
-         Kml("<Folder><name>x</name></Folder><Folder></Folder>"),
-         {"Error in KML file:\n%s"},
-         ""},
         {"root in other letter case",
          "<Kml><Document/></Kml>",
          {"XML file is not valid KML format.\n%s\nType: Kml\n"},
@@ -348,6 +343,27 @@ TEST(PointryKMLRead, FileAndTreeErrors)
             EXPECT_EQ(r.errors[i], expected.utf8_string());
         }
     }
+}
+
+TEST(PointryKMLRead, BlankPositionsAndEmptyContainersAddNothing)
+{
+    // Pause marks of a tracking app (a timestamp with an empty position), an
+    // empty coordinates element and empty containers: the rest of the file reads.
+    const Loaded r = LoadText(
+        "<kml xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Folder/><Document>\n \t</Document>"
+        "<Document><Folder></Folder>" +
+        Placemark("<name>T</name><gx:Track><when>t1</when><when>pause</when><when>t3</when>"
+                  "<when>pause</when><when>t5</when><gx:coord>1 2 3</gx:coord><gx:coord/>"
+                  "<gx:coord>4 5 6</gx:coord><gx:coord> \n </gx:coord><gx:coord>7 8 9</gx:coord>"
+                  "</gx:Track>") +
+        Placemark("<name>empty</name><LineString><coordinates/></LineString>") +
+        Placemark("<name>blank</name><Point><coordinates>\n\t </coordinates></Point>") +
+        Placemark("<name>P</name><Point><coordinates>10,11</coordinates></Point>") +
+        "<Folder>  </Folder></Document></kml>");
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.records, (Strings{"V:2,1,3:t1", "V:5,4,6:t3", "V:8,7,9:t5", "B", "M:11,10,-:P",
+                                  "B"}));
 }
 
 TEST(PointryKMLRead, DeepNestingFailsWithoutCrashing)

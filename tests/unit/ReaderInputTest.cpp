@@ -315,7 +315,7 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
         std::string reason; // after the path
     };
     const std::string gpxBad = GpxHead + "<wpt lat=\"1\" lon=\"2\"/><wpt lat=\"3\"/></gpx>";
-    const std::string kmlBad = KmlHead + "<Placemark><Point><coordinates> </coordinates></Point>"
+    const std::string kmlBad = KmlHead + "<Placemark><Point><coordinates> , </coordinates></Point>"
                                          "</Placemark></Document></kml>";
     const std::string empty = "The file is empty.";
     const Case cases[] = {

@@ -354,8 +354,19 @@ public:
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();
     void OnRefresh(wxCommandEvent& event);
+    // New buffers of the panels' sizes, the zoom applied again, both drawn.
+    void RebuildPanels();
+    // A press on a panel not yet drawn at its size on the screen (its
+    // refresh still queued) finds its place on the panel as it is now.
+    void DrawPanelsForPress(const PlotPanel* panel);
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
+    // Reads the coordinate fields back; redraws when the position changed.
+    void TakeCoordinateFields();
+    // The typed latitude and longitude checked as the dialogs check theirs:
+    // false, with the message naming the field and its range and the focus
+    // in that field, when one is not a position on the globe.
+    bool CheckTypedPosition();
     void OnUpdatePanelButtons(wxUpdateUIEvent& event);
     void LoadHiresMap();
     void UpdateZoomButtons();

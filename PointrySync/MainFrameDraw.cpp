@@ -53,7 +53,9 @@ void MainFrame::DrawPanels()
     }
 }
 
-void MainFrame::OnRefresh(wxCommandEvent&)
+void MainFrame::OnRefresh(wxCommandEvent&) { RebuildPanels(); }
+
+void MainFrame::RebuildPanels()
 {
     if (mapPanel)
         mapPanel->InitBuffer();
@@ -85,12 +87,25 @@ void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
     wxWindow* focused = FindFocus();
     if (!focusReturn->IsReturn(focused ? focused : event.GetWindow()))
         wxLogStatus(wxEmptyString);
+    TakeCoordinateFields();
+    event.Skip();
+}
+
+void MainFrame::TakeCoordinateFields()
+{
     const double oldLat = currentLat, oldLon = currentLon;
     TransferDataFromWindow();
     // A value that is not a number never equals itself, so it counts as changed.
     if (currentLat != oldLat || currentLon != oldLon)
         DrawPanels();
-    event.Skip();
+}
+
+bool MainFrame::CheckTypedPosition()
+{
+    for (wxTextCtrl* field : {latField, lonField})
+        if (field && field->GetValidator() && !field->GetValidator()->Validate(this))
+            return false;
+    return true;
 }
 
 void MainFrame::PixelFromPosition()

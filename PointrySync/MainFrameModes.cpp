@@ -314,8 +314,15 @@ bool MainFrame::PixelOnImage(int x, int y) const
     return x >= 0 && y >= 0 && x < width && y < height;
 }
 
+void MainFrame::DrawPanelsForPress(const PlotPanel* panel)
+{
+    if (panel && !panel->BufferFitsClient())
+        RebuildPanels();
+}
+
 void MainFrame::OnMapMouse(wxMouseEvent& event)
 {
+    DrawPanelsForPress(mapPanel);
     // The letterbox margin beside or below the drawn world is no position.
     const int x = event.GetX(), y = event.GetY();
     if (x < 0 || y < 0 || x > mapPanel->plotRight || y > mapPanel->plotBottom) {
@@ -366,6 +373,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         event.Skip();
         return;
     }
+    DrawPanelsForPress(imagePanel);
     double x = 0, y = 0;
     imagePanel->PixelToWorld(event.GetX(), event.GetY(), x, y);
     // A sync point pairs a pixel of the picture: a press beside it is refused.

@@ -80,17 +80,8 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
     TransferDataFromWindow();
-    // An unreadable field leaves the member as it was; it is no latitude all the same.
-    bool latReadable = true;
-    if (latField) {
-        if (auto* check = dynamic_cast<NumberFieldValidator*>(latField->GetValidator())) {
-            double typed = 0;
-            latReadable =
-                check->ReadText(latField->GetValue(), typed) == NumberFieldValidator::Check::Ok;
-        }
-    }
-    if (!latReadable || !(currentLat >= -90 && currentLat <= 90)) {
-        wxLogError("Invalid Coordinates");
+    // A field that does not hold a position on the globe adds nothing.
+    if (!CheckTypedPosition()) {
         wxLogStatus("Invalid Coordinates");
         event.Skip();
         return;

@@ -5,6 +5,7 @@
 #include "CWorld.h"
 #include "GlobeViewDlg.h"
 #include "LabelDlg.h"
+#include "NumericHelpers.h"
 #include "RadioChoiceDlg.h"
 #include "ThreePointCircle.h"
 
@@ -339,6 +340,9 @@ void MainFrame::ThreePointCurve(bool arc)
     traceList.AddBreak();
     newLine = true;
     linePointCount = 0;
+    // A vertex on the globe can lie beyond 180 degrees east: the field shows
+    // the position as every other command does.
+    currentLon = WrapLongitude(currentLon);
     TransferDataToWindow();
     DrawPanels();
     wxLogStatus(arc ? "Three Point Arc done." : "Three Point Circle done.");

@@ -85,11 +85,15 @@ wxString LeadingField(const wxString& text)
     return end == wxString::npos ? text : text.Left(end);
 }
 
-// What is wrong with a coordinate, in words: "latitude 95 is out of range
-// (-90 to 90)".
+// What is wrong with a grid value, in the words of CoordinateProblem.
 wxString OutOfRange(const char* name, const wxString& value, const char* range)
 {
     return wxString::Format("%s %s is out of range (%s)", name, value, range);
+}
+
+wxString NotANumber(const char* name, const wxString& value)
+{
+    return wxString::Format("%s \"%s\" is not a number", name, value);
 }
 
 wxString Listed(const wxArrayString& problems)
@@ -100,12 +104,10 @@ wxString Listed(const wxArrayString& problems)
     return text;
 }
 
-// The line of a bad point: "Line 3: latitude 95 is out of range (-90 to 90)."
+// Where a bad point stands: "line 3: latitude 95 is out of range (-90 to 90)".
 wxString AtLine(size_t line, const wxString& problems)
 {
-    if (line > 0)
-        return wxString::Format("Line %zu: %s.", line, problems);
-    return problems.Left(1).Upper() + problems.Mid(1) + ".";
+    return line > 0 ? wxString::Format("line %zu: %s", line, problems) : problems;
 }
 
 // Number texts are plain ASCII.
@@ -130,6 +132,7 @@ bool Pointry::Load(const wxString& path, bool append)
         psFileCommon::OpenFailedMessage(path, notAFile);
         return false;
     }
+    SafeFileWriter::NoteKeptCopies(path);
     currentColour = defaultColour;
     // What a failed load gives back: the records before it and their name.
     const wxString oldName = fileName;
@@ -182,6 +185,7 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
     }
     if (path.empty() || !CanSaveAs(path))
         return false;
+    SafeFileWriter::NoteKeptCopies(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     try {
         if (ext == "kml")
@@ -357,11 +361,12 @@ bool Pointry::AddFromString(wxString line)
     record.colour = currentColour;
 
     if (!IsReadablePosition(record.lat, record.lon)) {
+        // A missing longitude reads as 0, which is in range.
         wxArrayString problems;
         if (!IsReadablePosition(record.lat, 0))
-            problems.Add(OutOfRange("latitude", latText, "-90 to 90"));
+            problems.Add(CoordinateProblem(true, latText, true, record.lat));
         if (!IsReadablePosition(0, record.lon))
-            problems.Add(OutOfRange("longitude", lonText, "-360 to 360"));
+            problems.Add(CoordinateProblem(false, lonText, true, record.lon));
         wxLogError("Invalid file format.\n\nLatitude or Longitude value out of "
                    "range.\n%s\n%s\nTerminating file load.\n",
                    original, AtLine(lineNumber, Listed(problems)));
@@ -532,16 +537,16 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     const size_t digit = zoneText.find_first_not_of("+-");
     const bool zoneIsNumber = digit <= 1 && digit < zoneText.length() && wxIsdigit(zoneText[digit]);
     if (!zoneIsNumber) {
-        problems.Add(wxString::Format("zone %s is not a number", zoneText));
+        problems.Add(NotANumber("zone", zoneText));
     } else {
         if (zone < 1 || zone > 60)
             problems.Add(OutOfRange("zone", zoneText, "1 to 60"));
         if (eastingLength == 0)
-            problems.Add(wxString::Format("easting %s is not a number", eastingText));
+            problems.Add(NotANumber("easting", eastingText));
         else if (easting < 0)
             problems.Add(OutOfRange("easting", eastingText, "0 or more"));
         else if (northingLength == 0)
-            problems.Add(wxString::Format("northing %s is not a number", northingText));
+            problems.Add(NotANumber("northing", northingText));
         else if (northing < 0)
             problems.Add(OutOfRange("northing", northingText, "0 or more"));
     }

@@ -220,43 +220,45 @@ TEST(PointryAMG, BadRecordsStopTheLoad)
         {"zone and easting only", "56 334368.6336\n", MissingError},
         {"multi-line without northing", "56\n334368.6336\n", MissingError},
         {"negative zone", "-1 334368.6336 6250948.3454\n",
-         Invalid("Line 2: zone -1 is out of range (1 to 60).")},
+         Invalid("line 2: zone -1 is out of range (1 to 60)")},
         {"negative easting", "56,-334368.6336,6250948.3454\n",
-         Invalid("Line 2: easting -334368.6336 is out of range (0 or more).")},
+         Invalid("line 2: easting -334368.6336 is out of range (0 or more)")},
         {"negative northing", "56 334368.6336 -6250948.3454\n",
-         Invalid("Line 2: northing -6250948.3454 is out of range (0 or more).")},
+         Invalid("line 2: northing -6250948.3454 is out of range (0 or more)")},
         // Grid values the projection cannot take give no position.
         {"overflowing easting", "56,1e400,6250000\n",
          Invalid(
-             "Line 2: zone 56, easting 1e400 and northing 6250000 give no position on the globe.")},
+             "line 2: zone 56, easting 1e400 and northing 6250000 give no position on the globe")},
         {"overflowing northing", "56 334368.6336 1e999 Peak\n",
-         Invalid("Line 2: zone 56, easting 334368.6336 and northing 1e999 give no position on the "
-                 "globe.")},
+         Invalid("line 2: zone 56, easting 334368.6336 and northing 1e999 give no position on the "
+                 "globe")},
         {"easting too large to project", "56 1e100 6250000\n",
          Invalid(
-             "Line 2: zone 56, easting 1e100 and northing 6250000 give no position on the globe.")},
+             "line 2: zone 56, easting 1e100 and northing 6250000 give no position on the globe")},
         {"multi-line overflowing northing", "56\n334368.6336\n1e400\nlabel\n",
-         Invalid("Line 2: zone 56, easting 334368.6336 and northing 1e400 give no position on the "
-                 "globe.")},
+         Invalid("line 2: zone 56, easting 334368.6336 and northing 1e400 give no position on the "
+                 "globe")},
         // A zone is a number from 1 to 60; grid values are numbers, never words read as 0.
         {"zone 0", "0 334368.6336 6250948.3454\n",
-         Invalid("Line 2: zone 0 is out of range (1 to 60).")},
+         Invalid("line 2: zone 0 is out of range (1 to 60)")},
         {"zone 61", "61 334368.6336 6250948.3454\n",
-         Invalid("Line 2: zone 61 is out of range (1 to 60).")},
-        {"zone as text", "Nan 334000 6250000\n", Invalid("Line 2: zone Nan is not a number.")},
+         Invalid("line 2: zone 61 is out of range (1 to 60)")},
+        {"zone as text", "Nan 334000 6250000\n", Invalid("line 2: zone \"Nan\" is not a number")},
         {"multi-line zone 0", "0\n334368.6336\n6250948.3454\nlabel\n",
-         Invalid("Line 2: zone 0 is out of range (1 to 60).")},
+         Invalid("line 2: zone 0 is out of range (1 to 60)")},
         {"easting as text", "56 nan 6250948.3454\n",
-         Invalid("Line 2: easting nan is not a number.")},
-        {"easting a letter", "56 x 6250948.3454\n", Invalid("Line 2: easting x is not a number.")},
+         Invalid("line 2: easting \"nan\" is not a number")},
+        {"easting a letter", "56 x 6250948.3454\n",
+         Invalid("line 2: easting \"x\" is not a number")},
         {"northing as text", "56 334368.6336 Inf\n",
-         Invalid("Line 2: northing Inf is not a number.")},
+         Invalid("line 2: northing \"Inf\" is not a number")},
         {"northing a word", "56 334368.6336 north\n",
-         Invalid("Line 2: northing north is not a number.")},
-        {"signed word", "56 -Infinity 1\n", Invalid("Line 2: easting -Infinity is not a number.")},
+         Invalid("line 2: northing \"north\" is not a number")},
+        {"signed word", "56 -Infinity 1\n",
+         Invalid("line 2: easting \"-Infinity\" is not a number")},
         // A position off the Earth.
         {"latitude beyond the pole", "56 0 0 Far\n",
-         Invalid("Line 2: zone 56, easting 0 and northing 0 give no position on the globe.")},
+         Invalid("line 2: zone 56, easting 0 and northing 0 give no position on the globe")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -296,17 +296,17 @@ TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
                            "-1e400,10", "10,-1e999", "5,1e400 Peak"};
     const char* lat = " is out of range (-90 to 90)";
     const char* lon = " is out of range (-360 to 360)";
-    const wxString words[] = {wxString("Latitude -91") + lat,
-                              wxString("Longitude 360.5") + lon,
-                              wxString("Latitude 90.000001") + lat,
-                              wxString("Latitude 1e3") + lat,
-                              wxString("Latitude 1e308") + lat,
-                              wxString("Latitude 91") + lat,
-                              wxString("Latitude 1e400") + lat + "; longitude 1e400" + lon,
-                              wxString("Latitude -1e400") + lat,
-                              wxString("Latitude -1e400") + lat,
-                              wxString("Longitude -1e999") + lon,
-                              wxString("Longitude 1e400") + lon};
+    const wxString words[] = {wxString("latitude -91") + lat,
+                              wxString("longitude 360.5") + lon,
+                              wxString("latitude 90.000001") + lat,
+                              wxString("latitude 1e3") + lat,
+                              wxString("latitude 1e308") + lat,
+                              wxString("latitude 91") + lat,
+                              wxString("latitude 1e400") + lat + "; longitude 1e400" + lon,
+                              wxString("latitude -1e400") + lat,
+                              wxString("latitude -1e400") + lat,
+                              wxString("longitude -1e999") + lon,
+                              wxString("longitude 1e400") + lon};
     static_assert(std::size(lines) == std::size(shown));
     static_assert(std::size(lines) == std::size(words));
     for (size_t i = 0; i < std::size(lines); ++i) {
@@ -320,7 +320,7 @@ TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
         EXPECT_EQ(log.Errors()[0],
                   wxString("Invalid file format.\n\nLatitude or Longitude value out "
                            "of range.\n") +
-                      shown[i] + "\n" + words[i] + ".\nTerminating file load.\n");
+                      shown[i] + "\n" + words[i] + "\nTerminating file load.\n");
     }
 }
 
@@ -593,14 +593,14 @@ TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
          false,
          {},
          {range +
-          "1e400,1e400\nLine 2: latitude 1e400 is out of range (-90 to 90); longitude "
-          "1e400 is out of range (-360 to 360)." +
+          "1e400,1e400\nline 2: latitude 1e400 is out of range (-90 to 90); longitude "
+          "1e400 is out of range (-360 to 360)" +
           rangeEnd}},
         {"a.pointry",
          "R 5\n-1e400,10\n",
          false,
          {},
-         {range + "-1e400,10\nLine 2: latitude -1e400 is out of range (-90 to 90)." + rangeEnd}},
+         {range + "-1e400,10\nline 2: latitude -1e400 is out of range (-90 to 90)" + rangeEnd}},
         {"a.txt", "inf,-inf\n-Inf\n", true, {"M:0,0,-:nf,-inf", "M:0,0,-:Inf", "B"}, {}},
         {"a.csv",
          "\xEF\xBB\xBFNan, Thailand\nInfinity Pool,1,2\n",

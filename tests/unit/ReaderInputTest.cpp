@@ -317,7 +317,7 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
         std::string reason; // after the path
     };
     const std::string gpxBad = GpxHead + "<wpt lat=\"1\" lon=\"2\"/><wpt lat=\"3\"/></gpx>";
-    const std::string kmlBad = KmlHead + "<Placemark><Point><coordinates> </coordinates></Point>"
+    const std::string kmlBad = KmlHead + "<Placemark><Point><coordinates> , </coordinates></Point>"
                                          "</Placemark></Document></kml>";
     const std::string empty = "The file is empty.";
     const Case cases[] = {
@@ -329,12 +329,13 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
         {"OSM, empty", "a.osm", "", "Error loading OSM file:", empty},
         {"GeoJSON, empty", "a.geojson", "", "Invalid JSON file.", empty},
         {"own text, position out of range", "a.pointry", "1,2\n-91,0\n", "Invalid file format.",
-         "\nLatitude or Longitude value out of range.\n-91,0\nLine 2: latitude -91 is out of "
-         "range (-90 to 90).\nTerminating file load."},
+         "\nLatitude or Longitude value out of range.\n-91,0\nline 2: latitude -91 is out of "
+         "range (-90 to 90)\nTerminating file load."},
         {"AMG, bad datum", "a.amg", "D95\n", "Invalid Datum Command.",
          "\nD95\nValid values 66, 84 or 94 only.\nTerminating file load."},
         {"GPX, point without lon", "a.gpx", gpxBad, "Error in GPX file:",
-         "Invalid GPX Point element. at char #: " + std::to_string(OffsetOf(gpxBad, "wpt", 1, 0))},
+         "Invalid GPX Point element. at char #: " + std::to_string(OffsetOf(gpxBad, "wpt", 1, 0)) +
+             "\nline 1: longitude is missing"},
         {"GPX, not well formed", "a.gpx", GpxHead + "<wpt>", "Error loading GPX file:",
          "Result: Start-end tags mismatch\nAt char #: " + std::to_string(GpxHead.size() + 4)},
         {"KML, bad coordinates", "a.kml", kmlBad, "Error in KML file:",

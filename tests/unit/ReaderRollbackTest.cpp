@@ -66,34 +66,39 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
         std::string text;
         const char* error;  // the reader's error for the bad point: %o its offset, %l its line
         const char* needle; // the bad element in the text (for %o), or the line (for %l)
+        const char* words = nullptr; // what is wrong, after the line the point stands on
     };
     const Case cases[] = {
         // Own text: words are free text at 0,0 there; out of range is a bad point.
         {"own text, latitude 95", "a.pointry", "95,10\n",
-         TextError(RangeError, "Line 1: latitude 95 is out of range (-90 to 90)."), "95,10"},
+         TextError(RangeError, "line 1: latitude 95 is out of range (-90 to 90)"), "95,10"},
         {"own text, bad third line", "a.txt", "1,2\n3,4\n5,400\n6,7\n",
-         TextError(RangeError, "Line 3: longitude 400 is out of range (-360 to 360)."), "5,400"},
+         TextError(RangeError, "line 3: longitude 400 is out of range (-360 to 360)"), "5,400"},
         {"AMG, zone that is text", "a.amg", "Nan 334000 6250000\n",
-         TextError(AMGError, "Line 1: zone Nan is not a number."), nullptr},
+         TextError(AMGError, "line 1: zone \"Nan\" is not a number"), nullptr},
         {"AMG, bad third line", "a.amg",
          "56 334368.6 6250948.3\n56 334400 6251000\n61 334400 6251000\n",
-         TextError(AMGError, "Line 3: zone 61 is out of range (1 to 60)."), nullptr},
-        {"GPX, latitude NaN", "a.gpx", Gpx(Wpt("NaN", "10")), GPXError, "<wpt"},
+         TextError(AMGError, "line 3: zone 61 is out of range (1 to 60)"), nullptr},
+        {"GPX, latitude NaN", "a.gpx", Gpx(Wpt("NaN", "10")), GPXError, "<wpt",
+         "line 1: latitude \"NaN\" is not a number"},
         {"GPX, bad third point", "a.gpx",
          Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"3\" lon=\"4\"/>"
              "<trkpt lat=\"95\" lon=\"6\"/></trkseg></trk>"),
-         GPXError, "<trkpt lat=\"95\""},
-        {"KML, coordinate x,y", "a.kml", Kml(Placemark("x,y")), KMLError, "<coordinates"},
+         GPXError, "<trkpt lat=\"95\"", "line 1: latitude 95 is out of range (-90 to 90)"},
+        {"KML, coordinate x,y", "a.kml", Kml(Placemark("x,y")), KMLError, "<coordinates",
+         "line 1: longitude \"x\" is not a number"},
         {"KML, bad third point", "a.kml",
          Kml(Placemark("2,1") + Placemark("4,3") + Placemark("6,95")), KMLError,
-         "<coordinates>6,95"},
-        {"OSM, latitude NaN", "a.osm", Osm(Node("1", "NaN", "2")), OSMError, "<node"},
+         "<coordinates>6,95", "line 1: latitude 95 is out of range (-90 to 90)"},
+        {"OSM, latitude NaN", "a.osm", Osm(Node("1", "NaN", "2")), OSMError, "<node",
+         "line 1: latitude \"NaN\" is not a number"},
         {"OSM, bad third node", "a.osm",
          Osm(Node("1", "1", "2") + Node("2", "3", "4") + Node("3", "95", "6")), OSMError,
-         "<node id=\"3\""},
-        {"GeoJSON, latitude 95", "a.geojson", MultiPoint("[10,95]"), GeoJSONError, nullptr},
+         "<node id=\"3\"", "line 1: latitude 95 is out of range (-90 to 90)"},
+        {"GeoJSON, latitude 95", "a.geojson", MultiPoint("[10,95]"), GeoJSONError, nullptr,
+         "line 1: latitude 95 is out of range (-90 to 90)"},
         {"GeoJSON, bad third position", "a.json", MultiPoint("[2,1],[4,3],[400,5]"), GeoJSONError,
-         nullptr},
+         nullptr, "line 1: longitude 400 is out of range (-360 to 360)"},
     };
     for (const Case& c : cases) {
         for (const bool append : {true, false}) {
@@ -114,6 +119,8 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
                 error.replace(at, 2, by);
                 at += by.size();
             }
+            if (c.words)
+                error += std::string("\n") + c.words;
             EXPECT_EQ(r.errors, Strings{error}) << "one message: the bad point's own error";
         }
     }
@@ -163,17 +170,17 @@ TEST(ReaderRollback, TextReadersSayWhatIsWrongWithAPointAndWhere)
     };
     const Case cases[] = {
         {"a.pointry", "1,2\n//c\n\n-91,400\n",
-         "Line 4: latitude -91 is out of range (-90 to 90); longitude 400 is out of range (-360 "
-         "to 360)."},
-        {"a.pointry", "1e400,2\n", "Line 1: latitude 1e400 is out of range (-90 to 90)."},
+         "line 4: latitude -91 is out of range (-90 to 90); longitude 400 is out of range (-360 "
+         "to 360)"},
+        {"a.pointry", "1e400,2\n", "line 1: latitude 1e400 is out of range (-90 to 90)"},
         {"a.amg", "56 334368.6 6250948.3\n0 334400 6251000\n",
-         "Line 2: zone 0 is out of range (1 to 60)."},
+         "line 2: zone 0 is out of range (1 to 60)"},
         {"a.amg", "61 -5 x\n",
-         "Line 1: zone 61 is out of range (1 to 60); easting -5 is out of range (0 or more)."},
+         "line 1: zone 61 is out of range (1 to 60); easting -5 is out of range (0 or more)"},
         {"a.amg", "D66\n56\n334400\n-6251000\nlabel\n56\nabc 6251000\n\n",
-         "Line 2: northing -6251000 is out of range (0 or more)."},
+         "line 2: northing -6251000 is out of range (0 or more)"},
         {"a.amg", "56\n334400 6251000\nlabel\n56 1e300 1e300\n",
-         "Line 4: zone 56, easting 1e300 and northing 1e300 give no position on the globe."},
+         "line 4: zone 56, easting 1e300 and northing 1e300 give no position on the globe"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

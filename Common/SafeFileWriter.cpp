@@ -43,7 +43,13 @@ int SyncFile(int fd)
         errno = EIO;
         return -1;
     }
+#ifdef POINTRY_FUZZ_NO_SYNC
+    // The fuzz build's files are thrown away: a flush would only cost time.
+    (void)fd;
+    return 0;
+#else
     return fsync(fd);
+#endif
 }
 
 std::string FolderOf(const std::string& path)
@@ -275,12 +281,16 @@ std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
     if (nameMax <= 0)
         nameMax = 255;
     const std::string mark = keptMark;
-    const std::string start = NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
+    const std::string start =
+        NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
     while (const dirent* entry = readdir(folder)) {
         const std::string entryName = entry->d_name;
-        if (entryName.size() == start.size() + 6 && entryName.compare(0, start.size(), start) == 0 &&
-            std::all_of(entryName.end() - 6, entryName.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-            copies.emplace_back(wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
+        if (entryName.size() == start.size() + 6 &&
+            entryName.compare(0, start.size(), start) == 0 &&
+            std::all_of(entryName.end() - 6, entryName.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            copies.emplace_back(
+                wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
     }
     closedir(folder);
     std::sort(copies.begin(), copies.end());
@@ -618,7 +628,8 @@ bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
         if (plan.exists && !plan.inPlace) {
             const auto owner =
                 FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid);
-            if (owner == FileRightsRule::Owner::Failed || owner == FileRightsRule::Owner::NotAllowed)
+            if (owner == FileRightsRule::Owner::Failed ||
+                owner == FileRightsRule::Owner::NotAllowed)
                 return false;
         }
         if (!TakeRights(plan) || SyncFile(fd) != 0)
@@ -733,7 +744,7 @@ bool SafeFileWriter::Committed()
     // the save is done by then and cannot be taken back.
     const int flush = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (flush >= 0) {
-        fsync(flush);
+        SyncFile(flush);
         ::close(flush);
     }
     ::close(dir);

@@ -108,6 +108,28 @@ bool MainFrame::CheckTypedPosition()
     return true;
 }
 
+void MainFrame::PixelFromPosition()
+{
+    if (programMode != TraceMode || !syncSettings.valid)
+        return;
+    const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
+    currentX = pixel.x;
+    currentY = pixel.y;
+}
+
+void MainFrame::PositionFromPixel()
+{
+    if (programMode != TraceMode || !syncSettings.valid)
+        return;
+    // Beyond the picture's edges the sync would extrapolate: no position there.
+    if (PixelOnImage(currentX, currentY)) {
+        syncSettings.ImageToLatLong(wxPoint(currentX, currentY), currentLat, currentLon);
+    } else {
+        currentLat = BreakCoord;
+        currentLon = BreakCoord;
+    }
+}
+
 void MainFrame::PlaceStrayFocus()
 {
     // A modal window gives the focus back itself when it closes.
@@ -132,6 +154,9 @@ void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)
     } else if (id == ID_BUTTON_FINALIZE) {
         enable = sync && syncPointCount >= 3;
         parent = toolBar;
+    } else if (id == ID_SYNC_COUNT) {
+        UpdateSyncCountTip();
+        return;
     } else {
         event.Skip();
         return;

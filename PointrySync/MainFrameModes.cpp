@@ -47,6 +47,7 @@ void MainFrame::DropSyncPoints()
     syncPointCount = 0;
     syncRedo.clear();
     syncUnsaved = false;
+    syncPictureSize = wxSize(0, 0);
 }
 
 void MainFrame::EndLines()
@@ -353,6 +354,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
             ApplyMapZoom();
             UpdateZoomButtons();
         }
+        PixelFromPosition();
     } else if (programMode != SyncMode) {
         contourValue = NoAltitude;
         if (programMode == TraceMode)
@@ -391,6 +393,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
             ApplyImageZoom();
             UpdateZoomButtons();
         }
+        PositionFromPixel();
     } else if (programMode == TraceMode) {
         AddPointAtPixel(wxEmptyString);
         redoList.Clear();
@@ -404,13 +407,7 @@ void MainFrame::AddPointAtPixel(const wxString& label)
 {
     if (!syncSettings.valid || programMode != TraceMode)
         return;
-    // Beyond the picture's edges the sync would extrapolate: no position there.
-    if (PixelOnImage(currentX, currentY)) {
-        syncSettings.ImageToLatLong(wxPoint(currentX, currentY), currentLat, currentLon);
-    } else {
-        currentLat = BreakCoord;
-        currentLon = BreakCoord;
-    }
+    PositionFromPixel();
     if (currentLat > RealPointMinLat && currentLon > RealPointMinLat) {
         MapPoint point(currentLat, currentLon, ReadContourAltitude(), MapPointType::Vertex, label,
                        traceColour, AltitudeMode::Absolute);
@@ -439,15 +436,13 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
     newLine = false;
     traceModified = true;
     if (syncSettings.valid && programMode == TraceMode) {
-        const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
-        if (pixel.x <= 0 || pixel.y <= 0) {
+        // The pixel fields show this point's pixel, also when it has no twin.
+        PixelFromPosition();
+        if (currentX <= 0 || currentY <= 0)
             imagePointList.AddBreak();
-        } else {
-            currentX = pixel.x;
-            currentY = pixel.y;
-            imagePointList.push_back(MapPoint(pixel.y, pixel.x, NoAltitude, type, label,
+        else
+            imagePointList.push_back(MapPoint(currentY, currentX, NoAltitude, type, label,
                                               traceColour, AltitudeMode::Absolute));
-        }
     }
     hasTracePoints = !traceList.empty();
     DrawPanels();

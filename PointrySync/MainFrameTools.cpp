@@ -166,6 +166,7 @@ void MainFrame::OnLabelLast(wxCommandEvent& WXUNUSED(event))
     AddMapPoint(dialog.label, dialog.isMarker ? MapPointType::Marked : MapPointType::Vertex);
     linePointCount = pointCount;
     redoList.Clear();
+    TransferDataToWindow();
     DrawPanels();
     wxLogStatus("Added Label");
 }

@@ -8,6 +8,7 @@
 
 #include <wx/uiaction.h>
 
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -274,6 +275,47 @@ TEST_F(SyncPointsFixture, AddTracePointOutsideSyncMode)
     }
 }
 
+// The coordinate fields always show one point, the one last added or
+// pressed: after "Add Trace Point" the pixel fields show the new point's
+// pixel, after a right press on either panel both pairs show the pressed point.
+TEST_F(SyncPointsFixture, FieldsShowThePointLastAddedOrPressed)
+{
+    wxImage hires(3600, 1800);
+    hires.SetRGB(wxRect(0, 0, 3600, 1800), 20, 60, 120);
+    ASSERT_TRUE(hires.SaveFile(folder.Path("BigBlueMarble.jpg"), wxBITMAP_TYPE_JPEG));
+    StartSyncedTrace();
+    const auto shown = [this](const char* step, double lat, double lon, int x, int y) {
+        SCOPED_TRACE(step);
+        double latShown = 0, lonShown = 0;
+        ASSERT_TRUE(ParseWholeNumber(frame->latField->GetValue(), latShown));
+        ASSERT_TRUE(ParseWholeNumber(frame->lonField->GetValue(), lonShown));
+        EXPECT_NEAR(latShown, lat, 1e-6);
+        EXPECT_NEAR(lonShown, lon, 1e-6);
+        EXPECT_EQ(frame->xField->GetValue(), wxString::Format("%d", x));
+        EXPECT_EQ(frame->yField->GetValue(), wxString::Format("%d", y));
+    };
+
+    frame->currentX = 10;
+    frame->currentY = 20;
+    frame->TransferDataToWindow();
+    Type(45, -90);
+    Button(ID_BUTTON_ADD_SYNC);
+    ASSERT_EQ(LastReal(frame->imagePointList)->lon, 250);
+    shown("Add Trace Point", 45, -90, 250, 125);
+
+    PressMap(18, 36, true);
+    ASSERT_TRUE(frame->mapZoomed);
+    const double lat = frame->currentLat, lon = frame->currentLon;
+    const int x = int(lon / 0.36 + 500), y = int(std::floor(250 - lat / 0.36 + 0.5));
+    shown("right press on the world map", lat, lon, x, y);
+
+    PressImage(400, 300, true);
+    ASSERT_TRUE(frame->imageZoomed);
+    shown("right press on the image", FlatLat(frame->currentY), FlatLon(frame->currentX),
+          frame->currentX, frame->currentY);
+    EXPECT_NEAR(frame->currentX, 400, 2);
+}
+
 struct FinaliseFixture : SyncPointsFixture
 {
     SyncDialogs dialogs;
@@ -291,6 +333,9 @@ struct FinaliseFixture : SyncPointsFixture
 TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
 {
     const wxString question = "Do you want to start Trace mode now?";
+    // The fixture's points lie exactly where the fit puts them.
+    const char* const calculated =
+        "Calculated Sync: misfit at most 0 pixels (0 m) at Sync point 1, 0 pixels (0 m) on average";
     struct Case
     {
         int id;
@@ -301,9 +346,9 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
         const char* status;
     } cases[] = {
         {wxID_CANCEL, SaveSyncChoice::Discard, false, false, 0, SyncMode, "Action Cancelled"},
-        {wxID_OK, SaveSyncChoice::Discard, false, false, 0, SyncMode, "Calculated Sync"},
+        {wxID_OK, SaveSyncChoice::Discard, false, false, 0, SyncMode, calculated},
         {wxID_OK, SaveSyncChoice::SaveSettings, false, true, wxID_NO, SyncMode, "Saved Settings"},
-        {wxID_OK, SaveSyncChoice::SavePointList, true, false, 0, SyncMode, "Calculated Sync"},
+        {wxID_OK, SaveSyncChoice::SavePointList, true, false, 0, SyncMode, calculated},
         {wxID_OK, SaveSyncChoice::SaveBoth, true, true, wxID_YES, TraceMode, "Trace Mode"},
     };
     int n = 0;
@@ -373,6 +418,9 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         {{{1, 1, 10, 100}, {2, 2, 20, 100}, {3, 3, 30, 100}},
          SyncMapType::Mercator,
          "all Sync Points lie in one image row"},
+        {{{10, -90, 250, 200}, {-10, 90, 750, 300}, {90, -50, 640, 0}},
+         SyncMapType::Mercator,
+         "Sync point 3 is at latitude 90: a Mercator map cannot show the poles"},
         {{{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}},
          SyncMapType::MercatorLike,
          "a Mercator-like Sync needs at least 7 Sync Points on distinct image rows and distinct "
@@ -391,7 +439,7 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         EXPECT_FALSE(frame->syncSettings.valid);
         EXPECT_EQ(frame->syncPoints.size(), 3u);
         for (const wxString& status : log.Statuses())
-            EXPECT_NE(status, "Calculated Sync");
+            EXPECT_FALSE(status.StartsWith("Calculated Sync")) << status;
     }
 }
 

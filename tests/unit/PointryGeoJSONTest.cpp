@@ -179,12 +179,14 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"Point","coordinates":[10,90.5]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: latitude 90.5 is out of range (-90 to 90)"},
         {"longitude above 360",
          Feature(R"({"type":"Point","coordinates":[360.5,10]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: longitude 360.5 is out of range (-360 to 360)"},
         {"bare geometry root", point, true, {"M:2,1", "B"}, ""},
         {"multipoint",
          Feature(R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})", R"({"name":"A"})"),
@@ -307,22 +309,26 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"Point","coordinates":[151.2]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: the position [151.2] has fewer than two coordinates"},
         {"longitude as string",
          Feature(R"({"type":"Point","coordinates":["151",2]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: longitude \"151\" is not a number"},
         {"latitude below -90",
          Feature(R"({"type":"Point","coordinates":[1,-91]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: latitude -91 is out of range (-90 to 90)"},
         {"multipoint one level too deep",
          Feature(R"({"type":"MultiPoint","coordinates":[[[1,2]]]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: the position [[1,2]] has fewer than two coordinates"},
         {"multipoint member not array",
          Feature(R"({"type":"MultiPoint","coordinates":[[1,2],3]})"),
          false,
@@ -337,7 +343,8 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"LineString","coordinates":[[1,2],[3,"x"]]})"),
          false,
          {"V:2,1", "B"},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: latitude \"x\" is not a number"},
         {"polygon ring not array",
          Feature(R"({"type":"Polygon","coordinates":[5]})"),
          false,
@@ -354,7 +361,8 @@ TEST(GeoJSONReader, StructureAndPositions)
                      Feature(point)}),
          false,
          {"M:2,1", "B", "M:4,3", "B", "M:6,5", "B"},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: the position [7] has fewer than two coordinates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -98,23 +98,32 @@ bool SafeFileWriter::MayReplace(const std::string& path)
 
 std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
 {
-    const SaveTarget found = SaveTarget::Find(name);
+    SaveTarget found = SaveTarget::Find(name);
     std::vector<wxString> copies;
-    if (found.base.empty())
+    const int checked = found.TakeFolder();
+    const int listed = checked < 0 ? -1 : openat(checked, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (checked >= 0)
+        ::close(checked);
+    DIR* folder = listed < 0 || found.base.empty() ? nullptr : fdopendir(listed);
+    if (!folder) {
+        if (listed >= 0)
+            ::close(listed);
         return copies;
-    DIR* folder = opendir(found.folder.c_str());
-    if (!folder)
-        return copies;
+    }
     long nameMax = fpathconf(dirfd(folder), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
     const std::string mark = keptMark;
-    const std::string start = NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
+    const std::string start =
+        NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
     while (const dirent* entry = readdir(folder)) {
         const std::string entryName = entry->d_name;
-        if (entryName.size() == start.size() + 6 && entryName.compare(0, start.size(), start) == 0 &&
-            std::all_of(entryName.end() - 6, entryName.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-            copies.emplace_back(wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
+        if (entryName.size() == start.size() + 6 &&
+            entryName.compare(0, start.size(), start) == 0 &&
+            std::all_of(entryName.end() - 6, entryName.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            copies.emplace_back(
+                wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
     }
     closedir(folder);
     std::sort(copies.begin(), copies.end());
@@ -456,7 +465,8 @@ bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
         if (plan.exists && !plan.inPlace) {
             const auto owner =
                 FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid);
-            if (owner == FileRightsRule::Owner::Failed || owner == FileRightsRule::Owner::NotAllowed)
+            if (owner == FileRightsRule::Owner::Failed ||
+                owner == FileRightsRule::Owner::NotAllowed)
                 return false;
         }
         if (!TakeRights(plan) || SyncFile(fd) != 0)

@@ -6,8 +6,8 @@
 #include "SaveTarget.h"
 
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 // Writes a file so that the old one survives any failure: the bytes go to a
 // temporary file in the target's folder, and only a complete file, flushed to
@@ -133,9 +133,9 @@ private:
     bool refused = false;   // not a regular file
     wxString refusal;       // why the target was refused, naming what refuses
     std::string folderPath; // the target's folder
-    mode_t newMode = 0;   // the mode the named temporary file was made with
-    std::string keptName; // the copy kept with the new text after a failed write in place
-    int error = 0;        // errno of the call that failed
+    mode_t newMode = 0;     // the mode the named temporary file was made with
+    std::string keptName;   // the copy kept with the new text after a failed write in place
+    int error = 0;          // errno of the call that failed
 };
 
 // The whole file in one call: false when anything failed (the target is then

@@ -261,8 +261,8 @@ SaveTarget SaveTarget::Find(const std::string& given)
     // In a sticky folder only the file's owner, the folder's owner or one who
     // may act as any owner may remove or replace a file; nor is another
     // user's file there written into (the kernel's protected-regular rule).
-    if ((dir.st_mode & S_ISVTX) != 0 && target.st.st_uid != geteuid() &&
-        dir.st_uid != geteuid() && !MayActAsAnyOwner())
+    if ((dir.st_mode & S_ISVTX) != 0 && target.st.st_uid != geteuid() && dir.st_uid != geteuid() &&
+        !MayActAsAnyOwner())
         return refuse(Refuser::OwnerOnly, EPERM);
     return target;
 }

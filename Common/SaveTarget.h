@@ -42,12 +42,14 @@ public:
     SaveTarget& operator=(SaveTarget&& other) noexcept;
     ~SaveTarget();
 
-    std::string path;   // the file written (file-system encoding), links followed
-    std::string folder; // its folder's path
-    std::string base;   // its name there
+    std::string path;    // the file written (file-system encoding), links followed
+    std::string folder;  // its folder's path
+    std::string base;    // its name there
     bool exists = false; // something is there (a file, or a folder, FIFO...)
-    struct stat st {};   // what is there, when it exists
-    int error = 0;       // errno why the save may not go on; 0 when it may
+    struct stat st
+    {
+    };             // what is there, when it exists
+    int error = 0; // errno why the save may not go on; 0 when it may
     Refuser refuser = Refuser::None;
 
     bool Refused() const { return refuser != Refuser::None; }

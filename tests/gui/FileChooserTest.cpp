@@ -289,8 +289,8 @@ TEST(FileChoosers, RefusalComesBeforeTheQuestionAsUser)
         wxString error;
     } cases[] = {
         {dir.Path("readonly.kml"),
-         "Error - File is in use, or you do not have write permission:\n" + dir.Path("readonly.kml") +
-             "\nThe file's mode (r--r--r--) does not allow writing"},
+         "Error - File is in use, or you do not have write permission:\n" +
+             dir.Path("readonly.kml") + "\nThe file's mode (r--r--r--) does not allow writing"},
         {locked + "/own.kml", "Error - no write permission on this folder:\n" + locked +
                                   "\nIts mode (r-xr-xr-x) does not allow writing"},
     };

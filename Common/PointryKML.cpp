@@ -435,7 +435,7 @@ namespace {
 // Every text of the tree, in the characters XML 1.0 allows.
 std::string Utf8(const wxString& text)
 {
-    const wxString allowed = psFileCommon::XMLCharactersOnly(text);
+    const wxString allowed = psFileCommon::WritableText(text);
     const wxScopedCharBuffer buffer = allowed.utf8_str();
     return std::string(buffer.data(), buffer.length());
 }
@@ -605,7 +605,7 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
     pugi::xml_document document;
     // Cleaned after the characters XML cannot hold are gone, so that none of
     // "//", "-->" or "--" comes back when they are dropped.
-    wxString comment = psFileCommon::XMLCharactersOnly(header);
+    wxString comment = psFileCommon::WritableText(header);
     comment.Replace("//", "");
     comment.Replace("-->", "");
     if (!comment.empty())

@@ -68,15 +68,6 @@ bool SameColour(const wxColour& a, const wxColour& b)
            a.Alpha() == b.Alpha();
 }
 
-// A label is written on one line: each line break becomes one blank.
-wxString OneLineLabel(wxString label)
-{
-    label.Replace("\r\n", " ");
-    label.Replace("\n", " ");
-    label.Replace("\r", " ");
-    return label;
-}
-
 // Number texts are plain ASCII.
 void AppendUtf8(std::string& out, const wxString& text)
 {
@@ -501,7 +492,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
             psFileCommon::TrimRightChars(headLine, "\r");
             if (!headLine.empty()) {
                 out += "//";
-                AppendUtf8(out, headLine);
+                psFileCommon::AppendWritableUTF8(out, headLine, true);
                 out += '\n';
             }
         }
@@ -586,7 +577,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         }
         if (!record->label.empty()) {
             out += ',';
-            AppendUtf8(out, psFileCommon::QuoteCSVField(OneLineLabel(record->label)));
+            psFileCommon::AppendQuotedCSVLine(out, record->label);
         }
         out += '\n';
         flushSome();

@@ -2,6 +2,7 @@
 
 #include "FileChooserSeam.h"
 #include "SaveTarget.h"
+#include "TextDecoding.h"
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -302,52 +303,49 @@ wxString EscapeXMLText(const wxString& text)
     return result;
 }
 
-namespace {
-enum class XMLChar
+void AppendWritableUTF8(std::string& out, const wxString& text, bool oneLine)
 {
-    Kept,
-    Dropped,
-    Replaced
-};
-
-XMLChar ClassifyForXML(wxUint32 c)
-{
-    if (c < 0x20)
-        return c == '\t' || c == '\n' || c == '\r' ? XMLChar::Kept : XMLChar::Dropped;
-    if (c < 0xD800)
-        return XMLChar::Kept;
-    if (c < 0xE000 || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF)
-        return XMLChar::Replaced;
-    return XMLChar::Kept;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUint32 c = (*it).GetValue();
+        if (c >= 0x20 && c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c == '\n' || c == '\r') {
+            if (!oneLine) {
+                out += static_cast<char>(c);
+                continue;
+            }
+            const wxString::const_iterator next = it + 1;
+            if (c == '\r' && next != text.end() && *next == '\n')
+                it = next;
+            out += ' ';
+        } else if (c < 0x20) {
+            if (c == '\t')
+                out += '\t';
+        } else if ((c >= 0xD800 && c < 0xE000) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) {
+            TextDecoding::AppendUTF8(out, 0xFFFD);
+        } else {
+            TextDecoding::AppendUTF8(out, c);
+        }
+    }
 }
-} // namespace
 
-wxString XMLCharactersOnly(const wxString& text)
+void AppendQuotedCSVLine(std::string& out, const wxString& text)
 {
-    bool clean = true;
-    for (wxUniChar c : text) {
-        if (ClassifyForXML(c.GetValue()) != XMLChar::Kept) {
-            clean = false;
-            break;
-        }
-    }
-    if (clean)
-        return text;
-    wxString result;
-    result.reserve(text.length());
-    for (wxUniChar c : text) {
-        switch (ClassifyForXML(c.GetValue())) {
-        case XMLChar::Kept:
-            result += c;
-            break;
-        case XMLChar::Replaced:
-            result += wxUniChar(0xFFFD);
-            break;
-        case XMLChar::Dropped:
-            break;
-        }
-    }
-    return result;
+    out += '"';
+    const size_t from = out.size();
+    AppendWritableUTF8(out, text, true);
+    for (size_t quote = out.find('"', from); quote != std::string::npos;
+         quote = out.find('"', quote + 2))
+        out.insert(quote, 1, '"');
+    out += '"';
+}
+
+wxString WritableText(const wxString& text, bool oneLine)
+{
+    std::string utf8;
+    utf8.reserve(text.length());
+    AppendWritableUTF8(utf8, text, oneLine);
+    return TextDecoding::FromUTF8(utf8.data(), utf8.size());
 }
 
 wxString MakeValidFileName(const wxString& text)

@@ -919,14 +919,17 @@ TEST(GeoJSONWriter, ReadsBackThroughOwnReader)
     EXPECT_EQ(Records(back, true), expected);
 }
 
-TEST(GeoJSONWriter, ControlCharactersAreEscapedAndReadBack)
+TEST(GeoJSONWriter, ControlCharactersAreDroppedAndReadBack)
 {
-    // JSON strings may hold any character, control characters escaped; a
-    // strict parser (nlohmann's, GDAL's) opens the file.
+    // A label is written as every writer writes it: control characters other
+    // than tab and line ends dropped, U+FFFE, U+FFFF and a lone surrogate as
+    // U+FFFD, so that it reads back as through the other formats; a strict
+    // parser (nlohmann's, GDAL's) opens the file.
     wxString label = "A";
-    for (wxUint32 u : {0x01u, 0x0Bu, 0x1Fu, 0xFFFEu, 0xFFFFu})
+    for (wxUint32 u : {0x00u, 0x01u, 0x0Bu, 0x1Fu, 0xFFFEu, 0xFFFFu, 0xD800u})
         label += wxUniChar(u);
-    label += "B";
+    label += "B\tC";
+    const wxString written = wxString::FromUTF8("A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "B\tC");
     TempDir dir;
     Pointry list;
     AddVertex(list, -33.9, 151.2, *wxRED, label, NoAltitude, AltitudeMode::Absolute,
@@ -936,9 +939,8 @@ TEST(GeoJSONWriter, ControlCharactersAreEscapedAndReadBack)
     list.AddBreak();
     const ordered_json root = SaveAndParse(list, dir.Path("out.geojson"));
     const std::string text = ReadFile(dir.Path("out.geojson"));
-    EXPECT_NE(text.find("A\\u0001\\u000b\\u001f\xEF\xBF\xBE\xEF\xBF\xBF"
-                        "B"),
-              std::string::npos);
+    EXPECT_NE(text.find("\"A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "B\\tC\""), std::string::npos);
+    EXPECT_EQ(text.find("\\u00"), std::string::npos);
     for (char c : text)
         EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << int(c);
     EXPECT_EQ(Types(root), "MultiPoint(#FF0000) Point(#FF0000) Point(#FF0000)");
@@ -947,7 +949,7 @@ TEST(GeoJSONWriter, ControlCharactersAreEscapedAndReadBack)
     int labelled = 0;
     for (const MapPoint& p : back)
         if (!p.label.empty()) {
-            EXPECT_EQ(p.label, label);
+            EXPECT_EQ(p.label, written);
             ++labelled;
         }
     EXPECT_EQ(labelled, 2);
@@ -1117,20 +1119,19 @@ TEST(GeoJSONWriter, StreamedFailuresReportAsTheValueTree)
     {
         const char* what;
         const char* file;
-        wxString label;
+        long long failAfter; // bytes the disk takes; negative: all
     };
-    wxString surrogate = "bad ";
-    surrogate += wxUniChar(0xD800); // written as bytes that are not UTF-8
     const Case cases[] = {
-        {"a label that is not UTF-8", "out.geojson", surrogate},
-        {"a folder that does not exist", "gone/out.geojson", "fine"},
+        {"a disk full part way", "out.geojson", 100},
+        {"a folder that does not exist", "gone/out.geojson", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const wxString path = dir.Path(c.file);
+        const ScopedSaveFailure failure(c.failAfter);
         Pointry list;
-        AddVertex(list, 1, 2, *wxRED, c.label, NoAltitude, 0, MapPointType::Marked);
+        AddVertex(list, 1, 2, *wxRED, "fine", NoAltitude, 0, MapPointType::Marked);
         AddVertex(list, 3, 4, *wxRED, "", 15, AltitudeMode::RelativeToGround);
         std::vector<wxString> streamed, tree;
         {

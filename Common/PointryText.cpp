@@ -69,15 +69,6 @@ bool SameColour(const wxColour& a, const wxColour& b)
            a.Alpha() == b.Alpha();
 }
 
-// A label is written on one line: each line break becomes one blank.
-wxString OneLineLabel(wxString label)
-{
-    label.Replace("\r\n", " ");
-    label.Replace("\n", " ");
-    label.Replace("\r", " ");
-    return label;
-}
-
 // The field at the front of a line, up to a blank, tab or comma.
 wxString LeadingField(const wxString& text)
 {
@@ -598,7 +589,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
             psFileCommon::TrimRightChars(headLine, "\r");
             if (!headLine.empty()) {
                 out += "//";
-                AppendUtf8(out, headLine);
+                psFileCommon::AppendWritableUTF8(out, headLine, true);
                 out += '\n';
             }
         }
@@ -683,7 +674,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         }
         if (!record->label.empty()) {
             out += ',';
-            AppendUtf8(out, psFileCommon::QuoteCSVField(OneLineLabel(record->label)));
+            psFileCommon::AppendQuotedCSVLine(out, record->label);
         }
         out += '\n';
         flushSome();

@@ -948,7 +948,8 @@ bool SyncoraSettings::ParseOldFormat(wxString rest)
 
 bool SyncoraSettings::SaveFile(const wxString& path)
 {
-    wxString name = psFileCommon::GetFileName(imageFile);
+    // Line 1 as written: the picture's name without control characters.
+    wxString name = psFileCommon::WritableText(psFileCommon::GetFileName(imageFile));
     psFileCommon::TrimLeftChars(name, trimSet);
     psFileCommon::TrimRightChars(name, trimSet);
     if (!valid || !TransformUsable() || !ExtentProblem().empty() || name.empty() ||
@@ -967,7 +968,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     }
 
     std::string text = "\xEF\xBB\xBF";
-    text += psFileCommon::GetFileName(imageFile).utf8_string();
+    psFileCommon::AppendWritableUTF8(text, psFileCommon::GetFileName(imageFile));
     text += "\n";
     // Every number reads back exactly.
     const auto number = [&text](double v) {

@@ -57,6 +57,8 @@ size_t DecodeUTF8(const unsigned char* s, size_t n, bool last, char32_t& c)
     return static_cast<size_t>(more) + 1;
 }
 
+} // namespace
+
 void AppendUTF8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -75,6 +77,8 @@ void AppendUTF8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // Code page 1252 from 0x80 to 0x9F; the five bytes it leaves undefined are
 // no character.

@@ -36,6 +36,9 @@ bool IsWideXML(const char* bytes, size_t size, Encoding& encoding, size_t& mark)
 // bytes used.
 size_t AppendAsUTF8(Encoding encoding, const char* bytes, size_t size, bool last, std::string& out);
 
+// Appends one Unicode scalar value as UTF-8.
+void AppendUTF8(std::string& out, char32_t c);
+
 // UTF-8 bytes (from the XML parser, say) as text.
 wxString FromUTF8(const char* bytes, size_t size);
 wxString FromUTF8(const char* text);

@@ -1042,6 +1042,20 @@ TEST(SyncFile, FlatmapBytesAndRoundTrip)
     EXPECT_NEAR(back.minLat, -89.64, 1e-12);
 }
 
+TEST(SyncFile, PictureNameWithoutControlCharacters)
+{
+    // Line 1 holds no control character (a NUL would end it at the next load).
+    TempDir dir;
+    SyncoraSettings s = WorldFlatmap();
+    s.SetImageFile(wxString("/maps/wor") + wxUniChar(0) + "ld\x1F.png");
+    const SavedFile saved = Save(s, dir);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.bytes.substr(0, 13), Bom("world.png\n"));
+    SyncoraSettings back;
+    ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
+    EXPECT_EQ(back.imageFile, "world.png");
+}
+
 TEST(SyncFile, GlobemapBytes)
 {
     TempDir dir;
@@ -1417,6 +1431,9 @@ TEST(SyncFile, SaveRefusals)
         {"no picture name", [](SyncoraSettings& s) { s.imageFile.clear(); },
          "Error: Attempt to save invalid sync settings to file."},
         {"picture name of a folder", [](SyncoraSettings& s) { s.imageFile = "/maps/"; },
+         "Error: Attempt to save invalid sync settings to file."},
+        {"picture name of control characters",
+         [](SyncoraSettings& s) { s.imageFile = "/maps/\x01\x02"; },
          "Error: Attempt to save invalid sync settings to file."},
         {"zero scale", [](SyncoraSettings& s) { s.scaleY = 0; },
          "Error: Attempt to save invalid sync settings to file."},

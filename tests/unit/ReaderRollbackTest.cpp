@@ -247,7 +247,8 @@ TEST(ReaderRollback, OutOfMemoryFailsLikeAnyFailedLoadOrSave)
         bool ok = true;
         {
             ScopedLogRecorder log;
-            LimitMemory(LittleMore);
+            // The writer streams: the label as UTF-8 is the most it holds at once.
+            LimitMemory(save ? LittleMore / 8 : LittleMore);
             ok = save ? list.SaveData(target, "") : list.Load(big, true);
             LimitMemory(0);
             const std::vector<wxString> errors = log.Errors();

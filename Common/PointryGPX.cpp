@@ -26,7 +26,7 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
     // read then serves the records of what follows (the memory scope lives
     // as long as the document).
     std::optional<LargePageMemory::Scope> memory;
-    pugi::xml_document document;
+    PointryXML::Document document;
     if (!PointryXML::LoadDocument(document, path, "GPX", "gpx",
                                   pugi::parse_default | pugi::parse_embed_pcdata, &memory))
         return false;
@@ -81,8 +81,10 @@ bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
 {
     // Both coordinates are numbers, the position one on the Earth.
     double lat = 0, lon = 0;
-    if (!PointryXML::ReadPosition(element, lat, lon)) {
-        wxLogError("Invalid GPX Point element. at char #: %i", PointryXML::Offset(element));
+    wxString problem;
+    if (!PointryXML::ReadPosition(element, lat, lon, &problem)) {
+        wxLogError("Invalid GPX Point element. at char #: %i\n%s", PointryXML::Offset(element),
+                   PointryXML::AtLine(element, problem));
         return false;
     }
     MapPoint& record =

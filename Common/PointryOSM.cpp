@@ -24,7 +24,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         Clear();
     fileName = path;
 
-    pugi::xml_document document;
+    PointryXML::Document document;
     if (!PointryXML::LoadDocument(document, path, "OSM", "osm"))
         return false;
     const pugi::xml_node root = document.first_child();
@@ -33,8 +33,10 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
     std::unordered_map<std::string, MapPoint> nodes;
     for (pugi::xml_node node : root.children("node")) {
         double lat = 0, lon = 0;
-        if (!PointryXML::ReadPosition(node, lat, lon)) {
-            wxLogError("Invalid OSM node elements. at char #: %i", PointryXML::Offset(node));
+        wxString problem;
+        if (!PointryXML::ReadPosition(node, lat, lon, &problem)) {
+            wxLogError("Invalid OSM node elements. at char #: %i\n%s", PointryXML::Offset(node),
+                       PointryXML::AtLine(node, problem));
             return false;
         }
         const char* id = node.attribute("id").value();

@@ -166,6 +166,15 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
         }
         if (TabInToolBar(event))
             return;
+        // Enter in the latitude or longitude field takes the typed position
+        // once it is one on the globe.
+        const wxWindow* focused = wxWindow::FindFocus();
+        if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) &&
+            focused && (focused == latField || focused == lonField)) {
+            if (CheckTypedPosition())
+                TakeCoordinateFields();
+            return;
+        }
         // GTK moves the focus out of a one-line field with Up and Down (to
         // the toolbar's mode choice, where the next Up changes the mode); the
         // fields have no use for these keys, so they do nothing there.

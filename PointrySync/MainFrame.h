@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+class AppBusyCursorScope;
 class FocusWatch;
 class ModalFocusReturn;
 class Notifier;
@@ -290,6 +291,9 @@ public:
     // shown as the sync-point count field's tooltip while the points stay.
     std::vector<SyncPoint> misfitPoints;
     wxString misfitText;
+    // The size of the picture the sync points were set on, once that picture
+    // is unloaded (0 x 0 while it is shown); a saved list records it.
+    wxSize syncPictureSize{0, 0};
     int programMode = MapOnlyMode;
     double satLat = 0;
     double satLon = 0;
@@ -350,8 +354,19 @@ public:
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();
     void OnRefresh(wxCommandEvent& event);
+    // New buffers of the panels' sizes, the zoom applied again, both drawn.
+    void RebuildPanels();
+    // A press on a panel not yet drawn at its size on the screen (its
+    // refresh still queued) finds its place on the panel as it is now.
+    void DrawPanelsForPress(const PlotPanel* panel);
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
+    // Reads the coordinate fields back; redraws when the position changed.
+    void TakeCoordinateFields();
+    // The typed latitude and longitude checked as the dialogs check theirs:
+    // false, with the message naming the field and its range and the focus
+    // in that field, when one is not a position on the globe.
+    bool CheckTypedPosition();
     void OnUpdatePanelButtons(wxUpdateUIEvent& event);
     void LoadHiresMap();
     void UpdateZoomButtons();
@@ -410,8 +425,11 @@ public:
     void OnRecentSettings(wxCommandEvent& event);
     void OnSyncPoint(wxCommandEvent& event);
     bool CheckSyncPointList(const SyncPoint& candidate);
-    // The same test against another list (a sync-point list being read).
-    static bool CheckSyncPointList(const SyncPoint& candidate, const std::vector<SyncPoint>& list);
+    // The duplicate test against any list (a sync-point list being read): the
+    // index of the first point the candidate clashes with, its message in
+    // message; -1 when the candidate may join.
+    static int SyncPointClash(const SyncPoint& candidate, const std::vector<SyncPoint>& list,
+                              wxString& message);
     // The green marker of a sync point, each record followed by a break, on
     // the trace list and (as its pixel) on the image-point list.
     void AddSyncPointMarkers(const SyncPoint& point);
@@ -543,7 +561,9 @@ private:
     // Sync: the map type asked for a picture or a finalising (false when
     // cancelled); the settings brought to a newly loaded picture's size.
     bool ConfirmMapType();
-    void FitToLoadedImage();
+    // False when the user chose to start without the settings (a picture of
+    // another shape); busy, when given, ends before a question is asked.
+    bool FitToLoadedImage(AppBusyCursorScope* busy = nullptr);
     // After a fit: how well it meets its sync points, in the status text, the
     // count field's tooltip and, when a point lies too far off, a warning.
     void ReportSyncMisfit();
@@ -562,6 +582,10 @@ private:
     void CountLinePoint(double lat, double lon);
     void BreakBothLists();
     bool PixelOnImage(int x, int y) const;
+    // Trace mode with a sync: the other coordinate fields follow the point
+    // last pressed, so that both pairs show one point.
+    void PixelFromPosition();
+    void PositionFromPixel();
 
     wxDECLARE_EVENT_TABLE();
 };

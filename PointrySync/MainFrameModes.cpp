@@ -47,6 +47,7 @@ void MainFrame::DropSyncPoints()
     syncPointCount = 0;
     syncRedo.clear();
     syncUnsaved = false;
+    syncPictureSize = wxSize(0, 0);
 }
 
 void MainFrame::EndLines()
@@ -313,8 +314,15 @@ bool MainFrame::PixelOnImage(int x, int y) const
     return x >= 0 && y >= 0 && x < width && y < height;
 }
 
+void MainFrame::DrawPanelsForPress(const PlotPanel* panel)
+{
+    if (panel && !panel->BufferFitsClient())
+        RebuildPanels();
+}
+
 void MainFrame::OnMapMouse(wxMouseEvent& event)
 {
+    DrawPanelsForPress(mapPanel);
     // The letterbox margin beside or below the drawn world is no position.
     const int x = event.GetX(), y = event.GetY();
     if (x < 0 || y < 0 || x > mapPanel->plotRight || y > mapPanel->plotBottom) {
@@ -346,6 +354,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
             ApplyMapZoom();
             UpdateZoomButtons();
         }
+        PixelFromPosition();
     } else if (programMode != SyncMode) {
         contourValue = NoAltitude;
         if (programMode == TraceMode)
@@ -364,6 +373,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         event.Skip();
         return;
     }
+    DrawPanelsForPress(imagePanel);
     double x = 0, y = 0;
     imagePanel->PixelToWorld(event.GetX(), event.GetY(), x, y);
     // A sync point pairs a pixel of the picture: a press beside it is refused.
@@ -383,6 +393,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
             ApplyImageZoom();
             UpdateZoomButtons();
         }
+        PositionFromPixel();
     } else if (programMode == TraceMode) {
         AddPointAtPixel(wxEmptyString);
         redoList.Clear();
@@ -396,13 +407,7 @@ void MainFrame::AddPointAtPixel(const wxString& label)
 {
     if (!syncSettings.valid || programMode != TraceMode)
         return;
-    // Beyond the picture's edges the sync would extrapolate: no position there.
-    if (PixelOnImage(currentX, currentY)) {
-        syncSettings.ImageToLatLong(wxPoint(currentX, currentY), currentLat, currentLon);
-    } else {
-        currentLat = BreakCoord;
-        currentLon = BreakCoord;
-    }
+    PositionFromPixel();
     if (currentLat > RealPointMinLat && currentLon > RealPointMinLat) {
         MapPoint point(currentLat, currentLon, ReadContourAltitude(), MapPointType::Vertex, label,
                        traceColour, AltitudeMode::Absolute);
@@ -431,15 +436,13 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
     newLine = false;
     traceModified = true;
     if (syncSettings.valid && programMode == TraceMode) {
-        const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
-        if (pixel.x <= 0 || pixel.y <= 0) {
+        // The pixel fields show this point's pixel, also when it has no twin.
+        PixelFromPosition();
+        if (currentX <= 0 || currentY <= 0)
             imagePointList.AddBreak();
-        } else {
-            currentX = pixel.x;
-            currentY = pixel.y;
-            imagePointList.push_back(MapPoint(pixel.y, pixel.x, NoAltitude, type, label,
+        else
+            imagePointList.push_back(MapPoint(currentY, currentX, NoAltitude, type, label,
                                               traceColour, AltitudeMode::Absolute));
-        }
     }
     hasTracePoints = !traceList.empty();
     DrawPanels();

@@ -80,17 +80,8 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
     TransferDataFromWindow();
-    // An unreadable field leaves the member as it was; it is no latitude all the same.
-    bool latReadable = true;
-    if (latField) {
-        if (auto* check = dynamic_cast<NumberFieldValidator*>(latField->GetValidator())) {
-            double typed = 0;
-            latReadable =
-                check->ReadText(latField->GetValue(), typed) == NumberFieldValidator::Check::Ok;
-        }
-    }
-    if (!latReadable || !(currentLat >= -90 && currentLat <= 90)) {
-        wxLogError("Invalid Coordinates");
+    // A field that does not hold a position on the globe adds nothing.
+    if (!CheckTypedPosition()) {
         wxLogStatus("Invalid Coordinates");
         event.Skip();
         return;
@@ -102,6 +93,7 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
             ReadContourAltitude();
         AddMapPoint(wxEmptyString, MapPointType::Vertex);
         redoList.Clear();
+        TransferDataToWindow();
         wxLogStatus("Added New Point");
         event.Skip();
         return;
@@ -128,28 +120,31 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
 
 bool MainFrame::CheckSyncPointList(const SyncPoint& candidate)
 {
-    return CheckSyncPointList(candidate, syncPoints);
+    wxString message;
+    if (SyncPointClash(candidate, syncPoints, message) < 0)
+        return true;
+    wxLogError("%s", message);
+    return false;
 }
 
-bool MainFrame::CheckSyncPointList(const SyncPoint& candidate, const std::vector<SyncPoint>& list)
+int MainFrame::SyncPointClash(const SyncPoint& candidate, const std::vector<SyncPoint>& list,
+                              wxString& message)
 {
-    for (const SyncPoint& stored : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SyncPoint& stored = list[i];
         const bool samePosition = stored.lat == candidate.lat && stored.lon == candidate.lon;
         const bool samePixel = stored.x == candidate.x && stored.y == candidate.y;
-        if (samePosition && samePixel) {
-            wxLogError("Sync List already contains this point.");
-            return false;
-        }
-        if (samePosition) {
-            wxLogError("Sync List contains another Sync Point with same map lat,long.");
-            return false;
-        }
-        if (samePixel) {
-            wxLogError("Sync List contains another Sync Point with same image x,y.");
-            return false;
-        }
+        if (samePosition && samePixel)
+            message = "Sync List already contains this point.";
+        else if (samePosition)
+            message = "Sync List contains another Sync Point with same map lat,long.";
+        else if (samePixel)
+            message = "Sync List contains another Sync Point with same image x,y.";
+        else
+            continue;
+        return int(i);
     }
-    return true;
+    return -1;
 }
 
 void MainFrame::OnResetSync(wxCommandEvent& event)

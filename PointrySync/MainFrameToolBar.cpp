@@ -118,7 +118,9 @@ void MainFrame::BuildToolBar()
 
     contourLabel = new wxStaticText(toolBar, wxID_ANY, _("Contour:"));
     toolBar->AddControl(contourLabel, wxEmptyString);
-    contourField = new wxTextCtrl(toolBar, wxID_ANY, wxEmptyString);
+    // Read as text (an empty field is no altitude), typed as a number.
+    contourField = new wxTextCtrl(toolBar, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                  wxDefaultSize, 0, NumberFieldValidator(6, _("Contour")));
     const int contourWidth =
         contourField->GetSizeFromTextSize(contourField->GetTextExtent("3333.0000")).x;
     contourField->SetMinSize(wxSize(std::max(50, contourWidth), -1));

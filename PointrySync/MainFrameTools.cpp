@@ -5,6 +5,7 @@
 #include "CWorld.h"
 #include "GlobeViewDlg.h"
 #include "LabelDlg.h"
+#include "NumericHelpers.h"
 #include "RadioChoiceDlg.h"
 #include "ThreePointCircle.h"
 
@@ -165,6 +166,7 @@ void MainFrame::OnLabelLast(wxCommandEvent& WXUNUSED(event))
     AddMapPoint(dialog.label, dialog.isMarker ? MapPointType::Marked : MapPointType::Vertex);
     linePointCount = pointCount;
     redoList.Clear();
+    TransferDataToWindow();
     DrawPanels();
     wxLogStatus("Added Label");
 }
@@ -338,6 +340,9 @@ void MainFrame::ThreePointCurve(bool arc)
     traceList.AddBreak();
     newLine = true;
     linePointCount = 0;
+    // A vertex on the globe can lie beyond 180 degrees east: the field shows
+    // the position as every other command does.
+    currentLon = WrapLongitude(currentLon);
     TransferDataToWindow();
     DrawPanels();
     wxLogStatus(arc ? "Three Point Arc done." : "Three Point Circle done.");

@@ -166,6 +166,7 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
         const char* coordinates;
         Strings records;   // before the error, if any
         const char* error; // reason after "Error in KML file" and the path, or empty
+        const char* words = nullptr; // what is wrong, on the line after it
     };
     const char* invalid = "Invalid KML coordinates format from char # %i.";
     const char* emptyText = "Empty KML coordinates at char # %i.";
@@ -177,12 +178,19 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
         {"1,2,3\t4,5,6", {"V:2,1,3", "V:5,4,6", "B"}, ""},
         {"1,2,3;4,5,6", {"V:2,1,3", "V:5,4,6", "B"}, ""},
         {"1.5e1,-2.25E-1 +3,.5", {"V:-0.225,15,-", "V:0.5,3,-", "B"}, ""},
-        {"1,2\t3,4", {}, invalid},
-        {"1,2;3,4", {}, invalid},
-        {"1", {}, invalid},
-        {"1,2 3", {"V:2,1,-"}, invalid},
-        {"1,2,3,4", {"V:2,1,3"}, invalid},
-        {"1e999,2", {}, invalid},
+        {"1,2\t3,4", {}, invalid,
+         "position 1 of the list: a tab follows the latitude, where a blank or a comma belongs"},
+        {"1,2;3,4", {}, invalid,
+         "position 1 of the list: \";\" follows the latitude, where a blank or a comma belongs"},
+        {"1", {}, invalid, "position 1 of the list: the latitude is missing"},
+        {"1,2 3", {"V:2,1,-"}, invalid, "position 2 of the list: the latitude is missing"},
+        {"1,2,3,4", {"V:2,1,3"}, invalid, "position 2 of the list: the latitude is missing"},
+        {"1e999,2", {}, invalid,
+         "position 1 of the list: longitude 1e999 is out of range (-360 to 360)"},
+        {"1,2 x,3", {"V:2,1,-"}, invalid,
+         "position 2 of the list: longitude \"x\" is not a number"},
+        {"1,2 3,4,high", {"V:2,1,-"}, invalid,
+         "position 2 of the list: altitude \"high\" is not a number"},
         {" \n\t,, ", {}, emptyText},
     };
     for (const Case& c : cases) {
@@ -198,7 +206,8 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
             EXPECT_EQ(
                 r.errors,
                 Strings{"Error in KML file:\n" + list.fileName.utf8_string() + "\n" +
-                        wxString::Format(c.error, OffsetOf(text, "<coordinates>")).utf8_string()});
+                        wxString::Format(c.error, OffsetOf(text, "<coordinates>")).utf8_string() +
+                        (c.words ? std::string("\nline 2: ") + c.words : std::string())});
         } else {
             EXPECT_TRUE(r.ok);
             EXPECT_TRUE(r.errors.empty());

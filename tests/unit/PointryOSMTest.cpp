@@ -172,14 +172,16 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          texts[0].c_str(),
          false,
          {"M:1,2,-", "B", "M:3,4,-", "B"},
-         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o"},
+         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o\n"
+          "line 2: longitude is missing"},
          "wpt lat=\"5\""},
         {"gpx empty lat in a second track segment, append",
          "gpx",
          texts[1].c_str(),
          true,
          {"M:50,60,-:old", "B", "V:1,2,-", "B", "V:3,4,-", "B"},
-         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o"},
+         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o\n"
+          "line 2: latitude is missing"},
          "trkpt lat=\"\""},
         {"gpx wrong root",
          "gpx",
@@ -214,7 +216,8 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          texts[4].c_str(),
          false,
          {"M:1,2,-:A", "B", "M:3,4,-:B", "B"},
-         {"Error in OSM file:\n%p\nInvalid OSM node elements. at char #: %o"},
+         {"Error in OSM file:\n%p\nInvalid OSM node elements. at char #: %o\n"
+          "line 2: longitude is missing"},
          "node id=\"3\""},
         {"osm no node with an id",
          "osm",

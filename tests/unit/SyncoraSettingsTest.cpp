@@ -406,9 +406,9 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         const char* name;
         int type;
         std::vector<SyncPoint> points;
-        int worst;     // -1: the points fit
+        int worst;     // -1: the points fit; -2: some point, not checked which
         double pixels; // the worst misfit, when known (0: not checked)
-        int leaveOut;  // -1: no point named
+        int leaveOut;  // the point named; -1: none; -2: some point, not checked which
         bool leaveOutFits;
         const char* problem = ""; // a refused fit
         std::vector<SyncPoint> same = {}; // the fit these points must give
@@ -481,14 +481,16 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         } else {
             EXPECT_GT(misfit.WorstPixels(), SyncMisfit::limitPixels);
             EXPECT_FALSE(misfit.Fits());
-            if (c.worst >= 0)
+            if (c.worst >= 0) {
                 EXPECT_EQ(misfit.worst, size_t(c.worst));
-            if (c.pixels > 0)
+            }
+            if (c.pixels > 0) {
                 EXPECT_NEAR(misfit.WorstPixels(), c.pixels, 1e-6);
-            if (c.leaveOut >= 0)
+            }
+            if (c.leaveOut >= 0) {
                 EXPECT_EQ(misfit.leaveOut, c.leaveOut);
-            else
-                EXPECT_GE(misfit.leaveOut, 0);
+            }
+            EXPECT_GE(misfit.leaveOut, 0) << "a point is named";
             EXPECT_EQ(misfit.leaveOutPixels <= SyncMisfit::limitPixels, c.leaveOutFits)
                 << misfit.leaveOutPixels;
             EXPECT_GT(misfit.meanPixels, 0);

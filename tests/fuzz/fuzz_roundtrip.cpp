@@ -10,6 +10,7 @@
 #include "NumericHelpers.h"
 #include "Pointry.h"
 #include "TextDecoding.h"
+#include "pwxFileCommon.h"
 #include "pwxJSON.h"
 
 #include <wx/ffile.h>
@@ -35,19 +36,8 @@ bool Near(double a, double b, double step)
     return std::fabs(a - b) <= step * std::max(1.0, std::fabs(a));
 }
 
-// A label as a text file keeps it: on one line, without NUL and the other
-// C0 controls but tab.
-wxString KeptLabel(const wxString& label)
-{
-    wxString kept;
-    for (wxUniChar c : label) {
-        if (c == '\r' || c == '\n')
-            kept += ' ';
-        else if (c >= 0x20 || c == '\t')
-            kept += c;
-    }
-    return kept;
-}
+// A label as a text file keeps it: as every writer writes a text, on one line.
+wxString KeptLabel(const wxString& label) { return psFileCommon::WritableText(label, true); }
 
 bool SameRGB(const wxColour& a, const wxColour& b)
 {

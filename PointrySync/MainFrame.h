@@ -4,6 +4,7 @@
 // map panels and the background image). Its member functions are split over
 // the MainFrame*.cpp files by concern.
 #include "CircleDialog.h"
+#include "EditCount.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
 #include "Pointry.h"
@@ -16,6 +17,7 @@
 #include <wx/timer.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -282,9 +284,11 @@ public:
     Pointry traceList;
     Pointry imagePointList; // pixel twin: image y in lat, image x in lon
     bool hasTracePoints = false;
-    bool traceModified = false;
+    bool traceModified = false; // traceEdits.Modified(), set by CountTraceEdit
     std::vector<SyncPoint> syncPoints;
-    bool syncUnsaved = false;
+    bool syncUnsaved = false; // syncEdits.Modified(), set by CountSyncEdit
+    EditCount traceEdits;
+    EditCount syncEdits;
     int programMode = MapOnlyMode;
     double satLat = 0;
     double satLon = 0;
@@ -332,6 +336,8 @@ public:
 
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();
+    // Tests: runs as each DrawPanels starts, to count or slow the redraws.
+    std::function<void()> drawPanelsSeam;
     void OnRefresh(wxCommandEvent& event);
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
@@ -354,6 +360,8 @@ public:
     // ---- Program modes and tracing (MainFrameModes.cpp)
     bool DoModeChange(int newMode); // false when the change was refused
     void ClearTraceData();
+    // Moves the trace list's edit count and sets the modified flag from it.
+    void CountTraceEdit(EditCount::Kind kind);
     bool OKtoOverwritePoints();   // false: the user cancelled
     bool OKtoOverwriteSettings(); // false: the user cancelled
     void OnModeChange(wxCommandEvent& event);
@@ -363,6 +371,7 @@ public:
     void OnMapMouse(wxMouseEvent& event);
     void OnImageMouse(wxMouseEvent& event);
     void OnBreakTrace(wxCommandEvent& event);
+    // Both add a point without a redraw: the command that calls them redraws once.
     void AddPointAtPixel(const wxString& label);
     void AddMapPoint(const wxString& label, int type);
     void RebuildImagePoints();
@@ -510,6 +519,8 @@ private:
     void ShowSyncControls(bool show);
     void ShowTraceControls(bool show);
     void DropSyncPoints();
+    // Moves the sync points' edit count and sets the sync-unsaved flag from it.
+    void CountSyncEdit(EditCount::Kind kind);
     void EndLines();
     void StartNewProject(wxCommandEvent& event, int mode, int followUp, const wxString& status);
 

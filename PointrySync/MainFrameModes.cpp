@@ -46,7 +46,13 @@ void MainFrame::DropSyncPoints()
     syncPoints.clear();
     syncPointCount = 0;
     syncRedo.clear();
-    syncUnsaved = false;
+    CountSyncEdit(EditCount::Recorded);
+}
+
+void MainFrame::CountSyncEdit(EditCount::Kind kind)
+{
+    syncEdits.Note(kind, syncPoints.size());
+    syncUnsaved = syncEdits.Modified();
 }
 
 void MainFrame::EndLines()
@@ -202,9 +208,15 @@ void MainFrame::ClearTraceData()
     imagePointList.Clear();
     newLine = true;
     hasTracePoints = false;
-    traceModified = false;
     redoList.Clear();
     undoFloor = traceList.size();
+    CountTraceEdit(EditCount::Recorded);
+}
+
+void MainFrame::CountTraceEdit(EditCount::Kind kind)
+{
+    traceEdits.Note(kind, traceList.size());
+    traceModified = traceEdits.Modified();
 }
 
 bool MainFrame::OKtoOverwriteSettings()
@@ -413,13 +425,12 @@ void MainFrame::AddPointAtPixel(const wxString& label)
         point.lon = currentX;
         imagePointList.push_back(point);
         newLine = false;
-        traceModified = true;
+        CountTraceEdit(EditCount::Appended);
         hasTracePoints = !traceList.empty();
     } else {
         BreakBothLists();
     }
     TransferDataToWindow();
-    DrawPanels();
 }
 
 void MainFrame::AddMapPoint(const wxString& label, int type)
@@ -429,7 +440,7 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
     CountLinePoint(point.lat, point.lon);
     traceList.push_back(point);
     newLine = false;
-    traceModified = true;
+    CountTraceEdit(EditCount::Appended);
     if (syncSettings.valid && programMode == TraceMode) {
         const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
         if (pixel.x <= 0 || pixel.y <= 0) {
@@ -442,7 +453,6 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
         }
     }
     hasTracePoints = !traceList.empty();
-    DrawPanels();
 }
 
 void MainFrame::OnBreakTrace(wxCommandEvent&)
@@ -456,7 +466,7 @@ void MainFrame::OnBreakTrace(wxCommandEvent&)
         imagePointList.AddBreak();
     newLine = true;
     if (traceList.size() > before)
-        traceModified = true;
+        CountTraceEdit(EditCount::Appended);
     hasTracePoints = !traceList.empty();
     redoList.Clear();
     DrawPanels();

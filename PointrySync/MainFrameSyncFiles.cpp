@@ -129,7 +129,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
     }
 
     AppBusyCursorScope busy;
-    ShowBusyScreen(this);
+    ShowBusyScreen(this, BusyStatus("Loading", path));
     imageFile = path;
     LoadImageFile();
     if (backgroundImage) {
@@ -145,6 +145,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         if (programMode == SyncMode)
             ConfirmMapType();
     } else {
+        wxLogStatus(wxEmptyString);
         DrawPanels(); // the old picture is gone
     }
     UpdateZoomButtons();
@@ -246,11 +247,13 @@ void MainFrame::OnLoadSettings(wxCommandEvent& event)
 void MainFrame::DoLoadSettings(const wxString& path)
 {
     AppBusyCursorScope busy;
+    ShowBusyScreen(this, BusyStatus("Loading", path));
     UnloadImage();
     syncSettings.Reset(true);
     DropSyncPoints();
 
     const auto failureTail = [this, &busy] {
+        wxLogStatus(wxEmptyString);
         imageFile.clear();
         syncSettings.Reset(true);
         DropSyncPoints();
@@ -294,7 +297,7 @@ void MainFrame::DoLoadSettings(const wxString& path)
 
         {
             AppBusyCursorScope loading;
-            ShowBusyScreen(this);
+            ShowBusyScreen(this, BusyStatus("Loading", imageFile));
             LoadImageFile();
         }
         if (!imageLoaded) {
@@ -309,6 +312,8 @@ void MainFrame::DoLoadSettings(const wxString& path)
         FitToLoadedImage();
         wxLogStatus("Loaded Settings");
         TransferDataToWindow();
+    } else {
+        wxLogStatus(wxEmptyString); // the reader has said why
     }
     CheckMapTypeItem(syncSettings.mapType);
     DrawPanels();
@@ -328,7 +333,7 @@ bool MainFrame::DoSaveSettings()
         syncSettings.CalcSync(syncPoints);
     if (!syncSettings.valid)
         return false;
-    syncUnsaved = false;
+    CountSyncEdit(EditCount::Recorded);
     syncRedo.clear();
     wxString path;
     if (!imageFile.empty())
@@ -337,8 +342,14 @@ bool MainFrame::DoSaveSettings()
     if (psFileCommon::ChooseOutFile(this, SettingsFileFilters::saveFilter, settingsPath, path, ext,
                                     SettingsFileFilters::saveTitle) != wxID_OK)
         return false;
-    if (!syncSettings.SaveFile(path))
-        return false; // refused or failed, with its own message; still unsaved
+    {
+        AppBusyCursorScope busy;
+        ShowBusyScreen(this, BusyStatus("Saving", path));
+        if (!syncSettings.SaveFile(path)) {
+            wxLogStatus(wxEmptyString);
+            return false; // refused or failed, with its own message; still unsaved
+        }
+    }
     wxLogStatus("Saved Settings");
     if (settingsHistory)
         settingsHistory->AddFileToHistory(path);
@@ -376,8 +387,8 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
 void MainFrame::OnSaveSyncPoints(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
-    if (programMode == SyncMode && imageLoaded && !syncPoints.empty() && SaveSyncPoints())
-        wxLogStatus("Saved Sync Points list to file");
+    if (programMode == SyncMode && imageLoaded && !syncPoints.empty())
+        SaveSyncPoints();
     event.Skip();
 }
 
@@ -394,9 +405,11 @@ bool MainFrame::SaveSyncPoints()
         return false;
 
     AppBusyCursorScope busy;
+    ShowBusyScreen(this, BusyStatus("Saving", path));
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());
+        wxLogStatus(wxEmptyString);
         return false;
     }
     syncPointCount = syncPoints.size();
@@ -410,10 +423,12 @@ bool MainFrame::SaveSyncPoints()
     writer.Write(text);
     if (writer.HasFailed() || !writer.Commit()) {
         psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
+        wxLogStatus(wxEmptyString);
         return false;
     }
-    syncUnsaved = false;
+    CountSyncEdit(EditCount::Recorded);
     syncRedo.clear();
+    wxLogStatus("Saved Sync Points list to file");
     return true;
 }
 
@@ -433,6 +448,8 @@ void MainFrame::OnLoadSyncPoints(wxCommandEvent& event)
     }
     if (LoadSyncPoints())
         wxLogStatus("Loaded new Sync Points list from file");
+    else
+        wxLogStatus(wxEmptyString); // nothing loaded; the reader has said why
     event.Skip();
 }
 
@@ -446,6 +463,7 @@ bool MainFrame::LoadSyncPoints()
         return false;
 
     AppBusyCursorScope busy;
+    ShowBusyScreen(this, BusyStatus("Loading", path));
     wxString text;
     bool noBytes = true;
     {
@@ -520,6 +538,7 @@ bool MainFrame::LoadSyncPoints()
         syncPoints.push_back(point);
         AddSyncPointMarkers(point);
     }
+    CountSyncEdit(EditCount::Recorded); // the points equal their file
     syncPointCount = syncPoints.size();
     TransferDataToWindow();
     DrawPanels();

@@ -137,6 +137,24 @@ inline void QueueInput(unsigned long keysym, unsigned long modifier = 0)
 constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEscapeKey = 0xff1b,
                         kF4Key = 0xffc1, kAltKey = 0xffe9;
 
+// A click of the first button at a screen point, queued as QueueInput does.
+inline void QueueClickAt(const wxPoint& screen)
+{
+    using DefaultDisplay = void* (*)();
+    using XDisplay = void* (*)(void*);
+    using FakeMotion = int (*)(void*, int, int, int, unsigned long);
+    using Sync = int (*)(void*, int);
+    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
+    static const auto xdisplay = NativeFunction<XDisplay>("gdk_x11_display_get_xdisplay");
+    static const auto motion = NativeFunction<FakeMotion>("XTestFakeMotionEvent");
+    static const auto sync = NativeFunction<Sync>("XSync");
+    void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
+    ASSERT_TRUE(x && motion && sync);
+    motion(x, -1, screen.x, screen.y, 0);
+    sync(x, 0);
+    QueueInput(kClick);
+}
+
 inline void Type(const wxString& text)
 {
     wxUIActionSimulator sim;

@@ -56,10 +56,8 @@ namespace {
 void SyncWithDisplay()
 {
 #ifdef __WXGTK3__
-    using DefaultDisplay = void* (*)();
-    using Sync = void (*)(void*);
-    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
-    static const auto sync = NativeFunction<Sync>("gdk_display_sync");
+    const auto& display = native::gdk_display_get_default;
+    const auto& sync = native::gdk_display_sync;
     if (display && sync && display())
         sync(display());
 #endif
@@ -69,8 +67,7 @@ void SyncWithDisplay()
 // The top-level window of the toolkit that owns this GDK window.
 wxWindow* TopLevelOf(void* gdkWindow)
 {
-    using GetWindow = void* (*)(void*);
-    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
+    const auto& getWindow = native::gtk_widget_get_window;
     if (!getWindow || !gdkWindow)
         return nullptr;
     for (wxWindow* window : wxTopLevelWindows)
@@ -89,18 +86,12 @@ wxWindow* TopLevelOf(void* gdkWindow)
 void TakeQueuedEvents(bool dropInput)
 {
 #ifdef __WXGTK3__
-    using DefaultDisplay = void* (*)();
-    using GetEvent = void* (*)(void*);
-    using PutEvent = void (*)(void*, const void*);
-    using EventType = int (*)(const void*);
-    using EventWindow = void* (*)(const void*);
-    using FreeEvent = void (*)(void*);
-    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
-    static const auto next = NativeFunction<GetEvent>("gdk_display_get_event");
-    static const auto put = NativeFunction<PutEvent>("gdk_display_put_event");
-    static const auto type = NativeFunction<EventType>("gdk_event_get_event_type");
-    static const auto window = NativeFunction<EventWindow>("gdk_event_get_window");
-    static const auto free = NativeFunction<FreeEvent>("gdk_event_free");
+    const auto& display = native::gdk_display_get_default;
+    const auto& next = native::gdk_display_get_event;
+    const auto& put = native::gdk_display_put_event;
+    const auto& type = native::gdk_event_get_event_type;
+    const auto& window = native::gdk_event_get_window;
+    const auto& free = native::gdk_event_free;
     if (!display || !next || !put || !type || !window || !free || !display())
         return;
     std::vector<void*> kept;

@@ -6,15 +6,20 @@
 
 #include <wx/button.h>
 #include <wx/dcscreen.h>
+#include <wx/frame.h>
 #include <wx/msgdlg.h>
+#include <wx/popupwin.h>
 #include <wx/radiobox.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
+#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
+#include <wx/weakref.h>
 
 #include <algorithm>
 #include <charconv>
@@ -105,29 +110,19 @@ int TitleBarWidth(const wxString& title)
 
 #ifdef __WXGTK3__
 namespace {
-using NativeType = unsigned long;
-using PeekPointer = void* (*)(const void*);
-using TypeOf = NativeType (*)();
-using IsA = int (*)(void*, NativeType);
-using GetTitle = const char* (*)(void*);
-using GetWidths = void (*)(void*, int*, int*);
-using SetSize = void (*)(void*, int, int);
-using LookupSignal = unsigned (*)(const char*, NativeType);
-using EmissionHook = int (*)(void*, unsigned, const void*, void*);
-using AddEmissionHook = unsigned long (*)(unsigned, unsigned, EmissionHook, void*, void*);
 
 // Runs once a widget is realized, before a top-level window takes its size
 // and is mapped: a message box that its content would leave narrower than
 // its title bar needs gets that width as its least.
 int WidenMessageBoxOnRealize(void*, unsigned count, const void* values, void*)
 {
-    static const auto peek = NativeFunction<PeekPointer>("g_value_peek_pointer");
-    static const auto boxType = NativeFunction<TypeOf>("gtk_message_dialog_get_type");
-    static const auto isA = NativeFunction<IsA>("g_type_check_instance_is_a");
-    static const auto title = NativeFunction<GetTitle>("gtk_window_get_title");
-    static const auto widths = NativeFunction<GetWidths>("gtk_widget_get_preferred_width");
-    static const auto defaultSize = NativeFunction<GetWidths>("gtk_window_get_default_size");
-    static const auto setSizeRequest = NativeFunction<SetSize>("gtk_widget_set_size_request");
+    const auto& peek = native::g_value_peek_pointer;
+    const auto& boxType = native::gtk_message_dialog_get_type;
+    const auto& isA = native::g_type_check_instance_is_a;
+    const auto& title = native::gtk_window_get_title;
+    const auto& widths = native::gtk_widget_get_preferred_width;
+    const auto& defaultSize = native::gtk_window_get_default_size;
+    const auto& setSizeRequest = native::gtk_widget_set_size_request;
     if (count == 0 || !peek || !boxType || !isA || !title || !widths || !defaultSize ||
         !setSizeRequest)
         return 1;
@@ -151,9 +146,9 @@ void FitMessageBoxesToTitles()
     static bool installed = false;
     if (installed)
         return;
-    const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
-    const auto lookup = NativeFunction<LookupSignal>("g_signal_lookup");
-    const auto addHook = NativeFunction<AddEmissionHook>("g_signal_add_emission_hook");
+    const auto& widgetType = native::gtk_widget_get_type;
+    const auto& lookup = native::g_signal_lookup;
+    const auto& addHook = native::g_signal_add_emission_hook;
     if (!widgetType || !lookup || !addHook)
         return;
     const unsigned realize = lookup("realize", widgetType());
@@ -232,23 +227,11 @@ void ArrowKeysChoose(wxRadioBox* box)
 #ifdef __WXGTK3__
     // The toolkit's own key handler on each button moves the focus and stops
     // the key; without it GTK's radio group moves and chooses.
-    struct GList
-    {
-        void* data;
-        GList* next;
-        GList* prev;
-    };
-    using Children = GList* (*)(void*);
-    using FreeList = void (*)(GList*);
-    using TypeOf = unsigned long (*)();
-    using Lookup = unsigned (*)(const char*, unsigned long);
-    using Disconnect = unsigned (*)(void*, int, unsigned, unsigned, void*, void*, void*);
-    static const auto children = NativeFunction<Children>("gtk_container_get_children");
-    static const auto freeList = NativeFunction<FreeList>("g_list_free");
-    static const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
-    static const auto lookup = NativeFunction<Lookup>("g_signal_lookup");
-    static const auto disconnect =
-        NativeFunction<Disconnect>("g_signal_handlers_disconnect_matched");
+    const auto& children = native::gtk_container_get_children;
+    const auto& freeList = native::g_list_free;
+    const auto& widgetType = native::gtk_widget_get_type;
+    const auto& lookup = native::g_signal_lookup;
+    const auto& disconnect = native::g_signal_handlers_disconnect_matched;
     if (!box || !box->GetHandle() || !children || !freeList || !widgetType || !lookup ||
         !disconnect)
         return;
@@ -258,11 +241,11 @@ void ArrowKeysChoose(wxRadioBox* box)
     while (!pending.empty()) {
         void* widget = pending.back();
         pending.pop_back();
-        if (NativeIsA(widget, "gtk_radio_button_get_type"))
+        if (NativeIsA(widget, native::gtk_radio_button_get_type))
             disconnect(widget, kMatchIdAndData, keyPress, 0, nullptr, nullptr, box);
-        else if (NativeIsA(widget, "gtk_container_get_type")) {
-            GList* list = children(widget);
-            for (GList* item = list; item; item = item->next)
+        else if (NativeIsA(widget, native::gtk_container_get_type)) {
+            native::List* list = children(widget);
+            for (native::List* item = list; item; item = item->next)
                 pending.push_back(item->data);
             freeList(list);
         }
@@ -368,7 +351,78 @@ wxString BoundText(double value)
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     return result.ec == std::errc() ? wxString(buffer, result.ptr) : wxString();
 }
+
+// The note under a field that says why it refused a key. One at a time; it
+// belongs to the field's top-level window and goes with it.
+class FieldHintNote : public wxPopupWindow
+{
+public:
+    FieldHintNote(wxWindow* top, wxWindow* forField) : wxPopupWindow(top), field(forField)
+    {
+        SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
+        label = new wxStaticText(this, wxID_ANY, wxEmptyString);
+        label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
+        timer.SetOwner(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Hide(); });
+    }
+
+    void ShowText(const wxString& text)
+    {
+        constexpr int kPadding = 5;
+        label->SetLabel(text);
+        label->Move(kPadding, kPadding);
+        SetSize(label->GetBestSize() + wxSize(2 * kPadding, 2 * kPadding));
+        const wxRect place = field->GetScreenRect();
+        Move(place.GetLeft(), place.GetBottom() + 2);
+        Show();
+        Raise();
+        timer.StartOnce(kShownMs);
+    }
+
+    wxWeakRef<wxWindow> field;
+    wxStaticText* label = nullptr;
+
+private:
+    static constexpr int kShownMs = 6000;
+    wxTimer timer;
+};
+
+wxWeakRef<FieldHintNote>& HintNote()
+{
+    static wxWeakRef<FieldHintNote> note;
+    return note;
+}
 } // namespace
+
+void ShowFieldHint(wxWindow* field, const wxString& text)
+{
+    wxWindow* top = field ? wxGetTopLevelParent(field) : nullptr;
+    if (!top || text.empty())
+        return;
+    if (auto* frame = wxDynamicCast(top, wxFrame); frame && frame->GetStatusBar())
+        frame->SetStatusText(text, 0);
+    wxWeakRef<FieldHintNote>& note = HintNote();
+    if (note && (note->GetParent() != top || note->field.get() != field)) {
+        note->Destroy();
+        note = nullptr;
+    }
+    if (!note)
+        note = new FieldHintNote(top, field);
+    note->ShowText(text);
+}
+
+void HideFieldHint(wxWindow* field)
+{
+    wxWeakRef<FieldHintNote>& note = HintNote();
+    if (note && note->field.get() == field && note->IsShown())
+        note->Hide();
+}
+
+wxString ShownFieldHint()
+{
+    const wxWeakRef<FieldHintNote>& note = HintNote();
+    return note && note->IsShown() ? note->label->GetLabel() : wxString();
+}
 
 NumberFieldValidator::NumberFieldValidator(int* value, const wxString& name, int minimum,
                                            int maximum)
@@ -379,29 +433,47 @@ NumberFieldValidator::NumberFieldValidator(int* value, const wxString& name, int
 
 NumberFieldValidator::NumberFieldValidator(double* value, int decimals, int styleFlags,
                                            const wxString& name, double minimum, double maximum)
-    : doubleValue(value), precision(decimals < 0    ? 0
-                                    : decimals > 20 ? 20
-                                                    : decimals),
+    : doubleValue(value), decimalField(true), precision(decimals < 0    ? 0
+                                                        : decimals > 20 ? 20
+                                                                        : decimals),
       style(styleFlags), fieldName(name), minValue(minimum), maxValue(maximum)
 {
     Init();
 }
 
+NumberFieldValidator::NumberFieldValidator(int decimals, const wxString& name)
+    : NumberFieldValidator(nullptr, decimals, DefaultStyle, name)
+{
+}
+
 NumberFieldValidator::NumberFieldValidator(const NumberFieldValidator& other)
     : wxValidator(other), intValue(other.intValue), doubleValue(other.doubleValue),
-      precision(other.precision), style(other.style), fieldName(other.fieldName),
-      minValue(other.minValue), maxValue(other.maxValue)
+      decimalField(other.decimalField), precision(other.precision), style(other.style),
+      fieldName(other.fieldName), minValue(other.minValue), maxValue(other.maxValue)
 {
     Init();
 }
 
-void NumberFieldValidator::Init() { Bind(wxEVT_CHAR, &NumberFieldValidator::OnChar, this); }
+void NumberFieldValidator::Init()
+{
+    Bind(wxEVT_CHAR, &NumberFieldValidator::OnChar, this);
+    Bind(wxEVT_TEXT, &NumberFieldValidator::OnText, this);
+    Bind(wxEVT_KILL_FOCUS, &NumberFieldValidator::OnFocusLost, this);
+}
 
 wxObject* NumberFieldValidator::Clone() const { return new NumberFieldValidator(*this); }
 
 wxTextEntry* NumberFieldValidator::Entry() const
 {
     return GetWindow() ? dynamic_cast<wxTextEntry*>(GetWindow()) : nullptr;
+}
+
+bool NumberFieldValidator::TakesDecimals() const { return decimalField && precision > 0; }
+
+bool NumberFieldValidator::Editable() const
+{
+    const wxTextEntry* entry = Entry();
+    return entry && entry->IsEditable() && GetWindow()->IsEnabled();
 }
 
 bool NumberFieldValidator::HasMin() const
@@ -418,7 +490,7 @@ bool NumberFieldValidator::HasMax() const
 
 wxString NumberFieldValidator::FormatValue(double value) const
 {
-    if (intValue)
+    if (!decimalField)
         return wxString::Format("%d", static_cast<int>(value));
     // The toolkit's own formatting with a precision follows the C locale.
     if (style & NoTrailingZeroes)
@@ -440,7 +512,7 @@ NumberFieldValidator::Check NumberFieldValidator::ReadText(const wxString& raw, 
     for (; i < text.length(); ++i) {
         if (IsDigit(text[i]))
             ++digits;
-        else if (text[i] == '.' && !point && doubleValue)
+        else if (text[i] == '.' && !point && decimalField)
             point = true;
         else
             return Check::Unreadable;
@@ -448,7 +520,7 @@ NumberFieldValidator::Check NumberFieldValidator::ReadText(const wxString& raw, 
     if (digits == 0)
         return Check::Unreadable;
 
-    if (intValue) {
+    if (!decimalField) {
         long long whole = 0;
         if (!text.ToLongLong(&whole))
             return Check::OutOfRange; // more digits than any whole number holds
@@ -469,7 +541,7 @@ NumberFieldValidator::Check NumberFieldValidator::ReadText(const wxString& raw, 
 
 wxString NumberFieldValidator::RangeText() const
 {
-    const wxString kind = intValue ? "a whole number" : "a number";
+    const wxString kind = decimalField ? "a number" : "a whole number";
     if (HasMin() && HasMax())
         return kind + " from " + BoundText(minValue) + " to " + BoundText(maxValue);
     if (HasMin())
@@ -498,22 +570,48 @@ wxString NumberFieldValidator::MessageFor(Check check, const wxString& raw) cons
 
 bool NumberFieldValidator::IsPartialNumber(const wxString& text) const
 {
-    size_t i = 0;
-    if (i < text.length() && text[i] == '-' && minValue < 0)
-        ++i;
+    return RefusalFor(text).empty();
+}
+
+wxString NumberFieldValidator::RefusalFor(const wxString& text) const
+{
+    const bool minus = minValue < 0;
+    const bool decimals = TakesDecimals();
     bool point = false;
-    int decimals = 0;
-    for (; i < text.length(); ++i) {
-        if (IsDigit(text[i])) {
-            if (point && ++decimals > precision)
-                return false;
-        } else if (text[i] == '.' && doubleValue && precision > 0 && !point) {
+    int places = 0;
+    for (size_t i = 0; i < text.length(); ++i) {
+        const wxUniChar c = text[i];
+        if (IsDigit(c)) {
+            if (point && ++places > precision)
+                return wxString::Format("%s takes at most %d decimal%s.", fieldName, precision,
+                                        precision == 1 ? "" : "s");
+        } else if (c == '-' && minus) {
+            if (i > 0)
+                return fieldName + " takes a minus sign only at its start.";
+        } else if ((c == '.' || c == ',') && decimals && point) {
+            return fieldName + " has its decimal point already.";
+        } else if (c == '.' && decimals) {
             point = true;
+        } else if (decimals) {
+            return fieldName + (minus ? " takes only digits, a minus sign and one decimal point."
+                                      : " takes only digits and one decimal point.");
         } else {
-            return false;
+            return fieldName + (minus ? " takes only digits and a minus sign: a whole number."
+                                      : " takes only digits: a whole number.");
         }
     }
-    return true;
+    return wxString();
+}
+
+wxString NumberFieldValidator::WithDecimalPoint(const wxString& text) const
+{
+    const size_t comma = text.find(',');
+    if (!decimalField || comma == wxString::npos || text.find('.') != wxString::npos ||
+        text.find(',', comma + 1) != wxString::npos)
+        return text;
+    wxString withPoint = text;
+    withPoint[comma] = '.';
+    return withPoint;
 }
 
 void NumberFieldValidator::OnChar(wxKeyEvent& event)
@@ -521,15 +619,54 @@ void NumberFieldValidator::OnChar(wxKeyEvent& event)
     event.Skip();
     wxTextEntry* entry = Entry();
     const wxChar typed = event.GetUnicodeKey();
-    if (!entry || typed == WXK_NONE || typed < WXK_SPACE || typed == WXK_DELETE ||
+    if (!entry || !Editable() || typed == WXK_NONE || typed < WXK_SPACE || typed == WXK_DELETE ||
         event.ControlDown() || event.AltDown())
         return;
     long from = 0, to = 0;
     entry->GetSelection(&from, &to);
     wxString after = entry->GetValue();
     after.replace(from, to - from, wxString(typed));
-    if (!IsPartialNumber(after))
+    const wxString taken = WithDecimalPoint(after);
+    const wxString why = RefusalFor(taken);
+    if (!why.empty()) {
         event.Skip(false); // the key goes no further: nothing is inserted
+        ShowFieldHint(GetWindow(), why);
+        return;
+    }
+    HideFieldHint(GetWindow());
+    if (taken != after) {
+        event.Skip(false);
+        entry->WriteText("."); // the comma typed as the decimal point
+    }
+}
+
+void NumberFieldValidator::OnText(wxCommandEvent& event)
+{
+    event.Skip();
+    wxTextEntry* entry = Entry();
+    if (!entry || event.GetEventObject() != GetWindow())
+        return;
+    // Pasted or set text does not pass the key handler.
+    const wxString text = entry->GetValue();
+    const wxString taken = WithDecimalPoint(text);
+    if (taken != text) {
+        const long at = entry->GetInsertionPoint();
+        entry->ChangeValue(taken);
+        entry->SetInsertionPoint(at);
+    }
+    double value = 0;
+    if (Editable() && (doubleValue || intValue) &&
+        ReadText(taken, value) == Check::Unreadable) {
+        const wxString why = RefusalFor(taken);
+        if (!why.empty())
+            ShowFieldHint(GetWindow(), why);
+    }
+}
+
+void NumberFieldValidator::OnFocusLost(wxFocusEvent& event)
+{
+    event.Skip();
+    HideFieldHint(GetWindow());
 }
 
 bool NumberFieldValidator::TransferToWindow()
@@ -537,7 +674,8 @@ bool NumberFieldValidator::TransferToWindow()
     wxTextEntry* entry = Entry();
     if (!entry)
         return false;
-    entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
+    if (intValue || doubleValue)
+        entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
     return true;
 }
 
@@ -546,7 +684,7 @@ bool NumberFieldValidator::TransferFromWindow()
     wxTextEntry* entry = Entry();
     if (!entry)
         return false;
-    if (!GetWindow()->IsThisEnabled())
+    if (!GetWindow()->IsThisEnabled() || (!intValue && !doubleValue))
         return true; // shown, not entered: the member keeps its exact value
     double value = 0;
     if (ReadText(entry->GetValue(), value) != Check::Ok)
@@ -561,7 +699,7 @@ bool NumberFieldValidator::TransferFromWindow()
 bool NumberFieldValidator::Validate(wxWindow* /*parent*/)
 {
     wxTextEntry* entry = Entry();
-    if (!entry || !GetWindow()->IsEnabled())
+    if (!entry || !GetWindow()->IsEnabled() || (!intValue && !doubleValue))
         return true;
     const wxString text = entry->GetValue();
     double value = 0;

@@ -158,13 +158,25 @@ void QueueButtonCommand(wxWindow* dialog, wxWindowID id);
 constexpr double kMaxFieldLatitude = 90.0;
 constexpr double kMaxFieldLongitude = 360.0;
 
+// Shows why a field refused what was typed: a small note under the field,
+// and in the status bar when the field's window has one. The note goes away
+// after a few seconds, when the field loses the focus, or with HideFieldHint.
+void ShowFieldHint(wxWindow* field, const wxString& text);
+// Takes the note away when it was shown for this field.
+void HideFieldHint(wxWindow* field);
+// The text of the note shown now (empty when none).
+wxString ShownFieldHint();
+
 // Moves an int or double member to and from a text field. Text is formatted
-// and read with '.' as decimal point whatever the locale. Keys that cannot
-// lead to a number are refused while typing. Validate() shows a short message
-// naming the field and its range, and puts the focus into the field, when the
-// text is not a number or out of range; TransferFromWindow() then fails and
-// leaves the member as it was. A disabled field is shown, not entered: it is
-// not validated, and TransferFromWindow() keeps the member as it is.
+// and read with '.' as decimal point whatever the locale; a comma typed,
+// pasted or set into a decimal field that holds no '.' yet becomes its '.'.
+// Keys that cannot lead to a number are refused while typing, with a hint
+// that says what the field takes (ShowFieldHint). Validate() shows a short
+// message naming the field and its range, and puts the focus into the field,
+// when the text is not a number or out of range; TransferFromWindow() then
+// fails and leaves the member as it was. A disabled field is shown, not
+// entered: it is not validated, and TransferFromWindow() keeps the member as
+// it is.
 class NumberFieldValidator : public wxValidator
 {
 public:
@@ -186,6 +198,9 @@ public:
     NumberFieldValidator(double* value, int precision, int style, const wxString& fieldName,
                          double minValue = -std::numeric_limits<double>::max(),
                          double maxValue = std::numeric_limits<double>::max());
+    // The typing rules of a decimal field alone, for a field read as text:
+    // moves no value and validates nothing.
+    NumberFieldValidator(int precision, const wxString& fieldName);
     NumberFieldValidator(const NumberFieldValidator& other);
 
     wxObject* Clone() const override;
@@ -199,12 +214,21 @@ public:
     wxString MessageFor(Check check, const wxString& text) const;
     // Whether text typed so far can still become a number of this field.
     bool IsPartialNumber(const wxString& text) const;
+    // Why it cannot (the hint shown for a refused key); empty when it can.
+    wxString RefusalFor(const wxString& text) const;
+    // The text with its one comma read as the decimal point, when this field
+    // takes decimals and the text holds no '.'; otherwise the text itself.
+    wxString WithDecimalPoint(const wxString& text) const;
 
     const wxString& FieldName() const { return fieldName; }
 
 private:
     void Init();
     void OnChar(wxKeyEvent& event);
+    void OnText(wxCommandEvent& event);
+    void OnFocusLost(wxFocusEvent& event);
+    bool TakesDecimals() const;
+    bool Editable() const;
     wxTextEntry* Entry() const;
     wxString RangeText() const;
     bool HasMin() const;
@@ -212,6 +236,7 @@ private:
 
     int* intValue = nullptr;
     double* doubleValue = nullptr;
+    bool decimalField = false; // a double field, or the typing rules of one
     int precision = 0;
     int style = DefaultStyle;
     wxString fieldName;

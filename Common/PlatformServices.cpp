@@ -167,14 +167,9 @@ wxSize HelpWindowSize(const wxSize& screen)
 void PrepareFirstShow(wxWindow* topLevel)
 {
 #ifdef __WXGTK3__
-    struct Allocation
-    {
-        int x, y, width, height;
-    };
-    using GetAllocation = void (*)(void*, Allocation*);
-    using SetAllocation = void (*)(void*, const Allocation*);
-    static const auto getAllocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
-    static const auto setAllocation = NativeFunction<SetAllocation>("gtk_widget_set_allocation");
+    using Allocation = native::Rect;
+    const auto& getAllocation = native::gtk_widget_get_allocation;
+    const auto& setAllocation = native::gtk_widget_set_allocation;
     if (!topLevel || topLevel->IsShown() || !getAllocation || !setAllocation)
         return;
     void* widget = topLevel->GetHandle();

@@ -807,15 +807,19 @@ void PlotPanel::OnPaint(wxPaintEvent&)
     wxPaintDC dc(this);
     if (!memDC)
         return;
-    const int width = bufferWidthLess1 + 1, height = bufferHeightLess1 + 1;
-    dc.Blit(0, 0, width, height, memDC, 0, 0, wxCOPY);
-    // Compared with the floored size: a panel below the floor would otherwise
-    // ask for a rebuild at every paint.
-    const wxSize wanted = PlotMath::BufferSize(GetClientSize());
-    if ((wanted.x != width || wanted.y != height) && GetParent()) {
+    dc.Blit(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1, memDC, 0, 0, wxCOPY);
+    if (!BufferFitsClient() && GetParent()) {
         auto* event = new wxCommandEvent(wxEVT_MENU, wxID_REFRESH);
         GetParent()->GetEventHandler()->QueueEvent(event);
     }
+}
+
+bool PlotPanel::BufferFitsClient() const
+{
+    // Compared with the floored size: a panel below the floor would otherwise
+    // ask for a rebuild at every paint.
+    const wxSize wanted = PlotMath::BufferSize(GetClientSize());
+    return memDC && wanted.x == bufferWidthLess1 + 1 && wanted.y == bufferHeightLess1 + 1;
 }
 
 void PlotPanel::OnMouse(wxMouseEvent& event) { event.Skip(); }

@@ -97,6 +97,9 @@ public:
 
     // A new buffer at the current client size (each side at least 20), plot reset.
     virtual void InitBuffer();
+    // Whether there is a buffer of the size InitBuffer would make now: what
+    // was last drawn matches the panel as it is on the screen.
+    bool BufferFitsClient() const;
     void ResetPlot();
 
     void SetRange(double xMinimum, double xMaximum, double yMinimum, double yMaximum);

@@ -44,6 +44,23 @@ bool WrittenOnTheGlobe(const MapPoint& record)
            (!record.HasAltitude() || std::isfinite(record.alt));
 }
 
+wxString CoordinateProblem(bool latitude, wxString text, bool number, double value)
+{
+    const char* name = latitude ? "latitude" : "longitude";
+    const int limit = static_cast<int>(latitude ? ReadableLatitude : ReadableLongitude);
+    text.Trim(true).Trim(false);
+    if (text.empty())
+        return wxString::Format("%s is missing", name);
+    constexpr size_t Shown = 40;
+    if (text.length() > Shown)
+        text = text.Left(Shown) + "...";
+    if (!number || std::isnan(value))
+        return wxString::Format("%s \"%s\" is not a number", name, text);
+    if (value >= -limit && value <= limit)
+        return wxString();
+    return wxString::Format("%s %s is out of range (%d to %d)", name, text, -limit, limit);
+}
+
 Pointry::Pointry() = default;
 
 Pointry::~Pointry() { Clear(); }

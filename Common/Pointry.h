@@ -7,7 +7,9 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <cstdio>
 #include <list>
+#include <vector>
 
 class wxTextInputStream;
 namespace pugi {
@@ -69,10 +71,20 @@ struct MapPoint
 
 // The positions every reader takes: latitude within [-90, 90] and longitude
 // within [-360, 360], the own text format's range (NaN is neither).
+constexpr double ReadableLatitude = 90;
+constexpr double ReadableLongitude = 360;
 inline bool IsReadablePosition(double lat, double lon)
 {
-    return lat >= -90 && lat <= 90 && lon >= -360 && lon <= 360;
+    return lat >= -ReadableLatitude && lat <= ReadableLatitude && lon >= -ReadableLongitude &&
+           lon <= ReadableLongitude;
 }
+
+// Why a reader refuses a coordinate, in words: "latitude 95 is out of range
+// (-90 to 90)", "longitude \"abc\" is not a number", "latitude is missing";
+// empty when IsReadablePosition takes it. text is the coordinate as the file
+// writes it; number tells whether it reads as a number, value (which may be
+// too large for a double: infinite) then holds it.
+wxString CoordinateProblem(bool latitude, wxString text, bool number, double value);
 
 // Plane point of a record: x = longitude, y = latitude.
 struct MapXY
@@ -93,6 +105,14 @@ extern const wxString PointListOpenWildcard;
 extern const wxString PointListExtension;
 extern const wxString PointListSaveTitle;
 extern const wxString PointListOpenTitle;
+
+// One step from a JSON document's root to a value: a member's name, or an
+// array's index when member is null.
+struct JSONPathStep
+{
+    const char* member = nullptr;
+    size_t index = 0;
+};
 
 // Index of a GeoJSON type name (Point ... FeatureCollection), -1 for any other text.
 int GeoJSONTypeIndex(const wxString& type);
@@ -228,6 +248,13 @@ public:
     const MapPoint* FirstUnwritablePoint(bool (*readable)(const MapPoint&)) const;
 
 private:
+    // GeoJSON reader: where the value being read stands in the document, and
+    // the file it was parsed from, for the line numbers of messages.
+    std::vector<JSONPathStep> jsonPath;
+    FILE* jsonSource = nullptr;
+    // "line 3: " (the line of the value being read) and the problem.
+    wxString AtJSONLine(const wxString& problem);
+
     // Hands the file to the reader of its extension.
     bool ReadByExtension(const wxString& path, bool append);
     // Own text and AMG loads: shared open, read loop and closing break.

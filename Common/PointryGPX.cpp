@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <optional>
+#include <string>
 
 bool Pointry::LoadGPX(const wxString& path, bool append)
 {
@@ -18,14 +19,14 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
         Clear();
     fileName = path;
 
-    // Element texts kept in their elements: the reader only asks for the first
-    // text of ele and name (child_value), which this leaves the same, and a
-    // track point then needs three tree nodes instead of five.
+    // Element texts kept in their elements: a track point then needs three
+    // tree nodes instead of five; a text after a comment or a CDATA section
+    // is a node of its own, which the whole text (TextUTF8) takes in too.
     // Each point is taken out of the tree once read: the memory of what was
     // read then serves the records of what follows (the memory scope lives
     // as long as the document).
     std::optional<LargePageMemory::Scope> memory;
-    pugi::xml_document document;
+    PointryXML::Document document;
     if (!PointryXML::LoadDocument(document, path, "GPX", "gpx",
                                   pugi::parse_default | pugi::parse_embed_pcdata, &memory))
         return false;
@@ -80,15 +81,18 @@ bool Pointry::AddGPXWaypoint(pugi::xml_node element, int type)
 {
     // Both coordinates are numbers, the position one on the Earth.
     double lat = 0, lon = 0;
-    if (!PointryXML::ReadPosition(element, lat, lon)) {
-        wxLogError("Invalid GPX Point element. at char #: %i", PointryXML::Offset(element));
+    wxString problem;
+    if (!PointryXML::ReadPosition(element, lat, lon, &problem)) {
+        wxLogError("Invalid GPX Point element. at char #: %i\n%s", PointryXML::Offset(element),
+                   PointryXML::AtLine(element, problem));
         return false;
     }
     MapPoint& record =
         emplace_back(lat, lon, NoAltitude, type, wxString(), currentColour, AltitudeMode::Absolute);
-    const pugi::xml_node ele = element.child("ele");
-    if (ele && *ele.child_value() != '\0')
-        record.alt = PointryXML::ReadNumber(ele.child_value());
+    std::string buffer;
+    const char* ele = PointryXML::TextUTF8(element.child("ele"), buffer);
+    if (*ele != '\0')
+        record.alt = PointryXML::ReadNumber(ele);
     const pugi::xml_node name = element.child("name");
     if (name)
         record.label = PointryXML::NodeText(name);

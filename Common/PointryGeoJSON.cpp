@@ -62,6 +62,150 @@ private:
 
 bool IsNumber(const ordered_json& value) { return value.is_number(); }
 
+// A step into the value being read, taken back when it ends.
+class JSONPathGuard
+{
+public:
+    JSONPathGuard(std::vector<JSONPathStep>& path, const char* member, size_t index = 0)
+        : path(path)
+    {
+        path.push_back(JSONPathStep{member, index});
+    }
+    ~JSONPathGuard() { path.pop_back(); }
+    JSONPathGuard(const JSONPathGuard&) = delete;
+    JSONPathGuard& operator=(const JSONPathGuard&) = delete;
+    // The next array element.
+    void Next() { ++path.back().index; }
+
+private:
+    std::vector<JSONPathStep>& path;
+};
+
+// Parses the file again up to the value at path and gives the offset of its
+// first character (its '[' or '{', or the character after a number), or -1.
+class JSONValueLocator
+{
+public:
+    JSONValueLocator(FILE* file, const std::vector<JSONPathStep>& path) : file(file), path(path) {}
+    long found = -1;
+
+    bool null() { return Scalar(); }
+    bool boolean(bool) { return Scalar(); }
+    bool number_integer(ordered_json::number_integer_t) { return Scalar(); }
+    bool number_unsigned(ordered_json::number_unsigned_t) { return Scalar(); }
+    bool number_float(ordered_json::number_float_t, const ordered_json::string_t&)
+    {
+        return Scalar();
+    }
+    bool string(ordered_json::string_t&) { return Scalar(); }
+    bool binary(ordered_json::binary_t&) { return Scalar(); }
+    bool start_object(std::size_t) { return Open(true); }
+    bool key(ordered_json::string_t& name)
+    {
+        levels.back().key = name;
+        return true;
+    }
+    bool end_object() { return Close(); }
+    bool start_array(std::size_t) { return Open(false); }
+    bool end_array() { return Close(); }
+    template <class Exception> bool parse_error(std::size_t, const std::string&, const Exception&)
+    {
+        return false;
+    }
+
+private:
+    struct Level
+    {
+        bool object;
+        size_t index;
+        std::string key;
+    };
+    bool AtPath() const
+    {
+        if (levels.size() != path.size())
+            return false;
+        for (size_t i = 0; i < path.size(); ++i) {
+            const Level& level = levels[i];
+            if (path[i].member ? !level.object || level.key != path[i].member
+                               : level.object || level.index != path[i].index)
+                return false;
+        }
+        return true;
+    }
+    // At the start of a value: false (the parse stops) when it is the one.
+    bool Start()
+    {
+        if (!AtPath())
+            return true;
+        found = std::ftell(file) - 1;
+        return false;
+    }
+    void After()
+    {
+        if (!levels.empty() && !levels.back().object)
+            ++levels.back().index;
+    }
+    bool Scalar()
+    {
+        if (!Start())
+            return false;
+        After();
+        return true;
+    }
+    bool Open(bool object)
+    {
+        if (!Start())
+            return false;
+        levels.push_back(Level{object, 0, std::string()});
+        return true;
+    }
+    bool Close()
+    {
+        levels.pop_back();
+        After();
+        return true;
+    }
+
+    FILE* file;
+    const std::vector<JSONPathStep>& path;
+    std::vector<Level> levels;
+};
+
+// The line (from 1) of the value at path in the file, -1 when unknown.
+int JSONLine(FILE* file, const std::vector<JSONPathStep>& path)
+{
+    if (!file || std::fseek(file, 0, SEEK_SET) != 0)
+        return -1;
+    std::clearerr(file);
+    JSONValueLocator locator(file, path);
+    try {
+        ordered_json::sax_parse(file, &locator, nlohmann::detail::input_format_t::json, true,
+                                false);
+    } catch (const std::exception&) {
+        return -1;
+    }
+    if (locator.found < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+        return -1;
+    int lines = 1;
+    char block[1 << 16];
+    long left = locator.found;
+    while (left > 0) {
+        const size_t got = std::fread(block, 1, std::min<long>(left, sizeof block), file);
+        if (got == 0)
+            break;
+        lines += static_cast<int>(std::count(block, block + got, '\n'));
+        left -= static_cast<long>(got);
+    }
+    return lines;
+}
+
+// A JSON value as a message shows it: a string's text, any other value's
+// compact JSON.
+wxString ShownValue(const ordered_json& value)
+{
+    return wxString::FromUTF8(value.is_string() ? value.get<std::string>() : value.dump());
+}
+
 // A member's text for labels and colours; a null member counts as absent.
 wxString MemberText(const ordered_json& object, const char* name)
 {
@@ -163,6 +307,13 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
     struct stat st;
     const bool empty = fstat(fileno(file), &st) == 0 && st.st_size == 0;
     wxFFileInputStream stream(file);
+    // Read again for the line of a bad position; the stream closes it.
+    struct SourceScope
+    {
+        FILE*& source;
+        ~SourceScope() { source = nullptr; }
+    } sourceScope{jsonSource};
+    jsonSource = file;
     if (empty) {
         wxLogError("Invalid JSON file.\n%s", psFileCommon::EmptyFileReason());
         return false;
@@ -208,10 +359,13 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
             return false;
         }
         bool result = true;
+        const JSONPathGuard member(jsonPath, "features");
+        JSONPathGuard element(jsonPath, nullptr);
         for (ordered_json& feature : *features) {
             result = LoadJSONFeature(std::move(feature));
             if (!result)
                 break;
+            element.Next();
         }
         return result;
     }
@@ -245,6 +399,7 @@ bool Pointry::LoadJSONFeature(ordered_json feature)
     if (!colour.IsOk())
         colour = defaultColour;
     const wxString label = LoadJSONLabel(feature);
+    const JSONPathGuard member(jsonPath, "geometry");
     const bool result = LoadJSONGeometry(std::move(*geometry), colour, label);
     AddBreak();
     return result;
@@ -297,11 +452,14 @@ bool Pointry::LoadJSONGeometry(ordered_json geometry, wxColour colour, wxString 
         bool result = true;
         if (!members->empty()) {
             takeOwnStyle();
-            for (ordered_json& member : *members) {
-                result = LoadJSONGeometry(std::move(member), colour, label);
+            const JSONPathGuard member(jsonPath, "geometries");
+            JSONPathGuard element(jsonPath, nullptr);
+            for (ordered_json& part : *members) {
+                result = LoadJSONGeometry(std::move(part), colour, label);
                 AddBreak();
                 if (!result)
                     break;
+                element.Next();
             }
         }
         return result;
@@ -319,6 +477,7 @@ bool Pointry::LoadJSONGeometry(ordered_json geometry, wxColour colour, wxString 
     if (coordinates->empty())
         return true;
     takeOwnStyle();
+    const JSONPathGuard member(jsonPath, "coordinates");
     const bool result = LoadJSONCoordinates(std::move(*coordinates), code, colour, label);
     AddBreak();
     return result;
@@ -335,15 +494,24 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
         return true;
 
     if (typeCode == PointCode || typeCode == LineVertex) {
-        const char* const message = "Invalid GeoJSON file: invalid Point coordinates format.";
+        const char* const message = "Invalid GeoJSON file: invalid Point coordinates format.\n%s";
         if (coordinates.size() < 2) {
-            wxLogError(message);
+            wxString shown = ShownValue(coordinates);
+            if (shown.length() > 40)
+                shown = shown.Left(40) + "...";
+            wxLogError(message, AtJSONLine(wxString::Format(
+                                    "the position %s has fewer than two coordinates", shown)));
             return false;
         }
         const double lon = IsNumber(coordinates[0]) ? coordinates[0].get<double>() : BreakCoord;
         const double lat = IsNumber(coordinates[1]) ? coordinates[1].get<double>() : BreakCoord;
         if (!IsReadablePosition(lat, lon)) {
-            wxLogError(message);
+            wxString problem = CoordinateProblem(true, ShownValue(coordinates[1]),
+                                                 IsNumber(coordinates[1]), lat);
+            if (problem.empty())
+                problem = CoordinateProblem(false, ShownValue(coordinates[0]),
+                                            IsNumber(coordinates[0]), lon);
+            wxLogError(message, AtJSONLine(problem));
             return false;
         }
         const double alt = coordinates.size() > 2 && IsNumber(coordinates[2])
@@ -379,6 +547,7 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
 
     bool result = true;
     wxString partLabel = label;
+    JSONPathGuard element(jsonPath, nullptr);
     for (ordered_json& part : coordinates) {
         if (!part.is_array()) {
             wxLogError(message);
@@ -391,10 +560,17 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
         partLabel.clear();
         if (!result)
             break;
+        element.Next();
     }
     if (!breakEach)
         AddBreak();
     return result;
+}
+
+wxString Pointry::AtJSONLine(const wxString& problem)
+{
+    const int line = JSONLine(jsonSource, jsonPath);
+    return line < 0 ? problem : wxString::Format("line %d: %s", line, problem);
 }
 
 wxColour Pointry::LoadJSONColour(const ordered_json& object)

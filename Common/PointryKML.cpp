@@ -45,13 +45,52 @@ private:
     bool deep;
 };
 
-// Reads a coordinate at pos: true when a number was there that a double holds.
-bool ReadCoordinate(const std::wstring& text, size_t& pos, double& value)
+bool IsBlank(wchar_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Names of a tuple's coordinates, in their order.
+enum Coordinate : int
+{
+    Longitude,
+    Latitude,
+    Altitude
+};
+
+// Reads a coordinate at pos: true when a number was there that a double
+// holds. Otherwise problem, when given, says why in words. written gets the
+// number's text as the file writes it.
+bool ReadCoordinate(const std::wstring& text, size_t& pos, double& value,
+                    Coordinate which = Longitude, wxString* problem = nullptr,
+                    wxString* written = nullptr)
 {
     const size_t before = pos;
     bool finite = true;
     value = ReadNumber(text, pos, &finite);
-    return pos != before && finite;
+    if (written)
+        *written = text.substr(before, pos - before);
+    if (pos != before && finite)
+        return true;
+    if (problem) {
+        // The number too large for a double, or the text up to a separator.
+        const bool number = pos != before;
+        size_t start = before;
+        size_t end = pos;
+        if (!number) {
+            while (start < text.size() && IsBlank(text[start]))
+                ++start;
+            end = start;
+            while (end < text.size() && text[end] != ',' && !IsBlank(text[end]))
+                ++end;
+        }
+        const wxString shown = text.substr(start, end - start);
+        if (which != Altitude)
+            *problem = CoordinateProblem(which == Latitude, shown, number, HUGE_VAL);
+        else if (shown.empty())
+            *problem = "altitude is missing";
+        else
+            *problem = number ? wxString::Format("altitude %s is out of range", shown)
+                              : wxString::Format("altitude \"%s\" is not a number", shown);
+    }
+    return false;
 }
 } // namespace
 
@@ -70,7 +109,7 @@ bool Pointry::LoadKML(const wxString& path, bool append)
         Clear();
     fileName = path;
 
-    pugi::xml_document document;
+    PointryXML::Document document;
     if (!PointryXML::LoadDocument(document, path, "KML", "kml"))
         return false;
     const pugi::xml_node root = document.first_child();
@@ -89,8 +128,9 @@ bool Pointry::LoadKMLFeature(pugi::xml_node element)
     if (name == "Placemark")
         return LoadKMLPlacemark(element);
     if (name == "Document" || name == "Folder") {
+        // An empty container adds nothing.
         const NestingGuard guard(element);
-        if (guard.TooDeep() || !element.first_child())
+        if (guard.TooDeep())
             return false;
         bool ok = true;
         for (pugi::xml_node child = element.first_child(); child && ok;
@@ -153,7 +193,7 @@ bool Pointry::LoadKMLPlacemark(pugi::xml_node element)
         } else if (name == "gx:MultiTrack") {
             LoadKMLAltitudeMode(NodeText(child.child("altitudeMode")));
             const pugi::xml_node interpolateNode = child.child("gx:interpolate");
-            const std::string interpolateText = interpolateNode.child_value();
+            const wxString interpolateText = NodeText(interpolateNode);
             const bool interpolate =
                 interpolateNode && !interpolateText.empty() && interpolateText[0] != '0';
             for (pugi::xml_node track = child.child("gx:Track"); track && ok;
@@ -249,6 +289,9 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
     }
 
     wxString trimmed = NodeText(element);
+    // A blank list (white space alone) adds nothing.
+    if (trimmed.find_first_not_of(" \t\r\n") == wxString::npos)
+        return true;
     trimmed.Replace("\n", " ");
     psFileCommon::TrimLeftChars(trimmed, " \t,");
     psFileCommon::TrimRightChars(trimmed, " \t,");
@@ -260,42 +303,48 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
     const std::wstring text = trimmed.ToStdWstring();
     const size_t n = text.size();
     size_t pos = 0;
-    // Every coordinate of a tuple is a number that a double holds.
-    const auto readCoordinate = [&](double& value) { return ReadCoordinate(text, pos, value); };
-    bool valid = true;
+    // Every coordinate of a tuple is a number that a double holds; problem
+    // says in words what is wrong with the one that is not.
+    wxString problem;
+    wxString written[2];
+    const auto readCoordinate = [&](double& value, Coordinate which) {
+        return ReadCoordinate(text, pos, value, which, &problem,
+                              which == Altitude ? nullptr : &written[which]);
+    };
     iterator first = end();
     size_t added = 0;
     while (pos < n) {
         double lon = 0, lat = 0, alt = NoAltitude;
-        if (!readCoordinate(lon) || pos >= n) {
-            valid = false;
+        if (!readCoordinate(lon, Longitude))
+            break;
+        if (pos >= n) {
+            problem = "the latitude is missing";
             break;
         }
         ++pos; // the separator, whatever it is
-        if (!readCoordinate(lat)) {
-            valid = false;
+        if (!readCoordinate(lat, Latitude))
             break;
-        }
         if (pos < n) {
             if (text[pos] == ',') {
                 ++pos;
-                if (!readCoordinate(alt)) {
-                    valid = false;
+                if (!readCoordinate(alt, Altitude))
                     break;
-                }
                 if (pos < n)
                     ++pos;
             } else if (text[pos] == ' ') {
                 ++pos;
             } else {
-                valid = false;
+                problem = wxString::Format(
+                    "%s follows the latitude, where a blank or a comma belongs",
+                    text[pos] == '\t' ? wxString("a tab") : "\"" + wxString(text[pos]) + "\"");
                 break;
             }
         }
-        if (!IsReadablePosition(lat, lon)) {
-            valid = false;
+        problem = CoordinateProblem(true, written[Latitude], true, lat);
+        if (problem.empty())
+            problem = CoordinateProblem(false, written[Longitude], true, lon);
+        if (!problem.empty())
             break;
-        }
         if (clampToGround)
             alt = placemarkAltitude > NoAltitude ? placemarkAltitude : NoAltitude;
         record.lat = lat;
@@ -309,8 +358,11 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
         if (kind == KMLGeometryKind::Point)
             break;
     }
-    if (!valid) {
-        wxLogError("Invalid KML coordinates format from char # %i.", Offset(element));
+    if (!problem.empty()) {
+        if (kind != KMLGeometryKind::Point)
+            problem = wxString::Format("position %zu of the list: %s", added + 1, problem);
+        wxLogError("Invalid KML coordinates format from char # %i.\n%s", Offset(element),
+                   PointryXML::AtLine(element, problem));
         return false;
     }
     if (kind == KMLGeometryKind::Ring && added >= 2) {
@@ -365,11 +417,21 @@ bool Pointry::LoadKMLTrack(pugi::xml_node element, bool interpolate)
                 break;
             }
             const std::wstring text = NodeText(coord).ToStdWstring();
+            // A blank position (a pause mark) is left out with its timestamp.
+            if (text.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
+                ++j;
+                continue;
+            }
             double values[3] = {0, 0, 0};
             size_t pos = 0;
             bool read[3] = {false, false, false};
+            wxString problems[2];
+            wxString written[2];
             for (int i = 0; i < 3; ++i) {
-                read[i] = ReadCoordinate(text, pos, values[i]);
+                const Coordinate which = static_cast<Coordinate>(i);
+                read[i] = i < 2 ? ReadCoordinate(text, pos, values[i], which, &problems[i],
+                                                 &written[i])
+                                : ReadCoordinate(text, pos, values[i]);
                 if (!std::isfinite(values[i]))
                     values[i] = 0;
                 if (pos < text.size())
@@ -377,8 +439,14 @@ bool Pointry::LoadKMLTrack(pugi::xml_node element, bool interpolate)
             }
             // The longitude and the latitude are numbers, the position one on
             // the Earth; a missing altitude reads as 0.
-            if (!read[0] || !read[1] || !IsReadablePosition(values[1], values[0])) {
-                wxLogError("Invalid KML coordinates format from char # %i.", Offset(coord));
+            wxString problem = !read[0]   ? problems[0]
+                               : !read[1] ? problems[1]
+                                          : CoordinateProblem(true, written[1], true, values[1]);
+            if (problem.empty())
+                problem = CoordinateProblem(false, written[0], true, values[0]);
+            if (!problem.empty()) {
+                wxLogError("Invalid KML coordinates format from char # %i.\n%s", Offset(coord),
+                           PointryXML::AtLine(coord, problem));
                 ok = false;
                 break;
             }

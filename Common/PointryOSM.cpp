@@ -24,7 +24,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         Clear();
     fileName = path;
 
-    pugi::xml_document document;
+    PointryXML::Document document;
     if (!PointryXML::LoadDocument(document, path, "OSM", "osm"))
         return false;
     const pugi::xml_node root = document.first_child();
@@ -33,8 +33,10 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
     std::unordered_map<std::string, MapPoint> nodes;
     for (pugi::xml_node node : root.children("node")) {
         double lat = 0, lon = 0;
-        if (!PointryXML::ReadPosition(node, lat, lon)) {
-            wxLogError("Invalid OSM node elements. at char #: %i", PointryXML::Offset(node));
+        wxString problem;
+        if (!PointryXML::ReadPosition(node, lat, lon, &problem)) {
+            wxLogError("Invalid OSM node elements. at char #: %i\n%s", PointryXML::Offset(node),
+                       PointryXML::AtLine(node, problem));
             return false;
         }
         const char* id = node.attribute("id").value();
@@ -65,8 +67,12 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         return false;
     }
 
-    bool ok = true;
-    for (pugi::xml_node way = root.child("way"); way && ok; way = way.next_sibling("way")) {
+    // A way that names nodes the file does not hold (an extract cut out by a
+    // bounding box) is read with those it holds; one left with fewer than
+    // two is skipped. The load says once what was left out.
+    size_t missing = 0;
+    size_t skipped = 0;
+    for (pugi::xml_node way : root.children("way")) {
         AddBreak();
         wxString name;
         double alt = NoAltitude;
@@ -77,25 +83,36 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
             else if (Is(key, "ele"))
                 alt = PointryXML::ReadNumber(tag.attribute("v").value());
         }
-        bool first = true;
+        const size_t before = size();
+        const size_t missingBefore = missing;
         for (pugi::xml_node nd : way.children("nd")) {
             const auto found = nodes.find(nd.attribute("ref").value());
             if (found == nodes.end()) {
-                wxLogError("Invalid OSM way node ref. at char #: %i", PointryXML::Offset(nd));
-                ok = false;
-                break;
+                ++missing;
+                continue;
             }
             MapPoint record = found->second;
-            if (first)
+            if (size() == before)
                 record.label = name;
-            first = false;
             if (alt > NoAltitude)
                 record.alt = alt;
             push_back(record);
         }
+        if (missing > missingBefore && size() - before < 2) {
+            while (size() > before)
+                pop_back();
+            ++skipped;
+        }
+    }
+    if (missing > 0) {
+        wxString words = wxString::Format(
+            "%zu node reference%s left out", missing, missing == 1 ? " was" : "s were");
+        if (skipped > 0)
+            words += wxString::Format("; %zu way%s left with fewer than two nodes %s skipped",
+                                      skipped, skipped == 1 ? "" : "s",
+                                      skipped == 1 ? "was" : "were");
+        wxLogWarning("Ways of the OSM file name nodes it does not hold:\n%s\n%s.", path, words);
     }
     AddBreak();
-    if (!ok)
-        message.Fail();
-    return ok;
+    return true;
 }

@@ -99,6 +99,7 @@ bool Pointry::Load(const wxString& path, bool append)
         psFileCommon::OpenFailedMessage(path, notAFile);
         return false;
     }
+    SafeFileWriter::NoteKeptCopies(path);
     currentColour = defaultColour;
     // What a failed load gives back: the records before it and their name.
     const wxString oldName = fileName;
@@ -142,6 +143,7 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
     }
     if (path.empty() || !CanSaveAs(path))
         return false;
+    SafeFileWriter::NoteKeptCopies(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     if (ext == "kml")
         return SaveKML(path, header);

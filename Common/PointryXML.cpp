@@ -7,15 +7,19 @@
 
 #include <pugixml.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <wx/log.h>
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace {
 template <class Char> bool IsSpace(Char c)
@@ -128,7 +132,35 @@ char* ReadWhole(FILE* file, size_t size, size_t& length)
 
 namespace PointryXML {
 
-wxString NodeText(const pugi::xml_node& node) { return TextDecoding::FromUTF8(node.child_value()); }
+const char* TextUTF8(const pugi::xml_node& node, std::string& buffer)
+{
+    const char* single = "";
+    size_t runs = 0;
+    const auto add = [&](const char* run) {
+        if (*run == '\0')
+            return;
+        if (runs == 1)
+            buffer.assign(single);
+        if (runs++ == 0)
+            single = run;
+        else
+            buffer += run;
+    };
+    if (node.type() == pugi::node_element)
+        add(node.value()); // the run embedded in the element, if any
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        const pugi::xml_node_type type = child.type();
+        if (type == pugi::node_pcdata || type == pugi::node_cdata)
+            add(child.value());
+    }
+    return runs > 1 ? buffer.c_str() : single;
+}
+
+wxString NodeText(const pugi::xml_node& node)
+{
+    std::string buffer;
+    return TextDecoding::FromUTF8(TextUTF8(node, buffer));
+}
 
 int Offset(const pugi::xml_node& node) { return static_cast<int>(node.offset_debug()); }
 
@@ -154,29 +186,123 @@ double ReadNumber(const char* utf8)
     return finite ? value : 0;
 }
 
-bool ReadWholeNumber(const char* utf8, double& value)
+bool ReadWholeNumber(const char* utf8, double& value, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     const size_t n = std::strlen(utf8);
     size_t pos = 0;
     bool finite = true;
     const double read = ReadNumberAt(utf8, n, pos, &finite); // pos stays 0 without a number
-    if (pos == 0 || !finite)
+    if (pos == 0)
         return false;
     while (pos < n && IsSpace(utf8[pos]))
         ++pos;
     if (pos != n)
         return false;
+    if (!finite) {
+        if (tooLarge)
+            *tooLarge = true;
+        return false;
+    }
     value = read;
     return true;
 }
 
-bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon)
+bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon, wxString* problem)
 {
-    return ReadWholeNumber(element.attribute("lat").value(), lat) &&
-           ReadWholeNumber(element.attribute("lon").value(), lon) && IsReadablePosition(lat, lon);
+    const char* texts[2] = {element.attribute("lat").value(), element.attribute("lon").value()};
+    double* values[2] = {&lat, &lon};
+    bool numbers[2];
+    for (int i = 0; i < 2; ++i) {
+        bool tooLarge = false;
+        numbers[i] = ReadWholeNumber(texts[i], *values[i], &tooLarge);
+        if (tooLarge) // a number all the same, and out of any range
+            *values[i] = HUGE_VAL;
+        else if (!numbers[i])
+            *values[i] = 0;
+        numbers[i] = numbers[i] || tooLarge;
+    }
+    if (numbers[0] && numbers[1] && IsReadablePosition(lat, lon))
+        return true;
+    if (problem) {
+        *problem = CoordinateProblem(true, TextDecoding::FromUTF8(texts[0]), numbers[0], lat);
+        if (problem->empty())
+            *problem =
+                CoordinateProblem(false, TextDecoding::FromUTF8(texts[1]), numbers[1], lon);
+    }
+    return false;
 }
 
-bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
+namespace {
+// The documents alive on this thread, for Line.
+thread_local std::vector<const Document*> documents;
+} // namespace
+
+Document::Document() { documents.push_back(this); }
+
+Document::~Document()
+{
+    documents.erase(std::find(documents.begin(), documents.end(), this));
+    if (source >= 0)
+        close(source);
+}
+
+int Line(const pugi::xml_node& node)
+{
+    const ptrdiff_t offset = node.offset_debug();
+    if (offset < 0)
+        return -1;
+    const pugi::xml_node root = node.root();
+    const auto found = std::find_if(documents.begin(), documents.end(), [&](const Document* d) {
+        return static_cast<const pugi::xml_node&>(*d) == root;
+    });
+    if (found == documents.end() || (*found)->source < 0)
+        return -1;
+    const Document& document = **found;
+    // The offset counts the bytes the parser had; the file is read again up
+    // to there (only for a message).
+    size_t lines = 1;
+    char block[1 << 16];
+    off_t at = 0;
+    size_t parsed = 0; // bytes of the parser's text passed
+    std::string wideBytes;
+    for (;;) {
+        const ssize_t got = pread(document.source, block, sizeof block, at);
+        if (got <= 0)
+            break;
+        at += got;
+        if (document.parsed == 2) {
+            wideBytes.append(block, static_cast<size_t>(got));
+            continue;
+        }
+        for (ssize_t i = 0; i < got && parsed < static_cast<size_t>(offset); ++i) {
+            const unsigned char c = static_cast<unsigned char>(block[i]);
+            parsed += document.parsed == 1 && c >= 0x80 ? 2 : 1; // Latin-1 as UTF-8
+            lines += c == '\n';
+        }
+        if (parsed >= static_cast<size_t>(offset))
+            break;
+    }
+    if (document.parsed == 2) {
+        std::string utf8;
+        const size_t mark = std::min(document.wideMark, wideBytes.size());
+        TextDecoding::AppendAsUTF8(static_cast<TextDecoding::Encoding>(document.wide),
+                                   wideBytes.data() + mark, wideBytes.size() - mark, true, utf8);
+        lines += std::count(utf8.begin(),
+                            utf8.begin() + std::min(utf8.size(), static_cast<size_t>(offset)),
+                            '\n');
+    }
+    return static_cast<int>(lines);
+}
+
+wxString AtLine(const pugi::xml_node& node, const wxString& problem)
+{
+    const int line = Line(node);
+    return line < 0 ? problem : wxString::Format("line %d: %s", line, problem);
+}
+
+bool LoadDocument(Document& document, const wxString& path, const char* format,
                   const char* rootName, unsigned options,
                   std::optional<LargePageMemory::Scope>* memory)
 {
@@ -201,6 +327,10 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
     size_t length = 0;
     char* bytes = ReadWhole(file, static_cast<size_t>(size), length);
     const bool readFailed = std::ferror(file) != 0;
+    // Kept for the line numbers of messages.
+    if (document.source >= 0)
+        close(document.source);
+    document.source = dup(fileno(file));
     std::fclose(file);
     if (readFailed || !bytes) {
         pugi::get_memory_deallocation_function()(bytes);
@@ -230,6 +360,9 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
         std::memcpy(bytes, utf8.data(), utf8.size());
         length = utf8.size();
         encoding = pugi::encoding_utf8;
+        document.parsed = 2;
+        document.wide = static_cast<int>(wide);
+        document.wideMark = mark;
     }
     const pugi::xml_parse_result result =
         document.load_buffer_inplace_own(bytes, length, options, encoding);
@@ -238,6 +371,8 @@ bool LoadDocument(pugi::xml_document& document, const wxString& path, const char
                    result.description(), static_cast<int>(result.offset));
         return false;
     }
+    if (result.encoding == pugi::encoding_latin1)
+        document.parsed = 1;
     const pugi::xml_node root = document.first_child();
     if (std::strcmp(root.name(), rootName) != 0) {
         wxLogError("XML file is not valid %s format.\n%s\nType: %s\n", format, path,

@@ -10,7 +10,13 @@
 
 namespace PointryXML {
 
-// The element's first character-data child, decoded from UTF-8, untrimmed.
+// The element's whole text as UTF-8: its character data and CDATA sections
+// in order (with parse_embed_pcdata the first run held in the element itself);
+// comments, processing instructions and child elements add nothing. Points
+// into the tree when the element holds one run, else into buffer.
+const char* TextUTF8(const pugi::xml_node& node, std::string& buffer);
+
+// The element's whole text (TextUTF8), decoded from UTF-8, untrimmed.
 wxString NodeText(const pugi::xml_node& node);
 
 // The element's character offset in the parsed document, -1 when unknown.
@@ -30,11 +36,42 @@ double ReadNumber(const char* utf8);
 
 // True when the text, white space around it aside, is one number that a
 // double holds (not "NaN", "inf", "12abc" or "1e400"); value is set then.
-bool ReadWholeNumber(const char* utf8, double& value);
+// tooLarge, when given, tells a text that is one number too large for a double.
+bool ReadWholeNumber(const char* utf8, double& value, bool* tooLarge = nullptr);
 
 // The element's "lat" and "lon" attributes, each one whole number, a position
-// on the globe (IsReadablePosition); false otherwise.
-bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon);
+// on the globe (IsReadablePosition); false otherwise, and problem (when
+// given) says why in words (CoordinateProblem).
+bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon,
+                  wxString* problem = nullptr);
+
+// A document read from a file by LoadDocument. It keeps the file open while
+// it lives, so that Line can count the lines up to a node of it.
+class Document : public pugi::xml_document
+{
+public:
+    Document();
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
+
+private:
+    friend bool LoadDocument(Document&, const wxString&, const char*, const char*, unsigned,
+                             std::optional<LargePageMemory::Scope>*);
+    friend int Line(const pugi::xml_node& node);
+    int source = -1;      // the file the tree was parsed from
+    int parsed = 0;       // what the parser had: 0 its bytes, 1 Latin-1 it converted,
+                          // 2 UTF-16 or UTF-32 converted before (wide)
+    int wide = 0;         // TextDecoding::Encoding of a wide file
+    size_t wideMark = 0;  // the length of its byte order mark
+};
+
+// The line (counted from 1) of the node's character offset (Offset) in the
+// file its Document was read from; -1 when that is unknown.
+int Line(const pugi::xml_node& node);
+
+// "line 3: " and the problem, or the problem alone when the line is unknown.
+wxString AtLine(const pugi::xml_node& node, const wxString& problem);
 
 // Loads the file with the parser's options (default: pugi::parse_default) and
 // checks the root element's name. Failures are logged with the format's name
@@ -42,7 +79,7 @@ bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon);
 // of a large file goes into large memory blocks; given memory, the scope of
 // that stays alive with it, for a reader that frees parts of the tree as it
 // goes (their memory then serves the records; declare it before the document).
-bool LoadDocument(pugi::xml_document& document, const wxString& path, const char* format,
+bool LoadDocument(Document& document, const wxString& path, const char* format,
                   const char* rootName, unsigned options = pugi::parse_default,
                   std::optional<LargePageMemory::Scope>* memory = nullptr);
 

@@ -1,19 +1,23 @@
 #include "SafeFileWriter.h"
 
+#include "FileRights.h"
+
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <random>
+#include <set>
 #include <sys/stat.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,8 +28,6 @@ bool failSync = false;
 bool unnamedAllowed = true;
 bool linkRefused = false;
 void (*stepSeam)(const char*) = nullptr;
-
-const char* const aclAttribute = "system.posix_acl_access";
 
 void Step(const char* name)
 {
@@ -139,19 +141,31 @@ bool MayActAsAnyOwner()
     return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
-// ".NAME.XXXXXX" with six random characters; the copy of NAME is shortened,
-// never inside a UTF-8 sequence, so that the whole fits in nameMax bytes.
-std::string TemporaryName(const std::string& base, long nameMax)
+const char* const keptMark = ".saving-";
+
+// NAME cut so that it fits in room bytes, never inside a UTF-8 sequence.
+std::string NameStem(const std::string& base, long room)
+{
+    size_t keep = std::min(base.size(), room > 0 ? static_cast<size_t>(room) : 0);
+    while (keep > 0 && keep < base.size() &&
+           (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
+        --keep;
+    return base.substr(0, keep);
+}
+
+// The hidden ".NAME.XXXXXX" of a file that is renamed over the target, or,
+// for the copy kept while the target is written in place, "NAME.saving-XXXXXX",
+// a name a user sees beside the file; six random characters each. NAME is
+// shortened so that the whole fits in nameMax bytes.
+std::string TemporaryName(const std::string& base, long nameMax, bool kept)
 {
     thread_local std::mt19937 random(static_cast<unsigned>(
         std::random_device{}() ^ static_cast<unsigned>(getpid()) ^
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    size_t keep = std::min(base.size(), nameMax > 8 ? static_cast<size_t>(nameMax - 8) : 0);
-    while (keep > 0 && keep < base.size() &&
-           (static_cast<unsigned char>(base[keep]) & 0xC0) == 0x80)
-        --keep;
-    std::string name = "." + base.substr(0, keep) + ".";
+    const long mark = static_cast<long>(std::strlen(keptMark));
+    std::string name = kept ? NameStem(base, nameMax - mark - 6) + keptMark
+                            : "." + NameStem(base, nameMax - 8) + ".";
     for (int i = 0; i < 6; ++i)
         name += letters[random() % (sizeof letters - 1)];
     return name;
@@ -165,54 +179,6 @@ bool UnnamedRefused(int error)
            error == ENOSYS;
 }
 
-// The value of one extended attribute of the file at path (not following a
-// link); false when it has none or it cannot be read.
-bool ReadAttribute(const std::string& path, const char* name, std::vector<char>& value)
-{
-    for (int tries = 0; tries < 4; ++tries) {
-        const ssize_t size = lgetxattr(path.c_str(), name, nullptr, 0);
-        if (size < 0)
-            return false;
-        value.resize(static_cast<size_t>(size));
-        const ssize_t got = lgetxattr(path.c_str(), name, value.data(), value.size());
-        if (got >= 0) {
-            value.resize(static_cast<size_t>(got));
-            return true;
-        }
-        if (errno != ERANGE) // grew in between: ask again
-            return false;
-    }
-    return false;
-}
-
-// The names of the extended attributes of the file at path; none when they
-// cannot be listed.
-std::vector<std::string> AttributeNames(const std::string& path)
-{
-    std::vector<char> list;
-    for (int tries = 0; tries < 4; ++tries) {
-        const ssize_t size = llistxattr(path.c_str(), nullptr, 0);
-        if (size <= 0)
-            return {};
-        list.resize(static_cast<size_t>(size));
-        const ssize_t got = llistxattr(path.c_str(), list.data(), list.size());
-        if (got >= 0) {
-            list.resize(static_cast<size_t>(got));
-            break;
-        }
-        if (errno != ERANGE)
-            return {};
-        list.clear();
-    }
-    std::vector<std::string> names;
-    for (size_t at = 0; at < list.size();) {
-        const size_t end =
-            std::find(list.begin() + static_cast<long>(at), list.end(), '\0') - list.begin();
-        names.emplace_back(list.data() + at, end - at);
-        at = end + 1;
-    }
-    return names;
-}
 } // namespace
 
 void SafeFileWriter::SetFailureAfterBytes(long long bytes) { failAfterBytes = bytes; }
@@ -296,6 +262,43 @@ bool SafeFileWriter::MayReplace(const std::string& path)
     return target.error == 0 && !target.refused;
 }
 
+std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
+{
+    const Target found = FindTarget(name);
+    std::vector<wxString> copies;
+    if (found.base.empty())
+        return copies;
+    DIR* folder = opendir(found.folder.c_str());
+    if (!folder)
+        return copies;
+    long nameMax = fpathconf(dirfd(folder), _PC_NAME_MAX);
+    if (nameMax <= 0)
+        nameMax = 255;
+    const std::string mark = keptMark;
+    const std::string start = NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string entryName = entry->d_name;
+        if (entryName.size() == start.size() + 6 && entryName.compare(0, start.size(), start) == 0 &&
+            std::all_of(entryName.end() - 6, entryName.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            copies.emplace_back(wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
+    }
+    closedir(folder);
+    std::sort(copies.begin(), copies.end());
+    return copies;
+}
+
+void SafeFileWriter::NoteKeptCopies(const wxString& name)
+{
+    static std::set<wxString> noted;
+    for (const wxString& copy : KeptCopies(name)) {
+        if (noted.insert(copy).second)
+            wxLogWarning("A save that was stopped while it wrote into this file left the whole "
+                         "text it was saving in a copy beside it:\n%s\n%s\nIf the file is "
+                         "damaged, rename the copy over it; otherwise remove the copy.",
+                         name, copy);
+    }
+}
+
 SafeFileWriter::SafeFileWriter(const wxString& target) : target(target) {}
 
 SafeFileWriter::~SafeFileWriter()
@@ -329,7 +332,7 @@ bool SafeFileWriter::Fail(int code)
 int SafeFileWriter::CreateNamed(bool targetExists)
 {
     for (int tries = 0;; ++tries) {
-        const std::string name = TemporaryName(base, nameMax);
+        const std::string name = TemporaryName(base, nameMax, false);
         const int made = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
         if (made < 0) {
             if (errno != EEXIST || tries >= 100)
@@ -338,7 +341,8 @@ int SafeFileWriter::CreateNamed(bool targetExists)
         }
         tempName = name;
         struct stat st;
-        if (fstat(made, &st) != 0 || (targetExists && fchmod(made, st.st_mode & 0700) != 0)) {
+        if (fstat(made, &st) != 0 ||
+            (targetExists && !FileRightsRule::SetMode(made, st.st_mode & 0700))) {
             const int code = errno;
             ::close(made);
             unlinkat(dir, tempName.c_str(), 0);
@@ -431,42 +435,10 @@ bool SafeFileWriter::Write(const wxString& text)
     return Write(utf8.data(), utf8.length());
 }
 
-// The old file by a path through the folder opened at Open, wherever it is
-// now; by its own path where there is no /proc.
-std::string SafeFileWriter::OldFilePath() const
-{
-    if (access("/proc/self/fd", X_OK) != 0)
-        return targetPath;
-    return "/proc/self/fd/" + std::to_string(dir) + "/" + base;
-}
-
-// The old file's mode, access ACL and "user." attributes onto the new file,
-// which has its owner and group already (their change clears set-id bits),
-// in that order: the ACL sets the mode's group bits to its mask. An attribute
-// the file system or the user's rights refuse is left out; false only when
-// the mode cannot be set.
-bool SafeFileWriter::KeepAttributes(int to, const struct stat& old)
-{
-    if (fchmod(to, old.st_mode & 07777) != 0)
-        return false;
-    const std::string from = OldFilePath();
-    std::vector<char> value;
-    // Without an ACL of its own the old file has none that the folder's
-    // default ACL gave the new one.
-    if (ReadAttribute(from, aclAttribute, value))
-        fsetxattr(to, aclAttribute, value.data(), value.size(), 0);
-    else if (errno == ENODATA)
-        fremovexattr(to, aclAttribute);
-    for (const std::string& name : AttributeNames(from)) {
-        if (name.compare(0, 5, "user.") == 0 && ReadAttribute(from, name.c_str(), value))
-            fsetxattr(to, name.c_str(), value.data(), value.size(), 0);
-    }
-    return true;
-}
-
 // Gives the complete unnamed file a name in the folder: the target's own when
-// there is nothing there yet (atTarget), else a hidden temporary one.
-bool SafeFileWriter::NameUnnamed(bool targetExists, bool& atTarget)
+// there is nothing there yet (atTarget), else a hidden temporary one, or the
+// copy's name when the target is written in place.
+bool SafeFileWriter::NameUnnamed(bool targetExists, bool inPlace, bool& atTarget)
 {
     const std::string proc = "/proc/self/fd/" + std::to_string(fd);
     const auto link = [&](const std::string& name) {
@@ -486,7 +458,7 @@ bool SafeFileWriter::NameUnnamed(bool targetExists, bool& atTarget)
             return false;
     }
     for (int tries = 0;; ++tries) {
-        const std::string name = TemporaryName(base, nameMax);
+        const std::string name = TemporaryName(base, nameMax, inPlace);
         if (link(name) == 0) {
             tempName = name;
             return true;
@@ -526,15 +498,6 @@ bool CopyBytes(int from, int to)
     }
 }
 
-// Gives the new file the old one's owner and group: 1 when done, 0 where this
-// user may not (no one but root may give a file away, or give it a group they
-// are not in), -1 with errno on any other failure.
-int GiveOwner(int to, const struct stat& old)
-{
-    if (fchown(to, old.st_uid, old.st_gid) == 0)
-        return 1;
-    return errno == EPERM || errno == EINVAL ? 0 : -1;
-}
 } // namespace
 
 // The unnamed file could not be linked: its bytes go to a named temporary
@@ -554,40 +517,124 @@ bool SafeFileWriter::MoveToNamed(bool targetExists)
     return copied;
 }
 
-// The rights the temporary file has when it is complete: the old file's when
-// it replaces it, its own kept private when it is only the copy beside a file
-// written in place, and those of any new file when there is no target.
-bool SafeFileWriter::TakeRights(bool targetExists, bool inPlace, const struct stat& old)
+// What is at the target now, read from a descriptor of it, and how the
+// complete file takes its place: renamed over it, or written into it where
+// the renamed file would not keep the old one's owner and group, or would
+// leave its other hard links with the old text.
+bool SafeFileWriter::Decide(Plan& plan)
 {
-    if (targetExists && !inPlace)
-        return KeepAttributes(fd, old);
-    struct stat st;
-    if (targetExists)
-        return fstat(fd, &st) == 0 && fchmod(fd, st.st_mode & 0700) == 0;
-    return unnamed || fchmod(fd, newMode) == 0;
+    const int old = openat(dir, base.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    if (old < 0) {
+        if (errno != ENOENT)
+            return Abandon(errno);
+        return true;
+    }
+    const bool read = plan.old.Read(old);
+    const int code = errno;
+    ::close(old);
+    if (!read)
+        return Abandon(code);
+    plan.exists = true;
+    const mode_t mode = plan.old.st.st_mode;
+    if (!S_ISREG(mode)) {
+        refused = true;
+        return Abandon(S_ISDIR(mode) ? EISDIR : 0);
+    }
+    switch (FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid)) {
+    case FileRightsRule::Owner::Failed:
+        return Abandon(errno);
+    case FileRightsRule::Owner::NotAllowed:
+        plan.inPlace = true;
+        break;
+    default: // given, or the file system keeps no owners
+        plan.inPlace = plan.old.st.st_nlink > 1;
+        break;
+    }
+    return true;
+}
+
+// The rights the temporary file has when it is complete: the old file's when
+// it replaces it; when it is the copy kept beside a file written in place,
+// that file's group, mode and ACL, so that whoever may read the file may read
+// the copy (without the group where this user may not give it, and then
+// without the group's bits); those of any new file when there is no target.
+bool SafeFileWriter::TakeRights(const Plan& plan)
+{
+    if (plan.exists && !plan.inPlace) {
+        if (!FileRightsRule::SetMode(fd, plan.old.st.st_mode & 07777))
+            return false;
+        FileRightsRule::SetAcl(fd, plan.old);
+        FileRightsRule::SetAttributes(fd, plan.old);
+        return true;
+    }
+    if (plan.exists) {
+        const bool group = FileRightsRule::GiveGroup(fd, plan.old.st.st_gid);
+        const mode_t mode = plan.old.st.st_mode & (group ? 0777 : 0707);
+        if (!FileRightsRule::SetMode(fd, mode))
+            return false;
+        if (group)
+            FileRightsRule::SetAcl(fd, plan.old);
+        return true;
+    }
+    return unnamed || FileRightsRule::SetMode(fd, newMode);
+}
+
+// The named file becomes the copy kept beside a file written in place: from
+// its hidden name to "NAME.saving-XXXXXX".
+bool SafeFileWriter::ShowKeptCopy()
+{
+    for (int tries = 0;; ++tries) {
+        const std::string name = TemporaryName(base, nameMax, true);
+        int moved = renameat2(dir, tempName.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
+        if (moved != 0 && errno == EINVAL) { // a file system without that flag
+            struct stat st;
+            moved = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+                        ? (errno = EEXIST, -1)
+                        : renameat(dir, tempName.c_str(), dir, name.c_str());
+        }
+        if (moved == 0) {
+            tempName = name;
+            return true;
+        }
+        if (errno != EEXIST || tries >= 100)
+            return false;
+    }
+}
+
+// Gives the complete file its name in the folder (see NameUnnamed). Where
+// linking is refused, the bytes are written once more, to a named file,
+// which takes the same owner and rights and is flushed in turn. The copy
+// kept beside a file written in place gets its visible name.
+bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
+{
+    atTarget = false;
+    if (unnamed && NameUnnamed(plan.exists, plan.inPlace, atTarget)) {
+        Step("linked");
+        return true;
+    }
+    if (unnamed) {
+        if (!MoveToNamed(plan.exists))
+            return false;
+        if (plan.exists && !plan.inPlace) {
+            const auto owner =
+                FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid);
+            if (owner == FileRightsRule::Owner::Failed || owner == FileRightsRule::Owner::NotAllowed)
+                return false;
+        }
+        if (!TakeRights(plan) || SyncFile(fd) != 0)
+            return false;
+    }
+    return !plan.inPlace || ShowKeptCopy();
 }
 
 bool SafeFileWriter::Commit()
 {
     if (fd < 0 || failed)
         return Abandon(EBADF);
-    struct stat old;
-    const bool exists = fstatat(dir, base.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {
-        refused = true;
-        return Abandon(S_ISDIR(old.st_mode) ? EISDIR : 0);
-    }
-    // A renamed file that would not keep the old one's owner and group, or
-    // would leave its other hard links with the old text, is not renamed: the
-    // new text is written into the old file.
-    bool inPlace = false;
-    if (exists) {
-        const int owner = GiveOwner(fd, old);
-        if (owner < 0)
-            return Abandon(errno);
-        inPlace = owner == 0 || old.st_nlink > 1;
-    }
-    if (!TakeRights(exists, inPlace, old))
+    Plan plan;
+    if (!Decide(plan))
+        return false;
+    if (!TakeRights(plan))
         return Abandon(errno);
     if (SyncFile(fd) != 0) // data that never reached the disk is a failed save
         return Abandon(errno);
@@ -595,17 +642,10 @@ bool SafeFileWriter::Commit()
     if (failCommit)
         return Abandon(EIO);
     bool atTarget = false;
-    if (unnamed && !NameUnnamed(exists, atTarget)) {
-        // Linking refused (a file system or a confinement may): the bytes are
-        // written once more, to a named file.
-        if (!MoveToNamed(exists) || (exists && !inPlace && GiveOwner(fd, old) != 1) ||
-            !TakeRights(exists, inPlace, old) || SyncFile(fd) != 0)
-            return Abandon(errno);
-    }
-    if (unnamed)
-        Step("linked");
-    if (inPlace)
-        return WriteInPlace(old);
+    if (!GiveName(plan, atTarget))
+        return Abandon(errno);
+    if (plan.inPlace)
+        return WriteInPlace(plan.old.st);
     if (!unnamed) {
         const int closed = ::close(fd);
         fd = -1;
@@ -621,10 +661,10 @@ bool SafeFileWriter::Commit()
     return Committed();
 }
 
-// The complete hidden file's bytes into the old file (old, as Commit found
-// it), which is then truncated to their length and flushed; the hidden file
+// The complete copy's bytes into the old file (old, as Commit found
+// it), which is then truncated to their length and flushed; the copy
 // is removed only then. Once the old text is being overwritten, a failure
-// keeps the hidden file and says where it is.
+// keeps the copy and says where it is.
 bool SafeFileWriter::WriteInPlace(const struct stat& old)
 {
     struct stat mine, now;

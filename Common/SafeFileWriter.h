@@ -2,7 +2,10 @@
 #include <wx/stream.h>
 #include <wx/string.h>
 
+#include "FileRights.h"
+
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 // Writes a file so that the old one survives any failure: the bytes go to a
@@ -22,9 +25,11 @@
 //
 // Where the renamed file could not keep the old one's owner and group (a user
 // may not give a file away), or the old file has more than one hard link, the
-// complete hidden file is instead written into the old file itself, which is
-// truncated to its length and flushed; only then is the hidden file removed,
-// so a save killed in between leaves the whole new text beside the target.
+// complete file is instead kept beside the target as "NAME.saving-XXXXXX",
+// with the target's group, mode and ACL, and written into the old file
+// itself, which is truncated to its length and flushed; only then is the copy
+// removed, so a save killed in between leaves the whole new text beside the
+// target, where KeptCopies finds it.
 //
 // A symbolic link is followed, at any depth, to the file it names, and that
 // file is written; only a regular file, or nothing, is ever replaced. A link
@@ -71,7 +76,7 @@ public:
     bool Write(const wxString& text); // as UTF-8
     // Flushes, names and renames over the target, or writes into it (see
     // above). False leaves the target as it was, except when writing into it
-    // failed part way: the whole new text is then kept in the hidden file,
+    // failed part way: the whole new text is then kept in the copy beside it,
     // which the failure's reason names.
     bool Commit();
     // Drops what was written; the target stays as it was.
@@ -104,17 +109,33 @@ public:
     // False when the save of path would be refused before writing (see Open).
     static bool MayReplace(const std::string& path);
 
+    // The copies ("NAME.saving-XXXXXX", full paths) that saves written in place
+    // and stopped before they were done left beside the file a save of name
+    // writes.
+    static std::vector<wxString> KeptCopies(const wxString& name);
+    // Warns of each such copy beside that file, naming it: once per copy in a
+    // run. Loads and saves of the program's files call it.
+    static void NoteKeptCopies(const wxString& name);
+
 private:
+    // How Commit puts the complete file in place of what is there.
+    struct Plan
+    {
+        bool exists = false;  // a file is there
+        bool inPlace = false; // it is written into rather than replaced
+        FileRights old;       // its rights, read from a descriptor of it
+    };
     bool Fail(int error);
     int CreateNamed(bool targetExists);
-    bool TakeRights(bool targetExists, bool inPlace, const struct stat& old);
+    bool Decide(Plan& plan);
+    bool TakeRights(const Plan& plan);
+    bool GiveName(const Plan& plan, bool& atTarget);
     bool WriteInPlace(const struct stat& old);
     bool Committed();
     bool Abandon(int error);
-    bool NameUnnamed(bool targetExists, bool& atTarget);
+    bool NameUnnamed(bool targetExists, bool inPlace, bool& atTarget);
+    bool ShowKeptCopy();
     bool MoveToNamed(bool targetExists);
-    bool KeepAttributes(int to, const struct stat& old);
-    std::string OldFilePath() const;
 
     wxString target;
     std::string targetPath; // file-system encoding, links resolved at Open
@@ -130,7 +151,7 @@ private:
     bool ownerOnly = false;
     bool foreignLink = false;
     mode_t newMode = 0;   // the mode the named temporary file was made with
-    std::string keptName; // the hidden file kept with the new text after a failed write in place
+    std::string keptName; // the copy kept with the new text after a failed write in place
     int error = 0;        // errno of the call that failed
 };
 

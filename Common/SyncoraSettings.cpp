@@ -10,6 +10,7 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cwchar>
@@ -132,6 +133,14 @@ bool HasText(wxString& text)
     return !text.empty();
 }
 
+// Six significant digits, as printf's "%g" in the C locale: 1e+308, 0.75.
+wxString ShortNumber(double v)
+{
+    char text[64];
+    const auto result = std::to_chars(text, text + sizeof text, v, std::chars_format::general, 6);
+    return wxString::FromAscii(text, size_t(result.ptr - text));
+}
+
 } // namespace
 
 SyncoraSettings::SyncoraSettings() { Reset(true); }
@@ -190,12 +199,15 @@ wxString SyncoraSettings::FitProblem(const std::vector<SyncPoint>& points) const
         return "at least 3 Sync Points are needed";
     if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay)
         return "the old tovl map types cannot be synced";
+    const wxString unshown = UnshownPoint(points);
+    if (!unshown.empty())
+        return unshown;
     std::vector<double> columns, rows, lats, lons;
     for (const SyncPoint& p : points) {
         columns.push_back(p.x);
         rows.push_back(p.y);
         lats.push_back(p.lat);
-        lons.push_back(p.lon);
+        lons.push_back(WrapLongitude(p.lon));
     }
     if (DistinctCount(columns) < 2)
         return "all Sync Points lie in one image column";
@@ -214,6 +226,163 @@ wxString SyncoraSettings::FitProblem(const std::vector<SyncPoint>& points) const
     return wxEmptyString;
 }
 
+wxString SyncoraSettings::UnshownPoint(const std::vector<SyncPoint>& points) const
+{
+    if (mapType != SyncMapType::Mercator && mapType != SyncMapType::MercatorLike)
+        return wxEmptyString;
+    // No row of a Mercator type lies beyond the ordinate of the latitude
+    // limit (7.04); this also refuses an ordinate the runtime cannot give.
+    static const double ordinateLimit = MercatorOrdinate(mercatorLatitudeLimit);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const double lat = points[i].lat;
+        const double m = MercatorOrdinate(lat);
+        if (std::fabs(lat) < mercatorLatitudeLimit && std::fabs(m) < ordinateLimit)
+            continue;
+        return "Sync point " + std::to_string(i + 1) + " is at latitude " +
+               FormatTrimmed(lat, 9) + ": a " +
+               (mapType == SyncMapType::Mercator ? "Mercator" : "Mercator-like") +
+               " map cannot show the poles";
+    }
+    return wxEmptyString;
+}
+
+wxString SyncoraSettings::ExtentProblem() const
+{
+    const int W = std::max(width, 1), H = std::max(height, 1);
+    const auto perPixel = [](double scale, const char* unit, int pixels) {
+        return ShortNumber(std::fabs(scale)) + " " + unit + " per pixel over " +
+               std::to_string(pixels) + (pixels == 1 ? " pixel" : " pixels");
+    };
+    const char* const twoGlobes = " span more than two globes";
+    const char* const halfSky = " span more than the whole half-sky (180 degrees of view angle)";
+    switch (mapType) {
+    case SyncMapType::OldFlatOverlay:
+        // 100 percent shows the whole world's height, and its width over a
+        // picture twice as wide as high.
+        if (!(std::fabs(scaleX) * W / (2.0 * H) <= 200) || !(std::fabs(scaleY) <= 200))
+            return "a zoom of " + ShortNumber(std::fabs(scaleX)) + " by " +
+                   ShortNumber(std::fabs(scaleY)) + " percent makes the overlay" + twoGlobes;
+        return wxEmptyString;
+    case SyncMapType::OldGlobeOverlay:
+        // 100 percent gives the picture's height 9 degrees of view angle.
+        if (!(std::fabs(scaleX) * 9 / 100 * W / H <= 180) || !(std::fabs(scaleY) * 9 / 100 <= 180))
+            return "a zoom of " + ShortNumber(std::fabs(scaleX)) + " by " +
+                   ShortNumber(std::fabs(scaleY)) + " percent makes the overlay" + halfSky;
+        return wxEmptyString;
+    case SyncMapType::Globemap:
+        if (!(std::fabs(scaleX) * W <= 180))
+            return perPixel(scaleX, "degrees of view angle", W) + halfSky;
+        if (!(std::fabs(scaleY) * H <= 180))
+            return perPixel(scaleY, "degrees of view angle", H) + halfSky;
+        return wxEmptyString;
+    default:
+        break;
+    }
+    if (!(std::fabs(scaleX) * W <= 720))
+        return perPixel(scaleX, "degrees of longitude", W) + twoGlobes + " (720 degrees)";
+    if (mapType == SyncMapType::Mercator) {
+        // Twice the ordinates between the latitude limits.
+        static const double ordinates = 4 * MercatorOrdinate(mercatorLatitudeLimit);
+        if (!(std::fabs(scaleY) * H <= ordinates))
+            return perPixel(scaleY, "units of the Mercator ordinate", H) +
+                   " span more than twice a Mercator map to latitude 89.9 (" +
+                   ShortNumber(ordinates) + " units)";
+    } else if (mapType != SyncMapType::MercatorLike && !(std::fabs(scaleY) * H <= 360)) {
+        return perPixel(scaleY, "degrees of latitude", H) + twoGlobes + " (360 degrees)";
+    }
+    return wxEmptyString;
+}
+
+bool SyncoraSettings::FittedPixel(const SyncPoint& point, double& x, double& y) const
+{
+    double u = point.lon, v = point.lat;
+    switch (mapType) {
+    case SyncMapType::OldFlatOverlay:
+    case SyncMapType::OldGlobeOverlay:
+        return false;
+    case SyncMapType::Globemap:
+        world.LatLongToView(point.lat, point.lon, v, u);
+        break;
+    case SyncMapType::Mercator:
+        v = MercatorOrdinate(point.lat);
+        break;
+    case SyncMapType::MercatorLike:
+        if (!PolynomialUsable(fit))
+            return false;
+        y = Evaluate(fit, fit.inverse, point.lat);
+        break;
+    default:
+        break;
+    }
+    x = (u - centreX) / scaleX + double(width / 2);
+    if (mapType != SyncMapType::Globemap) {
+        const double turn = 360 / std::fabs(scaleX);
+        x += turn * std::round((point.x - x) / turn);
+    }
+    if (mapType != SyncMapType::MercatorLike)
+        y = (v - centreY) / scaleY + double(height / 2);
+    return std::isfinite(x) && std::isfinite(y);
+}
+
+std::vector<double> SyncoraSettings::PixelMisfits(const std::vector<SyncPoint>& points) const
+{
+    std::vector<double> misfits;
+    for (const SyncPoint& p : points) {
+        double x = 0, y = 0;
+        const double d = FittedPixel(p, x, y) ? std::hypot(x - p.x, y - p.y) : HUGE_VAL;
+        misfits.push_back(std::isnan(d) ? HUGE_VAL : d);
+    }
+    return misfits;
+}
+
+SyncMisfit SyncoraSettings::Misfit(const std::vector<SyncPoint>& points) const
+{
+    SyncMisfit misfit;
+    if (!valid || points.empty())
+        return misfit;
+    misfit.pixels = PixelMisfits(points);
+    double pixelSum = 0, metreSum = 0;
+    size_t grounds = 0;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const SyncPoint& p = points[i];
+        if (misfit.pixels[i] > misfit.pixels[misfit.worst])
+            misfit.worst = i;
+        pixelSum += misfit.pixels[i];
+        double lat = 0, lon = 0, metres = std::nan("");
+        ImageToLatLong(wxPoint(p.x, p.y), lat, lon);
+        if (lat > -900) {
+            double az1 = 0, az2 = 0, km = 0;
+            CWorld::InverseGeodesic(p.lat, WrapLongitude(p.lon), lat, lon, az1, az2, km);
+            metres = km * 1000;
+        }
+        misfit.metres.push_back(metres);
+        if (std::isfinite(metres)) {
+            metreSum += metres;
+            ++grounds;
+        }
+    }
+    misfit.meanPixels = pixelSum / points.size();
+    misfit.meanMetres = grounds ? metreSum / grounds : std::nan("");
+    if (points.size() < 4 || misfit.Fits())
+        return misfit;
+    // Leave one out: the point without which the others fit best.
+    for (size_t i = 0; i < points.size(); ++i) {
+        std::vector<SyncPoint> others = points;
+        others.erase(others.begin() + i);
+        SyncoraSettings refit = *this;
+        refit.CalcSync(others);
+        if (!refit.valid)
+            continue;
+        const std::vector<double> left = refit.PixelMisfits(others);
+        const double worst = *std::max_element(left.begin(), left.end());
+        if (misfit.leaveOut < 0 || worst < misfit.leaveOutPixels) {
+            misfit.leaveOut = int(i);
+            misfit.leaveOutPixels = worst;
+        }
+    }
+    return misfit;
+}
+
 void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
 {
     valid = false;
@@ -229,6 +398,11 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
     world.SetView(viewLat, viewLon, viewDist);
     scaleX = 0;
     scaleY = 0;
+    if (!UnshownPoint(points).empty()) {
+        unsaved = true;
+        UpdateLatRange();
+        return;
+    }
 
     const auto project = [this](const SyncPoint& p, double& u, double& v) {
         switch (mapType) {
@@ -237,11 +411,11 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
             break;
         case SyncMapType::Mercator:
         case SyncMapType::MercatorLike:
-            u = p.lon;
+            u = WrapLongitude(p.lon);
             v = MercatorOrdinate(p.lat);
             break;
         default:
-            u = p.lon;
+            u = WrapLongitude(p.lon);
             v = p.lat;
         }
     };
@@ -301,7 +475,8 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
             }
         }
     }
-    valid = TransformUsable() && (mapType != SyncMapType::MercatorLike || fit.valid);
+    valid = TransformUsable() && ExtentProblem().empty() &&
+            (mapType != SyncMapType::MercatorLike || fit.valid);
     UpdateLatRange();
 }
 
@@ -372,37 +547,65 @@ void SyncoraSettings::DeriveParams()
 bool SyncoraSettings::ScaleToSize(int newWidth, int newHeight)
 {
     const int oldWidth = width, oldHeight = height;
+    const bool oldFlat = mapType == SyncMapType::OldFlatOverlay;
+    // The old flat overlay places pixels by their fraction of (size - 1).
+    const int least = oldFlat ? 2 : 1;
+    const bool scaled = valid && oldWidth >= least && oldHeight >= least && newWidth >= least &&
+                        newHeight >= least;
+    // Old pixels per new pixel.
+    const double rx = double(oldWidth) / newWidth, ry = double(oldHeight) / newHeight;
+    if (scaled && oldFlat) {
+        // Column c = (W - 1) * derivedScaleX * (fraction - derivedOffsetX),
+        // and rows alike: both taken through ScaledPixel.
+        DeriveParams();
+        const double sx = derivedScaleX * (oldWidth - 1) / ((newWidth - 1) * rx);
+        const double ox = derivedOffsetX + 0.5 * (rx - 1) / ((oldWidth - 1) * derivedScaleX);
+        const double sy = derivedScaleY * (oldHeight - 1) / ((newHeight - 1) * ry);
+        const double oy = derivedOffsetY + 0.5 * (ry - 1) / ((oldHeight - 1) * derivedScaleY);
+        width = newWidth;
+        height = newHeight;
+        scaleX = 200.0 * newHeight / (double(newWidth) * sx);
+        scaleY = 100 / sy;
+        // The offsets that give those derived offsets, from the ones that none gives.
+        offsetX = offsetY = 0;
+        DeriveParams();
+        offsetX = (derivedOffsetX - ox) * derivedScaleX * newWidth;
+        offsetY = (derivedOffsetY - oy) * derivedScaleY * newHeight;
+    } else if (scaled && mapType == SyncMapType::OldGlobeOverlay) {
+        // The zoom percents count in picture heights, the offsets in pixels
+        // (the rows upwards).
+        scaleX *= rx / ry;
+        offsetX = ScaledPixel(offsetX, 1 / rx);
+        offsetY = -ScaledPixel(-offsetY, 1 / ry);
+    } else if (scaled) {
+        // The abscissa of the new centre column is the old picture's at that place.
+        centreX += (ScaledPixel(newWidth / 2, rx) - oldWidth / 2) * scaleX;
+        scaleX *= rx;
+        if (mapType == SyncMapType::MercatorLike) {
+            // forward(row) becomes forward(ScaledPixel(row, ry)) = forward(ry * row + b),
+            // inverse(lat) becomes ScaledPixel(inverse(lat), 1 / ry).
+            const int n = std::min(fit.degree, PolyFit::maxDegree);
+            const double b = ScaledPixel(0, ry);
+            double composed[PolyFit::rows] = {};
+            for (int k = n; k >= 0; --k) {
+                for (int i = n; i > 0; --i)
+                    composed[i] = composed[i] * b + composed[i - 1] * ry;
+                composed[0] = composed[0] * b + fit.forward[k];
+            }
+            for (int i = 0; i <= n; ++i) {
+                fit.forward[i] = composed[i];
+                fit.inverse[i] /= ry;
+            }
+            if (n >= 0)
+                fit.inverse[0] += ScaledPixel(0, 1 / ry);
+        } else {
+            centreY += (ScaledPixel(newHeight / 2, ry) - oldHeight / 2) * scaleY;
+            scaleY *= ry;
+        }
+    }
     width = newWidth;
     height = newHeight;
     unsaved = true;
-    const bool scaled = valid && oldWidth > 0 && oldHeight > 0 && newWidth > 0 && newHeight > 0;
-    if (scaled) {
-        // Old pixels per new pixel; the picture's left and top edges stay put.
-        const double rx = double(oldWidth) / newWidth, ry = double(oldHeight) / newHeight;
-        if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay) {
-            // The zoom percents count in picture heights, the offsets in pixels.
-            scaleX *= rx / ry;
-            offsetX /= rx;
-            offsetY /= ry;
-        } else {
-            const double left = centreX - double(oldWidth / 2) * scaleX;
-            scaleX *= rx;
-            centreX = left + double(newWidth / 2) * scaleX;
-            if (mapType == SyncMapType::MercatorLike) {
-                // forward(row) becomes forward(row * ry); inverse(lat) becomes inverse(lat) / ry.
-                double power = 1;
-                for (int i = 0; i <= fit.degree && i <= PolyFit::maxDegree; ++i) {
-                    fit.forward[i] *= power;
-                    fit.inverse[i] /= ry;
-                    power *= ry;
-                }
-            } else {
-                const double top = centreY - double(oldHeight / 2) * scaleY;
-                scaleY *= ry;
-                centreY = top + double(newHeight / 2) * scaleY;
-            }
-        }
-    }
     DeriveParams();
     if (scaled)
         UpdateLatRange();
@@ -588,6 +791,7 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     Reset(true);
     bool parsed = false;
     wxString reason;
+    SafeFileWriter::NoteKeptCopies(path);
     FILE* file = psFileCommon::OpenForReading(path, reason);
     if (!file) {
         psFileCommon::OpenFailedMessage(path, reason);
@@ -643,8 +847,19 @@ bool SyncoraSettings::Parse(wxTextInputStream& text, wxString* problem)
     why = "The settings on line 2 give no usable map transform.";
 
     mapType = ReadInt(rest);
+    if (mapType < SyncMapType::OldFlatOverlay || mapType > SyncMapType::MercatorLike) {
+        why = "Line 2 gives map type " + std::to_string(mapType) +
+              ", which is none of the map types 0 to 5.";
+        return false;
+    }
+    const auto givesMap = [this, &why](bool usable) {
+        const wxString extent = usable ? ExtentProblem() : wxString();
+        if (!extent.empty())
+            why = "The settings on line 2 give no map: " + extent + ".";
+        return usable && extent.empty();
+    };
     if (mapType == SyncMapType::OldFlatOverlay || mapType == SyncMapType::OldGlobeOverlay)
-        return ParseOldFormat(rest);
+        return givesMap(ParseOldFormat(rest));
 
     scaleX = ReadTrimmedDouble(rest);
     scaleY = ReadTrimmedDouble(rest);
@@ -691,7 +906,7 @@ bool SyncoraSettings::Parse(wxTextInputStream& text, wxString* problem)
         }
     }
     world.SetView(viewLat, viewLon, viewDist);
-    return TransformUsable();
+    return givesMap(TransformUsable());
 }
 
 bool SyncoraSettings::ParseOldFormat(wxString rest)
@@ -724,7 +939,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     wxString name = psFileCommon::GetFileName(imageFile);
     psFileCommon::TrimLeftChars(name, trimSet);
     psFileCommon::TrimRightChars(name, trimSet);
-    if (!valid || !TransformUsable() || name.empty() ||
+    if (!valid || !TransformUsable() || !ExtentProblem().empty() || name.empty() ||
         name.find_first_of("\r\n") != wxString::npos) {
         wxLogError("Error: Attempt to save invalid sync settings to file.");
         return false;
@@ -763,6 +978,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     }
     text += "\n\n";
 
+    SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());

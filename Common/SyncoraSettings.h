@@ -36,6 +36,32 @@ struct SyncPoint
     int y = 0;      // image row from the top
 };
 
+// How far a fit leaves the sync points it was made from
+// (SyncoraSettings::Misfit).
+struct SyncMisfit
+{
+    // A misfit up to this many pixels at every point is a good fit.
+    static constexpr double limitPixels = 2;
+
+    // Per sync point, in the order given: the pixels between the point's own
+    // pixel and the pixel where the fit puts its position (infinite when the
+    // fit puts it nowhere), and the metres on the ground between its position
+    // and the position the fit gives its pixel (NaN when it gives none).
+    std::vector<double> pixels;
+    std::vector<double> metres;
+    size_t worst = 0; // the point with the largest misfit
+    double meanPixels = 0;
+    double meanMetres = 0; // over the points that have a ground distance
+    // With four points or more and a misfit beyond the limit: the point whose
+    // leaving out lets the others fit best (-1 when no refit without one
+    // point gives a sync), and the largest misfit of the others then.
+    int leaveOut = -1;
+    double leaveOutPixels = 0;
+
+    double WorstPixels() const { return pixels.empty() ? 0 : pixels[worst]; }
+    bool Fits() const { return WorstPixels() <= limitPixels; }
+};
+
 // File dialog texts of the sync settings files.
 namespace SettingsFileFilters {
 constexpr const char* openFilter =
@@ -54,6 +80,13 @@ class SyncoraSettings
 {
 public:
     SyncoraSettings();
+
+    // Mercator types refuse sync points at or beyond this latitude (either
+    // sign): the projection stretches rows without bound towards the poles.
+    static constexpr double mercatorLatitudeLimit = 89.9;
+
+    // A pixel of a picture scaled by ratio: pixel centres stay in place.
+    static double ScaledPixel(double pixel, double ratio) { return (pixel + 0.5) * ratio - 0.5; }
 
     wxString settingsExt;  // extension of the settings file last loaded or saved
     wxString settingsPath; // full path of that file
@@ -101,6 +134,12 @@ public:
     // the end of a sentence ("too few Sync Points"); empty when no reason is
     // known in advance.
     wxString FitProblem(const std::vector<SyncPoint>& points) const;
+    // Why the scales describe no map that a picture of this size can show,
+    // as the end of a sentence; empty when they describe one.
+    wxString ExtentProblem() const;
+    // The misfit of the current, valid fit at the points it was made from;
+    // empty when the settings are not valid.
+    SyncMisfit Misfit(const std::vector<SyncPoint>& points) const;
     void DeriveParams();
     void UpdateLatRange();
     // Takes a picture of another size. Valid settings that record a size are
@@ -124,4 +163,12 @@ public:
 private:
     // The scales, centres, viewpoint and size describe a transform that can be used.
     bool TransformUsable() const;
+    // The first point a Mercator type cannot show, as the end of a sentence;
+    // empty when there is none or the map type is another.
+    wxString UnshownPoint(const std::vector<SyncPoint>& points) const;
+    // The pixel, in fractions of a pixel, where the fit puts a point's
+    // position: of the turns of its longitude, the one nearest its own pixel.
+    bool FittedPixel(const SyncPoint& point, double& x, double& y) const;
+    // The pixel misfit of each point (infinite where the fit puts it nowhere).
+    std::vector<double> PixelMisfits(const std::vector<SyncPoint>& points) const;
 };

@@ -14,12 +14,11 @@ namespace {
 // The GTK tool item holding a control of a toolbar.
 void* ToolItemOf(const wxWindow* control)
 {
-    using GetParent = void* (*)(void*);
-    static const auto parent = NativeFunction<GetParent>("gtk_widget_get_parent");
+    const auto& parent = native::gtk_widget_get_parent;
     if (!parent || !control)
         return nullptr;
     for (void* widget = control->GetHandle(); widget; widget = parent(widget))
-        if (NativeIsA(widget, "gtk_tool_item_get_type"))
+        if (NativeIsA(widget, native::gtk_tool_item_get_type))
             return widget;
     return nullptr;
 }
@@ -47,16 +46,11 @@ void OnPicked(void* /*menuItem*/, void* data)
 // overflow menu: none for a hidden control.
 int OnCreateMenuProxy(void* toolItem, void* data)
 {
-    using New = void* (*)(const char*);
-    using SetProxy = void (*)(void*, const char*, void*);
-    using GetProxy = void* (*)(void*, const char*);
-    using SetFlag = void (*)(void*, int);
-    using SetLabel = void (*)(void*, const char*);
-    static const auto newItem = NativeFunction<New>("gtk_menu_item_new_with_label");
-    static const auto setProxy = NativeFunction<SetProxy>("gtk_tool_item_set_proxy_menu_item");
-    static const auto getProxy = NativeFunction<GetProxy>("gtk_tool_item_get_proxy_menu_item");
-    static const auto sensitive = NativeFunction<SetFlag>("gtk_widget_set_sensitive");
-    static const auto setLabel = NativeFunction<SetLabel>("gtk_menu_item_set_label");
+    const auto& newItem = native::gtk_menu_item_new_with_label;
+    const auto& setProxy = native::gtk_tool_item_set_proxy_menu_item;
+    const auto& getProxy = native::gtk_tool_item_get_proxy_menu_item;
+    const auto& sensitive = native::gtk_widget_set_sensitive;
+    const auto& setLabel = native::gtk_menu_item_set_label;
     auto* entry = static_cast<Entry*>(data);
     if (!newItem || !setProxy || !getProxy || !sensitive || !setLabel)
         return 0;
@@ -84,15 +78,13 @@ void DeleteEntry(void* data, void*) { delete static_cast<Entry*>(data); }
 // The arrow of a GTK toolbar: its one internal button.
 void* ArrowOf(void* toolbar)
 {
-    using Visit = void (*)(void*, void*);
-    using ForAll = void (*)(void*, Visit, void*);
-    static const auto forAll = NativeFunction<ForAll>("gtk_container_forall");
+    const auto& forAll = native::gtk_container_forall;
     void* arrow = nullptr;
     if (forAll)
         forAll(
             toolbar,
             [](void* child, void* found) {
-                if (NativeIsA(child, "gtk_toggle_button_get_type"))
+                if (NativeIsA(child, native::gtk_toggle_button_get_type))
                     *static_cast<void**>(found) = child;
             },
             &arrow);
@@ -107,14 +99,9 @@ struct ArrowWatch
 
 void OnToolBarAllocated(void* toolbar, void* /*allocation*/, void* data)
 {
-    struct Allocation
-    {
-        int x, y, width, height;
-    };
-    using Get = int (*)(void*);
-    using GetAllocation = void (*)(void*, Allocation*);
-    static const auto visible = NativeFunction<Get>("gtk_widget_get_visible");
-    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
+    using Allocation = native::Rect;
+    const auto& visible = native::gtk_widget_get_visible;
+    const auto& allocation = native::gtk_widget_get_allocation;
     auto* watch = static_cast<ArrowWatch*>(data);
     void* arrow = ArrowOf(toolbar);
     if (!watch->bar || !arrow || !visible || !allocation || !visible(arrow))
@@ -128,8 +115,7 @@ void OnToolBarAllocated(void* toolbar, void* /*allocation*/, void* data)
     if (++watch->relayouts > 3)
         return;
     watch->bar->CallAfter([toolbar] {
-        using Queue = void (*)(void*);
-        static const auto queueResize = NativeFunction<Queue>("gtk_widget_queue_resize");
+        const auto& queueResize = native::gtk_widget_queue_resize;
         if (queueResize)
             queueResize(toolbar);
     });
@@ -140,10 +126,9 @@ void DeleteWatch(void* data, void*) { delete static_cast<ArrowWatch*>(data); }
 
 void KeepOverflowArrowPlaced(wxToolBar* bar)
 {
-    using GetChild = void* (*)(void*);
-    static const auto child = NativeFunction<GetChild>("gtk_bin_get_child");
+    const auto& child = native::gtk_bin_get_child;
     void* toolbar = bar && child ? child(bar->GetHandle()) : nullptr;
-    if (!NativeIsA(toolbar, "gtk_toolbar_get_type"))
+    if (!NativeIsA(toolbar, native::gtk_toolbar_get_type))
         return;
     // After the toolbar's own handler: its items and arrow are placed then.
     auto* watch = new ArrowWatch{bar};
@@ -166,8 +151,7 @@ void GiveOverflowEntry(wxWindow* control, OverflowEntry what)
 
 bool OnToolBarNow(const wxWindow* control)
 {
-    using Get = int (*)(void*);
-    static const auto mapped = NativeFunction<Get>("gtk_widget_get_mapped");
+    const auto& mapped = native::gtk_widget_get_mapped;
     if (!control || !control->IsShown())
         return false;
     void* toolItem = ToolItemOf(control);

@@ -19,16 +19,14 @@ constexpr unsigned kControlMask = 1u << 2;
 
 void* FocusWidget(const wxWindow* topLevel)
 {
-    using GetFocus = void* (*)(void*);
-    static const auto getFocus = NativeFunction<GetFocus>("gtk_window_get_focus");
+    const auto& getFocus = native::gtk_window_get_focus;
     return topLevel && topLevel->GetHandle() && getFocus ? getFocus(topLevel->GetHandle())
                                                          : nullptr;
 }
 
 bool IsPartOf(void* widget, const wxWindow* control)
 {
-    using IsAncestor = int (*)(void*, void*);
-    static const auto isAncestor = NativeFunction<IsAncestor>("gtk_widget_is_ancestor");
+    const auto& isAncestor = native::gtk_widget_is_ancestor;
     void* own = control ? control->GetHandle() : nullptr;
     return widget && own && (widget == own || (isAncestor && isAncestor(widget, own)));
 }
@@ -36,12 +34,9 @@ bool IsPartOf(void* widget, const wxWindow* control)
 // The event GTK is handling now was the user's key press or click.
 bool ByTheUser()
 {
-    using CurrentEvent = void* (*)();
-    using EventType = int (*)(const void*);
-    using FreeEvent = void (*)(void*);
-    static const auto current = NativeFunction<CurrentEvent>("gtk_get_current_event");
-    static const auto type = NativeFunction<EventType>("gdk_event_get_event_type");
-    static const auto free = NativeFunction<FreeEvent>("gdk_event_free");
+    const auto& current = native::gtk_get_current_event;
+    const auto& type = native::gdk_event_get_event_type;
+    const auto& free = native::gdk_event_free;
     if (!current || !type || !free)
         return false;
     void* event = current();
@@ -60,14 +55,10 @@ void FreeHelpKeys()
     static bool freed = false;
     if (freed)
         return;
-    using TypeOf = unsigned long (*)();
-    using ClassRef = void* (*)(unsigned long);
-    using BindingSet = void* (*)(void*);
-    using RemoveEntry = void (*)(void*, unsigned, unsigned);
-    const auto widgetType = NativeFunction<TypeOf>("gtk_widget_get_type");
-    const auto classRef = NativeFunction<ClassRef>("g_type_class_ref");
-    const auto bindingSet = NativeFunction<BindingSet>("gtk_binding_set_by_class");
-    const auto removeEntry = NativeFunction<RemoveEntry>("gtk_binding_entry_remove");
+    const auto& widgetType = native::gtk_widget_get_type;
+    const auto& classRef = native::g_type_class_ref;
+    const auto& bindingSet = native::gtk_binding_set_by_class;
+    const auto& removeEntry = native::gtk_binding_entry_remove;
     if (!widgetType || !classRef || !bindingSet || !removeEntry)
         return;
     // The class stays referenced for the run, its bindings with it.
@@ -107,8 +98,7 @@ FocusWatch::~FocusWatch()
 {
     topLevel->Unbind(wxEVT_ACTIVATE, &FocusWatch::OnActivate, this);
 #ifdef __WXGTK3__
-    using Disconnect = void (*)(void*, unsigned long);
-    static const auto disconnect = NativeFunction<Disconnect>("g_signal_handler_disconnect");
+    const auto& disconnect = native::g_signal_handler_disconnect;
     if (handler && disconnect && topLevel->GetHandle())
         disconnect(topLevel->GetHandle(), handler);
 #endif

@@ -32,10 +32,10 @@ MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
         return;
     FreeHelpKeys(); // Ctrl+F1 is View Help wherever the focus is
     focusWatch = std::make_unique<FocusWatch>(this, modeChoice, [this] { PlaceStrayFocus(); });
-    tallFitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
-        if (!IsBeingDeleted())
-            KeepMinimumSize();
-    });
+    tallFitTimer.Bind(wxEVT_TIMER, Counted([this](wxTimerEvent&) {
+                          if (!IsBeingDeleted())
+                              KeepMinimumSize();
+                      }));
 
     SetIcon(LoadResourceIcon("programicon"));
     SetLabel(Program().appName);
@@ -166,6 +166,15 @@ void MainFrame::OnCharHook(wxKeyEvent& event)
         }
         if (TabInToolBar(event))
             return;
+        // Enter in the latitude or longitude field takes the typed position
+        // once it is one on the globe.
+        const wxWindow* focused = wxWindow::FindFocus();
+        if ((event.GetKeyCode() == WXK_RETURN || event.GetKeyCode() == WXK_NUMPAD_ENTER) &&
+            focused && (focused == latField || focused == lonField)) {
+            if (CheckTypedPosition())
+                TakeCoordinateFields();
+            return;
+        }
         // GTK moves the focus out of a one-line field with Up and Down (to
         // the toolbar's mode choice, where the next Up changes the mode); the
         // fields have no use for these keys, so they do nothing there.
@@ -200,22 +209,17 @@ bool MainFrame::ProcessEvent(wxEvent& event)
 {
     if (event.GetEventType() == wxEVT_CLOSE_WINDOW)
         return wxFrame::ProcessEvent(event);
-    struct Running
-    {
-        int& count;
-        explicit Running(int& count) : count(count) { ++count; }
-        ~Running() { --count; }
-    };
-    bool processed = false;
-    {
-        Running running(handlersRunning);
-        processed = wxFrame::ProcessEvent(event);
+    HandlerRunning running(*this);
+    return wxFrame::ProcessEvent(event);
+}
+
+MainFrame::HandlerRunning::~HandlerRunning()
+{
+    if (--frame.handlersRunning == 0 && frame.closeHeld && frame.IsEnabled() &&
+        !frame.IsBeingDeleted()) {
+        frame.closeHeld = false;
+        frame.Close();
     }
-    if (closeHeld && handlersRunning == 0 && IsEnabled() && !IsBeingDeleted()) {
-        closeHeld = false;
-        Close();
-    }
-    return processed;
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)

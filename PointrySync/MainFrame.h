@@ -10,6 +10,7 @@
 #include "Pointry.h"
 #include "SyncoraSettings.h"
 #include "ThreePointCircle.h"
+#include "ToolBarOverflow.h"
 
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+class AppBusyCursorScope;
 class FocusWatch;
 class ModalFocusReturn;
 class Notifier;
@@ -289,6 +291,13 @@ public:
     bool syncUnsaved = false; // syncEdits.Modified(), set by CountSyncEdit
     EditCount traceEdits;
     EditCount syncEdits;
+    // The sync points the last fit was made from and what its misfit said,
+    // shown as the sync-point count field's tooltip while the points stay.
+    std::vector<SyncPoint> misfitPoints;
+    wxString misfitText;
+    // The size of the picture the sync points were set on, once that picture
+    // is unloaded (0 x 0 while it is shown); a saved list records it.
+    wxSize syncPictureSize{0, 0};
     int programMode = MapOnlyMode;
     double satLat = 0;
     double satLon = 0;
@@ -306,6 +315,16 @@ public:
     // Counts the handlers of the frame running; a held close is carried out
     // once the last has returned.
     bool ProcessEvent(wxEvent& event) override;
+    // A handler of the frame that its own event table does not reach (a
+    // panel's mouse handler, an overflow entry, a timer, a call after),
+    // counted as the table's are while it runs.
+    template <class Handler> auto Counted(Handler handler)
+    {
+        return [this, handler](auto&... args) {
+            HandlerRunning running(*this);
+            handler(args...);
+        };
+    }
 
     // ---- Layout (MainFrameLayout.cpp)
     void BuildContent();
@@ -332,6 +351,8 @@ public:
     // toolbar's overflow menu, for a window narrower than the toolbar; the
     // field's entry asks for the contour.
     void GiveControlsOverflowEntries();
+    // The overflow entry of the "Contour:" field.
+    OverflowEntry ContourEntry();
     void AskContour();
 
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
@@ -339,8 +360,19 @@ public:
     // Tests: runs as each DrawPanels starts, to count or slow the redraws.
     std::function<void()> drawPanelsSeam;
     void OnRefresh(wxCommandEvent& event);
+    // New buffers of the panels' sizes, the zoom applied again, both drawn.
+    void RebuildPanels();
+    // A press on a panel not yet drawn at its size on the screen (its
+    // refresh still queued) finds its place on the panel as it is now.
+    void DrawPanelsForPress(const PlotPanel* panel);
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
+    // Reads the coordinate fields back; redraws when the position changed.
+    void TakeCoordinateFields();
+    // The typed latitude and longitude checked as the dialogs check theirs:
+    // false, with the message naming the field and its range and the focus
+    // in that field, when one is not a position on the globe.
+    bool CheckTypedPosition();
     void OnUpdatePanelButtons(wxUpdateUIEvent& event);
     void LoadHiresMap();
     void UpdateZoomButtons();
@@ -402,8 +434,11 @@ public:
     void OnRecentSettings(wxCommandEvent& event);
     void OnSyncPoint(wxCommandEvent& event);
     bool CheckSyncPointList(const SyncPoint& candidate);
-    // The same test against another list (a sync-point list being read).
-    static bool CheckSyncPointList(const SyncPoint& candidate, const std::vector<SyncPoint>& list);
+    // The duplicate test against any list (a sync-point list being read): the
+    // index of the first point the candidate clashes with, its message in
+    // message; -1 when the candidate may join.
+    static int SyncPointClash(const SyncPoint& candidate, const std::vector<SyncPoint>& list,
+                              wxString& message);
     // The green marker of a sync point, each record followed by a break, on
     // the trace list and (as its pixel) on the image-point list.
     void AddSyncPointMarkers(const SyncPoint& point);
@@ -507,6 +542,16 @@ private:
     // destroy the frame under them.
     int handlersRunning = 0;
     bool closeHeld = false;
+    // Counts one handler while it lives; the last to end carries out a held
+    // close.
+    struct HandlerRunning
+    {
+        explicit HandlerRunning(MainFrame& frame) : frame(frame) { ++frame.handlersRunning; }
+        ~HandlerRunning();
+        HandlerRunning(const HandlerRunning&) = delete;
+        HandlerRunning& operator=(const HandlerRunning&) = delete;
+        MainFrame& frame;
+    };
 
     // Zoom steps shared by the zoom commands, the refresh and the loaders.
     void ApplyMapZoom();
@@ -527,7 +572,14 @@ private:
     // Sync: the map type asked for a picture or a finalising (false when
     // cancelled); the settings brought to a newly loaded picture's size.
     bool ConfirmMapType();
-    void FitToLoadedImage();
+    // False when the user chose to start without the settings (a picture of
+    // another shape); busy, when given, ends before a question is asked.
+    bool FitToLoadedImage(AppBusyCursorScope* busy = nullptr);
+    // After a fit: how well it meets its sync points, in the status text, the
+    // count field's tooltip and, when a point lies too far off, a warning.
+    void ReportSyncMisfit();
+    // The count field's tooltip: the misfit while the fitted points stay.
+    void UpdateSyncCountTip();
 
     // The trace colour, its toolbar swatch and the colour of loaded points
     // that bring none.
@@ -541,6 +593,10 @@ private:
     void CountLinePoint(double lat, double lon);
     void BreakBothLists();
     bool PixelOnImage(int x, int y) const;
+    // Trace mode with a sync: the other coordinate fields follow the point
+    // last pressed, so that both pairs show one point.
+    void PixelFromPosition();
+    void PositionFromPixel();
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -55,7 +55,9 @@ void MainFrame::DrawPanels()
     }
 }
 
-void MainFrame::OnRefresh(wxCommandEvent&)
+void MainFrame::OnRefresh(wxCommandEvent&) { RebuildPanels(); }
+
+void MainFrame::RebuildPanels()
 {
     if (mapPanel)
         mapPanel->InitBuffer();
@@ -87,12 +89,47 @@ void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
     wxWindow* focused = FindFocus();
     if (!focusReturn->IsReturn(focused ? focused : event.GetWindow()))
         wxLogStatus(wxEmptyString);
+    TakeCoordinateFields();
+    event.Skip();
+}
+
+void MainFrame::TakeCoordinateFields()
+{
     const double oldLat = currentLat, oldLon = currentLon;
     TransferDataFromWindow();
     // A value that is not a number never equals itself, so it counts as changed.
     if (currentLat != oldLat || currentLon != oldLon)
         DrawPanels();
-    event.Skip();
+}
+
+bool MainFrame::CheckTypedPosition()
+{
+    for (wxTextCtrl* field : {latField, lonField})
+        if (field && field->GetValidator() && !field->GetValidator()->Validate(this))
+            return false;
+    return true;
+}
+
+void MainFrame::PixelFromPosition()
+{
+    if (programMode != TraceMode || !syncSettings.valid)
+        return;
+    const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
+    currentX = pixel.x;
+    currentY = pixel.y;
+}
+
+void MainFrame::PositionFromPixel()
+{
+    if (programMode != TraceMode || !syncSettings.valid)
+        return;
+    // Beyond the picture's edges the sync would extrapolate: no position there.
+    if (PixelOnImage(currentX, currentY)) {
+        syncSettings.ImageToLatLong(wxPoint(currentX, currentY), currentLat, currentLon);
+    } else {
+        currentLat = BreakCoord;
+        currentLon = BreakCoord;
+    }
 }
 
 void MainFrame::PlaceStrayFocus()
@@ -119,6 +156,9 @@ void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)
     } else if (id == ID_BUTTON_FINALIZE) {
         enable = sync && syncPointCount >= 3;
         parent = toolBar;
+    } else if (id == ID_SYNC_COUNT) {
+        UpdateSyncCountTip();
+        return;
     } else {
         event.Skip();
         return;

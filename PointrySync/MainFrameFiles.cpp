@@ -8,6 +8,7 @@
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
 #include <vector>
@@ -452,9 +453,21 @@ void MainFrame::OnClearPoints(wxCommandEvent& event)
 void MainFrame::OnDelRecent(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
+    event.Skip();
+    const auto entries = [](const wxFileHistory* history) {
+        return history ? history->GetCount() : 0;
+    };
+    if (entries(pointsHistory) + entries(settingsHistory) == 0)
+        return;
+    // Asked first, as every other clearing command does.
+    if (wxMessageBox("Do you want to clear the lists of recent Trace Point List files and "
+                     "recent Settings files?\n\nThe files themselves are kept.",
+                     "Please confirm", wxYES_NO | wxNO_DEFAULT | wxICON_QUESTION, this) != wxYES) {
+        wxLogStatus("Action cancelled");
+        return;
+    }
     for (wxFileHistory* history : {pointsHistory, settingsHistory})
         if (history)
             while (history->GetCount() > 0)
                 history->RemoveFileFromHistory(0);
-    event.Skip();
 }

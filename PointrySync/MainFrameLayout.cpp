@@ -301,15 +301,16 @@ void MainFrame::BuildContent()
     // ---- World-map side
     const auto fillWorldBox = [this](wxStaticBoxSizer* box) {
         wxStaticBox* parent = box->GetStaticBox();
-        const auto degreesField = [parent](double* member, const char* name) {
-            return NumberField(parent, NumberFieldValidator(member, 6,
-                                                            NumberFieldValidator::NoTrailingZeroes,
-                                                            name));
+        // The position on the globe that the dialogs' coordinate fields take.
+        const auto degreesField = [parent](double* member, const char* name, double bound) {
+            return NumberField(parent,
+                               NumberFieldValidator(member, 6, NumberFieldValidator::NoTrailingZeroes,
+                                                    name, -bound, bound));
         };
         latLabel = new wxStaticText(parent, wxID_ANY, "Latitude:");
-        latField = degreesField(&currentLat, "Latitude");
+        latField = degreesField(&currentLat, "Latitude", kMaxFieldLatitude);
         lonLabel = new wxStaticText(parent, wxID_ANY, "Longitude:");
-        lonField = degreesField(&currentLon, "Longitude");
+        lonField = degreesField(&currentLon, "Longitude", kMaxFieldLongitude);
         addSyncPointButton = new wxButton(parent, ID_BUTTON_ADD_SYNC, "Add Sync Point",
                                           wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         syncCountLabel = new wxStaticText(parent, ID_SYNC_COUNT_LABEL, "Sync Points:");
@@ -379,10 +380,12 @@ void MainFrame::BuildContent()
     frameSizer->Fit(this);
     Centre(wxBOTH);
 
-    mapPanel->Bind(wxEVT_LEFT_DOWN, &MainFrame::OnMapMouse, this);
-    mapPanel->Bind(wxEVT_RIGHT_DOWN, &MainFrame::OnMapMouse, this);
-    imagePanel->Bind(wxEVT_LEFT_DOWN, &MainFrame::OnImageMouse, this);
-    imagePanel->Bind(wxEVT_RIGHT_DOWN, &MainFrame::OnImageMouse, this);
+    const auto onMap = Counted([this](wxMouseEvent& event) { OnMapMouse(event); });
+    const auto onImage = Counted([this](wxMouseEvent& event) { OnImageMouse(event); });
+    mapPanel->Bind(wxEVT_LEFT_DOWN, onMap);
+    mapPanel->Bind(wxEVT_RIGHT_DOWN, onMap);
+    imagePanel->Bind(wxEVT_LEFT_DOWN, onImage);
+    imagePanel->Bind(wxEVT_RIGHT_DOWN, onImage);
     mapPanel->SetCursor(wxCursor(wxCURSOR_CROSS));
     imagePanel->SetCursor(wxCursor(wxCURSOR_CROSS));
 

@@ -448,13 +448,16 @@ void MainFrame::OnUpdateMenuItems(wxUpdateUIEvent& event)
 
 void MainFrame::OnUpdateStatusBar(wxUpdateUIEvent& event)
 {
+    // Each field names what is loaded now: a failed load leaves no old name.
     if (statusBar) {
-        if (!traceList.empty())
-            statusBar->SetStatusText(psFileCommon::GetFileName(traceList.fileName), 1);
-        if (syncSettings.valid)
-            statusBar->SetStatusText(psFileCommon::GetFileName(syncSettings.settingsPath), 2);
-        if (imageLoaded)
-            statusBar->SetStatusText(psFileCommon::GetFileName(imageFile), 3);
+        const auto show = [this](bool loaded, const wxString& path, int field) {
+            const wxString name = loaded ? psFileCommon::GetFileName(path) : wxString();
+            if (statusBar->GetStatusText(field) != name)
+                statusBar->SetStatusText(name, field);
+        };
+        show(true, traceList.fileName, 1);
+        show(syncSettings.valid, syncSettings.settingsPath, 2);
+        show(imageLoaded, imageFile, 3);
     }
     event.Skip();
 }

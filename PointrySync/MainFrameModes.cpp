@@ -46,6 +46,7 @@ void MainFrame::DropSyncPoints()
     syncPoints.clear();
     syncPointCount = 0;
     syncRedo.clear();
+    syncPictureSize = wxSize(0, 0);
     CountSyncEdit(EditCount::Recorded);
 }
 
@@ -325,8 +326,15 @@ bool MainFrame::PixelOnImage(int x, int y) const
     return x >= 0 && y >= 0 && x < width && y < height;
 }
 
+void MainFrame::DrawPanelsForPress(const PlotPanel* panel)
+{
+    if (panel && !panel->BufferFitsClient())
+        RebuildPanels();
+}
+
 void MainFrame::OnMapMouse(wxMouseEvent& event)
 {
+    DrawPanelsForPress(mapPanel);
     // The letterbox margin beside or below the drawn world is no position.
     const int x = event.GetX(), y = event.GetY();
     if (x < 0 || y < 0 || x > mapPanel->plotRight || y > mapPanel->plotBottom) {
@@ -358,6 +366,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
             ApplyMapZoom();
             UpdateZoomButtons();
         }
+        PixelFromPosition();
     } else if (programMode != SyncMode) {
         contourValue = NoAltitude;
         if (programMode == TraceMode)
@@ -376,6 +385,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         event.Skip();
         return;
     }
+    DrawPanelsForPress(imagePanel);
     double x = 0, y = 0;
     imagePanel->PixelToWorld(event.GetX(), event.GetY(), x, y);
     // A sync point pairs a pixel of the picture: a press beside it is refused.
@@ -395,6 +405,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
             ApplyImageZoom();
             UpdateZoomButtons();
         }
+        PositionFromPixel();
     } else if (programMode == TraceMode) {
         AddPointAtPixel(wxEmptyString);
         redoList.Clear();
@@ -408,13 +419,7 @@ void MainFrame::AddPointAtPixel(const wxString& label)
 {
     if (!syncSettings.valid || programMode != TraceMode)
         return;
-    // Beyond the picture's edges the sync would extrapolate: no position there.
-    if (PixelOnImage(currentX, currentY)) {
-        syncSettings.ImageToLatLong(wxPoint(currentX, currentY), currentLat, currentLon);
-    } else {
-        currentLat = BreakCoord;
-        currentLon = BreakCoord;
-    }
+    PositionFromPixel();
     if (currentLat > RealPointMinLat && currentLon > RealPointMinLat) {
         MapPoint point(currentLat, currentLon, ReadContourAltitude(), MapPointType::Vertex, label,
                        traceColour, AltitudeMode::Absolute);
@@ -442,15 +447,13 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
     newLine = false;
     CountTraceEdit(EditCount::Appended);
     if (syncSettings.valid && programMode == TraceMode) {
-        const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
-        if (pixel.x <= 0 || pixel.y <= 0) {
+        // The pixel fields show this point's pixel, also when it has no twin.
+        PixelFromPosition();
+        if (currentX <= 0 || currentY <= 0)
             imagePointList.AddBreak();
-        } else {
-            currentX = pixel.x;
-            currentY = pixel.y;
-            imagePointList.push_back(MapPoint(pixel.y, pixel.x, NoAltitude, type, label,
+        else
+            imagePointList.push_back(MapPoint(currentY, currentX, NoAltitude, type, label,
                                               traceColour, AltitudeMode::Absolute));
-        }
     }
     hasTracePoints = !traceList.empty();
 }

@@ -13,9 +13,43 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 // Equatorial radius in km: the globe view altitude is counted above it.
 constexpr double kEarthRadiusKm = 6378.137;
+
+wxString PixelsText(double pixels)
+{
+    if (!std::isfinite(pixels))
+        return "an unknown number of pixels";
+    const wxString number = FormatTrimmed(pixels, pixels < 10 ? 1 : 0);
+    return number + (number == "1" ? " pixel" : " pixels");
+}
+
+// "18.2 pixels (197 km)": a misfit on the picture and on the ground.
+wxString MisfitText(double pixels, double metres)
+{
+    wxString ground;
+    if (std::isfinite(metres) && metres < 1000) {
+        ground = FormatTrimmed(metres, metres < 10 ? 1 : 0) + " m";
+    } else if (std::isfinite(metres)) {
+        const double km = metres / 1000;
+        ground = FormatTrimmed(km, km < 10 ? 2 : km < 100 ? 1 : 0) + " km";
+    }
+    return PixelsText(pixels) + (ground.empty() ? wxString() : " (" + ground + ")");
+}
+
+wxString PointName(size_t index) { return wxString::Format("Sync point %d", int(index + 1)); }
+
+bool SamePoints(const std::vector<SyncPoint>& a, const std::vector<SyncPoint>& b)
+{
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const SyncPoint& p, const SyncPoint& q) {
+                          return p.lat == q.lat && p.lon == q.lon && p.x == q.x && p.y == q.y;
+                      });
+}
 } // namespace
 
 void MainFrame::CheckMapTypeItem(int mapType)
@@ -46,17 +80,8 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
     TransferDataFromWindow();
-    // An unreadable field leaves the member as it was; it is no latitude all the same.
-    bool latReadable = true;
-    if (latField) {
-        if (auto* check = dynamic_cast<NumberFieldValidator*>(latField->GetValidator())) {
-            double typed = 0;
-            latReadable =
-                check->ReadText(latField->GetValue(), typed) == NumberFieldValidator::Check::Ok;
-        }
-    }
-    if (!latReadable || !(currentLat >= -90 && currentLat <= 90)) {
-        wxLogError("Invalid Coordinates");
+    // A field that does not hold a position on the globe adds nothing.
+    if (!CheckTypedPosition()) {
         wxLogStatus("Invalid Coordinates");
         event.Skip();
         return;
@@ -68,6 +93,7 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
             ReadContourAltitude();
         AddMapPoint(wxEmptyString, MapPointType::Vertex);
         redoList.Clear();
+        TransferDataToWindow();
         DrawPanels();
         wxLogStatus("Added New Point");
         event.Skip();
@@ -95,28 +121,31 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
 
 bool MainFrame::CheckSyncPointList(const SyncPoint& candidate)
 {
-    return CheckSyncPointList(candidate, syncPoints);
+    wxString message;
+    if (SyncPointClash(candidate, syncPoints, message) < 0)
+        return true;
+    wxLogError("%s", message);
+    return false;
 }
 
-bool MainFrame::CheckSyncPointList(const SyncPoint& candidate, const std::vector<SyncPoint>& list)
+int MainFrame::SyncPointClash(const SyncPoint& candidate, const std::vector<SyncPoint>& list,
+                              wxString& message)
 {
-    for (const SyncPoint& stored : list) {
+    for (size_t i = 0; i < list.size(); ++i) {
+        const SyncPoint& stored = list[i];
         const bool samePosition = stored.lat == candidate.lat && stored.lon == candidate.lon;
         const bool samePixel = stored.x == candidate.x && stored.y == candidate.y;
-        if (samePosition && samePixel) {
-            wxLogError("Sync List already contains this point.");
-            return false;
-        }
-        if (samePosition) {
-            wxLogError("Sync List contains another Sync Point with same map lat,long.");
-            return false;
-        }
-        if (samePixel) {
-            wxLogError("Sync List contains another Sync Point with same image x,y.");
-            return false;
-        }
+        if (samePosition && samePixel)
+            message = "Sync List already contains this point.";
+        else if (samePosition)
+            message = "Sync List contains another Sync Point with same map lat,long.";
+        else if (samePixel)
+            message = "Sync List contains another Sync Point with same image x,y.";
+        else
+            continue;
+        return int(i);
     }
-    return true;
+    return -1;
 }
 
 void MainFrame::OnResetSync(wxCommandEvent& event)
@@ -178,13 +207,15 @@ void MainFrame::OnSyncNow(wxCommandEvent& event)
         // An unusable fit is never passed off as a sync: say why and keep the points.
         wxString reason = syncSettings.FitProblem(syncPoints);
         if (reason.empty())
+            reason = syncSettings.ExtentProblem();
+        if (reason.empty())
             reason = "the Sync Points do not determine the map transform";
         wxLogError("The Sync could not be calculated: %s.", reason);
         wxLogStatus("Sync not calculated");
         event.Skip();
         return;
     }
-    wxLogStatus("Calculated Sync");
+    ReportSyncMisfit();
 
     SaveSyncChoice choice;
     {
@@ -309,4 +340,62 @@ void MainFrame::DoGlobemap()
     satLon = syncSettings.viewLon;
     satDistance = syncSettings.viewDist;
     wxLogStatus("Changed to Globemap");
+}
+
+void MainFrame::ReportSyncMisfit()
+{
+    const SyncMisfit misfit = syncSettings.Misfit(syncPoints);
+    if (misfit.pixels.empty()) {
+        wxLogStatus("Calculated Sync");
+        return;
+    }
+    const size_t worst = misfit.worst;
+    const wxString summary = "at most " +
+                             MisfitText(misfit.WorstPixels(), misfit.metres[worst]) + " at " +
+                             PointName(worst) + ", " +
+                             MisfitText(misfit.meanPixels, misfit.meanMetres) + " on average";
+    wxLogStatus("Calculated Sync: misfit %s", summary);
+    misfitPoints = syncPoints;
+    misfitText = "Misfit of the last Sync: " + summary;
+    UpdateSyncCountTip();
+    if (misfit.Fits())
+        return;
+
+    const SyncPoint& point = syncPoints[worst];
+    wxString text = wxString::Format(
+        "%s (latitude %s, longitude %s, pixel %d,%d) lies %s from where the Sync puts its "
+        "position; the Sync points lie %s off on average.\n\nThis commonly comes from a "
+        "mistyped Sync point, a picture that is not north-up, or a map type that does not fit "
+        "the picture.",
+        PointName(worst), FormatTrimmed(point.lat, 9), FormatTrimmed(point.lon, 9), point.x,
+        point.y, MisfitText(misfit.WorstPixels(), misfit.metres[worst]),
+        MisfitText(misfit.meanPixels, misfit.meanMetres));
+    if (misfit.leaveOut >= 0 && misfit.leaveOutPixels <= SyncMisfit::limitPixels)
+        text += wxString::Format("\n\nWithout %s the other Sync points fit %s: check it, or "
+                                 "remove it and finalize again.",
+                                 PointName(misfit.leaveOut),
+                                 misfit.leaveOutPixels < 0.05
+                                     ? wxString("exactly")
+                                     : "within " + PixelsText(misfit.leaveOutPixels));
+    else if (misfit.leaveOut >= 0)
+        text += wxString::Format("\n\nNo one Sync point explains it: without any one of them "
+                                 "the others still lie up to %s off (the least, without %s).",
+                                 PixelsText(misfit.leaveOutPixels), PointName(misfit.leaveOut));
+    text += "\n\nThe Sync has been calculated all the same; you may go on with it.";
+    wxMessageDialog warning(this, text, "Sync Misfit", wxOK | wxICON_WARNING);
+    warning.ShowModal();
+}
+
+void MainFrame::UpdateSyncCountTip()
+{
+    if (!misfitText.empty() && !SamePoints(syncPoints, misfitPoints)) {
+        misfitPoints.clear();
+        misfitText.clear();
+    }
+    if (!syncCountField || syncCountField->GetToolTipText() == misfitText)
+        return;
+    if (misfitText.empty())
+        syncCountField->UnsetToolTip();
+    else
+        syncCountField->SetToolTip(misfitText);
 }

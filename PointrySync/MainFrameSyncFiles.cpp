@@ -15,7 +15,12 @@
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace {
 
@@ -43,19 +48,124 @@ void TrimSeparators(wxString& text)
     psFileCommon::TrimRightChars(text, kSyncListTrim);
 }
 
-// One value of a sync-point list line; the separators after it are skipped.
-bool PopListDouble(wxString& text, double& value)
+// One value of a sync-point list line, with the text it was read from; the
+// separators after it are skipped. A missing value reads as 0.
+double PopListValue(wxString& text, wxString& written)
 {
-    value = PopDouble(text);
+    written = text.Left(text.find_first_of(kSyncListTrim));
+    const double value = PopDouble(text);
     psFileCommon::TrimLeftChars(text, kSyncListTrim);
-    return std::isfinite(value);
+    return value;
 }
 
-bool PopListInt(wxString& text, int& value)
+// A count of pixels or a pixel's column or row: a whole number from 0 that fits an int.
+bool IsWholePixel(double value)
 {
-    const bool fits = PopWholeInt(text, value);
-    psFileCommon::TrimLeftChars(text, kSyncListTrim);
-    return fits;
+    return value >= 0 && value <= INT_MAX && value == std::floor(value);
+}
+
+// Line 1 of a sync-point list: the width and height of the picture the
+// points were set on (0 by 0 when the line is empty). Empty, or why the line
+// gives no size.
+wxString ReadSizeLine(wxString line, wxSize& size)
+{
+    wxString written;
+    const double width = PopListValue(line, written), height = PopListValue(line, written);
+    if (!IsWholePixel(width) || !IsWholePixel(height))
+        return "It does not give the image size (width and height in whole pixels).";
+    size = wxSize(int(width), int(height));
+    return wxString();
+}
+
+// A point line: latitude, longitude, x and y. Empty, or why the line holds
+// no sync point of a picture of the recorded size (none when 0 by 0).
+wxString ReadPointLine(wxString line, const wxSize& recorded, SyncPoint& point)
+{
+    wxString latText, lonText, xText, yText;
+    const double lat = PopListValue(line, latText), lon = PopListValue(line, lonText);
+    const double x = PopListValue(line, xText), y = PopListValue(line, yText);
+    if (!IsReadablePosition(lat, lon)) {
+        const bool latBad = !(lat >= -90 && lat <= 90);
+        const double bad = latBad ? lat : lon;
+        return wxString::Format("The %s %s is %s.", latBad ? "latitude" : "longitude",
+                                latBad ? latText : lonText,
+                                std::isnan(bad) ? "not a number"
+                                : latBad        ? "out of range (-90 to 90)"
+                                                : "out of range (-360 to 360)");
+    }
+    if (!IsWholePixel(x) || !IsWholePixel(y))
+        return wxString::Format("The pixel %s,%s is no pixel of an image (x and y whole numbers "
+                                "from 0).",
+                                xText, yText);
+    if (recorded.x > 0 && recorded.y > 0 && (x >= recorded.x || y >= recorded.y))
+        return wxString::Format("The pixel %s,%s lies outside the image the list was saved with "
+                                "(%i x %i pixels).",
+                                xText, yText, recorded.x, recorded.y);
+    point = SyncPoint{lat, lon, int(x), int(y)};
+    return wxString();
+}
+
+// How a list line is named: its number and its text.
+wxString NamedLine(size_t number, const wxString& text, const char* word = "Line")
+{
+    const size_t shown = 60;
+    return wxString::Format("%s %zu (%s)", word, number,
+                            text.length() > shown ? text.Left(shown) + "..." : text);
+}
+
+// A picture of this size is a resized copy of one of that size: their
+// width-to-height ratios differ by no more than a pixel's rounding of either.
+bool SameShape(const wxSize& a, const wxSize& b)
+{
+    const long long cross = static_cast<long long>(a.x) * b.y - static_cast<long long>(b.x) * a.y;
+    const long long slack =
+        std::max(static_cast<long long>(a.x) + a.y, static_cast<long long>(b.x) + b.y);
+    return std::llabs(cross) <= slack;
+}
+
+// The words of the settings file or the sync-point list in the size messages.
+struct SavedWith
+{
+    const char* file;   // "Sync Settings file"
+    const char* label;  // "Sync Settings": the size recorded
+    const char* things; // "Sync Settings": what is scaled
+};
+const SavedWith kSettingsFile{"Sync Settings file", "Sync Settings", "Sync Settings"};
+const SavedWith kSyncListFile{"Sync Point List file", "Sync Point List", "Sync Points"};
+
+wxString SizeLines(const SavedWith& saved, const wxSize& image, const wxSize& recorded)
+{
+    return wxString::Format("Image: %i x %i pixels\n%s: %i x %i pixels", image.x, image.y,
+                            saved.label, recorded.x, recorded.y);
+}
+
+// The warning of a picture of another size: tail says what was done.
+wxString SizeWarning(const SavedWith& saved, const wxSize& image, const wxSize& recorded,
+                     const wxString& tail)
+{
+    return wxString::Format("Warning: Current Image dimensions do not match the dimensions of\nthe "
+                            "image used when saving the %s.\n\n%s\n\n%s",
+                            saved.file, SizeLines(saved, image, recorded), tail);
+}
+
+// A picture of another shape than the one recorded: true when the user
+// chooses to use what was recorded scaled to it, false to start without it.
+bool UseScaledForOtherShape(wxWindow* parent, const SavedWith& saved, const wxSize& image,
+                            const wxSize& recorded)
+{
+    wxMessageDialog question(
+        parent,
+        wxString::Format(
+            "Warning: The shape of the current image differs from the shape of\nthe image used "
+            "when saving the %s.\n\n%s\n\nSo the current image is no resized copy of that "
+            "image, unless it was stretched: a cropped or extended image does not fit the %s "
+            "scaled to it.\n\nDo you want to use the %s scaled to the current image, or start "
+            "without them?",
+            saved.file, SizeLines(saved, image, recorded), saved.things, saved.things),
+        "Please confirm", wxYES_NO | wxNO_DEFAULT | wxICON_WARNING);
+    question.SetYesNoLabels(wxString::Format("Use &Scaled %s", saved.things),
+                            "Start &Without Them");
+    return question.ShowModal() == wxID_YES;
 }
 
 // The lines of a text with LF, CR LF or CR line ends.
@@ -137,7 +247,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         if (imagePanel)
             imagePanel->SetZoom(imageZoomed, imageZoomX, imageZoomY);
         syncSettings.SetImageFile(imageFile);
-        FitToLoadedImage();
+        FitToLoadedImage(&busy);
         TransferDataToWindow();
         DrawPanels();
         wxLogStatus("Loaded Image");
@@ -152,16 +262,31 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
     event.Skip();
 }
 
-void MainFrame::FitToLoadedImage()
+bool MainFrame::FitToLoadedImage(AppBusyCursorScope* busy)
 {
     const wxSize size = BitmapSize(backgroundImage);
-    const int oldWidth = syncSettings.width, oldHeight = syncSettings.height;
-    if ((size.x != oldWidth || size.y != oldHeight) && syncSettings.ScaleToSize(size.x, size.y))
-        wxLogWarning("Warning: Current Image dimensions do not match the dimensions of\nthe image "
-                     "used when saving the Sync Settings file.\n\nImage: %i x %i pixels\nSync "
-                     "Settings: %i x %i pixels\n\nThe Sync Settings have been scaled to the "
-                     "current image.",
-                     size.x, size.y, oldWidth, oldHeight);
+    const wxSize recorded(syncSettings.width, syncSettings.height);
+    bool kept = true;
+    if (size != recorded && syncSettings.ScaleToSize(size.x, size.y)) {
+        if (SameShape(size, recorded)) {
+            wxLogWarning("%s", SizeWarning(kSettingsFile, size, recorded,
+                                           "The Sync Settings have been scaled to the current "
+                                           "image."));
+        } else {
+            if (busy)
+                busy->End(); // what was typed during the load does not answer the question
+            if (!UseScaledForOtherShape(this, kSettingsFile, size, recorded)) {
+                // The picture alone, as if it had been loaded without settings.
+                const wxString name = syncSettings.imageFile;
+                syncSettings.Reset(true);
+                syncSettings.SetImageFile(name);
+                syncSettings.width = size.x;
+                syncSettings.height = size.y;
+                syncSettings.unsaved = false;
+                kept = false;
+            }
+        }
+    }
     if (!traceList.empty())
         RebuildImagePoints();
     if (syncSettings.valid) {
@@ -169,6 +294,7 @@ void MainFrame::FitToLoadedImage()
         currentX = pixel.x;
         currentY = pixel.y;
     }
+    return kept;
 }
 
 void MainFrame::LoadImageFile()
@@ -210,6 +336,9 @@ void MainFrame::LoadImageFile()
 
 void MainFrame::UnloadImage()
 {
+    // Sync points held belong to this picture: a list saved later records its size.
+    if (!syncPoints.empty() && syncPictureSize == wxSize(0, 0))
+        syncPictureSize = BitmapSize(backgroundImage);
     if (imagePanel)
         imagePanel->mapPicture = nullptr;
     delete backgroundImage;
@@ -309,8 +438,7 @@ void MainFrame::DoLoadSettings(const wxString& path)
         UpdateZoomButtons();
         if (imagePanel)
             imagePanel->SetZoom(imageZoomed, imageZoomX, imageZoomY);
-        FitToLoadedImage();
-        wxLogStatus("Loaded Settings");
+        wxLogStatus(FitToLoadedImage() ? "Loaded Settings" : "Loaded Image");
         TransferDataToWindow();
     } else {
         wxLogStatus(wxEmptyString); // the reader has said why
@@ -387,7 +515,8 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
 void MainFrame::OnSaveSyncPoints(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
-    if (programMode == SyncMode && imageLoaded && !syncPoints.empty())
+    // The points outlive their picture: they are saved with its size after an unload too.
+    if (programMode == SyncMode && !syncPoints.empty())
         SaveSyncPoints();
     event.Skip();
 }
@@ -406,6 +535,7 @@ bool MainFrame::SaveSyncPoints()
 
     AppBusyCursorScope busy;
     ShowBusyScreen(this, BusyStatus("Saving", path));
+    SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());
@@ -413,7 +543,8 @@ bool MainFrame::SaveSyncPoints()
         return false;
     }
     syncPointCount = syncPoints.size();
-    const wxSize size = BitmapSize(backgroundImage);
+    const wxSize size =
+        syncPictureSize != wxSize(0, 0) ? syncPictureSize : BitmapSize(backgroundImage);
     // The size line, then "lat,lon,x,y" with coordinates that read back exactly.
     wxString text = wxString::Format("%d,%d\n", size.x, size.y);
     for (const SyncPoint& point : syncPoints)
@@ -468,6 +599,7 @@ bool MainFrame::LoadSyncPoints()
     bool noBytes = true;
     {
         wxString reason;
+        SafeFileWriter::NoteKeptCopies(path);
         FILE* opened = psFileCommon::OpenForReading(path, reason);
         if (!opened) {
             psFileCommon::OpenFailedMessage(path, reason);
@@ -477,8 +609,13 @@ bool MainFrame::LoadSyncPoints()
         std::string bytes;
         char buffer[65536];
         size_t got = 0;
-        while ((got = file.Read(buffer, sizeof buffer)) > 0)
+        while ((got = std::fread(buffer, 1, sizeof buffer, opened)) > 0)
             bytes.append(buffer, got);
+        // A read that failed part way gives no shorter list.
+        if (std::ferror(opened)) {
+            psFileCommon::FileReadErrorMessage(path, wxSysErrorMsgStr(errno ? errno : EIO));
+            return false;
+        }
         noBytes = bytes.empty();
         if (!noBytes)
             text = wxString(bytes.data(), psFileCommon::TextFileConv(), bytes.size());
@@ -489,46 +626,91 @@ bool MainFrame::LoadSyncPoints()
         psFileCommon::FileReadErrorMessage(path, "The file is not a text file.");
         return false;
     }
+    // Every line is checked; the first bad one refuses the list, naming it.
+    struct Listed
+    {
+        SyncPoint point;
+        size_t line;
+        wxString text;
+    };
+    std::vector<Listed> listed;
     const std::vector<wxString> lines = TextLines(text);
-    std::vector<SyncPoint> loaded;
-    int width = 0, height = 0;
-    size_t firstRefused = 0, filled = 0;
+    wxSize recorded(0, 0);
+    size_t filled = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
         wxString line = lines[i];
         TrimSeparators(line);
-        if (!line.empty())
-            ++filled;
-        if (i == 0) {
-            // Always the size line; a size that does not fit reads as none.
-            if (!line.empty() && !(PopListInt(line, width) && PopListInt(line, height)))
-                width = height = 0;
-            continue;
-        }
         if (line.empty())
             continue;
+        ++filled;
         SyncPoint point;
-        const bool read = PopListDouble(line, point.lat) && PopListDouble(line, point.lon) &&
-                          PopListInt(line, point.x) && PopListInt(line, point.y);
-        if (!read || !(point.lat >= -90 && point.lon >= -360 && point.x >= 0 && point.y >= 0) ||
-            !CheckSyncPointList(point, loaded)) {
-            if (!firstRefused)
-                firstRefused = i + 1;
-            continue;
+        const wxString problem =
+            i == 0 ? ReadSizeLine(line, recorded) : ReadPointLine(line, recorded, point);
+        if (!problem.empty()) {
+            psFileCommon::FileReadErrorMessage(path, NamedLine(i + 1, line) + ": " + problem);
+            return false;
         }
-        loaded.push_back(point);
+        if (i > 0)
+            listed.push_back({point, i + 1, line});
+    }
+    if (listed.empty()) {
+        psFileCommon::FileReadErrorMessage(
+            path, filled == 0 ? psFileCommon::EmptyFileReason()
+                              : wxString("It holds no Sync Point after the image size on line 1."));
+        return false;
     }
 
-    if (loaded.empty()) {
-        wxString reason;
-        if (filled == 0)
-            reason = psFileCommon::EmptyFileReason();
-        else if (!firstRefused)
-            reason = "It holds no Sync Point after the image size on line 1.";
-        else
-            reason = wxString::Format("Line %zu is not a Sync Point (latitude, longitude, x, y).",
-                                      firstRefused);
-        psFileCommon::FileReadErrorMessage(path, reason);
-        return false;
+    // Points set on a picture of another size are scaled to this one, pixel
+    // centres kept; a list of another shape is used only when the user says so.
+    const wxSize image = BitmapSize(backgroundImage);
+    const bool scalable = recorded.x > 0 && recorded.y > 0 && image.x > 0 && image.y > 0;
+    wxString warning;
+    if (recorded != image) {
+        if (!scalable) {
+            warning = SizeWarning(kSyncListFile, image, recorded,
+                                  "The list records no image size: the Sync Points have not "
+                                  "been scaled.");
+        } else if (SameShape(image, recorded)) {
+            warning = SizeWarning(kSyncListFile, image, recorded,
+                                  "The Sync Points have been scaled to the current image.");
+        } else {
+            busy.End();
+            if (!UseScaledForOtherShape(this, kSyncListFile, image, recorded))
+                return false;
+        }
+        if (scalable) {
+            const double rx = double(image.x) / recorded.x, ry = double(image.y) / recorded.y;
+            for (Listed& entry : listed) {
+                entry.point.x =
+                    int(std::floor(SyncoraSettings::ScaledPixel(entry.point.x, rx) + 0.5));
+                entry.point.y =
+                    int(std::floor(SyncoraSettings::ScaledPixel(entry.point.y, ry) + 0.5));
+            }
+        }
+    }
+    std::vector<SyncPoint> loaded;
+    for (const Listed& entry : listed) {
+        const SyncPoint& point = entry.point;
+        wxString problem;
+        if (image.x > 0 && image.y > 0 &&
+            (point.x >= image.x || point.y >= image.y || point.x < 0 || point.y < 0)) {
+            problem = wxString::Format("The pixel %d,%d lies outside the current image (%i x %i "
+                                       "pixels).",
+                                       point.x, point.y, image.x, image.y);
+        } else {
+            const int other = SyncPointClash(point, loaded, problem);
+            if (other >= 0) {
+                problem.RemoveLast(); // its full stop
+                problem += ": " + NamedLine(listed[other].line, listed[other].text, "line") +
+                           wxString::Format(", pixel %d,%d.", loaded[other].x, loaded[other].y);
+            }
+        }
+        if (!problem.empty()) {
+            psFileCommon::FileReadErrorMessage(path,
+                                               NamedLine(entry.line, entry.text) + ": " + problem);
+            return false;
+        }
+        loaded.push_back(point);
     }
 
     // The old points' markers stay in both lists; the new ones follow.
@@ -542,9 +724,7 @@ bool MainFrame::LoadSyncPoints()
     syncPointCount = syncPoints.size();
     TransferDataToWindow();
     DrawPanels();
-    const wxSize size = BitmapSize(backgroundImage);
-    if (width != size.x || height != size.y)
-        wxLogWarning("Warning: Current Image dimensions do not match the dimensions of\nthe image "
-                     "used when saving the Sync Point List file.");
+    if (!warning.empty())
+        wxLogWarning("%s", warning);
     return true;
 }

@@ -53,8 +53,7 @@ void AddPictureTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools)
 void OpenListBelow(wxChoice* choice)
 {
 #ifdef __WXGTK3__
-    using SetWrapWidth = void (*)(void*, int);
-    static const auto setWrapWidth = NativeFunction<SetWrapWidth>("gtk_combo_box_set_wrap_width");
+    const auto& setWrapWidth = native::gtk_combo_box_set_wrap_width;
     if (setWrapWidth && choice->GetHandle())
         setWrapWidth(choice->GetHandle(), 1);
 #else
@@ -119,7 +118,9 @@ void MainFrame::BuildToolBar()
 
     contourLabel = new wxStaticText(toolBar, wxID_ANY, _("Contour:"));
     toolBar->AddControl(contourLabel, wxEmptyString);
-    contourField = new wxTextCtrl(toolBar, wxID_ANY, wxEmptyString);
+    // Read as text (an empty field is no altitude), typed as a number.
+    contourField = new wxTextCtrl(toolBar, wxID_ANY, wxEmptyString, wxDefaultPosition,
+                                  wxDefaultSize, 0, NumberFieldValidator(6, _("Contour")));
     const int contourWidth =
         contourField->GetSizeFromTextSize(contourField->GetTextExtent("3333.0000")).x;
     contourField->SetMinSize(wxSize(std::max(50, contourWidth), -1));
@@ -150,14 +151,20 @@ void MainFrame::GiveControlsOverflowEntries()
 {
     // The mode choice needs none: it comes first, and GTK leaves it out only
     // of a window under about 300 pixels wide, hardly wider than the menu bar.
+    GiveOverflowEntry(contourField, ContourEntry());
+    GiveOverflowEntry(finalizeButton);
+}
+
+OverflowEntry MainFrame::ContourEntry()
+{
     OverflowEntry contour;
     contour.label = [this] {
         const wxString value = contourField->GetValue();
         return value.empty() ? _("Contour:") : _("Contour:") + " " + value;
     };
-    contour.picked = [this] { AskContour(); };
-    GiveOverflowEntry(contourField, std::move(contour));
-    GiveOverflowEntry(finalizeButton);
+    // Runs from the field's queue, outside the frame's own event table.
+    contour.picked = Counted([this] { AskContour(); });
+    return contour;
 }
 
 void MainFrame::AskContour()

@@ -5,6 +5,7 @@
 #include "CWorld.h"
 #include "GlobeViewDlg.h"
 #include "LabelDlg.h"
+#include "NumericHelpers.h"
 #include "RadioChoiceDlg.h"
 #include "ThreePointCircle.h"
 
@@ -166,6 +167,7 @@ void MainFrame::OnLabelLast(wxCommandEvent& WXUNUSED(event))
     CountTraceEdit(EditCount::Rewritten); // the last point replaced by its labelled copy
     linePointCount = pointCount;
     redoList.Clear();
+    TransferDataToWindow();
     DrawPanels();
     wxLogStatus("Added Label");
 }
@@ -339,6 +341,9 @@ void MainFrame::ThreePointCurve(bool arc)
     CountTraceEdit(EditCount::Rewritten); // the curve replaced the three points
     newLine = true;
     linePointCount = 0;
+    // A vertex on the globe can lie beyond 180 degrees east: the field shows
+    // the position as every other command does.
+    currentLon = WrapLongitude(currentLon);
     TransferDataToWindow();
     DrawPanels();
     wxLogStatus(arc ? "Three Point Arc done." : "Three Point Circle done.");

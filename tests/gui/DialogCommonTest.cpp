@@ -284,24 +284,43 @@ TEST(DialogCommon, TypingRefusesKeysThatCannotMakeANumber)
     int zone = 0;
     const NumberFieldValidator lat(&value, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude",
                                    -90, 90);
+    const NumberFieldValidator easting(&value, 1, NumberFieldValidator::NoTrailingZeroes,
+                                       "Easting");
     const NumberFieldValidator altitude(&value, 0, NumberFieldValidator::DefaultStyle, "Altitude",
                                         1);
     const NumberFieldValidator whole(&zone, "Zone");
+    const char* latLetter = "Latitude takes only digits, a minus sign and one decimal point.";
     struct Case
     {
         const NumberFieldValidator* validator;
         const char* text;
-        bool accepted;
+        const char* withPoint; // the text with a comma read as the decimal point
+        const char* refusal;   // why the text is refused; empty when it is taken
     } cases[] = {
-        {&lat, "", true},          {&lat, "-", true},          {&lat, "-1.", true},
-        {&lat, "-1.123456", true}, {&lat, "1.1234567", false}, {&lat, "1..", false},
-        {&lat, "1,", false},       {&lat, "a", false},         {&lat, "1-", false},
-        {&altitude, "12", true},   {&altitude, "-", false},    {&altitude, "1.", false},
-        {&whole, "-55", true},     {&whole, "5.", false},
+        {&lat, "", "", ""},
+        {&lat, "-", "-", ""},
+        {&lat, "-1.", "-1.", ""},
+        {&lat, "-1.123456", "-1.123456", ""},
+        {&lat, "34,25", "34.25", ""},
+        {&lat, "1.1234567", "1.1234567", "Latitude takes at most 6 decimals."},
+        {&lat, "1..", "1..", "Latitude has its decimal point already."},
+        {&lat, "34.2,5", "34.2,5", "Latitude has its decimal point already."},
+        {&lat, "3,4,5", "3,4,5", latLetter},
+        {&lat, "a", "a", latLetter},
+        {&lat, "1-", "1-", "Latitude takes a minus sign only at its start."},
+        {&easting, "5,25", "5.25", "Easting takes at most 1 decimal."},
+        {&altitude, "12", "12", ""},
+        {&altitude, "-", "-", "Altitude takes only digits: a whole number."},
+        {&altitude, "12,5", "12.5", "Altitude takes only digits: a whole number."},
+        {&whole, "-55", "-55", ""},
+        {&whole, "5,", "5,", "Zone takes only digits and a minus sign: a whole number."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(c.validator->IsPartialNumber(c.text), c.accepted);
+        const wxString withPoint = c.validator->WithDecimalPoint(c.text);
+        EXPECT_EQ(Utf8(withPoint), c.withPoint);
+        EXPECT_EQ(Utf8(c.validator->RefusalFor(withPoint)), c.refusal);
+        EXPECT_EQ(c.validator->IsPartialNumber(withPoint), !*c.refusal);
     }
 
     // Real key presses in a shown field.
@@ -315,9 +334,18 @@ TEST(DialogCommon, TypingRefusesKeysThatCannotMakeANumber)
     wxUIActionSimulator sim;
     sim.MouseMove(dialog.field->GetScreenRect().GetPosition() + wxPoint(5, 5));
     PumpEvents();
+    // The comma is the decimal point; the second point and the letters are refused.
     sim.Text("-1a,2.5x.7");
     PumpEvents();
-    EXPECT_EQ(dialog.field->GetValue(), "-12.57");
+    EXPECT_EQ(dialog.field->GetValue(), "-1.257");
+    EXPECT_EQ(ShownFieldHint(), "") << "the key taken last took the hint away";
+    sim.Text(",");
+    PumpEvents();
+    EXPECT_EQ(Utf8(ShownFieldHint()), "Latitude has its decimal point already.");
+    sim.Text("a");
+    PumpEvents();
+    EXPECT_EQ(Utf8(ShownFieldHint()),
+              "Latitude takes only digits, a minus sign and one decimal point.");
 }
 
 TEST(DialogCommon, RefusedOkSaysWhyAndFocusesTheField)

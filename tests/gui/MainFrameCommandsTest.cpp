@@ -411,14 +411,13 @@ TEST_F(MainFrameMenus, StatusFieldsShowTheFileNames)
     EXPECT_EQ(w->statusBar->GetStatusText(2), "old map.syncora");
     EXPECT_EQ(w->statusBar->GetStatusText(3), "old map.jpg");
 
-    // Fields whose condition no longer holds keep their text.
+    // Nothing loaded any more (a cleared list, a failed load): no old name.
     w->traceList.Clear();
     w->syncSettings.valid = false;
     w->imageLoaded = false;
     update();
-    EXPECT_EQ(w->statusBar->GetStatusText(1), "coast.kml");
-    EXPECT_EQ(w->statusBar->GetStatusText(2), "old map.syncora");
-    EXPECT_EQ(w->statusBar->GetStatusText(3), "old map.jpg");
+    for (int field = 1; field <= 3; ++field)
+        EXPECT_EQ(w->statusBar->GetStatusText(field), "");
 
     // A list made by clicks alone has no file.
     w->traceList.push_back(MapPoint());

@@ -145,6 +145,36 @@ TEST_F(FailedReadFixture, DamagedFileSaysWhatIsWrongOnce)
     EXPECT_TRUE(dialogs.asked.empty());
 }
 
+// After a failed picture load or a failed replace-load the status bar names
+// what is loaded, not the file shown before.
+TEST_F(FailedReadFixture, StatusBarNamesWhatIsLoadedAfterAFailedLoad)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    const auto fields = [this] {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return std::vector<wxString>{frame->statusBar->GetStatusText(1),
+                                     frame->statusBar->GetStatusText(3)};
+    };
+    const wxString picture = folder.Path("good.png"), list = folder.Path("good.pointry");
+    ASSERT_TRUE(FixturePicture().SaveFile(picture, wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(WriteFileBytes(list, "10,20,A\n11,21,B\n"));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("bad.png"), "just some text\n"));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("bad.pointry"), "10,20,A\n95,21,B\n"));
+    choosers.Choose(picture);
+    Command(ID_MENU_LOAD_IMAGE);
+    ASSERT_TRUE(frame->DoLoadPoints(list, false));
+    EXPECT_EQ(fields(), (std::vector<wxString>{"good.pointry", "good.png"}));
+
+    choosers.Choose(folder.Path("bad.png"));
+    Command(ID_MENU_LOAD_IMAGE);
+    ASSERT_FALSE(frame->imageLoaded);
+    EXPECT_FALSE(frame->DoLoadPoints(folder.Path("bad.pointry"), false));
+    EXPECT_EQ(fields(), (std::vector<wxString>{"", ""}));
+    EXPECT_EQ(log.Errors().size(), 2u);
+    EXPECT_TRUE(dialogs.asked.empty());
+}
+
 // A scanner's .tiff and a camera's .JPEG load as .tif and .jpg do.
 TEST_F(FailedReadFixture, LongPictureExtensionsLoad)
 {

@@ -27,11 +27,8 @@ namespace {
 // GTK's file chooser, read back while it is shown.
 wxString ChooserName(wxDialog* chooser)
 {
-    using CurrentName = char* (*)(void*);
-    using Free = void (*)(void*);
-    static const auto currentName =
-        NativeFunction<CurrentName>("gtk_file_chooser_get_current_name");
-    static const auto free = NativeFunction<Free>("g_free");
+    const auto& currentName = native::gtk_file_chooser_get_current_name;
+    const auto& free = native::g_free;
     if (!currentName || !chooser->GetHandle())
         return "?";
     char* name = currentName(chooser->GetHandle());
@@ -43,10 +40,8 @@ wxString ChooserName(wxDialog* chooser)
 
 wxString ChooserFilterName(wxDialog* chooser)
 {
-    using GetFilter = void* (*)(void*);
-    using FilterName = const char* (*)(void*);
-    static const auto getFilter = NativeFunction<GetFilter>("gtk_file_chooser_get_filter");
-    static const auto filterName = NativeFunction<FilterName>("gtk_file_filter_get_name");
+    const auto& getFilter = native::gtk_file_chooser_get_filter;
+    const auto& filterName = native::gtk_file_filter_get_name;
     void* filter = getFilter && chooser->GetHandle() ? getFilter(chooser->GetHandle()) : nullptr;
     const char* name = filter && filterName ? filterName(filter) : nullptr;
     return wxString::FromUTF8(name ? name : "");
@@ -502,23 +497,12 @@ wxImage ScreenPart(const wxRect& rect) { return ScreenBitmap().ConvertToImage().
 // when the display cannot tell.
 std::vector<unsigned long> ShownCursor()
 {
-    struct CursorImage
-    {
-        short x, y;
-        unsigned short width, height, xhot, yhot;
-        unsigned long serial;
-        unsigned long* pixels;
-    };
-    using DefaultDisplay = void* (*)();
-    using XDisplay = void* (*)(void*);
-    using GetImage = CursorImage* (*)(void*);
-    using Free = int (*)(void*);
-    using Sync = void (*)(void*);
-    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
-    static const auto sync = NativeFunction<Sync>("gdk_display_sync");
-    static const auto xdisplay = NativeFunction<XDisplay>("gdk_x11_display_get_xdisplay");
-    static const auto image = NativeFunction<GetImage>("XFixesGetCursorImage");
-    static const auto free = NativeFunction<Free>("XFree");
+    using native::CursorImage;
+    const auto& display = native::gdk_display_get_default;
+    const auto& sync = native::gdk_display_sync;
+    const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
+    const auto& image = native::XFixesGetCursorImage;
+    const auto& free = native::XFree;
     if (!display || !sync || !xdisplay || !image || !free || !display())
         return {};
     sync(display());

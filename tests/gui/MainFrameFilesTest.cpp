@@ -10,6 +10,7 @@
 #include <wx/dir.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
 
 struct PointListFileTest : SyncFixture
 {
@@ -481,6 +482,28 @@ TEST_F(PointListFileTest, ClearRecentHistoryEmptiesBoth)
         frame->pointsHistory->AddFileToHistory(folder.Path(wxString::Format("p%d.pointry", i)));
         frame->settingsHistory->AddFileToHistory(folder.Path(wxString::Format("s%d.syncora", i)));
     }
+    {
+        // Alt+F C with an empty list (its greyed "&Clear Trace Point List"
+        // shares the letter) reaches the history: it asks first.
+        SyncDialogs dialogs;
+        dialogs.Box(wxID_NO);
+        ASSERT_TRUE(frame->traceList.empty());
+        frame->latField->SetFocus();
+        PumpEvents();
+        wxUIActionSimulator sim;
+        sim.MouseMove(frame->latField->GetScreenRect().GetPosition() + wxPoint(5, 5));
+        PumpEvents();
+        sim.Char('f', wxMOD_ALT);
+        WaitUntil([] { return false; }, 300); // the menu opens
+        sim.Char('c');
+        EXPECT_TRUE(WaitUntil([&] { return !dialogs.asked.empty(); }, 5000));
+        ASSERT_EQ(dialogs.asked.size(), 1u);
+        EXPECT_EQ(dialogs.asked[0].title, "Please confirm");
+        EXPECT_EQ(frame->pointsHistory->GetCount(), 3u) << "No keeps both lists";
+        EXPECT_EQ(frame->settingsHistory->GetCount(), 3u);
+    }
+    SyncDialogs dialogs;
+    dialogs.Box(wxID_YES);
     Command(ID_MENU_CLEAR_RECENT);
     EXPECT_EQ(frame->pointsHistory->GetCount(), 0u);
     EXPECT_EQ(frame->settingsHistory->GetCount(), 0u);

@@ -65,10 +65,8 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
     // button inside it that the toolkit does not know).
     bool FocusOnModeChoice() const
     {
-        using GetFocus = void* (*)(void*);
-        using IsAncestor = int (*)(void*, void*);
-        static const auto getFocus = NativeFunction<GetFocus>("gtk_window_get_focus");
-        static const auto isAncestor = NativeFunction<IsAncestor>("gtk_widget_is_ancestor");
+        const auto& getFocus = native::gtk_window_get_focus;
+        const auto& isAncestor = native::gtk_widget_is_ancestor;
         void* focus = getFocus ? getFocus(frame->GetHandle()) : nullptr;
         void* choice = frame->modeChoice->GetHandle();
         return focus && (focus == choice || isAncestor(focus, choice));
@@ -195,10 +193,8 @@ struct MenuLook
 
 MenuLook LookAtMenus(wxMenuBar* bar)
 {
-    using IsMapped = int (*)(void*);
-    using Selected = void* (*)(void*);
-    static const auto mapped = NativeFunction<IsMapped>("gtk_widget_get_mapped");
-    static const auto selected = NativeFunction<Selected>("gtk_menu_shell_get_selected_item");
+    const auto& mapped = native::gtk_widget_get_mapped;
+    const auto& selected = native::gtk_menu_shell_get_selected_item;
     MenuLook look;
     for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
         wxMenu* menu = bar->GetMenu(m);
@@ -219,16 +215,10 @@ MenuLook LookAtMenus(wxMenuBar* bar)
 // A GTK widget's rectangle on the screen.
 wxRect WidgetOnScreen(void* widget)
 {
-    struct Allocation
-    {
-        int x, y, width, height;
-    };
-    using GetWindow = void* (*)(void*);
-    using GetAllocation = void (*)(void*, Allocation*);
-    using Origin = int (*)(void*, int*, int*);
-    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
-    static const auto allocation = NativeFunction<GetAllocation>("gtk_widget_get_allocation");
-    static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
+    using Allocation = native::Rect;
+    const auto& getWindow = native::gtk_widget_get_window;
+    const auto& allocation = native::gtk_widget_get_allocation;
+    const auto& origin = native::gdk_window_get_origin;
     void* window = widget ? getWindow(widget) : nullptr;
     if (!window)
         return wxRect();

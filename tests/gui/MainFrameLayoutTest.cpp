@@ -504,10 +504,8 @@ namespace {
 // it: the client window's place and size and the frame's extents around it.
 std::string XidOf(wxWindow* w)
 {
-    using GetWindow = void* (*)(void*);
-    using GetXid = unsigned long (*)(void*);
-    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
-    static const auto getXid = NativeFunction<GetXid>("gdk_x11_window_get_xid");
+    const auto& getWindow = native::gtk_widget_get_window;
+    const auto& getXid = native::gdk_x11_window_get_xid;
     if (!getWindow || !getXid || !getWindow(w->GetHandle()))
         return std::string();
     return std::to_string(getXid(getWindow(w->GetHandle())));
@@ -578,8 +576,7 @@ public:
                 : wxRect(screen.x, screen.GetBottom() + 1 - thickness, screen.width, thickness);
         window = new wxFrame(nullptr, wxID_ANY, "desk panel", place.GetPosition(), place.GetSize(),
                              wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-        using SetTypeHint = void (*)(void*, int);
-        static const auto setTypeHint = NativeFunction<SetTypeHint>("gtk_window_set_type_hint");
+        const auto& setTypeHint = native::gtk_window_set_type_hint;
         constexpr int kDockHint = 6; // GDK_WINDOW_TYPE_HINT_DOCK
         if (!setTypeHint)
             return;
@@ -769,28 +766,18 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, ProgramStartedWithASetting
 
 namespace {
 // GTK's widget tree, read through the functions the toolkit links.
-namespace native {
-struct GList
-{
-    void* data;
-    GList* next;
-    GList* prev;
-};
-struct Allocation
-{
-    int x, y, width, height;
-};
+namespace widgets {
+using native::List;
+using Allocation = native::Rect;
 std::vector<void*> Children(void* container)
 {
-    using List = GList* (*)(void*);
-    using Free = void (*)(GList*);
-    static const auto children = NativeFunction<List>("gtk_container_get_children");
-    static const auto freeList = NativeFunction<Free>("g_list_free");
+    const auto& children = native::gtk_container_get_children;
+    const auto& freeList = native::g_list_free;
     std::vector<void*> out;
     if (!children || !freeList || !container)
         return out;
-    GList* list = children(container);
-    for (GList* item = list; item; item = item->next)
+    List* list = children(container);
+    for (List* item = list; item; item = item->next)
         out.push_back(item->data);
     freeList(list);
     return out;
@@ -798,37 +785,30 @@ std::vector<void*> Children(void* container)
 std::vector<void*> Toplevels()
 {
     // gtk_window_list_toplevels gives a new list of its own.
-    using List = void* (*)();
-    static const auto list = NativeFunction<List>("gtk_window_list_toplevels");
-    using Free = void (*)(GList*);
-    static const auto freeList = NativeFunction<Free>("g_list_free");
+    const auto& list = native::gtk_window_list_toplevels;
+    const auto& freeList = native::g_list_free;
     std::vector<void*> out;
     if (!list || !freeList)
         return out;
-    GList* windows = static_cast<GList*>(list());
-    for (GList* w = windows; w; w = w->next)
+    List* windows = static_cast<List*>(list());
+    for (List* w = windows; w; w = w->next)
         out.push_back(w->data);
     freeList(windows);
     return out;
 }
-bool Flag(const char* function, void* widget)
+bool Flag(const NativeFunctionOf<int(void*)>& get, void* widget)
 {
-    using Get = int (*)(void*);
-    const auto get = NativeFunction<Get>(function);
     return get && widget && get(widget);
 }
 void* Child(void* bin)
 {
-    using Get = void* (*)(void*);
-    static const auto child = NativeFunction<Get>("gtk_bin_get_child");
+    const auto& child = native::gtk_bin_get_child;
     return child && bin ? child(bin) : nullptr;
 }
 // With the container's own parts (a toolbar's arrow).
 std::vector<void*> AllChildren(void* container)
 {
-    using Visit = void (*)(void*, void*);
-    using ForAll = void (*)(void*, Visit, void*);
-    static const auto forAll = NativeFunction<ForAll>("gtk_container_forall");
+    const auto& forAll = native::gtk_container_forall;
     std::vector<void*> out;
     if (forAll && container)
         forAll(
@@ -841,14 +821,13 @@ std::vector<void*> AllChildren(void* container)
 }
 Allocation AllocationOf(void* widget)
 {
-    using Get = void (*)(void*, Allocation*);
-    static const auto get = NativeFunction<Get>("gtk_widget_get_allocation");
+    const auto& get = native::gtk_widget_get_allocation;
     Allocation a{};
     if (get && widget)
         get(widget, &a);
     return a;
 }
-} // namespace native
+} // namespace widgets
 
 // The items of the pop-up menu GTK has open now, with their rectangles on
 // the screen, and the rectangle of the pop-up window that shows them.
@@ -862,44 +841,38 @@ struct OpenList
 
 OpenList OpenPopupList()
 {
-    using WindowType = int (*)(void*);
-    using GetWindow = void* (*)(void*);
-    using Origin = int (*)(void*, int*, int*);
-    using Size = int (*)(void*);
-    using Translate = int (*)(void*, void*, int, int, int*, int*);
-    static const auto windowType = NativeFunction<WindowType>("gtk_window_get_window_type");
-    static const auto gdkWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
-    static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
-    static const auto width = NativeFunction<Size>("gdk_window_get_width");
-    static const auto height = NativeFunction<Size>("gdk_window_get_height");
-    static const auto translate = NativeFunction<Translate>("gtk_widget_translate_coordinates");
-    using Label = const char* (*)(void*);
-    static const auto label = NativeFunction<Label>("gtk_menu_item_get_label");
+    const auto& windowType = native::gtk_window_get_window_type;
+    const auto& gdkWindow = native::gtk_widget_get_window;
+    const auto& origin = native::gdk_window_get_origin;
+    const auto& width = native::gdk_window_get_width;
+    const auto& height = native::gdk_window_get_height;
+    const auto& translate = native::gtk_widget_translate_coordinates;
+    const auto& label = native::gtk_menu_item_get_label;
     OpenList open;
     if (!windowType || !gdkWindow || !origin || !width || !height || !translate || !label)
         return open;
     constexpr int kPopup = 1; // GTK_WINDOW_POPUP
-    for (void* window : native::Toplevels()) {
-        if (!native::Flag("gtk_widget_get_mapped", window) || windowType(window) != kPopup)
+    for (void* window : widgets::Toplevels()) {
+        if (!widgets::Flag(native::gtk_widget_get_mapped, window) || windowType(window) != kPopup)
             continue;
-        void* menu = native::Child(window);
-        if (!NativeIsA(menu, "gtk_menu_get_type"))
+        void* menu = widgets::Child(window);
+        if (!NativeIsA(menu, native::gtk_menu_get_type))
             continue; // a tooltip
         void* shown = gdkWindow(window);
         int x = 0, y = 0;
         origin(shown, &x, &y);
         open.window = wxRect(x, y, width(shown), height(shown));
-        for (void* item : native::Children(menu)) {
+        for (void* item : widgets::Children(menu)) {
             int ix = 0, iy = 0;
-            const native::Allocation a = native::AllocationOf(item);
-            if (native::Flag("gtk_widget_get_mapped", item) &&
+            const widgets::Allocation a = widgets::AllocationOf(item);
+            if (widgets::Flag(native::gtk_widget_get_mapped, item) &&
                 translate(item, window, 0, 0, &ix, &iy))
                 open.items.push_back(wxRect(x + ix, y + iy, a.width, a.height));
             else
                 open.items.push_back(wxRect());
-            const char* text = NativeIsA(item, "gtk_menu_item_get_type") ? label(item) : nullptr;
+            const char* text = NativeIsA(item, native::gtk_menu_item_get_type) ? label(item) : nullptr;
             open.labels.push_back(text ? text : "");
-            open.sensitive.push_back(native::Flag("gtk_widget_get_sensitive", item));
+            open.sensitive.push_back(widgets::Flag(native::gtk_widget_get_sensitive, item));
         }
     }
     return open;
@@ -965,22 +938,21 @@ struct ToolBarOnScreen
 
 ToolBarOnScreen ReadToolBar(MainFrame* w)
 {
-    using GetParent = void* (*)(void*);
-    static const auto parent = NativeFunction<GetParent>("gtk_widget_get_parent");
+    const auto& parent = native::gtk_widget_get_parent;
     ToolBarOnScreen read;
     if (!parent)
         return read;
     // The controls' items sit in the GTK toolbar itself, in the tools' order.
     void* bar = parent(parent(w->modeChoice->GetHandle()));
-    const native::Allocation barArea = native::AllocationOf(bar);
+    const widgets::Allocation barArea = widgets::AllocationOf(bar);
     const wxPoint origin = w->toolBar->GetScreenPosition() - wxPoint(barArea.x, barArea.y);
     const auto onScreen = [&origin](void* widget) {
-        const native::Allocation a = native::AllocationOf(widget);
-        return native::Flag("gtk_widget_get_mapped", widget) && a.width > 1
+        const widgets::Allocation a = widgets::AllocationOf(widget);
+        return widgets::Flag(native::gtk_widget_get_mapped, widget) && a.width > 1
                    ? wxRect(origin.x + a.x, origin.y + a.y, a.width, a.height)
                    : wxRect();
     };
-    const std::vector<void*> items = native::Children(bar);
+    const std::vector<void*> items = widgets::Children(bar);
     for (size_t pos = 0; pos < items.size(); ++pos) {
         wxToolBarToolBase* tool = w->toolBar->GetToolByPos(int(pos));
         if (!tool || tool->IsSeparator())
@@ -989,8 +961,8 @@ ToolBarOnScreen ReadToolBar(MainFrame* w)
             continue; // not part of this mode's toolbar
         read.items.push_back({tool, onScreen(items[pos])});
     }
-    for (void* part : native::AllChildren(bar))
-        if (NativeIsA(part, "gtk_toggle_button_get_type"))
+    for (void* part : widgets::AllChildren(bar))
+        if (NativeIsA(part, native::gtk_toggle_button_get_type))
             read.arrow = onScreen(part);
     return read;
 }

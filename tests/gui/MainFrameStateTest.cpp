@@ -17,6 +17,8 @@
 #include <wx/stdpaths.h>
 #include <wx/testing.h>
 #include <wx/textctrl.h>
+#include <wx/textdlg.h>
+#include <wx/modalhook.h>
 
 #include <algorithm>
 
@@ -403,4 +405,51 @@ TEST_F(MainFrameClose, PreferencesThatCannotBeWrittenAreNotified)
     ASSERT_EQ(notifier.notes.size(), 1u);
     EXPECT_EQ(notifier.notes[0].title, "Pointry-Sync");
     EXPECT_EQ(notifier.notes[0].message, "Unable to save preferences. (E2)");
+}
+
+namespace {
+// Asks for the window's close while the contour prompt is open, as the
+// window manager's close button does, and cancels the prompt.
+class CloseDuringPrompt : public wxModalDialogHook
+{
+public:
+    explicit CloseDuringPrompt(wxWeakRef<MainFrame>& frame) : frame(frame) { Register(); }
+    ~CloseDuringPrompt() override { Unregister(); }
+    bool prompted = false;
+    bool closedUnderThePrompt = false;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        prompted = dynamic_cast<wxTextEntryDialog*>(dialog) != nullptr;
+        if (frame)
+            frame->Close(false);
+        closedUnderThePrompt = !frame || wxTheApp->IsScheduledForDestruction(frame);
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    wxWeakRef<MainFrame>& frame;
+};
+} // namespace
+
+TEST_F(MainFrameClose, ACloseDuringTheContourEntrysPromptWaitsForIt)
+{
+    // The overflow menu's entry runs from the field's own queue, outside the
+    // frame's event table: the close must wait for the prompt all the same.
+    MainFrame* w = Make();
+    w->Show();
+    PumpEvents();
+    const OverflowEntry entry = w->ContourEntry();
+    {
+        CloseDuringPrompt hook(frame);
+        entry.picked();
+        EXPECT_TRUE(hook.prompted);
+        EXPECT_FALSE(hook.closedUnderThePrompt) << "the window was closed under the prompt";
+    }
+    ASSERT_TRUE(frame);
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame)) << "the held close is carried out";
+    PumpEvents();
+    EXPECT_FALSE(frame);
 }

@@ -4,6 +4,7 @@
 // settings files.
 #include "MainApp.h"
 #include "MainFrameSyncSupport.h"
+#include "ShownModalSupport.h"
 
 #include <wx/filehistory.h>
 
@@ -261,11 +262,113 @@ TEST_F(SyncFilesFixture, SettingsScaledToAResizedPictureAndToldOnce)
         EXPECT_EQ(frame->syncSettings.height, 512);
         EXPECT_TRUE(frame->syncSettings.valid);
         EXPECT_TRUE(frame->syncSettings.unsaved);
-        // A press on the copy traces the map's position of that pixel.
+        // A press on the copy traces the map's position of that pixel: its
+        // centre lies between two pixels of the big picture (pixel centres
+        // stay in place).
         const wxPoint pixel = PressImageAt(257, 128);
-        EXPECT_DOUBLE_EQ(frame->currentLat, (256 - pixel.y) * 0.3515625) << pixel.y;
-        EXPECT_DOUBLE_EQ(frame->currentLon, (pixel.x - 512) * 0.3515625) << pixel.x;
+        EXPECT_DOUBLE_EQ(frame->currentLat, (256 - 0.25 - pixel.y) * 0.3515625) << pixel.y;
+        EXPECT_DOUBLE_EQ(frame->currentLon, (pixel.x + 0.25 - 512) * 0.3515625) << pixel.x;
     }
+}
+
+// Settings of a 2048 x 1024 world map with a 2048 x 768 crop of it: the
+// shapes differ, so the picture is no resized copy; the user chooses between
+// the settings scaled to it and starting without them.
+TEST_F(SyncFilesFixture, PictureOfAnotherShapeAsksBeforeScaling)
+{
+    ASSERT_TRUE(Picture(2048, 768).SaveFile(folder.Path("crop.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("crop.syncora"),
+                               "\xEF\xBB\xBF"
+                               "crop.png\n2,0.17578125,-0.17578125,0,0,2048,1024\n\n"));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("big.syncora"),
+                               "\xEF\xBB\xBF"
+                               "big.png\n2,0.17578125,-0.17578125,0,0,2048,1024\n\n"));
+    ASSERT_TRUE(Picture(2048, 1024).SaveFile(folder.Path("big.png"), wxBITMAP_TYPE_PNG));
+    const wxString question =
+        "Warning: The shape of the current image differs from the shape of\nthe image used when "
+        "saving the Sync Settings file.\n\nImage: 2048 x 768 pixels\nSync Settings: 2048 x 1024 "
+        "pixels\n\nSo the current image is no resized copy of that image, unless it was "
+        "stretched: a cropped or extended image does not fit the Sync Settings scaled to "
+        "it.\n\nDo you want to use the Sync Settings scaled to the current image, or start "
+        "without them?";
+    struct Case
+    {
+        const char* name;
+        bool viaImage; // the crop loaded after the big picture's settings
+        int answer;
+    } cases[] = {{"settings naming the crop, scaled", false, wxID_YES},
+                 {"settings naming the crop, without them", false, wxID_NO},
+                 {"the crop loaded after the settings, without them", true, wxID_NO}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->DoModeChange(TraceMode);
+        PumpEvents();
+        if (c.viaImage) {
+            frame->DoLoadSettings(folder.Path("big.syncora"));
+            ASSERT_TRUE(frame->syncSettings.valid);
+            dialogs.Box(wxID_NO); // keep the settings
+            choosers.Choose(folder.Path("crop.png"));
+        }
+        dialogs.asked.clear();
+        dialogs.Box(c.answer);
+        log.Clear();
+        if (c.viaImage)
+            Command(ID_MENU_LOAD_IMAGE);
+        else
+            frame->DoLoadSettings(folder.Path("crop.syncora"));
+        ASSERT_TRUE(frame->imageLoaded);
+        ASSERT_FALSE(dialogs.asked.empty());
+        const SyncDialogs::Asked& asked = dialogs.asked.back();
+        EXPECT_EQ(asked.message, question);
+        EXPECT_EQ(asked.title, "Please confirm");
+        EXPECT_EQ(asked.yesLabel, "Use &Scaled Sync Settings");
+        EXPECT_EQ(asked.noLabel, "Start &Without Them");
+        EXPECT_TRUE(asked.style & wxNO_DEFAULT);
+        EXPECT_TRUE(log.Warnings().empty()) << "no second message";
+        EXPECT_EQ(frame->syncSettings.width, 2048);
+        EXPECT_EQ(frame->syncSettings.height, 768);
+        EXPECT_EQ(frame->syncSettings.valid, c.answer == wxID_YES);
+        EXPECT_FALSE(wxIsBusy());
+        if (c.answer == wxID_YES) {
+            EXPECT_EQ(log.Statuses().back(), "Loaded Settings");
+            EXPECT_TRUE(frame->syncSettings.unsaved);
+        } else {
+            EXPECT_EQ(log.Statuses().back(), "Loaded Image");
+            EXPECT_EQ(frame->syncSettings.imageFile, c.viaImage ? folder.Path("crop.png")
+                                                                : wxString("crop.png"));
+            // The picture alone: a press on it traces nothing.
+            const size_t records = frame->traceList.size();
+            PressImageAt(100, 100);
+            EXPECT_EQ(frame->traceList.size(), records);
+        }
+    }
+}
+
+// The shape question as the user meets it, on the screen: Return takes its
+// default answer, starting without the settings.
+struct ShownShapeQuestion : SyncFixture
+{
+    ScopedLogRecorder log;
+};
+
+TEST_F(ShownShapeQuestion, ReturnStartsWithoutTheSettings)
+{
+    ASSERT_TRUE(Picture(2048, 768).SaveFile(folder.Path("crop.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("crop.syncora"),
+                               "crop.png\n2,0.17578125,-0.17578125,0,0,2048,1024\n\n"));
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    ShownModals modals;
+    modals.Then([](wxDialog*, const wxRect& rect) {
+        shown::SaveScreen("sync-settings-other-shape-question");
+        shown::PointAt(rect);
+        shown::Key(WXK_RETURN);
+    });
+    frame->DoLoadSettings(folder.Path("crop.syncora"));
+    EXPECT_EQ(modals.titles, std::vector<wxString>{"Please confirm"});
+    EXPECT_TRUE(frame->imageLoaded);
+    EXPECT_FALSE(frame->syncSettings.valid);
+    EXPECT_EQ(log.Statuses().back(), "Loaded Image");
 }
 
 TEST_F(SyncFilesFixture, LoadingSettingsFindsThePictureBesideThem)

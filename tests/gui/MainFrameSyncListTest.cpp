@@ -37,6 +37,21 @@ struct SyncListFixture : SyncSessionFixture
         log.Clear();
         return frame->LoadSyncPoints();
     }
+
+    // The points loaded, or (none given) the one point held before the load.
+    void ExpectPoints(const std::vector<SyncPoint>& loaded)
+    {
+        const std::vector<SyncPoint> held =
+            loaded.empty() ? std::vector<SyncPoint>{{77, 77, 77, 77}} : loaded;
+        ASSERT_EQ(frame->syncPoints.size(), held.size());
+        for (size_t i = 0; i < held.size(); ++i) {
+            EXPECT_EQ(frame->syncPoints[i].lat, held[i].lat) << i;
+            EXPECT_EQ(frame->syncPoints[i].lon, held[i].lon) << i;
+            EXPECT_EQ(frame->syncPoints[i].x, held[i].x) << i;
+            EXPECT_EQ(frame->syncPoints[i].y, held[i].y) << i;
+        }
+        EXPECT_EQ(frame->syncPointCount, held.size());
+    }
 };
 
 TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
@@ -64,12 +79,54 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->syncPointCount, 3u);
 
-    // Without a picture the size line is 0,0.
+    // Points held after their picture was unloaded keep its size.
     frame->UnloadImage();
     dialogs.Box(wxID_YES);
     choosers.Choose(path);
     ASSERT_TRUE(frame->SaveSyncPoints());
-    EXPECT_EQ(ReadFileBytes(path).substr(0, 7), Bom + "0,0\n");
+    EXPECT_EQ(ReadFileBytes(path).substr(0, 12), Bom + "1024,768\n");
+    // Once the points are wiped, a list saved without a picture records no size.
+    dialogs.Sync(wxID_OK, SaveSyncChoice::Discard); // the fit made for the save
+    Command(ID_MENU_WIPE_SYNC_POINTS);
+    ASSERT_TRUE(frame->syncPoints.empty());
+    dialogs.Box(wxID_YES);
+    choosers.Choose(path);
+    ASSERT_TRUE(frame->SaveSyncPoints());
+    EXPECT_EQ(ReadFileBytes(path), Bom + "0,0\n");
+}
+
+// Unload Sync Image with unsaved sync points: Save List still saves them,
+// with the size of the picture they were set on, and the list loads back on
+// that picture without a size warning.
+TEST_F(SyncListFixture, SaveListAfterUnloadKeepsThePictureSize)
+{
+    const wxString picture = folder.Path("map.png");
+    ASSERT_TRUE(Blank(1024, 768).SaveFile(picture, wxBITMAP_TYPE_PNG));
+    StartSync(Blank(1024, 768), picture);
+    AddSync(100, 200, 10, 20);
+    AddSync(300, 400, -10, 40);
+    ASSERT_TRUE(frame->syncUnsaved);
+    Command(ID_MENU_UNLOAD_IMAGE);
+    ASSERT_FALSE(frame->imageLoaded);
+
+    const wxString path = folder.Path("points.txt");
+    choosers.Choose(path);
+    log.Clear();
+    Button(ID_BUTTON_SAVE_LIST);
+    EXPECT_EQ(log.Statuses().back(), "Saved Sync Points list to file");
+    EXPECT_EQ(ReadFileBytes(path), Bom + "1024,768\n10,20,100,200\n-10,40,300,400\n");
+    EXPECT_FALSE(frame->syncUnsaved);
+
+    frame->imageFile = picture;
+    frame->LoadImageFile();
+    ASSERT_TRUE(frame->imageLoaded);
+    choosers.Choose(path);
+    log.Clear();
+    Button(ID_BUTTON_LOAD_LIST);
+    EXPECT_EQ(log.Statuses().back(), "Loaded new Sync Points list from file");
+    EXPECT_TRUE(log.Warnings().empty()) << log.Warnings().front();
+    ASSERT_EQ(frame->syncPoints.size(), 2u);
+    EXPECT_EQ(frame->syncPoints[1].x, 300);
 }
 
 TEST_F(SyncListFixture, RoundTripReadsBackEveryBit)
@@ -102,101 +159,246 @@ TEST_F(SyncListFixture, RoundTripReadsBackEveryBit)
 TEST_F(SyncListFixture, ReaderTable)
 {
     StartSync(Blank(1024, 768));
-    const wxString sizeWarning = "Warning: Current Image dimensions do not match the dimensions "
-                                 "of\nthe image used when saving the Sync Point List file.";
+    const wxString noSize = "Warning: Current Image dimensions do not match the dimensions of\nthe "
+                            "image used when saving the Sync Point List file.\n\nImage: 1024 x "
+                            "768 pixels\nSync Point List: 0 x 0 pixels\n\nThe list records no "
+                            "image size: the Sync Points have not been scaled.";
     const wxString readError = "Error Reading from File:\n" + folder.Path("in.txt") + "\n";
-    const wxString duplicate = "Sync List already contains this point.";
+    const wxString notSize = ": It does not give the image size (width and height in whole pixels).";
     struct Case
     {
         const char* name;
         std::string bytes;
         std::vector<SyncPoint> points;
-        bool warning;
+        wxString warning;
         std::vector<wxString> errors;
     } cases[] = {
-        {"LF",
-         Bom + "1024,768\n1.5,2.5,3,4\n5,6,7,8\n",
-         {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}},
-         false,
-         {}},
+        {"LF", Bom + "1024,768\n1.5,2.5,3,4\n5,6,7,8\n", {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}}, "", {}},
         {"CR LF, no BOM",
          "1024,768\r\n1.5,2.5,3,4\r\n5,6,7,8",
          {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}},
-         false,
+         "",
          {}},
-        {"CR", "1024,768\r1.5,2.5,3,4\r5,6,7,8\r", {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}}, false, {}},
+        {"CR", "1024,768\r1.5,2.5,3,4\r5,6,7,8\r", {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}}, "", {}},
         {"tabs and blanks",
          "1024\t768\n 1.5\t2.5\t3\t4 \n5 6 7 8\n,9, 10,  11 , 12,\n",
          {{1.5, 2.5, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}},
-         false,
+         "",
          {}},
-        {"empty lines skipped", "1024,768\n\n  \n,,\n1,2,3,4\n", {{1, 2, 3, 4}}, false, {}},
+        {"empty lines skipped", "1024,768\n\n  \n,,\n1,2,3,4\n", {{1, 2, 3, 4}}, "", {}},
         {"text after the fourth value",
          "1024,768,extra\n1,2,3,4,comment here\n",
          {{1, 2, 3, 4}},
-         false,
+         "",
          {}},
-        {"two numbers only", "1024,768\n1,2\n", {{1, 2, 0, 0}}, false, {}},
-        {"first line is a point", "1.5,2.5,3,4\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
-        {"0,0 size", "0,0\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
-        {"empty size line", "\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
-        {"limits",
-         "1024,768\n-95,1,1,1\n1,1,-1,1\n1,1,1,-1\n95,400,2,2\n-90,-360,0,0\n1,-361,5,5\n",
-         {{95, 400, 2, 2}, {-90, -360, 0, 0}},
-         false,
+        {"two numbers only", "1024,768\n1,2\n", {{1, 2, 0, 0}}, "", {}},
+        {"limits kept",
+         "1024,768\n90,360,0,0\n-90,-360,1023,767\n",
+         {{90, 360, 0, 0}, {-90, -360, 1023, 767}},
+         "",
          {}},
-        {"not a number",
-         "1024,768\nnan,1,1,1\n1,inf,2,2\n1e999,1,3,3\n4,4,4,4\n",
-         {{4, 4, 4, 4}},
-         false,
-         {}},
-        {"duplicates", "1024,768\n1,2,3,4\n1,2,3,4\n", {{1, 2, 3, 4}}, false, {duplicate}},
-        {"oversize integers",
-         "1024,768\n1,2,99999999999,4\n1,2,3,-99999999999\n5,6,7,8\n",
-         {{5, 6, 7, 8}},
-         false,
-         {}},
-        {"oversize size", "99999999999,768\n5,6,7,8\n", {{5, 6, 7, 8}}, true, {}},
-        {"empty file", "", {}, false, {readError + "The file is empty."}},
-        {"blank lines only", Bom + "\n \t\n,\n", {}, false, {readError + "The file is empty."}},
+        {"0,0 size", "0,0\n5,6,7,8\n", {{5, 6, 7, 8}}, noSize, {}},
+        {"empty size line", "\n5,6,7,8\n", {{5, 6, 7, 8}}, noSize, {}},
+        {"UTF-16 with BOM", Utf16("1024,768\n1,2,3,4"), {{1, 2, 3, 4}}, "", {}},
+        // Every bad line refuses the whole list, naming the file and the line.
+        {"first line is a point",
+         "1.5,2.5,3,4\n5,6,7,8\n",
+         {},
+         "",
+         {readError + "Line 1 (1.5,2.5,3,4)" + notSize}},
+        {"oversize size", "99999999999,768\n5,6,7,8\n", {}, "",
+         {readError + "Line 1 (99999999999,768)" + notSize}},
+        {"latitude 95",
+         "1024,768\n1,2,3,4\n95,10,20,30\n5,6,7,8\n",
+         {},
+         "",
+         {readError + "Line 3 (95,10,20,30): The latitude 95 is out of range (-90 to 90)."}},
+        {"latitude -95",
+         "1024,768\n\n-95,1,1,1\n",
+         {},
+         "",
+         {readError + "Line 3 (-95,1,1,1): The latitude -95 is out of range (-90 to 90)."}},
+        {"latitude 1e308",
+         "1024,768\n1e308,10,20,30\n",
+         {},
+         "",
+         {readError + "Line 2 (1e308,10,20,30): The latitude 1e308 is out of range (-90 to 90)."}},
+        {"latitude NaN",
+         "1024,768\nNaN,1,1,1\n4,4,4,4\n",
+         {},
+         "",
+         {readError + "Line 2 (NaN,1,1,1): The latitude NaN is not a number."}},
+        {"longitude 400",
+         "1024,768\n1,400,2,2\n",
+         {},
+         "",
+         {readError + "Line 2 (1,400,2,2): The longitude 400 is out of range (-360 to 360)."}},
+        {"longitude inf",
+         "1024,768\n1,inf,2,2\n",
+         {},
+         "",
+         {readError + "Line 2 (1,inf,2,2): The longitude inf is out of range (-360 to 360)."}},
+        {"huge pixel",
+         "1024,768\n1,2,99999999999,4\n",
+         {},
+         "",
+         {readError + "Line 2 (1,2,99999999999,4): The pixel 99999999999,4 is no pixel of an "
+                      "image (x and y whole numbers from 0)."}},
+        {"negative pixel",
+         "1024,768\n1,1,1,-1\n",
+         {},
+         "",
+         {readError + "Line 2 (1,1,1,-1): The pixel 1,-1 is no pixel of an image (x and y "
+                      "whole numbers from 0)."}},
+        {"pixel not whole",
+         "1024,768\n1,1,3.5,4\n",
+         {},
+         "",
+         {readError + "Line 2 (1,1,3.5,4): The pixel 3.5,4 is no pixel of an image (x and y "
+                      "whole numbers from 0)."}},
+        {"pixel beyond the recorded size",
+         "1024,768\n1,2,3,4\n5,6,1024,7\n",
+         {},
+         "",
+         {readError + "Line 3 (5,6,1024,7): The pixel 1024,7 lies outside the image the list "
+                      "was saved with (1024 x 768 pixels)."}},
+        {"no size recorded, pixel beyond the picture",
+         "0,0\n5,6,2000,7\n",
+         {},
+         "",
+         {readError + "Line 2 (5,6,2000,7): The pixel 2000,7 lies outside the current image "
+                      "(1024 x 768 pixels)."}},
+        {"the same point twice",
+         "1024,768\n1,2,3,4\n5,6,7,8\n1,2,3,4\n",
+         {},
+         "",
+         {readError + "Line 4 (1,2,3,4): Sync List already contains this point: line 2 "
+                      "(1,2,3,4), pixel 3,4."}},
+        {"two points at one pixel",
+         "1024,768\n1,2,3,4\n\n9, 8, 3, 4\n",
+         {},
+         "",
+         {readError + "Line 4 (9, 8, 3, 4): Sync List contains another Sync Point with same "
+                      "image x,y: line 2 (1,2,3,4), pixel 3,4."}},
+        {"two pixels at one position",
+         "1024,768\n1,2,3,4\n1,2,5,6\n",
+         {},
+         "",
+         {readError + "Line 3 (1,2,5,6): Sync List contains another Sync Point with same map "
+                      "lat,long: line 2 (1,2,3,4), pixel 3,4."}},
+        {"empty file", "", {}, "", {readError + "The file is empty."}},
+        {"blank lines only", Bom + "\n \t\n,\n", {}, "", {readError + "The file is empty."}},
         {"size line alone",
          Bom + "1024,768\n",
          {},
-         false,
+         "",
          {readError + "It holds no Sync Point after the image size on line 1."}},
-        {"no line is a point",
-         "1024,768\n\n-95,1,1,1\n1,1,-1,1\n",
-         {},
-         false,
-         {readError + "Line 3 is not a Sync Point (latitude, longitude, x, y)."}},
         {"binary",
          std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16) + "\n1,2,3,4\n",
          {},
-         false,
+         "",
          {readError + "The file is not a text file."}},
-        {"UTF-16 with BOM", Utf16("1024,768\n1,2,3,4"), {{1, 2, 3, 4}}, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->syncPoints = {{77, 77, 77, 77}};
+        frame->syncPointCount = 1;
         frame->syncUnsaved = false;
+        const std::string markers = Types(frame->traceList);
         EXPECT_EQ(LoadBytes(c.bytes), !c.points.empty());
-        // A file that is no list keeps the point held.
-        const std::vector<SyncPoint> held =
-            c.points.empty() ? std::vector<SyncPoint>{{77, 77, 77, 77}} : c.points;
-        ASSERT_EQ(frame->syncPoints.size(), held.size());
-        for (size_t i = 0; i < held.size(); ++i) {
-            EXPECT_EQ(frame->syncPoints[i].lat, held[i].lat) << i;
-            EXPECT_EQ(frame->syncPoints[i].lon, held[i].lon) << i;
-            EXPECT_EQ(frame->syncPoints[i].x, held[i].x) << i;
-            EXPECT_EQ(frame->syncPoints[i].y, held[i].y) << i;
-        }
+        // A file that is no list keeps the point held, and its markers.
+        ExpectPoints(c.points);
+        if (c.points.empty())
+            EXPECT_EQ(Types(frame->traceList), markers);
         EXPECT_EQ(log.Warnings(),
-                  c.warning ? std::vector<wxString>{sizeWarning} : std::vector<wxString>{});
+                  c.warning.empty() ? std::vector<wxString>{} : std::vector<wxString>{c.warning});
         EXPECT_EQ(log.Errors(), c.errors);
-        EXPECT_EQ(frame->syncPointCount, held.size());
         EXPECT_FALSE(frame->syncUnsaved);
     }
+}
+
+// A list saved with a picture of another size: its points are scaled to the
+// picture shown, pixel centres kept, and the message names both sizes; a list
+// of another shape is used only when the user says so.
+TEST_F(SyncListFixture, ListOfAnotherSizeIsScaledToThePicture)
+{
+    StartSync(Blank(1024, 512));
+    const wxString path = folder.Path("in.txt");
+    const auto scaled = [](const char* listed) {
+        return wxString("Warning: Current Image dimensions do not match the dimensions of\nthe "
+                        "image used when saving the Sync Point List file.\n\nImage: 1024 x 512 "
+                        "pixels\nSync Point List: ") +
+               listed + " pixels\n\nThe Sync Points have been scaled to the current image.";
+    };
+    const wxString shape = "Warning: The shape of the current image differs from the shape of\nthe "
+                           "image used when saving the Sync Point List file.\n\nImage: 1024 x 512 "
+                           "pixels\nSync Point List: 2048 x 768 pixels\n\nSo the current image is "
+                           "no resized copy of that image, unless it was stretched: a cropped or "
+                           "extended image does not fit the Sync Points scaled to it.\n\nDo you "
+                           "want to use the Sync Points scaled to the current image, or start "
+                           "without them?";
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        int answer; // to the shape question; 0: none asked
+        std::vector<SyncPoint> points;
+        wxString warning;
+        wxString error;
+    } cases[] = {
+        {"half size", "2048,1024\n1,2,0,0\n3,4,2047,1023\n5,6,11,9\n", 0,
+         {{1, 2, 0, 0}, {3, 4, 1023, 511}, {5, 6, 5, 4}}, scaled("2048 x 1024"), ""},
+        {"one pixel of rounding is the same shape", "2048,1023\n1,2,1024,512\n", 0,
+         {{1, 2, 512, 256}}, scaled("2048 x 1023"), ""},
+        {"twice the size", "512,256\n1,2,0,0\n3,4,511,255\n5,6,100,50\n", 0,
+         {{1, 2, 1, 1}, {3, 4, 1023, 511}, {5, 6, 201, 101}}, scaled("512 x 256"), ""},
+        {"a crop, scaled", "2048,768\n1,2,0,0\n3,4,2047,767\n", wxID_YES,
+         {{1, 2, 0, 0}, {3, 4, 1023, 511}}, "", ""},
+        {"a crop, started without", "2048,768\n1,2,0,0\n", wxID_NO, {}, "", ""},
+        {"two pixels scaled to one", "2048,1024\n1,2,10,10\n3,4,11,11\n", 0, {}, "",
+         "Line 3 (3,4,11,11): Sync List contains another Sync Point with same image x,y: line 2 "
+         "(1,2,10,10), pixel 5,5."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->syncPoints = {{77, 77, 77, 77}};
+        frame->syncPointCount = 1;
+        dialogs.asked.clear();
+        if (c.answer)
+            dialogs.Box(c.answer);
+        EXPECT_EQ(LoadBytes(c.bytes), !c.points.empty());
+        if (c.answer) {
+            ASSERT_EQ(dialogs.asked.size(), 1u);
+            EXPECT_EQ(dialogs.asked[0].message, shape);
+            EXPECT_EQ(dialogs.asked[0].yesLabel, "Use &Scaled Sync Points");
+            EXPECT_EQ(dialogs.asked[0].noLabel, "Start &Without Them");
+            EXPECT_TRUE(dialogs.asked[0].style & wxNO_DEFAULT);
+        } else {
+            EXPECT_TRUE(dialogs.asked.empty());
+        }
+        ExpectPoints(c.points);
+        // The question says it all; a refused list warns of nothing.
+        EXPECT_EQ(log.Warnings(),
+                  c.warning.empty() ? std::vector<wxString>{} : std::vector<wxString>{c.warning});
+        EXPECT_EQ(log.Errors(), c.error.empty() ? std::vector<wxString>{}
+                                                : std::vector<wxString>{"Error Reading from File:\n" +
+                                                                        path + "\n" + c.error});
+    }
+}
+
+// A read that fails gives the system's reason, not a shorter or empty list.
+TEST_F(SyncListFixture, ReadErrorIsReported)
+{
+    StartSync(Blank(1024, 768));
+    frame->syncPoints = {{77, 77, 77, 77}};
+    // The process's own memory reads from address 0: the read fails (EIO).
+    const wxString path = "/proc/self/mem";
+    choosers.Choose(path);
+    EXPECT_FALSE(frame->LoadSyncPoints());
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage("Error Reading from File:",
+                                                                     path, EIO)});
+    ASSERT_EQ(frame->syncPoints.size(), 1u);
+    EXPECT_EQ(frame->syncPoints[0].lat, 77);
 }
 
 TEST_F(SyncListFixture, PointsReplacedOnlyByAListThatWasRead)

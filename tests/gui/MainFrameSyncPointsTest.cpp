@@ -1,10 +1,14 @@
-// Sync points: the duplicate test, the latitude check, the marker records,
+// Sync points: the duplicate test, the position check, the marker records,
 // finalising through each answer, the map-type commands, the globe view
 // location and wiping.
 #include "MainFrameSyncSupport.h"
 
 #include "ColourPalette.h"
+#include "NumericHelpers.h"
 
+#include <wx/uiaction.h>
+
+#include <cmath>
 #include <memory>
 
 namespace {
@@ -109,34 +113,97 @@ TEST_F(SyncPointsFixture, AddedSyncPointsAndTheirMarkers)
     EXPECT_EQ(frame->traceList.size(), 2u);
 }
 
-TEST_F(SyncPointsFixture, LatitudeIsCheckedAndLongitudeIsNot)
+// "Add Sync Point", "Add Trace Point" and Enter in either field take only a
+// position on the globe, checked as the dialogs check theirs.
+TEST_F(SyncPointsFixture, TypedPositionIsCheckedAsInTheDialogs)
 {
-    StartSync();
+    SyncDialogs dialogs;
+    enum Command
+    {
+        AddSync,
+        AddTrace,
+        EnterInLatitude,
+        EnterInLongitude
+    };
     struct Case
     {
+        Command command;
         const char* lat;
         const char* lon;
-        bool added;
-    } cases[] = {{"90", "10", true},     {"90.5", "11", false}, {"-90", "12", true},
-                 {"-90.5", "13", false}, {"20", "500", true},   {"abc", "14", false}};
+        const char* message; // empty: the position is taken
+        bool inLongitude;    // the field the message is about
+    } cases[] = {
+        {AddSync, "90", "10", "", false},
+        {AddSync, "-90", "-360", "", false},
+        {AddSync, "90.5", "11",
+         "Latitude: 90.5 is out of range.\nPlease enter a number from -90 to 90.", false},
+        {AddSync, "20", "3425",
+         "Longitude: 3425 is out of range.\nPlease enter a number from -360 to 360.", true},
+        {AddSync, "abc", "14",
+         "Latitude: \"abc\" is not a number.\nPlease enter a number from -90 to 90.", false},
+        {AddTrace, "12.5", "34.25", "", false},
+        {AddTrace, "12.5", "3425",
+         "Longitude: 3425 is out of range.\nPlease enter a number from -360 to 360.", true},
+        {AddTrace, "-359.999999", "10",
+         "Latitude: -359.999999 is out of range.\nPlease enter a number from -90 to 90.", false},
+        {AddTrace, "1", "",
+         "Longitude is empty.\nPlease enter a number from -360 to 360.", true},
+        {EnterInLongitude, "12.5", "3425",
+         "Longitude: 3425 is out of range.\nPlease enter a number from -360 to 360.", true},
+        {EnterInLatitude, "95", "10",
+         "Latitude: 95 is out of range.\nPlease enter a number from -90 to 90.", false},
+        {EnterInLatitude, "-33.5", "151.25", "", false},
+    };
     int x = 10;
     for (const Case& c : cases) {
-        log.Clear();
-        const size_t before = frame->syncPoints.size();
+        SCOPED_TRACE(std::string(c.lat) + " " + c.lon);
+        if (c.command == AddSync) {
+            if (frame->programMode != SyncMode)
+                StartSync();
+        } else if (frame->programMode != MapOnlyMode) {
+            frame->syncUnsaved = false; // no question about the sync points
+            frame->DoModeChange(MapOnlyMode);
+            PumpEvents();
+        }
+        dialogs.asked.clear();
+        const size_t syncBefore = frame->syncPoints.size(), traceBefore = frame->traceList.size();
         frame->currentX = ++x;
         frame->currentY = x;
         frame->TransferDataToWindow();
         TypeText(c.lat, c.lon);
-        Button(ID_BUTTON_ADD_SYNC);
-        EXPECT_EQ(frame->syncPoints.size(), before + (c.added ? 1 : 0)) << c.lat;
-        if (c.added) {
-            EXPECT_TRUE(log.Errors().empty()) << c.lat;
+        if (*c.message)
+            dialogs.Box(wxID_OK);
+        if (c.command == AddSync || c.command == AddTrace) {
+            Button(ID_BUTTON_ADD_SYNC);
         } else {
-            EXPECT_EQ(log.Errors(), std::vector<wxString>{"Invalid Coordinates"}) << c.lat;
-            EXPECT_EQ(log.Statuses().back(), "Invalid Coordinates");
+            wxTextCtrl* field = c.command == EnterInLatitude ? frame->latField : frame->lonField;
+            field->SetFocus();
+            PumpEvents();
+            wxUIActionSimulator sim;
+            sim.MouseMove(field->GetScreenRect().GetPosition() + wxPoint(5, 5));
+            PumpEvents();
+            sim.Char(WXK_RETURN);
+            PumpEvents();
         }
+        if (*c.message) {
+            ASSERT_EQ(dialogs.asked.size(), 1u);
+            EXPECT_EQ(dialogs.asked[0].message, c.message);
+            EXPECT_EQ(wxWindow::FindFocus(), c.inLongitude ? frame->lonField : frame->latField);
+            EXPECT_EQ(frame->syncPoints.size(), syncBefore) << "nothing added";
+            EXPECT_EQ(frame->traceList.size(), traceBefore) << "nothing added";
+        } else {
+            EXPECT_TRUE(dialogs.asked.empty());
+            double lat = 0, lon = 0;
+            ASSERT_TRUE(ParseWholeNumber(c.lat, lat) && ParseWholeNumber(c.lon, lon));
+            EXPECT_EQ(frame->currentLat, lat);
+            EXPECT_EQ(frame->currentLon, lon);
+            if (c.command == AddSync)
+                EXPECT_EQ(frame->syncPoints.size(), syncBefore + 1);
+            EXPECT_EQ(frame->traceList.size(),
+                      traceBefore + (c.command == AddSync ? 2 : c.command == AddTrace ? 1 : 0));
+        }
+        EXPECT_TRUE(log.Errors().empty());
     }
-    EXPECT_EQ(frame->syncPoints.back().lon, 500);
 }
 
 TEST_F(SyncPointsFixture, NoSyncPointWithoutPictureOrForOldOverlays)
@@ -208,6 +275,47 @@ TEST_F(SyncPointsFixture, AddTracePointOutsideSyncMode)
     }
 }
 
+// The coordinate fields always show one point, the one last added or
+// pressed: after "Add Trace Point" the pixel fields show the new point's
+// pixel, after a right press on either panel both pairs show the pressed point.
+TEST_F(SyncPointsFixture, FieldsShowThePointLastAddedOrPressed)
+{
+    wxImage hires(3600, 1800);
+    hires.SetRGB(wxRect(0, 0, 3600, 1800), 20, 60, 120);
+    ASSERT_TRUE(hires.SaveFile(folder.Path("BigBlueMarble.jpg"), wxBITMAP_TYPE_JPEG));
+    StartSyncedTrace();
+    const auto shown = [this](const char* step, double lat, double lon, int x, int y) {
+        SCOPED_TRACE(step);
+        double latShown = 0, lonShown = 0;
+        ASSERT_TRUE(ParseWholeNumber(frame->latField->GetValue(), latShown));
+        ASSERT_TRUE(ParseWholeNumber(frame->lonField->GetValue(), lonShown));
+        EXPECT_NEAR(latShown, lat, 1e-6);
+        EXPECT_NEAR(lonShown, lon, 1e-6);
+        EXPECT_EQ(frame->xField->GetValue(), wxString::Format("%d", x));
+        EXPECT_EQ(frame->yField->GetValue(), wxString::Format("%d", y));
+    };
+
+    frame->currentX = 10;
+    frame->currentY = 20;
+    frame->TransferDataToWindow();
+    Type(45, -90);
+    Button(ID_BUTTON_ADD_SYNC);
+    ASSERT_EQ(LastReal(frame->imagePointList)->lon, 250);
+    shown("Add Trace Point", 45, -90, 250, 125);
+
+    PressMap(18, 36, true);
+    ASSERT_TRUE(frame->mapZoomed);
+    const double lat = frame->currentLat, lon = frame->currentLon;
+    const int x = int(lon / 0.36 + 500), y = int(std::floor(250 - lat / 0.36 + 0.5));
+    shown("right press on the world map", lat, lon, x, y);
+
+    PressImage(400, 300, true);
+    ASSERT_TRUE(frame->imageZoomed);
+    shown("right press on the image", FlatLat(frame->currentY), FlatLon(frame->currentX),
+          frame->currentX, frame->currentY);
+    EXPECT_NEAR(frame->currentX, 400, 2);
+}
+
 struct FinaliseFixture : SyncPointsFixture
 {
     SyncDialogs dialogs;
@@ -225,6 +333,9 @@ struct FinaliseFixture : SyncPointsFixture
 TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
 {
     const wxString question = "Do you want to start Trace mode now?";
+    // The fixture's points lie exactly where the fit puts them.
+    const char* const calculated =
+        "Calculated Sync: misfit at most 0 pixels (0 m) at Sync point 1, 0 pixels (0 m) on average";
     struct Case
     {
         int id;
@@ -235,7 +346,7 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
         const char* status;
     } cases[] = {
         {wxID_CANCEL, SaveSyncChoice::Discard, false, false, 0, SyncMode, "Action Cancelled"},
-        {wxID_OK, SaveSyncChoice::Discard, false, false, 0, SyncMode, "Calculated Sync"},
+        {wxID_OK, SaveSyncChoice::Discard, false, false, 0, SyncMode, calculated},
         {wxID_OK, SaveSyncChoice::SaveSettings, false, true, wxID_NO, SyncMode, "Saved Settings"},
         {wxID_OK, SaveSyncChoice::SavePointList, true, false, 0, SyncMode,
          "Saved Sync Points list to file"},
@@ -308,6 +419,9 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         {{{1, 1, 10, 100}, {2, 2, 20, 100}, {3, 3, 30, 100}},
          SyncMapType::Mercator,
          "all Sync Points lie in one image row"},
+        {{{10, -90, 250, 200}, {-10, 90, 750, 300}, {90, -50, 640, 0}},
+         SyncMapType::Mercator,
+         "Sync point 3 is at latitude 90: a Mercator map cannot show the poles"},
         {{{45, -90, 250, 125}, {-45, 90, 750, 375}, {54, 0, 500, 100}},
          SyncMapType::MercatorLike,
          "a Mercator-like Sync needs at least 7 Sync Points on distinct image rows and distinct "
@@ -326,7 +440,7 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
         EXPECT_FALSE(frame->syncSettings.valid);
         EXPECT_EQ(frame->syncPoints.size(), 3u);
         for (const wxString& status : log.Statuses())
-            EXPECT_NE(status, "Calculated Sync");
+            EXPECT_FALSE(status.StartsWith("Calculated Sync")) << status;
     }
 }
 

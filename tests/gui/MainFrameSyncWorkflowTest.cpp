@@ -3,6 +3,7 @@
 // tracing in Trace mode, and the same conversion after reopening the saved
 // settings in a new project; for a Flatmap and a Globemap picture.
 #include "MainFrameSyncSupport.h"
+#include "ShownModalSupport.h"
 
 #include <wx/dcmemory.h>
 
@@ -208,4 +209,98 @@ TEST_F(WorkflowFixture, GlobemapSyncSavedTracedAndReopened)
     position(pixel, lat, lon);
     EXPECT_NEAR(again.lat, lat, 1e-4);
     EXPECT_NEAR(again.lon, lon, 1e-4);
+}
+
+namespace {
+// Sync mode on the fixture picture with three exact sync points and a fourth
+// whose latitude was mistyped by 5 degrees.
+void AddPointsOneMistyped(SyncFixture& fixture)
+{
+    fixture.StartSync(FixturePicture(), fixture.folder.Path("world.png"));
+    for (const wxPoint p : {wxPoint(250, 125), wxPoint(750, 375), wxPoint(500, 100)})
+        fixture.AddSync(p.x, p.y, SyncFixture::FlatLat(p.y), SyncFixture::FlatLon(p.x));
+    fixture.AddSync(600, 300, SyncFixture::FlatLat(300) + 5, SyncFixture::FlatLon(600));
+}
+} // namespace
+
+// "Calculated Sync" gives the misfit, a warning names the point and
+// what commonly causes it, and the user goes on; the count field's tooltip
+// says the misfit again until the points change.
+TEST_F(WorkflowFixture, MisfitWarnedNamedAndShownUntilThePointsChange)
+{
+    AddPointsOneMistyped(*this);
+    ASSERT_EQ(frame->syncPoints.size(), 4u);
+    log.Clear();
+    dialogs.MapType(SyncMapType::Flatmap);
+    dialogs.Box(wxID_OK);
+    dialogs.Sync(wxID_OK, SaveSyncChoice::Discard);
+    Command(ID_MENU_FINALIZE_SYNC);
+    PumpEvents();
+
+    ASSERT_TRUE(frame->syncSettings.valid) << "the user may go on";
+    EXPECT_EQ(dialogs.Titles(),
+              (std::vector<wxString>{"Confirm Map Type", "Sync Misfit", "Sync Data Query"}));
+    ASSERT_EQ(dialogs.asked.size(), 3u);
+    const SyncDialogs::Asked& warning = dialogs.asked[1];
+    EXPECT_EQ(warning.message,
+              "Sync point 4 (latitude -13, longitude 36, pixel 600,300) lies 8.9 pixels (356 km) "
+              "from where the Sync puts its position; the Sync points lie 6 pixels (238 km) off "
+              "on average.\n\nThis commonly comes from a mistyped Sync point, a picture that is "
+              "not north-up, or a map type that does not fit the picture.\n\nWithout Sync point "
+              "4 the other Sync points fit exactly: check it, or remove it and finalize again.\n\nThe Sync has been calculated all the same; you may go on with it.")
+        << warning.message;
+    EXPECT_TRUE(warning.style & wxICON_WARNING);
+    EXPECT_TRUE(warning.style & wxOK);
+    EXPECT_FALSE(warning.style & wxCANCEL);
+    ASSERT_FALSE(log.Statuses().empty());
+    const wxString status = log.Statuses().back();
+    const wxString start = "Calculated Sync: misfit ";
+    ASSERT_TRUE(status.StartsWith(start)) << status;
+    EXPECT_EQ(status, start + "at most 8.9 pixels (356 km) at Sync point 4, 6 pixels (238 km) "
+                              "on average")
+        << status;
+
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(frame->syncCountField->GetToolTipText(),
+              "Misfit of the last Sync: " + status.Mid(start.length()));
+    // A new point: the misfit no longer holds.
+    AddSync(400, 400, FlatLat(400), FlatLon(400));
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(frame->syncCountField->GetToolTipText(), "");
+    // Nor when it is undone: the points changed.
+    Command(wxID_UNDO);
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(frame->syncPoints.size(), 4u);
+    EXPECT_EQ(frame->syncCountField->GetToolTipText(), "");
+}
+
+// The misfit warning as the user sees it, closed with Enter.
+struct MisfitShownFixture : SyncFixture
+{
+    ScopedLogRecorder log;
+};
+
+TEST_F(MisfitShownFixture, WarningBoxShownAndClosedWithEnter)
+{
+    AddPointsOneMistyped(*this);
+    wxString message;
+    {
+        ShownModals modals;
+        modals.Then([](wxDialog* dialog, const wxRect&) { dialog->EndModal(wxID_OK); });
+        modals.Then([&message](wxDialog* dialog, const wxRect& rect) {
+            auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+            ASSERT_NE(box, nullptr) << dialog->GetTitle();
+            message = box->GetMessage();
+            shown::SaveScreen("sync-misfit-warning");
+            shown::PointAt(rect);
+            shown::Key(WXK_RETURN);
+        });
+        modals.Then([](wxDialog* dialog, const wxRect&) { dialog->EndModal(wxID_CANCEL); });
+        Command(ID_MENU_FINALIZE_SYNC);
+        EXPECT_EQ(modals.titles,
+                  (std::vector<wxString>{"Confirm Map Type", "Sync Misfit", "Sync Data Query"}));
+    }
+    EXPECT_TRUE(message.StartsWith("Sync point 4 (latitude -13, longitude 36, pixel 600,300)"))
+        << message;
+    EXPECT_TRUE(frame->syncSettings.valid);
 }

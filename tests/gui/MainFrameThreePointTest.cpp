@@ -12,9 +12,11 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -266,6 +268,21 @@ TEST_F(ThreePointTest, GlobeCircleAroundTheNearerPole)
         EXPECT_EQ(p.alt, oldest.alt);
     }
     EXPECT_EQ(Statuses(), std::vector<wxString>{"Three Point Circle done."});
+}
+
+// In Trace mode the current position is the curve's last vertex; a vertex
+// beyond 180 degrees east shows folded into -180 to 180.
+TEST_F(ThreePointTest, LongitudeFieldShowsTheLastVertexFolded)
+{
+    StartSyncedTrace();
+    const MapXY o{-50, 10}, m{-40, 15}, n{-30, 11};
+    TraceMap({o, m, n});
+    wxTEST_DIALOG(Command(ID_MENU_THREE_POINT_CIRCLE), ChooseMethod(frame, 1));
+    ASSERT_EQ(frame->traceList.size(), 362u);
+    const double last = std::prev(frame->traceList.end(), 2)->lon;
+    EXPECT_GT(last, 180) << "a vertex beyond 180 degrees east";
+    EXPECT_DOUBLE_EQ(frame->currentLon, WrapLongitude(last));
+    EXPECT_EQ(frame->lonField->GetValue(), FormatTrimmed(WrapLongitude(last), 6));
 }
 
 TEST_F(ThreePointTest, SatelliteViewpointKeptAndPointsBehindTheEarthRefused)

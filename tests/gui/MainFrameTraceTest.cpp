@@ -234,6 +234,25 @@ TEST_F(TracingTest, PressesOffTheDrawnWorldAddNothing)
     EXPECT_TRUE(sawBeside);
 }
 
+// A press that comes before the map is drawn at its size on the screen (as
+// while the window opens, its refresh still queued) is traced where it
+// landed on the map as it is now, not through the last drawing's scale.
+TEST_F(TracingTest, PressBeforeTheMapIsDrawnAtItsSizeIsTracedWhereItLanded)
+{
+    FlatMap* map = frame->mapPanel;
+    const wxSize drawn = map->GetClientSize();
+    map->SetSize(drawn.x * 2 / 3, drawn.y * 2 / 3);
+    ASSERT_FALSE(map->BufferFitsClient());
+    const int x = drawn.x / 2, y = drawn.y / 3;
+    Press(map, x, y);
+    EXPECT_TRUE(map->BufferFitsClient()) << "drawn at its size first";
+    ASSERT_EQ(frame->traceList.size(), 1u);
+    double lon = 0, lat = 0;
+    map->PixelToWorld(x, y, lon, lat);
+    EXPECT_DOUBLE_EQ(frame->traceList.back().lat, lat);
+    EXPECT_DOUBLE_EQ(frame->traceList.back().lon, lon);
+}
+
 TEST_F(TracingTest, PressesBeyondTheImageEdgeAreOffTheImage)
 {
     StartSyncedTrace();

@@ -27,15 +27,11 @@ namespace shown {
 // The modal window's rectangle on the screen; empty while it is not mapped.
 inline wxRect ScreenRect(wxDialog* dialog)
 {
-    using GetWindow = void* (*)(void*);
-    using IsMapped = int (*)(void*);
-    using Origin = int (*)(void*, int*, int*);
-    using Extent = int (*)(void*);
-    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
-    static const auto mapped = NativeFunction<IsMapped>("gtk_widget_get_mapped");
-    static const auto origin = NativeFunction<Origin>("gdk_window_get_origin");
-    static const auto width = NativeFunction<Extent>("gdk_window_get_width");
-    static const auto height = NativeFunction<Extent>("gdk_window_get_height");
+    const auto& getWindow = native::gtk_widget_get_window;
+    const auto& mapped = native::gtk_widget_get_mapped;
+    const auto& origin = native::gdk_window_get_origin;
+    const auto& width = native::gdk_window_get_width;
+    const auto& height = native::gdk_window_get_height;
     void* widget = dialog ? dialog->GetHandle() : nullptr;
     if (!widget || !getWindow || !mapped || !origin || !width || !height || !mapped(widget))
         return wxRect();
@@ -50,8 +46,7 @@ inline wxRect ScreenRect(wxDialog* dialog)
 // Answers a GTK dialog as its button of this response would (GTK_RESPONSE_*).
 inline void Respond(wxDialog* dialog, int response)
 {
-    using Response = void (*)(void*, int);
-    static const auto respond = NativeFunction<Response>("gtk_dialog_response");
+    const auto& respond = native::gtk_dialog_response;
     if (respond && dialog->GetHandle())
         respond(dialog->GetHandle(), response);
 }
@@ -107,18 +102,12 @@ inline void Click(wxWindow* window) { ClickAt(window->GetScreenRect()); }
 // running its loop (as while it is busy).
 inline void QueueInput(unsigned long keysym, unsigned long modifier = 0)
 {
-    using DefaultDisplay = void* (*)();
-    using XDisplay = void* (*)(void*);
-    using KeysymToKeycode = unsigned char (*)(void*, unsigned long);
-    using FakeKey = int (*)(void*, unsigned, int, unsigned long);
-    using FakeButton = int (*)(void*, unsigned, int, unsigned long);
-    using Sync = int (*)(void*, int);
-    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
-    static const auto xdisplay = NativeFunction<XDisplay>("gdk_x11_display_get_xdisplay");
-    static const auto keycode = NativeFunction<KeysymToKeycode>("XKeysymToKeycode");
-    static const auto key = NativeFunction<FakeKey>("XTestFakeKeyEvent");
-    static const auto button = NativeFunction<FakeButton>("XTestFakeButtonEvent");
-    static const auto sync = NativeFunction<Sync>("XSync");
+    const auto& display = native::gdk_display_get_default;
+    const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
+    const auto& keycode = native::XKeysymToKeycode;
+    const auto& key = native::XTestFakeKeyEvent;
+    const auto& button = native::XTestFakeButtonEvent;
+    const auto& sync = native::XSync;
     void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
     ASSERT_TRUE(x && keycode && key && button && sync);
     if (modifier)

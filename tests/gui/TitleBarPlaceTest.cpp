@@ -34,19 +34,13 @@ HostPtr ShownHost()
 // The window's rectangle with the window manager's frame.
 wxRect FrameRect(wxDialog* window)
 {
-    struct Rectangle
-    {
-        int x, y, width, height;
-    };
-    using GetWindow = void* (*)(void*);
-    using Extents = void (*)(void*, Rectangle*);
-    static const auto getWindow = NativeFunction<GetWindow>("gtk_widget_get_window");
-    static const auto extents = NativeFunction<Extents>("gdk_window_get_frame_extents");
-    void* native = window->GetHandle() && getWindow ? getWindow(window->GetHandle()) : nullptr;
-    if (!native || !extents)
+    const auto& getWindow = native::gtk_widget_get_window;
+    const auto& extents = native::gdk_window_get_frame_extents;
+    void* gdkWindow = window->GetHandle() && getWindow ? getWindow(window->GetHandle()) : nullptr;
+    if (!gdkWindow || !extents)
         return wxRect();
-    Rectangle frame{};
-    extents(native, &frame);
+    native::Rect frame{};
+    extents(gdkWindow, &frame);
     return wxRect(frame.x, frame.y, frame.width, frame.height);
 }
 

@@ -1,5 +1,6 @@
 #include "TestSupport.h"
 
+#include "NativeToolkit.h"
 #include "SafeFileWriter.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +22,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -278,12 +278,8 @@ bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path)
 // surface changed. Looked up at run time, as cairo is only linked through wx.
 static void ForgetCachedScreen(wxScreenDC& screen)
 {
-    using GetTarget = void* (*)(void*);
-    using MarkDirty = void (*)(void*);
-    static const auto getTarget =
-        reinterpret_cast<GetTarget>(dlsym(RTLD_DEFAULT, "cairo_get_target"));
-    static const auto markDirty =
-        reinterpret_cast<MarkDirty>(dlsym(RTLD_DEFAULT, "cairo_surface_mark_dirty"));
+    const auto& getTarget = native::cairo_get_target;
+    const auto& markDirty = native::cairo_surface_mark_dirty;
     wxGraphicsContext* context = screen.GetGraphicsContext();
     void* cairo = context ? context->GetNativeContext() : nullptr;
     if (cairo && getTarget && markDirty)
@@ -371,9 +367,7 @@ MessageBoxHook& BoxHook()
 // response. Looked up at run time, as GTK is only linked through wx.
 void CloseNativeBox(wxDialog* box)
 {
-    using Respond = void (*)(void*, int);
-    static const auto respond =
-        reinterpret_cast<Respond>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    const auto& respond = native::gtk_dialog_response;
     const int deleteEvent = -4; // GTK_RESPONSE_DELETE_EVENT: the close box
     if (respond && box->GetHandle())
         respond(box->GetHandle(), deleteEvent);

@@ -274,7 +274,7 @@ TEST(LargePageMemory, LargeGPXFileReadsWholeAndFreesItsTree)
         gpx += "<wpt lat=\"" + lat + "\" lon=\"-" + lat + "\"><ele>" + std::to_string(i) +
                "</ele>" + name + "<time>2024-01-01T00:00:00Z</time><desc>padding text</desc></wpt>\n";
         const std::string label = i % 3 == 0   ? ":c&" + std::to_string(i)
-                                  : i % 3 == 1 ? ":n" + std::to_string(i)
+                                  : i % 3 == 1 ? ":n" + std::to_string(i) + "tail"
                                                : "";
         expected.push_back("M:" + lat + ",-" + lat + "," + std::to_string(i) + label);
         expected.push_back("B");

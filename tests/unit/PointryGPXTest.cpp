@@ -93,12 +93,12 @@ TEST(PointryGPXRead, ElevationNameAndNumberTexts)
         {"<name> padded </name>", "M:1,2,-: padded "},
         {"<name>first</name><name>second</name>", "M:1,2,-:first"},
         {"<ele>7</ele><ele>8</ele>", "M:1,2,7"},
-        // The first text or CDATA child, however the element's content is mixed.
-        {"<name><![CDATA[a<b]]>tail</name>", "M:1,2,-:a<b"},
-        {"<name>head<b>bold</b>tail</name>", "M:1,2,-:head"},
+        // The text and CDATA children in order; child elements add nothing.
+        {"<name><![CDATA[a<b]]>tail</name>", "M:1,2,-:a<btail"},
+        {"<name>head<b>bold</b>tail</name>", "M:1,2,-:headtail"},
         {"<name><b>bold</b>tail</name>", "M:1,2,-:tail"},
         {"<name><!-- note -->after</name>", "M:1,2,-:after"},
-        {"<name>before<!-- note -->after</name>", "M:1,2,-:before"},
+        {"<name>before<!-- note -->after</name>", "M:1,2,-:beforeafter"},
         {"<name>   </name><ele>\n</ele>", "M:1,2,-"},
         {"<name>two\r\nlines</name>", "M:1,2,-:two\nlines"},
         {"<ele><sub>3</sub>4</ele>", "M:1,2,4"},
@@ -115,12 +115,20 @@ TEST(PointryGPXRead, ElevationNameAndNumberTexts)
     {
         const char* lat;
         const char* lon;
-        const char* record; // nullptr: refused
+        const char* record; // nullptr: refused, for the reason words
+        const char* words = "";
     };
     const Position positions[] = {
-        {"+1e1", " -.5 ", "M:10,-0.5,-"}, {"-90", "360", "M:-90,360,-"}, {"north", "2", nullptr},
-        {"1", "-.5x", nullptr},           {"NaN", "2", nullptr},         {"1", "inf", nullptr},
-        {"90.5", "2", nullptr},           {"1", "400.5", nullptr},       {"1e999", "2", nullptr},
+        {"+1e1", " -.5 ", "M:10,-0.5,-"},
+        {"-90", "360", "M:-90,360,-"},
+        {"north", "2", nullptr, "latitude \"north\" is not a number"},
+        {"1", "-.5x", nullptr, "longitude \"-.5x\" is not a number"},
+        {"NaN", "2", nullptr, "latitude \"NaN\" is not a number"},
+        {"1", "inf", nullptr, "longitude \"inf\" is not a number"},
+        {"90.5", "2", nullptr, "latitude 90.5 is out of range (-90 to 90)"},
+        {"1", "400.5", nullptr, "longitude 400.5 is out of range (-360 to 360)"},
+        {"1e999", "2", nullptr, "latitude 1e999 is out of range (-90 to 90)"},
+        {"", "2", nullptr, "latitude is missing"},
     };
     for (const Position& p : positions) {
         SCOPED_TRACE(std::string(p.lat) + " " + p.lon);
@@ -134,7 +142,8 @@ TEST(PointryGPXRead, ElevationNameAndNumberTexts)
             ASSERT_FALSE(r.errors.empty());
             EXPECT_EQ(r.errors[0], "Error in GPX file:\n" + r.path.utf8_string() +
                                        "\nInvalid GPX Point element. at char #: " +
-                                       std::to_string(OffsetOf(text, "<wpt")));
+                                       std::to_string(OffsetOf(text, "<wpt")) + "\nline 2: " +
+                                       p.words);
         }
     }
 }

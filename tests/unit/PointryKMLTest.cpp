@@ -166,6 +166,7 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
         const char* coordinates;
         Strings records;   // before the error, if any
         const char* error; // reason after "Error in KML file" and the path, or empty
+        const char* words = nullptr; // what is wrong, on the line after it
     };
     const char* invalid = "Invalid KML coordinates format from char # %i.";
     const char* emptyText = "Empty KML coordinates at char # %i.";
@@ -177,13 +178,19 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
         {"1,2,3\t4,5,6", {"V:2,1,3", "V:5,4,6", "B"}, ""},
         {"1,2,3;4,5,6", {"V:2,1,3", "V:5,4,6", "B"}, ""},
         {"1.5e1,-2.25E-1 +3,.5", {"V:-0.225,15,-", "V:0.5,3,-", "B"}, ""},
-        {"1,2\t3,4", {}, invalid},
-        {"1,2;3,4", {}, invalid},
-        {"1", {}, invalid},
-        {"1,2 3", {"V:2,1,-"}, invalid},
-        {"1,2,3,4", {"V:2,1,3"}, invalid},
-        {"1e999,2", {}, invalid},
-        {"", {}, emptyText},
+        {"1,2\t3,4", {}, invalid,
+         "position 1 of the list: a tab follows the latitude, where a blank or a comma belongs"},
+        {"1,2;3,4", {}, invalid,
+         "position 1 of the list: \";\" follows the latitude, where a blank or a comma belongs"},
+        {"1", {}, invalid, "position 1 of the list: the latitude is missing"},
+        {"1,2 3", {"V:2,1,-"}, invalid, "position 2 of the list: the latitude is missing"},
+        {"1,2,3,4", {"V:2,1,3"}, invalid, "position 2 of the list: the latitude is missing"},
+        {"1e999,2", {}, invalid,
+         "position 1 of the list: longitude 1e999 is out of range (-360 to 360)"},
+        {"1,2 x,3", {"V:2,1,-"}, invalid,
+         "position 2 of the list: longitude \"x\" is not a number"},
+        {"1,2 3,4,high", {"V:2,1,-"}, invalid,
+         "position 2 of the list: altitude \"high\" is not a number"},
         {" \n\t,, ", {}, emptyText},
     };
     for (const Case& c : cases) {
@@ -199,7 +206,8 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
             EXPECT_EQ(
                 r.errors,
                 Strings{"Error in KML file:\n" + list.fileName.utf8_string() + "\n" +
-                        wxString::Format(c.error, OffsetOf(text, "<coordinates>")).utf8_string()});
+                        wxString::Format(c.error, OffsetOf(text, "<coordinates>")).utf8_string() +
+                        (c.words ? std::string("\nline 2: ") + c.words : std::string())});
         } else {
             EXPECT_TRUE(r.ok);
             EXPECT_TRUE(r.errors.empty());
@@ -304,10 +312,6 @@ TEST(PointryKMLRead, FileAndTreeErrors)
         const char* marker;
     };
     const Case cases[] = {
-        {"empty folder",
-         Kml("<Folder><name>x</name></Folder><Folder></Folder>"),
-         {"Error in KML file:\n%s"},
-         ""},
         {"root in other letter case",
          "<Kml><Document/></Kml>",
          {"XML file is not valid KML format.\n%s\nType: Kml\n"},
@@ -348,6 +352,27 @@ TEST(PointryKMLRead, FileAndTreeErrors)
             EXPECT_EQ(r.errors[i], expected.utf8_string());
         }
     }
+}
+
+TEST(PointryKMLRead, BlankPositionsAndEmptyContainersAddNothing)
+{
+    // Pause marks of a tracking app (a timestamp with an empty position), an
+    // empty coordinates element and empty containers: the rest of the file reads.
+    const Loaded r = LoadText(
+        "<kml xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Folder/><Document>\n \t</Document>"
+        "<Document><Folder></Folder>" +
+        Placemark("<name>T</name><gx:Track><when>t1</when><when>pause</when><when>t3</when>"
+                  "<when>pause</when><when>t5</when><gx:coord>1 2 3</gx:coord><gx:coord/>"
+                  "<gx:coord>4 5 6</gx:coord><gx:coord> \n </gx:coord><gx:coord>7 8 9</gx:coord>"
+                  "</gx:Track>") +
+        Placemark("<name>empty</name><LineString><coordinates/></LineString>") +
+        Placemark("<name>blank</name><Point><coordinates>\n\t </coordinates></Point>") +
+        Placemark("<name>P</name><Point><coordinates>10,11</coordinates></Point>") +
+        "<Folder>  </Folder></Document></kml>");
+    EXPECT_TRUE(r.ok);
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.records, (Strings{"V:2,1,3:t1", "V:5,4,6:t3", "V:8,7,9:t5", "B", "M:11,10,-:P",
+                                  "B"}));
 }
 
 TEST(PointryKMLRead, DeepNestingFailsWithoutCrashing)

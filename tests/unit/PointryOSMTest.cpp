@@ -149,9 +149,6 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
         gpxHead + "<wpt lat=\"1\" lon=\"2\"></gpx>",
         osmHead + Node("1", "1", "2", Tag("name", "A")) + Node("2", "3", "4", Tag("name", "B")) +
             "<node id=\"3\" lat=\"5\"/>" + Node("4", "6", "7", Tag("name", "C")) + "</osm>",
-        osmHead + Node("1", "1", "2") + Node("2", "3", "4") + Way({"1", "2"}) +
-            Way({"2", "9", "1"}) + Way({"1"}) + "</osm>",
-        osmHead + Node("1", "1", "2") + "<way id=\"5\"><nd ref=\"1\"/><nd/></way></osm>",
         osmHead + "<node lat=\"1\" lon=\"2\"/>" + Way({"1"}) + "</osm>",
         "<?xml version=\"1.0\"?>\n<gpx><wpt lat=\"1\" lon=\"2\"/></gpx>",
     };
@@ -175,14 +172,16 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          texts[0].c_str(),
          false,
          {"M:1,2,-", "B", "M:3,4,-", "B"},
-         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o"},
+         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o\n"
+          "line 2: longitude is missing"},
          "wpt lat=\"5\""},
         {"gpx empty lat in a second track segment, append",
          "gpx",
          texts[1].c_str(),
          true,
          {"M:50,60,-:old", "B", "V:1,2,-", "B", "V:3,4,-", "B"},
-         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o"},
+         {"Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o\n"
+          "line 2: latitude is missing"},
          "trkpt lat=\"\""},
         {"gpx wrong root",
          "gpx",
@@ -207,7 +206,7 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          nullptr},
         {"osm wrong root",
          "osm",
-         texts[8].c_str(),
+         texts[6].c_str(),
          false,
          {},
          {"XML file is not valid OSM format.\n%p\nType: gpx\n"},
@@ -217,25 +216,12 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          texts[4].c_str(),
          false,
          {"M:1,2,-:A", "B", "M:3,4,-:B", "B"},
-         {"Error in OSM file:\n%p\nInvalid OSM node elements. at char #: %o"},
+         {"Error in OSM file:\n%p\nInvalid OSM node elements. at char #: %o\n"
+          "line 2: longitude is missing"},
          "node id=\"3\""},
-        {"osm way with an unknown node reference",
-         "osm",
-         texts[5].c_str(),
-         false,
-         {"V:1,2,-", "V:3,4,-", "B", "V:3,4,-", "B"},
-         {"Error in OSM file:\n%p\nInvalid OSM way node ref. at char #: %o"},
-         "nd ref=\"9\""},
-        {"osm nd without ref, append",
-         "osm",
-         texts[6].c_str(),
-         true,
-         {"M:50,60,-:old", "B", "V:1,2,-", "B"},
-         {"Error in OSM file:\n%p\nInvalid OSM way node ref. at char #: %o"},
-         "nd/>"},
         {"osm no node with an id",
          "osm",
-         texts[7].c_str(),
+         texts[5].c_str(),
          false,
          {},
          {"Error in OSM file:\n%p\nFound no valid OSM node elements."},
@@ -274,6 +260,31 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
         }
         EXPECT_EQ(Utf8(log.Errors()), expected);
     }
+}
+
+TEST(PointryOSMRead, WaysNamingMissingNodesReadTheNodesTheFileHolds)
+{
+    // An extract cut out by a bounding box: ways name nodes outside it.
+    const std::string text =
+        Osm(Node("1", "1", "2") + Node("2", "3", "4") + Node("3", "5", "6", Tag("name", "C")) +
+            Way({"1", "2"}) + Way({"9", "2", "8", "1"}, Tag("name", "Main")) +
+            Way({"7", "3"}, Tag("name", "Cut")) + Way({"1"}) +
+            "<way id=\"5\"><nd ref=\"3\"/><nd/><nd ref=\"2\"/></way>");
+    TempDir dir;
+    const wxString path = dir.Path("in.osm");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    Pointry list;
+    list.push_back(MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", *wxBLACK));
+    ScopedLogRecorder log;
+    EXPECT_TRUE(list.Load(path, true));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(Records(list), (Strings{"M:50,60,-:old", "M:5,6,-:C", "B", "V:1,2,-", "V:3,4,-",
+                                      "B", "V:3,4,-:Main", "V:1,2,-", "B", "V:1,2,-", "B",
+                                      "V:5,6,-", "V:3,4,-", "B"}));
+    EXPECT_EQ(Utf8(log.Warnings()),
+              Strings{"Ways of the OSM file name nodes it does not hold:\n" + path.utf8_string() +
+                      "\n4 node references were left out; 1 way left with fewer than two nodes "
+                      "was skipped."});
 }
 
 // A file written by gpsbabel (tests/data/gpx/make_fixtures.sh): waypoints and

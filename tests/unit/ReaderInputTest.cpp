@@ -315,7 +315,7 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
         std::string reason; // after the path
     };
     const std::string gpxBad = GpxHead + "<wpt lat=\"1\" lon=\"2\"/><wpt lat=\"3\"/></gpx>";
-    const std::string kmlBad = KmlHead + "<Placemark><Point><coordinates> </coordinates></Point>"
+    const std::string kmlBad = KmlHead + "<Placemark><Point><coordinates> , </coordinates></Point>"
                                          "</Placemark></Document></kml>";
     const std::string empty = "The file is empty.";
     const Case cases[] = {
@@ -331,7 +331,8 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
         {"AMG, bad datum", "a.amg", "D95\n", "Invalid Datum Command.",
          "\nD95\nValid values 66, 84 or 94 only.\nTerminating file load."},
         {"GPX, point without lon", "a.gpx", gpxBad, "Error in GPX file:",
-         "Invalid GPX Point element. at char #: " + std::to_string(OffsetOf(gpxBad, "wpt", 1, 0))},
+         "Invalid GPX Point element. at char #: " + std::to_string(OffsetOf(gpxBad, "wpt", 1, 0)) +
+             "\nline 1: longitude is missing"},
         {"GPX, not well formed", "a.gpx", GpxHead + "<wpt>", "Error loading GPX file:",
          "Result: Start-end tags mismatch\nAt char #: " + std::to_string(GpxHead.size() + 4)},
         {"KML, bad coordinates", "a.kml", kmlBad, "Error in KML file:",

@@ -50,6 +50,7 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
         std::string text;
         const char* error;  // the reader's error for the bad point: %o its offset, %l its line
         const char* needle; // the bad element in the text (for %o), or the line (for %l)
+        const char* words = nullptr; // what is wrong, after the line the point stands on
     };
     const Case cases[] = {
         // Own text: words are free text at 0,0 there; out of range is a bad point.
@@ -58,22 +59,26 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
         {"AMG, zone that is text", "a.amg", "Nan 334000 6250000\n", AMGError, nullptr},
         {"AMG, bad third line", "a.amg",
          "56 334368.6 6250948.3\n56 334400 6251000\n61 334400 6251000\n", AMGError, nullptr},
-        {"GPX, latitude NaN", "a.gpx", Gpx(Wpt("NaN", "10")), GPXError, "<wpt"},
+        {"GPX, latitude NaN", "a.gpx", Gpx(Wpt("NaN", "10")), GPXError, "<wpt",
+         "line 1: latitude \"NaN\" is not a number"},
         {"GPX, bad third point", "a.gpx",
          Gpx("<trk><trkseg><trkpt lat=\"1\" lon=\"2\"/><trkpt lat=\"3\" lon=\"4\"/>"
              "<trkpt lat=\"95\" lon=\"6\"/></trkseg></trk>"),
-         GPXError, "<trkpt lat=\"95\""},
-        {"KML, coordinate x,y", "a.kml", Kml(Placemark("x,y")), KMLError, "<coordinates"},
+         GPXError, "<trkpt lat=\"95\"", "line 1: latitude 95 is out of range (-90 to 90)"},
+        {"KML, coordinate x,y", "a.kml", Kml(Placemark("x,y")), KMLError, "<coordinates",
+         "line 1: longitude \"x\" is not a number"},
         {"KML, bad third point", "a.kml",
          Kml(Placemark("2,1") + Placemark("4,3") + Placemark("6,95")), KMLError,
-         "<coordinates>6,95"},
-        {"OSM, latitude NaN", "a.osm", Osm(Node("1", "NaN", "2")), OSMError, "<node"},
+         "<coordinates>6,95", "line 1: latitude 95 is out of range (-90 to 90)"},
+        {"OSM, latitude NaN", "a.osm", Osm(Node("1", "NaN", "2")), OSMError, "<node",
+         "line 1: latitude \"NaN\" is not a number"},
         {"OSM, bad third node", "a.osm",
          Osm(Node("1", "1", "2") + Node("2", "3", "4") + Node("3", "95", "6")), OSMError,
-         "<node id=\"3\""},
-        {"GeoJSON, latitude 95", "a.geojson", MultiPoint("[10,95]"), GeoJSONError, nullptr},
+         "<node id=\"3\"", "line 1: latitude 95 is out of range (-90 to 90)"},
+        {"GeoJSON, latitude 95", "a.geojson", MultiPoint("[10,95]"), GeoJSONError, nullptr,
+         "line 1: latitude 95 is out of range (-90 to 90)"},
         {"GeoJSON, bad third position", "a.json", MultiPoint("[2,1],[4,3],[400,5]"), GeoJSONError,
-         nullptr},
+         nullptr, "line 1: longitude 400 is out of range (-360 to 360)"},
     };
     for (const Case& c : cases) {
         for (const bool append : {true, false}) {
@@ -94,6 +99,8 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
                 error.replace(at, 2, by);
                 at += by.size();
             }
+            if (c.words)
+                error += std::string("\n") + c.words;
             EXPECT_EQ(r.errors, Strings{error}) << "one message: the bad point's own error";
         }
     }

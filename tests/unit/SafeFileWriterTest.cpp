@@ -10,6 +10,7 @@
 #include <wx/txtstrm.h>
 
 #include <dirent.h>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mount.h>
@@ -17,12 +18,14 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <grp.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1112,6 +1115,198 @@ TEST(SafeFileWriterTargets, OwnersLinksAndSharedFolders)
     }
 }
 
+// ---- Rights a file system cannot hold (FAT, FUSE and network drives refuse
+// a mode, owner, ACL or attribute): left out, and the save goes on.
+
+namespace {
+using RefuseRight = void (*)(const char* right, int error);
+
+// The preloaded library's switch; null where the library is not loaded.
+RefuseRight RefuserLoaded()
+{
+    return reinterpret_cast<RefuseRight>(dlsym(RTLD_DEFAULT, "pointry_refuse_right"));
+}
+
+// Runs this suite's test once more in a child with the library preloaded;
+// its exit status.
+int RunWithRefusals(const char* test)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::string preload = POINTRY_REFUSE_RIGHTS_SHIM;
+        if (const char* old = getenv("LD_PRELOAD"))
+            preload += std::string(":") + old;
+        setenv("LD_PRELOAD", preload.c_str(), 1);
+        std::string asan = "verify_asan_link_order=0";
+        if (const char* old = getenv("ASAN_OPTIONS"))
+            asan = std::string(old) + ":" + asan;
+        setenv("ASAN_OPTIONS", asan.c_str(), 1);
+        const std::string filter = std::string("--gtest_filter=") + test;
+        execl("/proc/self/exe", "unit_tests", filter.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+class ScopedRefusedRight
+{
+public:
+    ScopedRefusedRight(RefuseRight refuse, const char* right, int error)
+        : refuse(refuse), right(right)
+    {
+        if (right)
+            refuse(right, error);
+    }
+    ~ScopedRefusedRight()
+    {
+        if (right)
+            refuse(right, 0);
+    }
+
+private:
+    RefuseRight refuse;
+    const char* right;
+};
+
+// The hidden files seen in hiddenIn when a save wrote its bytes.
+wxString hiddenIn;
+size_t hiddenWhenWritten = 0;
+void CountHiddenWhenWritten(const char* step)
+{
+    if (std::strcmp(step, "written") == 0)
+        hiddenWhenWritten = HiddenFiles(hiddenIn).size();
+}
+
+// What a file kept: "mode acl | attribute | owner | same file or new".
+std::string Kept(const wxString& path, ino_t before)
+{
+    return Rights(path) + " | " + AttributeOf(path, "user.origin") + " | " + OwnerOf(path) +
+           " | " + (InodeOf(path) == before ? "same" : "new");
+}
+} // namespace
+
+TEST(SafeFileWriterRefusedRights, RightsTheFileSystemCannotHoldAreLeftOut)
+{
+    const RefuseRight refuse = RefuserLoaded();
+    if (!refuse) {
+        EXPECT_EQ(RunWithRefusals("SafeFileWriterRefusedRights.*"), 0);
+        return;
+    }
+    const std::string me = std::to_string(geteuid()) + ":" + std::to_string(getegid());
+    const std::string acl = "0660 user::rw-,user:65534:rw-,group::r--,mask::rw-,other::---";
+    const std::vector<AclEntry> aclEntries = {
+        {UserObj, 6, noId}, {User, 6, 65534}, {GroupObj, 4, noId}, {Mask, 6, noId}, {Other, 0, noId}};
+    // The targets: a new file, one's own file with an attribute, one with an
+    // ACL, one with two hard links (written in place) and, saved by root,
+    // another user's file.
+    const std::map<std::string, MakeFiles> targets = {
+        {"new", nullptr},
+        {"attribute",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             chmod(Native(dir.Path("t.kml")).c_str(), 0604);
+             return SetAttribute(dir.Path("t.kml"), "user.origin", "gps");
+         }},
+        {"acl",
+         [&](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             return SetAcl(dir.Path("t.kml"), accessAcl, aclEntries);
+         }},
+        {"two links",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             chmod(Native(dir.Path("t.kml")).c_str(), 0604);
+             return link(Native(dir.Path("t.kml")).c_str(), Native(dir.Path("u.kml")).c_str()) == 0
+                        ? ""
+                        : "cannot link";
+         }},
+        {"another user's",
+         [](const TempDir& dir) {
+             WriteFileBytes(dir.Path("t.kml"), "old");
+             chmod(Native(dir.Path("t.kml")).c_str(), 0644);
+             return GiveTo(dir.Path("t.kml"), saver, saver);
+         }},
+    };
+    const std::string plain = "0640 none | none | " + me;
+    struct Case
+    {
+        const char* target;
+        const char* right; // refused; nullptr: none
+        std::vector<int> errors;
+        std::string kept; // Kept() afterwards
+    };
+    const std::vector<int> all = {ENOTSUP, ENOSYS, EPERM};
+    const Case cases[] = {
+        {"new", nullptr, {0}, plain + " | new"},
+        {"new", "mode", all, plain + " | new"},
+        {"new", "acl", all, plain + " | new"},
+        {"new", "unnamed", {EOPNOTSUPP}, plain + " | new"},
+        {"attribute", nullptr, {0}, "0604 none | gps | " + me + " | new"},
+        {"attribute", "mode", all, "0640 none | gps | " + me + " | new"},
+        {"attribute", "owner", all, "0604 none | gps | " + me + " | new"},
+        {"attribute", "acl", all, "0604 none | gps | " + me + " | new"},
+        {"attribute", "attribute", all, "0604 none | none | " + me + " | new"},
+        {"attribute", "unnamed", {EOPNOTSUPP}, "0604 none | gps | " + me + " | new"},
+        // Setting the ACL sets the mode's group bits, even where chmod is refused.
+        {"acl", nullptr, {0}, acl + " | none | " + me + " | new"},
+        {"acl", "mode", all, acl + " | none | " + me + " | new"},
+        {"acl", "acl", all, "0660 none | none | " + me + " | new"},
+        {"acl", "attribute", all, acl + " | none | " + me + " | new"},
+        {"two links", nullptr, {0}, "0604 none | none | " + me + " | same"},
+        {"two links", "mode", all, "0604 none | none | " + me + " | same"},
+        {"two links", "owner", all, "0604 none | none | " + me + " | same"},
+        {"two links", "unnamed", {EOPNOTSUPP}, "0604 none | none | " + me + " | same"},
+        {"another user's", nullptr, {0}, "0644 none | none | 65534:65534 | new"},
+        {"another user's", "mode", all, "0640 none | none | 65534:65534 | new"},
+        // A file system without owners: the file becomes the saver's; refused
+        // as a user's lack of the right, it is written in place and keeps its owner.
+        {"another user's", "owner", {ENOTSUP, ENOSYS}, "0644 none | none | " + me + " | new"},
+        {"another user's", "owner", {EPERM}, "0644 none | none | 65534:65534 | same"},
+    };
+    ScopedUmask mask(027);
+    for (const bool named : {false, true}) {
+        ScopedNamedTemporary temporary(named);
+        for (const Case& c : cases) {
+            for (const int error : c.errors) {
+                SCOPED_TRACE(std::string(c.target) + ", " + (c.right ? c.right : "nothing") +
+                             " refused with " + std::strerror(error) +
+                             (named ? ", named temporary" : ", unnamed"));
+                TempDir dir;
+                const MakeFiles& make = targets.at(c.target);
+                const std::string made = make ? make(dir) : "";
+                if (made.compare(0, 5, "skip:") == 0) {
+                    std::printf("%s: %s\n", c.target, made.c_str());
+                    continue;
+                }
+                ASSERT_EQ(made, "");
+                const wxString path = dir.Path("t.kml");
+                const ino_t before = InodeOf(path);
+                bool saved = false;
+                wxString reason;
+                hiddenIn = dir.path();
+                SafeFileWriter::SetStepSeam(CountHiddenWhenWritten);
+                {
+                    ScopedRefusedRight refused(refuse, c.right, error);
+                    saved = SaveFileSafely(path, "new", &reason);
+                }
+                SafeFileWriter::SetStepSeam(nullptr);
+                EXPECT_TRUE(saved) << reason;
+                // Unnamed files refused, the named temporary file is used.
+                EXPECT_EQ(hiddenWhenWritten, named || (c.right && std::string(c.right) == "unnamed") ? 1u : 0u);
+                EXPECT_EQ(ReadFileBytes(path), "new");
+                EXPECT_EQ(Kept(path, before), c.kept);
+                if (std::string(c.target) == "two links") {
+                    EXPECT_EQ(ReadFileBytes(dir.Path("u.kml")), "new");
+                }
+                EXPECT_EQ(FilesIn(dir.path()), std::string(c.target) == "two links" ? 2u : 1u);
+            }
+        }
+    }
+}
+
 // Through the program's writers a refused target gives one message: the
 // open failure with the reason.
 TEST(SafeFileWriterTargets, ProgramSavesGiveOneOpenFailureMessage)
@@ -1266,7 +1461,9 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         bool linked;    // it has a second hard link: written in place
         const char* step;
         const char* target; // "old", "new", "other" (part of each) or "none" afterwards
-        const char* hidden; // the hidden temporary file left: as target; nullptr for none
+        const char* hidden; // the temporary file left: as target; nullptr for none
+        bool copy = false;  // it is the copy kept beside the file written in place
+        bool asUser = false; // carol's file of group survey (0664), saved by a member of survey
     };
     const Case cases[] = {
         {false, true, false, "opened", "old", nullptr},
@@ -1288,19 +1485,23 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         {true, false, false, "written", "none", "other"},
         {true, false, false, "renamed", "new", nullptr},
         // Written in place: from the moment the old text is overwritten until
-        // the file is whole and flushed, the whole new text lies beside it.
+        // the file is whole and flushed, the whole new text lies beside it,
+        // in "large.geojson.saving-XXXXXX", with the file's group and mode.
         {false, true, true, "synced", "old", nullptr},
-        {false, true, true, "linked", "old", "new"},
-        {false, true, true, "rewritten", "other", "new"},
-        {false, true, true, "truncated", "new", "new"},
-        {false, true, true, "flushed", "new", "new"},
+        {false, true, true, "linked", "old", "new", true},
+        {false, true, true, "rewritten", "other", "new", true},
+        {false, true, true, "truncated", "new", "new", true},
+        {false, true, true, "flushed", "new", "new", true},
         {false, true, true, "committed", "new", nullptr},
         {true, true, true, "written", "old", "other"},
         {true, true, true, "synced", "old", "new"},
-        {true, true, true, "rewritten", "other", "new"},
-        {true, true, true, "truncated", "new", "new"},
-        {true, true, true, "flushed", "new", "new"},
+        {true, true, true, "rewritten", "other", "new", true},
+        {true, true, true, "truncated", "new", "new", true},
+        {true, true, true, "flushed", "new", "new", true},
         {true, true, true, "committed", "new", nullptr},
+        {false, true, true, "rewritten", "other", "new", true, true},
+        {true, true, true, "rewritten", "other", "new", true, true},
+        {true, true, true, "flushed", "new", "new", true, true},
     };
     // The old text is the longer, so that a file not yet truncated is neither.
     const std::string oldBytes(400000, 'o');
@@ -1316,7 +1517,9 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.named ? "named" : "unnamed") +
                      (c.replacing ? ", replacing" : ", new") + (c.linked ? ", two links" : "") +
-                     ", killed when " + c.step);
+                     (c.asUser ? ", another user's file" : "") + ", killed when " + c.step);
+        if (c.asUser && geteuid() != 0)
+            continue; // only root makes files of another user
         TempDir dir;
         if (!c.named && !UnnamedFilesIn(dir.path()))
             GTEST_SKIP() << "the temporary folder's file system makes no unnamed files";
@@ -1327,9 +1530,16 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
         if (c.linked) {
             ASSERT_EQ(link(Native(target).c_str(), Native(other).c_str()), 0);
         }
+        if (c.asUser) {
+            ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0777), 0);
+            ASSERT_EQ(chown(Native(target).c_str(), carol, survey), 0);
+            ASSERT_EQ(chmod(Native(target).c_str(), 0664), 0);
+        }
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            if (c.asUser && (setgroups(1, &survey) != 0 || setgid(saver) != 0 || setuid(saver) != 0))
+                _exit(2);
             ScopedNamedTemporary temporary(c.named);
             killAtStep = c.step;
             SafeFileWriter::SetStepSeam(KillAtStep);
@@ -1348,13 +1558,52 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
             EXPECT_EQ(what(other), c.target) << "the other link holds the same file";
         }
         const wxArrayString hidden = HiddenFiles(dir.path());
-        ASSERT_EQ(hidden.size(), c.hidden ? 1u : 0u);
+        const std::vector<wxString> copies = SafeFileWriter::KeptCopies(target);
+        ASSERT_EQ(hidden.size(), c.hidden && !c.copy ? 1u : 0u);
+        ASSERT_EQ(copies.size(), c.copy ? 1u : 0u);
         if (c.hidden) {
-            EXPECT_EQ(what(hidden[0]), c.hidden);
+            const wxString left = c.copy ? copies[0] : hidden[0];
+            EXPECT_EQ(what(left), c.hidden);
+            if (c.copy) {
+                EXPECT_TRUE(psFileCommon::GetFileName(left).StartsWith("large.geojson.saving-")) << left;
+                struct stat file, copy;
+                ASSERT_EQ(stat(Native(target).c_str(), &file), 0);
+                ASSERT_EQ(stat(Native(left).c_str(), &copy), 0);
+                EXPECT_EQ(copy.st_gid, file.st_gid) << "the copy has the file's group";
+                EXPECT_EQ(copy.st_mode & 07777, file.st_mode & 07777) << "and its mode";
+            }
         }
         EXPECT_EQ(FilesIn(dir.path()), (std::string(c.target) == "none" ? 0u : 1u) +
                                            (c.linked ? 1u : 0u) + (c.hidden ? 1u : 0u));
     }
+}
+
+// A load or save of a file with a kept copy beside it says so once, naming
+// the copy.
+TEST(SafeFileWriterKill, KeptCopyIsNamedOnceAtLoadAndSave)
+{
+    TempDir dir;
+    const wxString path = dir.Path("trace.pointry");
+    Pointry list;
+    list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "A", wxColour(255, 0, 0)));
+    ASSERT_TRUE(list.SaveData(path, ""));
+    const wxString copy = dir.Path("trace.pointry.saving-Ab12Cd");
+    ASSERT_TRUE(WriteFileBytes(copy, ReadFileBytes(path)));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("trace.pointry.saving-x"), "")); // no copy's name
+    ASSERT_TRUE(WriteFileBytes(dir.Path("other.pointry.saving-Ab12Cd"), ""));
+    EXPECT_EQ(SafeFileWriter::KeptCopies(path), std::vector<wxString>{copy});
+    ScopedLogRecorder log;
+    Pointry loaded;
+    EXPECT_TRUE(loaded.Load(path, false));
+    EXPECT_TRUE(loaded.SaveData(path, ""));
+    EXPECT_TRUE(loaded.Load(path, false));
+    EXPECT_EQ(log.Warnings(),
+              std::vector<wxString>{"A save that was stopped while it wrote into this file left "
+                                    "the whole text it was saving in a copy beside it:\n" +
+                                    path + "\n" + copy +
+                                    "\nIf the file is damaged, rename the copy over it; "
+                                    "otherwise remove the copy."});
+    EXPECT_TRUE(log.Errors().empty());
 }
 
 // ---- A full disk: the reason reaches the user and the old file stays.
@@ -1494,7 +1743,8 @@ TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
             saved = writer.Commit();
         }
         EXPECT_FALSE(saved);
-        const wxArrayString hidden = HiddenFiles(folder);
+        const std::vector<wxString> hidden = SafeFileWriter::KeptCopies(target);
+        EXPECT_EQ(HiddenFiles(folder).size(), 0u);
         const std::string now = ReadFileBytes(target);
         if (onTmpfs) {
             EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(ENOSPC).utf8_string());

@@ -111,6 +111,16 @@ Reference LoadReference(const std::string& name)
     return ref;
 }
 
+// Unfitted settings of a 2048 x 1024 picture of a map type.
+SyncoraSettings Picture2048(int type)
+{
+    SyncoraSettings s;
+    s.mapType = type;
+    s.width = 2048;
+    s.height = 1024;
+    return s;
+}
+
 std::string Bom(const std::string& text) { return "\xEF\xBB\xBF" + text; }
 
 void WriteBytes(const wxString& path, const std::string& bytes)
@@ -338,10 +348,7 @@ TEST(SyncFit, MapsAcrossTheAntimeridianAndBesideIt)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SyncoraSettings s;
-        s.mapType = c.type;
-        s.width = 2048;
-        s.height = 1024;
+        SyncoraSettings s = Picture2048(c.type);
         s.SetImageFile("map.png");
         std::vector<SyncPoint> points;
         for (const wxPoint& p : c.sync)
@@ -357,6 +364,155 @@ TEST(SyncFit, MapsAcrossTheAntimeridianAndBesideIt)
                 EXPECT_EQ(s.LatLongToImage(lat, lon + turn), p) << lat << "," << lon + turn;
         }
     }
+}
+
+// The misfit of every fit at its own sync points, the point to blame, the
+// poles of Mercator maps and longitudes written from 0 to 360. A 2048 x 1024
+// world picture at 0.17578125 degrees per pixel.
+TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
+{
+    const double step = 0.17578125;
+    const auto flat = [step](int x, int y) {
+        return SyncPoint{(512 - y) * step, -180 + x * step, x, y};
+    };
+    const auto mercator = [](int x, int y) {
+        const double lat = (std::atan(std::exp((512 - y) / 256.0)) * 2 - M_PI / 2) * 180 / M_PI;
+        return SyncPoint{lat, -180 + x * 0.17578125, x, y};
+    };
+    const auto off = [](SyncPoint p, double dLat, double dLon) {
+        p.lat += dLat;
+        p.lon += dLon;
+        return p;
+    };
+    const auto turned = [](SyncPoint p, double turns) {
+        p.lon += 360 * turns;
+        return p;
+    };
+    // A scan turned by 5 degrees about its centre.
+    const auto rotated = [&flat](int x, int y) {
+        const double a = 5 * M_PI / 180, dx = x - 1024, dy = y - 512;
+        const SyncPoint truth = flat(int(std::lround(1024 + dx * std::cos(a) - dy * std::sin(a))),
+                                     int(std::lround(512 + dx * std::sin(a) + dy * std::cos(a))));
+        return SyncPoint{truth.lat, truth.lon, x, y};
+    };
+    const std::vector<SyncPoint> four = {flat(300, 200), flat(1700, 300), flat(900, 800),
+                                         flat(1400, 700)};
+    // A map whose left edge is at longitude 0: 180 degrees lies at column 1024.
+    const auto across = [step](int x, int y) {
+        return SyncPoint{(512 - y) * step, x * step, x, y};
+    };
+    struct Case
+    {
+        const char* name;
+        int type;
+        std::vector<SyncPoint> points;
+        int worst;     // -1: the points fit
+        double pixels; // the worst misfit, when known (0: not checked)
+        int leaveOut;  // -1: no point named
+        bool leaveOutFits;
+        const char* problem = ""; // a refused fit
+        std::vector<SyncPoint> same = {}; // the fit these points must give
+    };
+    const std::vector<Case> cases = {
+        {"4 exact", SyncMapType::Flatmap, four, -1, 0, -1, false},
+        {"4, one latitude 5 degrees off", SyncMapType::Flatmap,
+         {four[0], four[1], four[2], off(four[3], 5, 0)}, 3, 0, 3, true},
+        {"4, one longitude 5 degrees off", SyncMapType::Flatmap,
+         {four[0], off(four[1], 0, 5), four[2], four[3]}, 1, 0, 1, true},
+        {"5, one off: outvoted", SyncMapType::Flatmap,
+         {four[0], four[1], off(four[2], 5, 0), four[3], flat(1000, 100)}, 2, 5 / step, 2, true},
+        {"rotated 5 degrees", SyncMapType::Flatmap,
+         {rotated(300, 200), rotated(1700, 300), rotated(900, 800), rotated(1400, 700),
+          rotated(1000, 100)},
+         -2, 0, -2, false},
+        {"0-360 across Greenwich", SyncMapType::Flatmap,
+         {turned(flat(300, 200), 1), turned(flat(900, 300), 1), flat(1280, 800), flat(1700, 700)},
+         -1, 0, -1, false, "", {flat(300, 200), flat(900, 300), flat(1280, 800), flat(1700, 700)}},
+        {"0-360 across Greenwich, Mercator", SyncMapType::Mercator,
+         {turned(mercator(300, 200), 1), turned(mercator(900, 300), 1), mercator(1280, 800),
+          mercator(1700, 700)},
+         -1, 0, -1, false, "",
+         {mercator(300, 200), mercator(900, 300), mercator(1280, 800), mercator(1700, 700)}},
+        {"0-360 across 180", SyncMapType::Flatmap,
+         {across(896, 200), across(1152, 300), across(1800, 800), across(300, 700)}, -1, 0, -1,
+         false, "",
+         {across(896, 200), turned(across(1152, 300), -1), turned(across(1800, 800), -1),
+          across(300, 700)}},
+        {"Mercator point at 90", SyncMapType::Mercator,
+         {mercator(300, 200), mercator(1700, 300), mercator(900, 800), {90, -50, 640, 0}}, -1, 0,
+         -1, false, "Sync point 4 is at latitude 90: a Mercator map cannot show the poles"},
+        {"Mercator point at -90", SyncMapType::Mercator,
+         {mercator(300, 200), {-90, -50, 640, 1023}, mercator(900, 800)}, -1, 0, -1, false,
+         "Sync point 2 is at latitude -90: a Mercator map cannot show the poles"},
+        {"Mercator point at 89.9", SyncMapType::Mercator,
+         {{89.9, -50, 640, 0}, mercator(1700, 300), mercator(900, 800)}, -1, 0, -1, false,
+         "Sync point 1 is at latitude 89.9: a Mercator map cannot show the poles"},
+        {"Mercator-like point at 90", SyncMapType::MercatorLike,
+         {flat(10, 100), flat(20, 200), flat(30, 300), flat(40, 400), flat(50, 500),
+          flat(60, 600), flat(70, 700), {90, 0, 1024, 0}}, -1, 0, -1, false,
+         "Sync point 8 is at latitude 90: a Mercator-like map cannot show the poles"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SyncoraSettings s = Picture2048(c.type);
+        EXPECT_EQ(s.FitProblem(c.points), c.problem);
+        s.CalcSync(c.points);
+        if (*c.problem) {
+            EXPECT_FALSE(s.valid);
+            EXPECT_TRUE(s.Misfit(c.points).pixels.empty());
+            continue;
+        }
+        ASSERT_TRUE(s.valid);
+        const SyncMisfit misfit = s.Misfit(c.points);
+        ASSERT_EQ(misfit.pixels.size(), c.points.size());
+        ASSERT_EQ(misfit.metres.size(), c.points.size());
+        if (c.worst == -1) {
+            EXPECT_LT(misfit.WorstPixels(), 1e-6);
+            EXPECT_LT(misfit.meanMetres, 1e-3);
+            EXPECT_TRUE(misfit.Fits());
+            EXPECT_EQ(misfit.leaveOut, -1);
+            // Every pixel gives back its own position: the fit is the true one.
+            for (const SyncPoint& p : c.points) {
+                double lat = 0, lon = 0;
+                s.ImageToLatLong(wxPoint(p.x, p.y), lat, lon);
+                EXPECT_NEAR(lat, p.lat, 1e-9) << p.x << "," << p.y;
+                EXPECT_NEAR(std::remainder(lon - p.lon, 360), 0, 1e-9) << p.x << "," << p.y;
+            }
+        } else {
+            EXPECT_GT(misfit.WorstPixels(), SyncMisfit::limitPixels);
+            EXPECT_FALSE(misfit.Fits());
+            if (c.worst >= 0)
+                EXPECT_EQ(misfit.worst, size_t(c.worst));
+            if (c.pixels > 0)
+                EXPECT_NEAR(misfit.WorstPixels(), c.pixels, 1e-6);
+            if (c.leaveOut >= 0)
+                EXPECT_EQ(misfit.leaveOut, c.leaveOut);
+            else
+                EXPECT_GE(misfit.leaveOut, 0);
+            EXPECT_EQ(misfit.leaveOutPixels <= SyncMisfit::limitPixels, c.leaveOutFits)
+                << misfit.leaveOutPixels;
+            EXPECT_GT(misfit.meanPixels, 0);
+        }
+        if (!c.same.empty()) {
+            SyncoraSettings other = Picture2048(c.type);
+            other.CalcSync(c.same);
+            EXPECT_EQ(s.scaleX, other.scaleX);
+            EXPECT_EQ(s.centreX, other.centreX);
+            EXPECT_EQ(s.scaleY, other.scaleY);
+            EXPECT_EQ(s.centreY, other.centreY);
+            EXPECT_DOUBLE_EQ(s.scaleX, step);
+        }
+    }
+
+    // The ground distance at the outvoted point: its 5 degrees of latitude.
+    SyncoraSettings s = Picture2048(SyncMapType::Flatmap);
+    const std::vector<SyncPoint> five = cases[3].points;
+    s.CalcSync(five);
+    const SyncMisfit misfit = s.Misfit(five);
+    // The meridian arc from -50.625 to -45.625 degrees on WGS84.
+    EXPECT_NEAR(misfit.metres[2] / 1000, 556.0, 0.5);
+    EXPECT_LT(misfit.metres[0], 1e-3);
+    EXPECT_NEAR(misfit.meanMetres, misfit.metres[2] / 5, 1e-3);
 }
 
 // ---- Conversions
@@ -686,19 +842,86 @@ TEST(SyncState, ResetAndImageName)
     EXPECT_EQ(s.world.viewer.x, 42164570);
 }
 
-// Settings of every kind taken to a picture of another size show the same
-// map on it: a pixel of the new picture gives the position of the old pixel
-// at the same place of the picture, and positions land there.
+// Settings of every kind taken to a resized copy of their picture show the
+// same map on it, with pixel centres in place: new pixel i shows what the
+// old picture had at (i + 0.5) * old size / new size - 0.5. Each picture
+// below has a known position at every pixel centre (fraction (x + 0.5) / W
+// of its width, as GDAL counts); it is synced at 2000 x 1000 pixels and the
+// settings scaled to half, twice and a tenth of that.
 TEST(SyncState, SettingsScaledToAPictureOfAnotherSize)
 {
-    std::vector<std::pair<std::string, SyncoraSettings>> kinds;
-    for (const char* file : {"flatmap.csv", "globemap.csv", "mercator.csv", "mercatorlike.csv"}) {
-        const Reference ref = LoadReference(file);
-        SyncoraSettings s = ref.Picture();
-        s.CalcSync(ref.SyncPoints());
-        kinds.emplace_back(file, s);
+    CWorld view;
+    view.SetView(30, 20, 42164570);
+    struct Kind
+    {
+        const char* name;
+        int type;
+        std::function<double(double fy)> latOf; // longitudes from -180 to 180
+        double tolerance;                       // degrees
+    };
+    const Kind kinds[] = {
+        {"Flatmap", SyncMapType::Flatmap, [](double fy) { return 90 - 180 * fy; }, 1e-9},
+        {"Mercator", SyncMapType::Mercator,
+         [](double fy) { return (std::atan(std::exp(2.5 - 5 * fy)) * 2 - M_PI / 2) * 180 / M_PI; },
+         1e-9},
+        {"Mercator-like", SyncMapType::MercatorLike, [](double fy) { return 80 - 160 * fy; }, 1e-6},
+        {"Globemap", SyncMapType::Globemap, nullptr, 1e-7},
+    };
+    // The position at fractions fx, fy of the picture's width and height.
+    const auto at = [&view](const Kind& kind, double fx, double fy, double& lat, double& lon) {
+        if (!kind.latOf) {
+            view.ViewToLatLong(4.5 - 9 * fy, -9 + 18 * fx, lat, lon);
+            return;
+        }
+        lon = -180 + 360 * fx;
+        lat = kind.latOf(fy);
+    };
+    const wxSize sizes[] = {{1000, 500}, {4000, 2000}, {200, 100}};
+    for (const Kind& kind : kinds) {
+        SyncoraSettings before;
+        before.mapType = kind.type;
+        before.width = 2000;
+        before.height = 1000;
+        before.viewLat = 30;
+        before.viewLon = 20;
+        std::vector<SyncPoint> points;
+        for (int k = 0; k < 9; ++k) {
+            SyncPoint p{0, 0, 600 + 100 * k, 100 + 100 * k};
+            at(kind, (p.x + 0.5) / 2000, (p.y + 0.5) / 1000, p.lat, p.lon);
+            points.push_back(p);
+        }
+        before.CalcSync(points);
+        ASSERT_TRUE(before.valid) << kind.name;
+        for (const wxSize size : sizes) {
+            SCOPED_TRACE(std::string(kind.name) + " at " + std::to_string(size.x) + "x" +
+                         std::to_string(size.y));
+            SyncoraSettings after = before;
+            after.unsaved = false;
+            ASSERT_TRUE(after.ScaleToSize(size.x, size.y));
+            EXPECT_EQ(after.width, size.x);
+            EXPECT_EQ(after.height, size.y);
+            EXPECT_TRUE(after.unsaved);
+            for (double fx : {0.3, 0.45, 0.5, 0.62, 0.7})
+                for (double fy : {0.3, 0.5, 0.7}) {
+                    const wxPoint pixel(int(fx * size.x), int(fy * size.y));
+                    double lat = 0, lon = 0, trueLat = 0, trueLon = 0;
+                    at(kind, (pixel.x + 0.5) / size.x, (pixel.y + 0.5) / size.y, trueLat,
+                       trueLon);
+                    after.ImageToLatLong(pixel, lat, lon);
+                    EXPECT_NEAR(lat, trueLat, kind.tolerance) << pixel.x << "," << pixel.y;
+                    EXPECT_NEAR(std::remainder(lon - trueLon, 360), 0, kind.tolerance)
+                        << pixel.x << "," << pixel.y;
+                    // Columns truncate and rows round: within a pixel.
+                    const wxPoint back = after.LatLongToImage(trueLat, trueLon);
+                    EXPECT_LE(std::abs(back.x - pixel.x), 1) << pixel.x << "," << pixel.y;
+                    EXPECT_LE(std::abs(back.y - pixel.y), 1) << pixel.x << "," << pixel.y;
+                }
+        }
     }
-    // An old flat overlay, zoomed and shifted by a tenth of the picture.
+
+    // An old flat overlay, zoomed and shifted by a tenth of the picture: its
+    // pixels give positions along straight lines, so the old picture's
+    // position between two pixels is theirs interpolated.
     SyncoraSettings overlay;
     overlay.mapType = SyncMapType::OldFlatOverlay;
     overlay.width = 2048;
@@ -708,50 +931,25 @@ TEST(SyncState, SettingsScaledToAPictureOfAnotherSize)
     overlay.offsetY = -102.4;
     overlay.DeriveParams();
     overlay.valid = true;
-    kinds.emplace_back("old flat overlay", overlay);
-
-    for (const auto& [name, before] : kinds) {
-        ASSERT_TRUE(before.valid) << name;
-        const int W = before.width, H = before.height;
-        const bool fractions = before.mapType == SyncMapType::OldFlatOverlay;
-        for (const wxSize size : {wxSize(W / 2, H / 2), wxSize(W * 2, H / 2)}) {
-            SCOPED_TRACE(name + " at " + std::to_string(size.x) + "x" + std::to_string(size.y));
-            SyncoraSettings after = before;
-            after.unsaved = false;
-            ASSERT_TRUE(after.ScaleToSize(size.x, size.y));
-            EXPECT_EQ(after.width, size.x);
-            EXPECT_EQ(after.height, size.y);
-            EXPECT_TRUE(after.unsaved);
-            // The old overlay places pixels by their fraction of (size - 1):
-            // its columns compare at both edges.
-            // Old pixels on whole new pixels: multiples of 4.
-            const auto on4 = [](int v) { return v - v % 4; };
-            std::vector<int> columns = {0, on4(W / 4), on4(W / 2), on4(3 * W / 4), on4(W - 1)};
-            std::vector<int> rows = {0, on4(H / 4), on4(H / 2), on4(3 * H / 4), on4(H - 1)};
-            if (fractions) {
-                columns = {0, W - 1};
-                rows = {0};
+    for (const wxSize size : {wxSize(1024, 512), wxSize(4096, 2048), wxSize(204, 102)}) {
+        SCOPED_TRACE("old flat overlay at " + std::to_string(size.x) + "x" +
+                     std::to_string(size.y));
+        SyncoraSettings after = overlay;
+        ASSERT_TRUE(after.ScaleToSize(size.x, size.y));
+        for (double fx : {0.2, 0.5, 0.8})
+            for (double fy : {0.2, 0.5, 0.8}) {
+                const wxPoint pixel(int(fx * size.x), int(fy * size.y));
+                const double x = (pixel.x + 0.5) * 2048 / size.x - 0.5;
+                const double y = (pixel.y + 0.5) * 1024 / size.y - 0.5;
+                double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0, lat = 0, lon = 0;
+                overlay.ImageToLatLong(wxPoint(int(x), int(y)), lat0, lon0);
+                overlay.ImageToLatLong(wxPoint(int(x) + 1, int(y) + 1), lat1, lon1);
+                ASSERT_GT(lat0, -900);
+                after.ImageToLatLong(pixel, lat, lon);
+                // The overlay's offsets are kept in single precision.
+                EXPECT_NEAR(lon, lon0 + (lon1 - lon0) * (x - int(x)), 1e-4) << pixel.x;
+                EXPECT_NEAR(lat, lat0 + (lat1 - lat0) * (y - int(y)), 1e-4) << pixel.y;
             }
-            for (int x : columns)
-                for (int y : rows) {
-                    const wxPoint old(x, y);
-                    const wxPoint now = fractions ? wxPoint(x ? size.x - 1 : 0, 0)
-                                                  : wxPoint(x * size.x / W, y * size.y / H);
-                    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
-                    before.ImageToLatLong(old, lat0, lon0);
-                    after.ImageToLatLong(now, lat1, lon1);
-                    ASSERT_GT(lat0, -900) << x << "," << y;
-                    EXPECT_NEAR(lat1, lat0, 1e-8) << x << "," << y;
-                    EXPECT_NEAR(lon1, lon0, 1e-8) << x << "," << y;
-                    const wxPoint placed = before.LatLongToImage(lat0, lon0);
-                    if (fractions || std::abs(placed.x - x) > 1 || std::abs(placed.y - y) > 1)
-                        continue; // a limb point of the globe
-                    // Columns truncate and rows round: within a pixel.
-                    const wxPoint back = after.LatLongToImage(lat0, lon0);
-                    EXPECT_LE(std::abs(back.x - now.x), 1) << x << "," << y;
-                    EXPECT_LE(std::abs(back.y - now.y), 1) << x << "," << y;
-                }
-        }
     }
 
     // An old globe overlay, shifted: its view angles stay, so that a position
@@ -765,22 +963,23 @@ TEST(SyncState, SettingsScaledToAPictureOfAnotherSize)
     globe.offsetY = -20;
     globe.DeriveParams();
     globe.valid = true;
-    for (const wxSize size : {wxSize(400, 400), wxSize(1600, 400)}) {
+    for (const wxSize size : {wxSize(400, 400), wxSize(1600, 400), wxSize(80, 80)}) {
         SCOPED_TRACE("old globe overlay at " + std::to_string(size.x) + "x" +
                      std::to_string(size.y));
         SyncoraSettings after = globe;
         ASSERT_TRUE(after.ScaleToSize(size.x, size.y));
-        const struct
-        {
-            double lat, lon;
-        } positions[] = {{0, 0}, {3, -2}, {-2, 3}};
-        for (const auto& p : positions) {
-            const wxPoint old = globe.LatLongToImage(p.lat, p.lon);
-            ASSERT_NE(old, wxPoint(-1, -1)) << p.lat << "," << p.lon;
-            const wxPoint now = after.LatLongToImage(p.lat, p.lon);
-            EXPECT_NEAR(now.x, old.x * size.x / 800.0, 1) << p.lat << "," << p.lon;
-            EXPECT_NEAR(now.y, old.y * size.y / 800.0, 1) << p.lat << "," << p.lon;
-        }
+        // Both pixels are rounded: the old one's rounding, scaled, and the new one's.
+        const double rx = size.x / 800.0, ry = size.y / 800.0;
+        for (double lat = -3; lat <= 3; lat += 0.25)
+            for (double lon = -3; lon <= 3; lon += 0.25) {
+                const wxPoint old = globe.LatLongToImage(lat, lon);
+                ASSERT_NE(old, wxPoint(-1, -1)) << lat << "," << lon;
+                const wxPoint now = after.LatLongToImage(lat, lon);
+                EXPECT_NEAR(now.x, (old.x + 0.5) * rx - 0.5, 0.5 + 0.5 * rx + 1e-9)
+                    << lat << "," << lon;
+                EXPECT_NEAR(now.y, (old.y + 0.5) * ry - 0.5, 0.5 + 0.5 * ry + 1e-9)
+                    << lat << "," << lon;
+            }
     }
 
     // Without a transform, or without a recorded size, only the size is stored.
@@ -961,6 +1160,7 @@ TEST(SyncFile, SavedNumbersReadBackExactly)
     SyncoraSettings globe = flat;
     globe.mapType = SyncMapType::Globemap;
     globe.scaleX = 0.0125;
+    globe.scaleY = -0.0125 / 3;
     globe.viewDist = 42164570.000000007;
     globe.viewLat = -25.123456789012345;
     globe.viewLon = 135.0 / 7;
@@ -1139,6 +1339,32 @@ TEST(SyncFile, ReadFailures)
         {"negative height", "world.png\n2,0.36,-0.36,0,0,1000,-500\n"},
         {"old overlay with zoom 0", "world.bmp\n0,0,0,0,100,0,0,1000,500\n"},
         {"old globe inside the Earth", "sat.png\n1,0,0,100,100,0,0,1000,800,800\n"},
+        {"map type 99", "world.png\n99,0.36,-0.36,0,0,1000,500\n",
+         "Line 2 gives map type 99, which is none of the map types 0 to 5."},
+        {"map type -1", "world.png\n-1,0.36,-0.36,0,0,1000,500\n",
+         "Line 2 gives map type -1, which is none of the map types 0 to 5."},
+        {"scale of 1e308", "world.png\n2,1e308,-0.36,0,0,1000,500\n",
+         "The settings on line 2 give no map: 1e+308 degrees of longitude per pixel over 1000 "
+         "pixels span more than two globes (720 degrees)."},
+        {"Flatmap more than two globes high", "world.png\n2,0.36,-0.75,0,0,1000,500\n",
+         "The settings on line 2 give no map: 0.75 degrees of latitude per pixel over 500 pixels "
+         "span more than two globes (360 degrees)."},
+        {"Mercator row scale of 1e308", "world.png\n4,0.36,-1e308,0,0,1000,500\n",
+         "The settings on line 2 give no map: 1e+308 units of the Mercator ordinate per pixel "
+         "over 500 pixels span more than twice a Mercator map to latitude 89.9 (28.1758 units)."},
+        {"Mercator-like of 1e308 without a size", "m.png\n5,1e308,1,0,0\n",
+         "The settings on line 2 give no map: 1e+308 degrees of longitude per pixel over 1 pixel "
+         "span more than two globes (720 degrees)."},
+        {"globe view wider than the half-sky",
+         "globe.png\n3,0.2,-0.0125,0,0,42164570,0,140,1400,1400\n",
+         "The settings on line 2 give no map: 0.2 degrees of view angle per pixel over 1400 "
+         "pixels span more than the whole half-sky (180 degrees of view angle)."},
+        {"old flat overlay of 1e308 percent", "world.bmp\n0,0,0,1e308,100,0,0,1000,500\n",
+         "The settings on line 2 give no map: a zoom of 1e+308 by 100 percent makes the overlay "
+         "span more than two globes."},
+        {"old globe overlay of 1e308 percent", "sat.png\n1,0,0,100,1e308,0,0,42164570,800,800\n",
+         "The settings on line 2 give no map: a zoom of 100 by 1e+308 percent makes the overlay "
+         "span more than the whole half-sky (180 degrees of view angle)."},
     };
     TempDir dir;
     for (const Case& c : cases) {
@@ -1149,13 +1375,22 @@ TEST(SyncFile, ReadFailures)
         EXPECT_FALSE(s.LoadFile(path)) << c.what;
         EXPECT_EQ(log.Errors(),
                   std::vector<wxString>{"Error Reading from File:\n" + path + "\n" + c.reason})
-            << c.what;
+            << c.what << ": " << (log.Errors().empty() ? wxString() : log.Errors().front());
         EXPECT_FALSE(s.valid) << c.what;
         EXPECT_TRUE(s.imageFile.empty()) << c.what << ": settings reset";
         EXPECT_EQ(s.scaleX, 1) << c.what;
         EXPECT_EQ(s.width, 0) << c.what;
         EXPECT_EQ(s.mapType, SyncMapType::Flatmap) << c.what;
         EXPECT_TRUE(s.settingsPath.empty()) << c.what;
+    }
+
+    // The widest maps there are: two globes, the whole half-sky.
+    for (const std::string line2 : {"2,0.72,-0.72,0,0,1000,500", "3,0.125,-0.125,0,0,42164570,0,0,1440,1440",
+                                    "0,0,0,400,200,0,0,1000,1000"}) {
+        const wxString path = dir.Path("wide.syncora");
+        WriteBytes(path, "world.png\n" + line2 + "\n");
+        SyncoraSettings s;
+        EXPECT_TRUE(s.LoadFile(path)) << line2;
     }
 
     ScopedLogRecorder log;

@@ -129,14 +129,10 @@ constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEsc
 // A click of the first button at a screen point, queued as QueueInput does.
 inline void QueueClickAt(const wxPoint& screen)
 {
-    using DefaultDisplay = void* (*)();
-    using XDisplay = void* (*)(void*);
-    using FakeMotion = int (*)(void*, int, int, int, unsigned long);
-    using Sync = int (*)(void*, int);
-    static const auto display = NativeFunction<DefaultDisplay>("gdk_display_get_default");
-    static const auto xdisplay = NativeFunction<XDisplay>("gdk_x11_display_get_xdisplay");
-    static const auto motion = NativeFunction<FakeMotion>("XTestFakeMotionEvent");
-    static const auto sync = NativeFunction<Sync>("XSync");
+    const auto& display = native::gdk_display_get_default;
+    const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
+    const auto& motion = native::XTestFakeMotionEvent;
+    const auto& sync = native::XSync;
     void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
     ASSERT_TRUE(x && motion && sync);
     motion(x, -1, screen.x, screen.y, 0);

@@ -92,13 +92,14 @@ Owner GiveOwner(int fd, uid_t uid, gid_t gid)
     if (errno == EPERM || errno == EINVAL)
         return Owner::NotAllowed;
     return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS ? Owner::LeftOut
-                                                                       : Owner::Failed;
+                                                                      : Owner::Failed;
 }
 
 bool GiveGroup(int fd, gid_t gid)
 {
     struct stat now;
-    return (fstat(fd, &now) == 0 && now.st_gid == gid) || fchown(fd, static_cast<uid_t>(-1), gid) == 0;
+    return (fstat(fd, &now) == 0 && now.st_gid == gid) ||
+           fchown(fd, static_cast<uid_t>(-1), gid) == 0;
 }
 
 bool SetMode(int fd, mode_t mode) { return fchmod(fd, mode) == 0 || LeftOut(errno); }

@@ -16,10 +16,12 @@
 // write in place can fail a save.
 struct FileRights
 {
-    struct stat st {};         // owner, group, mode, links, device and inode
-    bool aclKnown = false;     // the access ACL could be read (it may be absent)
-    bool hasAcl = false;       // the file has an access ACL of its own
-    std::string acl;           // its value, as the kernel keeps it
+    struct stat st
+    {
+    };                     // owner, group, mode, links, device and inode
+    bool aclKnown = false; // the access ACL could be read (it may be absent)
+    bool hasAcl = false;   // the file has an access ACL of its own
+    std::string acl;       // its value, as the kernel keeps it
     std::vector<std::pair<std::string, std::string>> attributes; // "user." ones
 
     // Reads them from fd (an O_PATH descriptor will do); false with errno

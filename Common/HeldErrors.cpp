@@ -1,11 +1,18 @@
 #include "HeldErrors.h"
 
+#include <exception>
+
 HeldErrors::HeldErrors(wxLogLevel heldUpTo)
     : previous(wxLog::SetActiveTarget(this)), heldUpTo(heldUpTo)
 {
 }
 
-HeldErrors::~HeldErrors() { Release(); }
+HeldErrors::~HeldErrors()
+{
+    // Nothing is made here: it may run while out of memory.
+    if (active)
+        wxLog::SetActiveTarget(previous);
+}
 
 wxString HeldErrors::Release()
 {
@@ -34,12 +41,17 @@ void HeldErrors::DoLogRecord(wxLogLevel level, const wxString& text, const wxLog
         previous->LogRecord(level, text, info);
 }
 
-OneReadMessage::OneReadMessage(const wxString& path, const wxString& head) : path(path), head(head)
+OneReadMessage::OneReadMessage(const wxString& path, const wxString& head)
+    : path(path), head(head), exceptions(std::uncaught_exceptions())
 {
 }
 
 OneReadMessage::~OneReadMessage()
 {
+    // A read left by an exception (out of memory) is told by the one who
+    // caught it; nothing is made on the way.
+    if (std::uncaught_exceptions() > exceptions)
+        return;
     const wxArrayString each = held.ReleaseEach();
     if (each.size() == 1 && each[0].find(path) != wxString::npos) {
         wxLogError("%s", each[0]);

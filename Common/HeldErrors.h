@@ -33,7 +33,8 @@ private:
 // file, told when it ends: the head (such as "Error in GPX file:"), the path
 // and the reasons on lines of their own; without a head, the path follows the
 // first line of the first error. Errors that name the path already (a file
-// that cannot be opened) are told as they are.
+// that cannot be opened) are told as they are. A read left by an exception
+// tells nothing.
 class OneReadMessage
 {
 public:
@@ -49,4 +50,5 @@ private:
     wxString path;
     wxString head;
     bool failed = false;
+    int exceptions; // uncaught when made
 };

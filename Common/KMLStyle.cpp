@@ -120,14 +120,14 @@ wxColour KMLColourFromText(wxString text)
                     static_cast<unsigned char>(blue), static_cast<unsigned char>(alpha));
 }
 
-wxString KMLColorText(wxColour colour)
+std::string KMLColorText(const wxColour& colour)
 {
     static const char digits[] = "0123456789abcdef";
     const unsigned char parts[4] = {colour.Alpha(), colour.Blue(), colour.Green(), colour.Red()};
-    wxString text;
-    for (unsigned char part : parts) {
-        text += digits[part >> 4];
-        text += digits[part & 15];
+    std::string text(8, '0');
+    for (int i = 0; i < 4; ++i) {
+        text[2 * i] = digits[parts[i] >> 4];
+        text[2 * i + 1] = digits[parts[i] & 15];
     }
     return text;
 }

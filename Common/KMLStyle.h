@@ -4,6 +4,7 @@
 
 #include <list>
 #include <memory>
+#include <string>
 
 // One KML style: read from a Style element (its line, label and polygon
 // colours), or from a StyleMap element (styleUrl names the style of its
@@ -45,5 +46,5 @@ private:
 // (aabbggrr), either letter case; a pair missing from a short text reads 0.
 wxColour KMLColourFromText(wxString text);
 
-// KML colour text of a colour: aabbggrr in lower-case hexadecimal.
-wxString KMLColorText(wxColour colour);
+// KML colour text of a colour: aabbggrr in lower-case hexadecimal (ASCII).
+std::string KMLColorText(const wxColour& colour);

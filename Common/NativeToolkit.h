@@ -83,6 +83,7 @@ POINTRY_NATIVE(gdk_window_get_origin, int(void*, int*, int*))
 POINTRY_NATIVE(gdk_window_get_width, int(void*))
 POINTRY_NATIVE(gdk_window_get_height, int(void*))
 POINTRY_NATIVE(gdk_window_get_frame_extents, void(void*, Rect*))
+POINTRY_NATIVE(gdk_window_is_viewable, int(void*))
 POINTRY_NATIVE(gdk_x11_display_get_xdisplay, void*(void*))
 POINTRY_NATIVE(gdk_x11_window_get_xid, unsigned long(void*))
 // GTK

@@ -5,6 +5,8 @@
 #include <wx/wfstream.h>
 
 #include <csetjmp>
+#include <cstring>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <vector>
 
@@ -15,7 +17,35 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf exit;
     wxArrayString messages;
+    bool madeUp = false;  // a warning after which the rows are made up
+    bool inHeader = true; // the segments before the first scan are read
 };
+
+// The warnings after which libjpeg makes rows up (grey, or from the wrong
+// data); the others (an unknown JFIF revision, stray bytes between the
+// segments before the first scan) lose no pixel. Stray bytes after a scan
+// are data of it that was not decoded.
+bool MakesRowsUp(j_common_ptr info, bool inHeader)
+{
+    const int code = info->err->msg_code;
+    switch (code) {
+    case JWRN_EXTRANEOUS_DATA:
+        return !inHeader;
+    case JWRN_JPEG_EOF:
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+    case JWRN_HUFF_BAD_CODE:
+        return true;
+    default:
+        break;
+    }
+    // JWRN_ARITH_BAD_CODE has no name in every build's header: its text.
+    const char* text = code >= 0 && code <= info->err->last_jpeg_message
+                           ? info->err->jpeg_message_table[code]
+                           : nullptr;
+    return text && std::strcmp(text, "Corrupt JPEG data: bad arithmetic code") == 0;
+}
 
 wxString MessageOf(j_common_ptr info)
 {
@@ -31,12 +61,13 @@ void OnJpegError(j_common_ptr info)
     std::longjmp(errors->exit, 1);
 }
 
-// Warnings (level -1) are data damage: "Corrupt JPEG data: premature end of
-// data segment". Trace messages (levels 0 and up) are not kept.
+// Warnings come at level -1 ("Corrupt JPEG data: premature end of data
+// segment"); trace messages (levels 0 and up) are not kept.
 void OnJpegMessage(j_common_ptr info, int level)
 {
     if (level < 0) {
         auto* errors = static_cast<JpegErrors*>(info->client_data);
+        errors->madeUp = errors->madeUp || MakesRowsUp(info, errors->inHeader);
         if (errors->messages.size() < 5)
             errors->messages.Add(MessageOf(info));
     }
@@ -68,6 +99,7 @@ bool DecodeJpeg(jpeg_decompress_struct* info, JpegErrors* errors, FILE* file, Jp
     jpeg_create_decompress(info);
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
+    errors->inHeader = false;
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(info);
@@ -100,11 +132,9 @@ bool ReadJpeg(FILE* file, wxImage& picture, wxString& reason)
     JpegRead read;
     const bool decoded = DecodeJpeg(&info, &errors, file, &read);
     jpeg_destroy_decompress(&info);
-    // A warning is damage too: the rows after it are made up.
-    if (!decoded || !errors.messages.empty()) {
-        reason = wxJoin(errors.messages, '\n', '\0');
+    reason = wxJoin(errors.messages, '\n', '\0');
+    if (!decoded || errors.madeUp)
         return false;
-    }
     picture = read.image;
     return true;
 }
@@ -130,12 +160,15 @@ bool ReadPicture(FILE* file, wxBitmapType type, wxImage& picture, wxString& reas
         const bool loaded = decoded.LoadFile(in, type) && decoded.IsOk();
         held = errors.Release();
         if (!loaded) {
+            // The toolkit's PNG handler adds "or not enough memory" to every
+            // damaged file; the decoder's own words say what it is.
+            held.Replace("Couldn't load a PNG image - file is corrupted or not enough memory.",
+                         "The PNG picture is damaged.");
             reason = held.empty() ? wxString("The picture could not be decoded.") : held;
             return false;
         }
     }
-    if (!held.empty())
-        wxLogWarning("%s", held);
+    reason = held;
     picture = decoded;
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Reads a picture file into an image, refusing one that its decoder reports
-// as damaged (a truncated JPEG decodes with its lower part flat grey).
+// as damaged (a truncated JPEG decodes with its lower part flat grey), and
+// telling what it noticed in one it could read whole.
 #include <wx/bitmap.h>
 #include <wx/image.h>
 #include <wx/string.h>
@@ -8,5 +9,7 @@
 #include <cstdio>
 
 // Decodes the opened file, which it takes over and closes. On failure
-// the image is not ok and reason holds the decoder's own words, one per line.
+// the image is not ok and reason holds the decoder's own words, one per line;
+// on success reason holds what the decoder noticed in a picture whose pixels
+// are all read (a JPEG warning that loses no pixel), empty for nothing.
 bool ReadPicture(FILE* file, wxBitmapType type, wxImage& picture, wxString& reason);

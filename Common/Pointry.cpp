@@ -72,8 +72,10 @@ void Pointry::AddBreak()
     const MapPoint& last = back();
     if (!last.IsRealPoint() || last.type == MapPointType::Break)
         return;
-    push_back(MapPoint(BreakCoord, BreakCoord, NoAltitude, MapPointType::Break, wxString(),
-                       wxColour(255, 255, 255), AltitudeMode::Absolute));
+    // Every break shares the palette's white: a list of a million lone points
+    // then makes no colour of its own for each of them.
+    emplace_back(BreakCoord, BreakCoord, NoAltitude, MapPointType::Break, wxString(),
+                 Palette::White, AltitudeMode::Absolute);
 }
 
 void Pointry::Clear()

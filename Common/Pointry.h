@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <list>
+#include <string>
 #include <vector>
 
 class wxTextInputStream;
@@ -182,7 +183,11 @@ public:
 
     // KML writer.
     bool SaveKML(const wxString& path, const wxString& header);
-    pugi::xml_node SaveKMLPlacemark(pugi::xml_node folder, MapPoint record, bool line);
+    // Appends the placemark of a record as the file holds it, altitude mode
+    // from alt and altMode; a line's ends after "<coordinates>", for its
+    // coordinate lines to follow.
+    void SaveKMLPlacemark(std::string& out, const MapPoint& record, double alt, int altMode,
+                          bool line);
 
     // OpenStreetMap XML.
     bool LoadOSM(const wxString& path, bool append);
@@ -234,6 +239,7 @@ public:
     wxString placemarkName;                      // KML reader
     KMLStyleList styles;                         // styles of the KML file being read
     double placemarkAltitude = NoAltitude;       // KML reader
+    size_t lineNumber = 0;                       // lines of a text list read so far (own text, AMG)
 
     // The colour a writer gives a record: an unset colour (not IsOk) is the
     // list's default colour, as every reader gives records without one.

@@ -225,9 +225,17 @@ wxColour ColourFromText(const wxString& text)
     return colour;
 }
 
+// The text as every writer writes it (psFileCommon::WritableText), as UTF-8.
+std::string WritableUTF8(const wxString& text)
+{
+    std::string utf8;
+    psFileCommon::AppendWritableUTF8(utf8, text);
+    return utf8;
+}
+
 ordered_json& ToJSONString(ordered_json& out, const wxString& text)
 {
-    out = text.utf8_string();
+    out = WritableUTF8(text);
     return out;
 }
 
@@ -910,7 +918,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     if (!header.empty()) {
         header.Replace("//", "");
         out.Key("//");
-        out.String(header.utf8_string());
+        out.String(WritableUTF8(header));
     }
     out.Key("type");
     out.PlainString("FeatureCollection");
@@ -982,7 +990,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
         out.BeginObject();
         WriteColourProperties(out, WrittenColour(point->colour));
         if (!point->label.empty()) {
-            const std::string label = point->label.utf8_string();
+            const std::string label = WritableUTF8(point->label);
             for (const char* name : {"name", "title", "description"}) {
                 out.Key(name);
                 out.String(label);

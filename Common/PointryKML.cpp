@@ -500,14 +500,6 @@ wxString Pointry::DecodeKMLText(wxString text)
 // ---------------------------------------------------------------- writer
 
 namespace {
-// Every text of the tree, in the characters XML 1.0 allows.
-std::string Utf8(const wxString& text)
-{
-    const wxString allowed = psFileCommon::XMLCharactersOnly(text);
-    const wxScopedCharBuffer buffer = allowed.utf8_str();
-    return std::string(buffer.data(), buffer.length());
-}
-
 // Numbers are ASCII: copied straight, without a UTF-8 conversion. KML takes
 // longitudes in [-180, 180].
 void AppendCoordinateLine(std::string& out, const MapPoint& record)
@@ -520,9 +512,31 @@ void AppendCoordinateLine(std::string& out, const MapPoint& record)
     out += '\n';
 }
 
-void AppendTextChild(pugi::xml_node parent, const char* name, const std::string& text)
+// An element's text as XML writers escape it: & < > as entities; the
+// writable text holds no other character that needs one.
+void AppendEscapedText(std::string& out, const wxString& text)
 {
-    parent.append_child(name).text().set(text.c_str());
+    const size_t from = out.size();
+    psFileCommon::AppendWritableUTF8(out, text);
+    if (out.find_first_of("&<>", from) == std::string::npos)
+        return;
+    const std::string plain = out.substr(from);
+    out.resize(from);
+    for (char c : plain) {
+        switch (c) {
+        case '&':
+            out += "&amp;";
+            break;
+        case '<':
+            out += "&lt;";
+            break;
+        case '>':
+            out += "&gt;";
+            break;
+        default:
+            out += c;
+        }
+    }
 }
 
 // A comment must not hold "--" nor end with "-" to be well-formed XML.
@@ -535,125 +549,160 @@ wxString WellFormedComment(wxString text)
     return text;
 }
 
-// A line's coordinates stand in the tree as this one byte, which no text of
-// the tree holds (texts are UTF-8, which never has the byte FF); the writer
-// puts the line's coordinate lines in its place as it writes the file, so the
-// text is neither copied into the tree nor escaped by the parser.
-constexpr char LineMarker = '\xFF';
+// What follows a line's coordinates.
+const char* const LineEnd = "</coordinates>\n\t\t\t\t</LineString>\n\t\t\t</Placemark>\n";
 
-// Hands the document to the save helper in blocks of a megabyte: the parser's
-// own buffer is small, and every block is a system call.
-class SafeXmlWriter : public pugi::xml_writer
+const char* KMLAltitudeModeText(double alt, int altMode)
+{
+    if (alt <= NoAltitude)
+        return "clampToGround";
+    if (altMode == AltitudeMode::Absolute)
+        return "absolute";
+    if (altMode == AltitudeMode::RelativeToGround)
+        return "relativeToGround";
+    return "";
+}
+
+// The file's text, handed to the save helper in blocks of a megabyte as it
+// is made: every block is a system call.
+class KMLOutput
 {
 public:
-    SafeXmlWriter(SafeFileWriter& file, const Pointry& list,
-                  const std::vector<Pointry::const_iterator>& lines)
-        : file(file), list(list), lines(lines)
+    explicit KMLOutput(SafeFileWriter& file) : file(file) { text.reserve(BlockSize + 4096); }
+    std::string& Text() { return text; }
+    // Hands the text on once a block is full.
+    void Written()
     {
-        block.reserve(BlockSize + 4096);
-    }
-    void write(const void* data, size_t size) override
-    {
-        const char* p = static_cast<const char*>(data);
-        const char* end = p + size;
-        while (p < end) {
-            const char* marker = static_cast<const char*>(std::memchr(p, LineMarker, end - p));
-            const char* runEnd = marker ? marker : end;
-            Append(p, static_cast<size_t>(runEnd - p));
-            if (!marker)
-                break;
-            WriteLine();
-            p = marker + 1;
-        }
+        if (text.size() >= BlockSize)
+            Flush();
     }
     void Flush()
     {
-        if (!block.empty())
-            file.Write(block);
-        block.clear();
+        if (!text.empty())
+            file.Write(text);
+        text.clear();
     }
 
 private:
-    void Append(const char* data, size_t size)
-    {
-        if (size >= BlockSize) { // a long text comes whole: no copy
-            Flush();
-            file.Write(data, size);
-            return;
-        }
-        block.append(data, size);
-        if (block.size() >= BlockSize)
-            Flush();
-    }
-    // The coordinate lines of the next line piece, from its first record up
-    // to the break (a long one formatted on several threads).
-    void WriteLine()
-    {
-        if (next >= lines.size())
-            return;
-        OrderedChunks::FormatInOrder(
-            lines[next++],
-            [this](Pointry::const_iterator it) {
-                return it != list.end() && it->type != MapPointType::Break;
-            },
-            AppendCoordinateLine,
-            [this](const std::string& text) { Append(text.data(), text.size()); });
-    }
-
     static constexpr size_t BlockSize = 1 << 20;
     SafeFileWriter& file;
-    const Pointry& list;
-    const std::vector<Pointry::const_iterator>& lines;
-    size_t next = 0;
-    std::string block;
+    std::string text;
 };
 
-wxString KMLAltitudeModeText(const MapPoint& record)
+// Every placemark of the list in the file's order: visit(record, alt,
+// altMode, coordinates) for each, where record gives the name and colour,
+// alt and altMode the altitude mode, and coordinates is end() for a point
+// and the first coordinate record for a line. The walk stops when visit
+// returns false.
+template <class Visit> void ForEachKMLPlacemark(const Pointry& list, Visit visit)
 {
-    if (record.alt <= NoAltitude)
-        return "clampToGround";
-    if (record.altMode == AltitudeMode::Absolute)
-        return "absolute";
-    if (record.altMode == AltitudeMode::RelativeToGround)
-        return "relativeToGround";
-    return wxString();
+    using It = Pointry::const_iterator;
+    // Points: every marked record, and every vertex that is a line piece of
+    // its own (no line can be drawn of it).
+    for (It it = list.begin(); it != list.end(); ++it) {
+        bool point = it->type == MapPointType::Marked;
+        if (it->type == MapPointType::Vertex) {
+            const It next = std::next(it);
+            point = (it == list.begin() || std::prev(it)->type == MapPointType::Break) &&
+                    (next == list.end() || next->type == MapPointType::Break);
+        }
+        if (point && !visit(*it, it->alt, it->altMode, list.end()))
+            return;
+    }
+    // Lines: each line's coordinates are its first record's and every
+    // further record's up to the break.
+    bool lineOpen = false;
+    for (It it = list.begin(); it != list.end(); ++it) {
+        if (it->type == MapPointType::Break) {
+            lineOpen = false;
+            continue;
+        }
+        if (lineOpen)
+            continue;
+        It start = it;
+        if (start->type == MapPointType::Circle) {
+            // A circle block: header and centre are not part of its ring.
+            for (int skip = 0; skip < 2 && start != list.end() &&
+                               start->type != MapPointType::Break;
+                 ++skip)
+                ++start;
+            if (start == list.end() || start->type == MapPointType::Break) {
+                it = std::prev(start);
+                continue;
+            }
+            it = start;
+        }
+        const It next = std::next(start);
+        if (next == list.end() || next->type == MapPointType::Break)
+            continue;
+        // The line's altitude mode is that of its first record with an
+        // altitude; clampToGround when none has one.
+        double alt = start->alt;
+        int altMode = start->altMode;
+        for (It r = start; r != list.end() && r->type != MapPointType::Break; ++r) {
+            if (r->HasAltitude()) {
+                alt = r->alt;
+                altMode = r->altMode;
+                break;
+            }
+        }
+        if (!visit(*start, alt, altMode, start))
+            return;
+        lineOpen = true;
+    }
 }
 } // namespace
 
-pugi::xml_node Pointry::SaveKMLPlacemark(pugi::xml_node folder, MapPoint record, bool line)
+void Pointry::SaveKMLPlacemark(std::string& out, const MapPoint& record, double alt, int altMode,
+                               bool line)
 {
-    pugi::xml_node placemark = folder.append_child("Placemark");
-    if (!record.label.empty())
-        AppendTextChild(placemark, "name", Utf8(record.label)); // pugixml escapes it
-    pugi::xml_node style = placemark.append_child("Style");
-    const std::string colour = Utf8(KMLColorText(WrittenColour(record.colour)));
+    // The placemark stands at depth 3 (kml, Document, Folder), indented by tabs.
+    out += "\t\t\t<Placemark>\n";
     if (!record.label.empty()) {
-        pugi::xml_node labelStyle = style.append_child("LabelStyle");
-        AppendTextChild(labelStyle, "color", colour);
-        AppendTextChild(labelStyle, "colorMode", "normal");
-        AppendTextChild(labelStyle, "scale", "2");
+        out += "\t\t\t\t<name>";
+        AppendEscapedText(out, record.label);
+        out += "</name>\n";
     }
-    if (line) {
-        pugi::xml_node lineStyle = style.append_child("LineStyle");
-        AppendTextChild(lineStyle, "color", colour);
-        AppendTextChild(lineStyle, "width", "2");
-    }
-    pugi::xml_node geometry;
-    if (line) {
-        geometry = placemark.append_child("LineString");
-        AppendTextChild(geometry, "tessellate", "1");
+    const std::string colour = KMLColorText(WrittenColour(record.colour));
+    const auto appendColour = [&] {
+        out += "<color>";
+        out += colour;
+        out += "</color>\n";
+    };
+    if (record.label.empty() && !line) {
+        out += "\t\t\t\t<Style />\n";
     } else {
-        geometry = placemark.append_child("Point");
+        out += "\t\t\t\t<Style>\n";
+        if (!record.label.empty()) {
+            out += "\t\t\t\t\t<LabelStyle>\n\t\t\t\t\t\t";
+            appendColour();
+            out += "\t\t\t\t\t\t<colorMode>normal</colorMode>\n"
+                   "\t\t\t\t\t\t<scale>2</scale>\n"
+                   "\t\t\t\t\t</LabelStyle>\n";
+        }
+        if (line) {
+            out += "\t\t\t\t\t<LineStyle>\n\t\t\t\t\t\t";
+            appendColour();
+            out += "\t\t\t\t\t\t<width>2</width>\n"
+                   "\t\t\t\t\t</LineStyle>\n";
+        }
+        out += "\t\t\t\t</Style>\n";
     }
-    const std::string mode = Utf8(KMLAltitudeModeText(record));
-    pugi::xml_node altitudeMode = geometry.append_child("altitudeMode");
-    if (!mode.empty())
-        altitudeMode.text().set(mode.c_str());
-    pugi::xml_node coordinates = geometry.append_child("coordinates");
-    std::string first;
-    AppendCoordinateLine(first, record);
-    coordinates.text().set(first.c_str());
-    return coordinates;
+    out += line ? "\t\t\t\t<LineString>\n\t\t\t\t\t<tessellate>1</tessellate>\n"
+                : "\t\t\t\t<Point>\n";
+    const char* mode = KMLAltitudeModeText(alt, altMode);
+    if (*mode) {
+        out += "\t\t\t\t\t<altitudeMode>";
+        out += mode;
+        out += "</altitudeMode>\n";
+    } else {
+        out += "\t\t\t\t\t<altitudeMode />\n";
+    }
+    out += "\t\t\t\t\t<coordinates>";
+    if (line)
+        return; // the caller appends the coordinates and LineEnd
+    AppendCoordinateLine(out, record);
+    out += "</coordinates>\n\t\t\t\t</Point>\n\t\t\t</Placemark>\n";
 }
 
 bool Pointry::SaveKML(const wxString& path, const wxString& header)
@@ -669,77 +718,14 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
         LogUnwritablePoint(*unreadable, path);
         return false;
     }
-
-    pugi::xml_document document;
-    // Cleaned after the characters XML cannot hold are gone, so that none of
-    // "//", "-->" or "--" comes back when they are dropped.
-    wxString comment = psFileCommon::XMLCharactersOnly(header);
-    comment.Replace("//", "");
-    comment.Replace("-->", "");
-    if (!comment.empty())
-        document.append_child(pugi::node_comment)
-            .set_value(Utf8(WellFormedComment(comment)).c_str());
-    pugi::xml_node kml = document.append_child("kml");
-    kml.append_attribute("xmlns").set_value("http://www.opengis.net/kml/2.2");
-    pugi::xml_node folder = kml.append_child("Document").append_child("Folder");
-
-    // Points: every marked record, and every vertex that is a line piece of
-    // its own (no line can be drawn of it).
-    for (const_iterator it = begin(); it != end(); ++it) {
-        bool point = it->type == MapPointType::Marked;
-        if (it->type == MapPointType::Vertex) {
-            const const_iterator next = std::next(it);
-            point = (it == begin() || std::prev(it)->type == MapPointType::Break) &&
-                    (next == end() || next->type == MapPointType::Break);
-        }
-        if (point)
-            SaveKMLPlacemark(folder, *it, false);
-    }
-
-    // Lines: each line's coordinates are its first record's and every
-    // further record's up to the break; the writer puts them in at the marker.
-    std::vector<const_iterator> lines;
-    bool lineOpen = false;
-    for (const_iterator it = begin(); it != end(); ++it) {
-        if (it->type == MapPointType::Break) {
-            lineOpen = false;
-            continue;
-        }
-        if (lineOpen)
-            continue;
-        const_iterator start = it;
-        if (start->type == MapPointType::Circle) {
-            // A circle block: header and centre are not part of its ring.
-            for (int skip = 0; skip < 2 && start != end() && start->type != MapPointType::Break;
-                 ++skip)
-                ++start;
-            if (start == end() || start->type == MapPointType::Break) {
-                it = std::prev(start);
-                continue;
-            }
-            it = start;
-        }
-        const_iterator next = std::next(start);
-        if (next == end() || next->type == MapPointType::Break)
-            continue;
-        // The line's altitude mode is that of its first record with an
-        // altitude; clampToGround when none has one.
-        MapPoint head = *start;
-        for (const_iterator r = start; r != end() && r->type != MapPointType::Break; ++r) {
-            if (r->HasAltitude()) {
-                head.alt = r->alt;
-                head.altMode = r->altMode;
-                break;
-            }
-        }
-        SaveKMLPlacemark(folder, head, true).text().set(std::string(1, LineMarker).c_str());
-        lines.push_back(start);
-        lineOpen = true;
-    }
-
     // Only cut circle blocks: no placemark, and a file without one does not
     // read back, so nothing is written.
-    if (!folder.first_child()) {
+    bool anyPlacemark = false;
+    ForEachKMLPlacemark(*this, [&](const MapPoint&, double, int, const_iterator) {
+        anyPlacemark = true;
+        return false;
+    });
+    if (!anyPlacemark) {
         wxLogError("Found no data to save!  ");
         return false;
     }
@@ -753,9 +739,42 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
             psFileCommon::FileWriteErrorMessage(path, file.FailureReason());
         return false;
     }
-    SafeXmlWriter writer(file, *this, lines);
-    document.save(writer, "\t", pugi::format_default, pugi::encoding_utf8);
-    writer.Flush();
+    KMLOutput output(file);
+    std::string& out = output.Text();
+    out += "<?xml version=\"1.0\"?>\n";
+    // Cleaned after the characters a file cannot hold are gone, so that none
+    // of "//", "-->" or "--" comes back when they are dropped.
+    wxString comment = psFileCommon::WritableText(header);
+    comment.Replace("//", "");
+    comment.Replace("-->", "");
+    if (!comment.empty()) {
+        out += "<!--";
+        psFileCommon::AppendWritableUTF8(out, WellFormedComment(comment));
+        out += "-->\n";
+    }
+    out += "<kml xmlns=\"http://www.opengis.net/kml/2.2\">\n\t<Document>\n\t\t<Folder>\n";
+
+    ForEachKMLPlacemark(*this, [&](const MapPoint& record, double alt, int altMode,
+                                   const_iterator coordinates) {
+        const bool line = coordinates != end();
+        SaveKMLPlacemark(out, record, alt, altMode, line);
+        if (line) {
+            // A long line is formatted on several threads.
+            OrderedChunks::FormatInOrder(
+                coordinates,
+                [this](const_iterator it) { return it != end() && it->type != MapPointType::Break; },
+                AppendCoordinateLine,
+                [&](const std::string& text) {
+                    out += text;
+                    output.Written();
+                });
+            out += LineEnd;
+        }
+        output.Written();
+        return !file.HasFailed();
+    });
+    out += "\t\t</Folder>\n\t</Document>\n</kml>\n";
+    output.Flush();
     if (file.HasFailed() || !file.Commit()) {
         psFileCommon::FileWriteErrorMessage(path, file.FailureReason());
         return false;

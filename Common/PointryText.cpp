@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cmath>
 #include <iterator>
+#include <new>
 #include <string>
 
 namespace {
@@ -68,13 +69,36 @@ bool SameColour(const wxColour& a, const wxColour& b)
            a.Alpha() == b.Alpha();
 }
 
-// A label is written on one line: each line break becomes one blank.
-wxString OneLineLabel(wxString label)
+// The field at the front of a line, up to a blank, tab or comma.
+wxString LeadingField(const wxString& text)
 {
-    label.Replace("\r\n", " ");
-    label.Replace("\n", " ");
-    label.Replace("\r", " ");
-    return label;
+    const size_t end = text.find_first_of(TrimSet);
+    return end == wxString::npos ? text : text.Left(end);
+}
+
+// What is wrong with a grid value, in the words of CoordinateProblem.
+wxString OutOfRange(const char* name, const wxString& value, const char* range)
+{
+    return wxString::Format("%s %s is out of range (%s)", name, value, range);
+}
+
+wxString NotANumber(const char* name, const wxString& value)
+{
+    return wxString::Format("%s \"%s\" is not a number", name, value);
+}
+
+wxString Listed(const wxArrayString& problems)
+{
+    wxString text;
+    for (const wxString& problem : problems)
+        text += (text.empty() ? "" : "; ") + problem;
+    return text;
+}
+
+// Where a bad point stands: "line 3: latitude 95 is out of range (-90 to 90)".
+wxString AtLine(size_t line, const wxString& problems)
+{
+    return line > 0 ? wxString::Format("line %zu: %s", line, problems) : problems;
 }
 
 // Number texts are plain ASCII.
@@ -105,7 +129,14 @@ bool Pointry::Load(const wxString& path, bool append)
     const wxString oldName = fileName;
     const bool hadRecords = append && !empty();
     const iterator oldLast = hadRecords ? std::prev(end()) : end();
-    const bool ok = ReadByExtension(path, append);
+    bool ok = false;
+    bool outOfMemory = false;
+    try {
+        ok = ReadByExtension(path, append);
+    } catch (const std::bad_alloc&) {
+        // The list as it was, as after any failed load.
+        outOfMemory = true;
+    }
     if (!ok) {
         if (hadRecords) {
             if (std::next(oldLast) != end())
@@ -115,6 +146,8 @@ bool Pointry::Load(const wxString& path, bool append)
         }
         fileName = append ? oldName : wxString();
     }
+    if (outOfMemory)
+        wxLogError("Not enough memory to load the file:\n%s", path);
     return ok;
 }
 
@@ -145,11 +178,17 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
         return false;
     SafeFileWriter::NoteKeptCopies(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
-    if (ext == "kml")
-        return SaveKML(path, header);
-    if (ext == "json" || ext == "geojson")
-        return SaveGeoJSON(path, header);
-    return SaveText(path, header);
+    try {
+        if (ext == "kml")
+            return SaveKML(path, header);
+        if (ext == "json" || ext == "geojson")
+            return SaveGeoJSON(path, header);
+        return SaveText(path, header);
+    } catch (const std::bad_alloc&) {
+        // The save helper has dropped its temporary file: the old file is whole.
+        wxLogError("Not enough memory to save the file:\n%s", path);
+        return false;
+    }
 }
 
 bool Pointry::CanSaveAs(const wxString& path)
@@ -282,11 +321,13 @@ bool Pointry::AddFromString(wxString line)
     // An overflowing numeral reads as an infinity, which the range check
     // below refuses; a word reads as 0.
     size_t used = ReadLeadingNumber(line, record.lat);
+    const wxString latText = line.Left(used);
     line.erase(0, used);
     if (!line.empty())
         line.erase(0, 1); // the separator after the latitude
     psFileCommon::TrimLeftChars(line, TrimSet);
     used = ReadLeadingNumber(line, record.lon);
+    const wxString lonText = line.Left(used);
     line.erase(0, used);
 
     if (!line.empty()) {
@@ -311,9 +352,15 @@ bool Pointry::AddFromString(wxString line)
     record.colour = currentColour;
 
     if (!IsReadablePosition(record.lat, record.lon)) {
+        // A missing longitude reads as 0, which is in range.
+        wxArrayString problems;
+        if (!IsReadablePosition(record.lat, 0))
+            problems.Add(CoordinateProblem(true, latText, true, record.lat));
+        if (!IsReadablePosition(0, record.lon))
+            problems.Add(CoordinateProblem(false, lonText, true, record.lon));
         wxLogError("Invalid file format.\n\nLatitude or Longitude value out of "
-                   "range.\n%s\nTerminating file load.\n",
-                   original);
+                   "range.\n%s\n%s\nTerminating file load.\n",
+                   original, AtLine(lineNumber, Listed(problems)));
         return true;
     }
     PlacePoint(record);
@@ -349,21 +396,36 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     wxBufferedInputStream buffered(input);
     wxTextInputStream text(buffered, " \t", wxConvUTF8);
     bool stop = false;
-    bool readFailed = false;
-    if (emptyFile) {
-        psFileCommon::FileReadErrorMessage(path, psFileCommon::EmptyFileReason());
+    if (emptyFile || input.IsBinary()) {
+        psFileCommon::FileReadErrorMessage(path, emptyFile ? psFileCommon::EmptyFileReason()
+                                                           : input.Refusal());
         stop = true;
     } else {
+        // The errors of the lines are told only when the text was whole: the
+        // line a NUL or a read error cut off is no line of the file.
+        HeldErrors lineErrors;
+        lineNumber = 0;
         do {
             const wxString line = text.ReadLine();
+            ++lineNumber;
             stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
         } while (!stop && buffered.IsOk() && !buffered.Eof());
-        readFailed = input.GetLastError() == wxSTREAM_READ_ERROR;
-        if (readFailed)
-            psFileCommon::FileReadErrorMessage(path, wxSysErrorMsgStr(EIO));
+        // The buffered stream ends where the decoder ended.
+        const bool readFailed = buffered.GetLastError() == wxSTREAM_READ_ERROR ||
+                                input.GetLastError() == wxSTREAM_READ_ERROR;
+        const bool cut = buffered.Eof() && input.NulLine() > 0;
+        const wxArrayString errors = lineErrors.ReleaseEach();
+        if (cut || readFailed) {
+            psFileCommon::FileReadErrorMessage(path, cut ? input.Refusal() : wxSysErrorMsgStr(EIO));
+            stop = true;
+        } else {
+            for (const wxString& error : errors)
+                wxLogError("%s", error);
+        }
     }
+    lineNumber = 0;
     AddBreak();
-    return !empty() && !stop && !readFailed;
+    return !empty() && !stop;
 }
 
 bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
@@ -391,28 +453,33 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     MapPoint record;
+    const size_t recordLine = lineNumber;
+    const auto nextLine = [&] {
+        ++lineNumber;
+        wxString next = stream.ReadLine();
+        psFileCommon::TrimLeftChars(next, TrimSet);
+        return next;
+    };
     psFileCommon::TrimLeftChars(line, TrimSet);
+    const wxString zoneText = LeadingField(line);
     const int zone = psFileCommon::PopInt(line);
     psFileCommon::TrimLeftChars(line, TrimSet);
 
     const bool multiLine = line.empty();
-    if (multiLine) {
-        line = stream.ReadLine();
-        psFileCommon::TrimLeftChars(line, TrimSet);
-    }
+    if (multiLine)
+        line = nextLine();
 
     double easting = 0;
     const size_t eastingLength = ReadLeadingNumber(line, easting);
+    const wxString eastingText = eastingLength ? line.Left(eastingLength) : LeadingField(line);
     line.erase(0, eastingLength);
     if (!line.empty())
         line.erase(0, 1);
     psFileCommon::TrimLeftChars(line, TrimSet);
 
     if (line.empty()) {
-        if (multiLine) {
-            line = stream.ReadLine();
-            psFileCommon::TrimLeftChars(line, TrimSet);
-        }
+        if (multiLine)
+            line = nextLine();
         if (line.empty()) {
             wxLogError("Invalid file format.\n\nExpected AMG data missing.\nTerminating file "
                        "load.\n");
@@ -422,6 +489,7 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
 
     double northing = 0;
     const size_t northingLength = ReadLeadingNumber(line, northing);
+    const wxString northingText = northingLength ? line.Left(northingLength) : LeadingField(line);
     line.erase(0, northingLength);
 
     if (!multiLine && !line.empty()) {
@@ -440,23 +508,41 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     }
 
     psFileCommon::TrimLeftChars(line, TrimSet);
-    if (multiLine) {
-        line = stream.ReadLine();
-        psFileCommon::TrimLeftChars(line, TrimSet);
-    }
+    if (multiLine)
+        line = nextLine();
     psFileCommon::TrimRightChars(line, TrimSet);
     record.label = line;
     record.type = currentType;
     record.colour = currentColour;
 
-    const auto invalid = [] {
-        wxLogError("Invalid file format.\n\nAMG coordinates invalid.\nTerminating file load.\n");
+    const auto invalid = [&](const wxString& problems) {
+        wxLogError("Invalid file format.\n\nAMG coordinates invalid.\n%s\nTerminating file "
+                   "load.\n",
+                   AtLine(recordLine, problems));
         return true;
     };
     // Zones run from 1 to 60; grid values are numbers, not text read as 0.
-    if (zone < 1 || zone > 60 || eastingLength == 0 || northingLength == 0 || easting < 0 ||
-        northing < 0)
-        return invalid();
+    // Each value is read after the one before it: what follows a value that
+    // is no number is not told.
+    wxArrayString problems;
+    const size_t digit = zoneText.find_first_not_of("+-");
+    const bool zoneIsNumber = digit <= 1 && digit < zoneText.length() && wxIsdigit(zoneText[digit]);
+    if (!zoneIsNumber) {
+        problems.Add(NotANumber("zone", zoneText));
+    } else {
+        if (zone < 1 || zone > 60)
+            problems.Add(OutOfRange("zone", zoneText, "1 to 60"));
+        if (eastingLength == 0)
+            problems.Add(NotANumber("easting", eastingText));
+        else if (easting < 0)
+            problems.Add(OutOfRange("easting", eastingText, "0 or more"));
+        else if (northingLength == 0)
+            problems.Add(NotANumber("northing", northingText));
+        else if (northing < 0)
+            problems.Add(OutOfRange("northing", northingText, "0 or more"));
+    }
+    if (!problems.empty())
+        return invalid(Listed(problems));
     double lat = 0, lon = 0;
     CWorld::AMGToLatLong(zone, easting, northing, lat, lon, datum);
     if (datum != 2)
@@ -464,7 +550,9 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     // Grid values too large for the projection (an overflowing numeral is
     // an infinity) give no position on the Earth.
     if (!IsReadablePosition(lat, lon))
-        return invalid();
+        return invalid(wxString::Format("zone %s, easting %s and northing %s give no position "
+                                        "on the globe",
+                                        zoneText, eastingText, northingText));
     record.lat = lat;
     record.lon = lon;
     PlacePoint(record);
@@ -501,7 +589,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
             psFileCommon::TrimRightChars(headLine, "\r");
             if (!headLine.empty()) {
                 out += "//";
-                AppendUtf8(out, headLine);
+                psFileCommon::AppendWritableUTF8(out, headLine, true);
                 out += '\n';
             }
         }
@@ -586,7 +674,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header)
         }
         if (!record->label.empty()) {
             out += ',';
-            AppendUtf8(out, psFileCommon::QuoteCSVField(OneLineLabel(record->label)));
+            psFileCommon::AppendQuotedCSVLine(out, record->label);
         }
         out += '\n';
         flushSome();

@@ -13,11 +13,9 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
-#include <linux/capability.h>
 #include <random>
 #include <set>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <vector>
 
@@ -43,102 +41,13 @@ int SyncFile(int fd)
         errno = EIO;
         return -1;
     }
+#ifdef POINTRY_FUZZ_NO_SYNC
+    // The fuzz build's files are thrown away: a flush would only cost time.
+    (void)fd;
+    return 0;
+#else
     return fsync(fd);
-}
-
-std::string FolderOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos)
-        return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string BaseOf(const std::string& path)
-{
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// The kernel's protected-link rule, applied whatever the system's setting
-// says (the kernel applies it only to links it follows itself): a link in a
-// sticky folder that anyone may write to is followed only when it belongs to
-// this user or to the folder's owner.
-bool MayFollow(const std::string& link, const struct stat& st)
-{
-    struct stat folder;
-    if (stat(FolderOf(link).c_str(), &folder) != 0)
-        return false;
-    const mode_t shared = S_ISVTX | S_IWOTH;
-    return (folder.st_mode & shared) != shared || st.st_uid == geteuid() ||
-           st.st_uid == folder.st_uid;
-}
-
-// Whether every link among the folders on path may be followed (the last
-// name is left to the caller).
-bool FoldersMayBeFollowed(const std::string& path)
-{
-    for (size_t slash = path.find('/', 1); slash != std::string::npos;
-         slash = path.find('/', slash + 1)) {
-        struct stat st;
-        const std::string folder = path.substr(0, slash);
-        if (lstat(folder.c_str(), &st) != 0)
-            return true; // nothing there: the save fails at its folder
-        if (S_ISLNK(st.st_mode) && !MayFollow(folder, st))
-            return false;
-    }
-    return true;
-}
-
-// Follows symbolic links, at any depth, to the path of the file they name,
-// which need not exist yet. st receives what is there (st_mode 0 for nothing).
-// False with the errno of the call that failed (ELOOP for too many links), or
-// EACCES and foreign set for a link that may not be followed (see MayFollow).
-bool FollowLinks(std::string& path, struct stat& st, int& error, bool& foreign)
-{
-    for (int links = 0; links <= 40; ++links) {
-        if (!FoldersMayBeFollowed(path)) {
-            st.st_mode = 0;
-            foreign = true;
-            error = EACCES;
-            return false;
-        }
-        if (lstat(path.c_str(), &st) != 0) {
-            st.st_mode = 0;
-            if (errno == ENOENT)
-                return true;
-            error = errno;
-            return false;
-        }
-        if (!S_ISLNK(st.st_mode))
-            return true;
-        if (!MayFollow(path, st)) {
-            foreign = true;
-            error = EACCES;
-            return false;
-        }
-        std::string named(st.st_size > 0 ? static_cast<size_t>(st.st_size) + 1 : 4096, '\0');
-        const ssize_t length = readlink(path.c_str(), named.data(), named.size());
-        if (length < 0) {
-            error = errno;
-            return false;
-        }
-        named.resize(static_cast<size_t>(length));
-        path = !named.empty() && named[0] == '/' ? named : FolderOf(path) + "/" + named;
-    }
-    st.st_mode = 0;
-    error = ELOOP;
-    return false;
-}
-
-// Whether this process may act on any file as its owner (CAP_FOWNER), as root may.
-bool MayActAsAnyOwner()
-{
-    __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct data[2]{};
-    if (syscall(SYS_capget, &header, data) != 0)
-        return geteuid() == 0;
-    return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
+#endif
 }
 
 const char* const keptMark = ".saving-";
@@ -188,99 +97,39 @@ void SafeFileWriter::SetUnnamedTemporary(bool unnamed) { unnamedAllowed = unname
 void SafeFileWriter::SetLinkRefused(bool refused) { linkRefused = refused; }
 void SafeFileWriter::SetStepSeam(void (*seam)(const char*)) { stepSeam = seam; }
 
-namespace {
-SafeFileWriter::Target FindTargetOf(std::string path)
-{
-    SafeFileWriter::Target target;
-    if (path.empty()) {
-        target.error = ENOENT;
-        return target;
-    }
-    struct stat st;
-    const bool followed = FollowLinks(path, st, target.error, target.foreignLink);
-    target.path = path;
-    target.folder = FolderOf(path);
-    target.base = BaseOf(path);
-    target.exists = st.st_mode != 0;
-    if (!followed)
-        return target;
-    if (path.back() == '/' || S_ISDIR(st.st_mode)) {
-        target.refused = true;
-        target.error = EISDIR;
-        return target;
-    }
-    if (!target.exists)
-        return target;
-    if (!S_ISREG(st.st_mode)) {
-        target.refused = true; // a FIFO, socket or device is never replaced
-        return target;
-    }
-    // The save would replace or write into a file we may not write: refuse,
-    // as a plain write to it would be refused.
-    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0) {
-        target.error = errno;
-        return target;
-    }
-    // In a sticky folder only the file's owner, the folder's owner or one who
-    // may act as any owner may remove or replace a file; nor is another
-    // user's file there written into (the kernel's protected-regular rule).
-    struct stat folder;
-    if (stat(target.folder.c_str(), &folder) == 0 && (folder.st_mode & S_ISVTX) != 0 &&
-        st.st_uid != geteuid() && folder.st_uid != geteuid() && !MayActAsAnyOwner()) {
-        target.ownerOnly = true;
-        target.error = EPERM;
-    }
-    return target;
-}
-
-wxString ReasonFor(int error, bool refused, bool ownerOnly, bool foreignLink)
-{
-    if (ownerOnly)
-        return "Only the file's owner may replace it in this folder";
-    if (foreignLink)
-        return "The link belongs to another user of this shared folder and is not followed";
-    if (error != 0)
-        return wxSysErrorMsgStr(static_cast<unsigned long>(error));
-    return refused ? wxString("Not a regular file") : wxString();
-}
-} // namespace
-
-wxString SafeFileWriter::Target::Reason() const
-{
-    return ReasonFor(error, refused, ownerOnly, foreignLink);
-}
-
-SafeFileWriter::Target SafeFileWriter::FindTarget(const wxString& name)
-{
-    const wxScopedCharBuffer native = name.fn_str();
-    return FindTargetOf(native.data() ? std::string(native.data()) : std::string());
-}
-
 bool SafeFileWriter::MayReplace(const std::string& path)
 {
-    const Target target = FindTargetOf(path);
-    return target.error == 0 && !target.refused;
+    return !SaveTarget::Find(path).Refused();
 }
 
 std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
 {
-    const Target found = FindTarget(name);
+    SaveTarget found = SaveTarget::Find(name);
     std::vector<wxString> copies;
-    if (found.base.empty())
+    const int checked = found.TakeFolder();
+    const int listed = checked < 0 ? -1 : openat(checked, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (checked >= 0)
+        ::close(checked);
+    DIR* folder = listed < 0 || found.base.empty() ? nullptr : fdopendir(listed);
+    if (!folder) {
+        if (listed >= 0)
+            ::close(listed);
         return copies;
-    DIR* folder = opendir(found.folder.c_str());
-    if (!folder)
-        return copies;
+    }
     long nameMax = fpathconf(dirfd(folder), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
     const std::string mark = keptMark;
-    const std::string start = NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
+    const std::string start =
+        NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
     while (const dirent* entry = readdir(folder)) {
         const std::string entryName = entry->d_name;
-        if (entryName.size() == start.size() + 6 && entryName.compare(0, start.size(), start) == 0 &&
-            std::all_of(entryName.end() - 6, entryName.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-            copies.emplace_back(wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
+        if (entryName.size() == start.size() + 6 &&
+            entryName.compare(0, start.size(), start) == 0 &&
+            std::all_of(entryName.end() - 6, entryName.end(),
+                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
+            copies.emplace_back(
+                wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
     }
     closedir(folder);
     std::sort(copies.begin(), copies.end());
@@ -309,10 +158,12 @@ SafeFileWriter::~SafeFileWriter()
 
 wxString SafeFileWriter::FailureReason() const
 {
-    wxString reason = ReasonFor(error, refused, ownerOnly, foreignLink);
+    wxString reason = refusal;
+    if (reason.empty() && error != 0)
+        reason = wxSysErrorMsgStr(static_cast<unsigned long>(error));
     if (!keptName.empty())
         reason += "\nThe new text is kept whole in:\n" +
-                  wxString((FolderOf(targetPath) + "/" + keptName).c_str(), *wxConvFileName);
+                  wxString((folderPath + "/" + keptName).c_str(), *wxConvFileName);
     return reason;
 }
 
@@ -358,21 +209,22 @@ int SafeFileWriter::CreateNamed(bool targetExists)
 bool SafeFileWriter::Open()
 {
     Discard();
-    failed = refused = committed = ownerOnly = foreignLink = false;
+    failed = refused = committed = false;
     keptName.clear();
+    refusal.clear();
     error = 0;
-    const Target found = FindTarget(target);
+    SaveTarget found = SaveTarget::Find(target);
     targetPath = found.path;
+    folderPath = found.folder;
     base = found.base;
-    refused = found.refused;
-    ownerOnly = found.ownerOnly;
-    foreignLink = found.foreignLink;
-    if (found.error != 0 || found.refused)
+    if (found.Refused()) {
+        refused = found.WrongKind();
+        refusal = found.Reason();
         return Fail(found.error);
-
-    dir = ::open(found.folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (dir < 0)
-        return Fail(errno);
+    }
+    // Everything from here on is made in the folder that was checked.
+    dir = found.TakeFolder();
+    Step("resolved");
     nameMax = fpathconf(dir, _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
@@ -538,6 +390,7 @@ bool SafeFileWriter::Decide(Plan& plan)
     const mode_t mode = plan.old.st.st_mode;
     if (!S_ISREG(mode)) {
         refused = true;
+        refusal = S_ISDIR(mode) ? wxSysErrorMsgStr(EISDIR) : wxString("Not a regular file");
         return Abandon(S_ISDIR(mode) ? EISDIR : 0);
     }
     switch (FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid)) {
@@ -618,7 +471,8 @@ bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
         if (plan.exists && !plan.inPlace) {
             const auto owner =
                 FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid);
-            if (owner == FileRightsRule::Owner::Failed || owner == FileRightsRule::Owner::NotAllowed)
+            if (owner == FileRightsRule::Owner::Failed ||
+                owner == FileRightsRule::Owner::NotAllowed)
                 return false;
         }
         if (!TakeRights(plan) || SyncFile(fd) != 0)
@@ -733,7 +587,7 @@ bool SafeFileWriter::Committed()
     // the save is done by then and cannot be taken back.
     const int flush = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (flush >= 0) {
-        fsync(flush);
+        SyncFile(flush);
         ::close(flush);
     }
     ::close(dir);

@@ -3,10 +3,11 @@
 #include <wx/string.h>
 
 #include "FileRights.h"
+#include "SaveTarget.h"
 
 #include <string>
-#include <vector>
 #include <sys/types.h>
+#include <vector>
 
 // Writes a file so that the old one survives any failure: the bytes go to a
 // temporary file in the target's folder, and only a complete file, flushed to
@@ -31,14 +32,12 @@
 // removed, so a save killed in between leaves the whole new text beside the
 // target, where KeptCopies finds it.
 //
-// A symbolic link is followed, at any depth, to the file it names, and that
-// file is written; only a regular file, or nothing, is ever replaced. A link
-// in a sticky folder that anyone may write to is followed only when it belongs
-// to this user or to the folder's owner. A new file gets its mode from the
-// umask and the folder's default ACL, as any new file does. A replaced one
-// keeps the old file's owner, group, mode, access ACL and "user." attributes
-// where the file system allows them. Every file the program writes goes
-// through this class.
+// The target is found and checked by SaveTarget (links, sticky folders,
+// rights), and the folder it checked is the one written into. A new file gets
+// its mode from the umask and the folder's default ACL, as any new file does.
+// A replaced one keeps the old file's owner, group, mode, access ACL and
+// "user." attributes where the file system holds them (FileRights). Every
+// file the program writes goes through this class.
 class SafeFileWriter
 {
 public:
@@ -46,23 +45,6 @@ public:
     ~SafeFileWriter(); // removes the temporary file unless committed
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
-
-    // What a save of a name would write, and whether this user may: links
-    // followed to the file they name. Open and the file choosers' check use it.
-    struct Target
-    {
-        std::string path;         // the file written (file-system encoding)
-        std::string folder;       // its folder
-        std::string base;         // its name there
-        bool exists = false;      // something is there (a file, or a folder, FIFO...)
-        int error = 0;            // errno why the save may not go on; 0 when it may
-        bool refused = false;     // not a regular file
-        bool ownerOnly = false;   // a sticky folder: only the file's owner may replace it
-        bool foreignLink = false; // a link of another user in a shared sticky folder: not followed
-        // The error in words ("Permission denied", "Not a regular file"); empty for none.
-        wxString Reason() const;
-    };
-    static Target FindTarget(const wxString& name);
 
     // Creates the temporary file. False when the target is not a regular file
     // (a folder, FIFO, socket or device), the folder is missing or not
@@ -87,8 +69,8 @@ public:
     const wxString& GetTarget() const { return target; }
     // True when the save was refused because the target is not a regular file.
     bool TargetRefused() const { return refused; }
-    // Why the save failed, as the system words it ("No space left on device",
-    // "Permission denied"); empty while nothing has failed.
+    // Why the save failed: what refused it (SaveTarget::Reason), or the
+    // system's words ("No space left on device"); empty while nothing has failed.
     wxString FailureReason() const;
 
     // Test seams: writes fail once this many bytes have been taken by all writers
@@ -96,7 +78,8 @@ public:
     // before the complete file gets its name when set, the flush to the disk
     // (fsync) in Commit fails when set, the named temporary file is used when
     // unnamed is false, and linking the unnamed file fails (EPERM) when refused.
-    // The step seam is called at each step of a save by its name ("opened",
+    // The step seam is called at each step of a save by its name ("resolved"
+    // once the target is found and checked, "opened",
     // "written", "synced", "linked", "renamed", "committed"; writing into the
     // old file: "rewritten", "truncated" and "flushed" before "committed").
     static void SetFailureAfterBytes(long long bytes);
@@ -147,12 +130,12 @@ private:
     bool unnamed = false; // fd is an O_TMPFILE file
     bool failed = false;
     bool committed = false;
-    bool refused = false;
-    bool ownerOnly = false;
-    bool foreignLink = false;
-    mode_t newMode = 0;   // the mode the named temporary file was made with
-    std::string keptName; // the copy kept with the new text after a failed write in place
-    int error = 0;        // errno of the call that failed
+    bool refused = false;   // not a regular file
+    wxString refusal;       // why the target was refused, naming what refuses
+    std::string folderPath; // the target's folder
+    mode_t newMode = 0;     // the mode the named temporary file was made with
+    std::string keptName;   // the copy kept with the new text after a failed write in place
+    int error = 0;          // errno of the call that failed
 };
 
 // The whole file in one call: false when anything failed (the target is then

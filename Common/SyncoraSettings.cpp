@@ -10,6 +10,7 @@
 #include <wx/wfstream.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 #include <cmath>
@@ -802,7 +803,18 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         // Every code unit or byte sequence that is no character is U+FFFD.
         TextDecoding::DecodingInputStream in(file);
         wxTextInputStream text(in, " \t", wxConvUTF8);
-        parsed = Parse(text, &reason);
+        parsed = !in.IsBinary() && Parse(text, &reason);
+        // A NUL anywhere, also after the lines read, is a damaged file.
+        char rest[4096];
+        while (!in.IsBinary() && in.NulLine() == 0 && in.Read(rest, sizeof rest).LastRead() > 0) {
+        }
+        if (!in.Refusal().empty()) {
+            parsed = false;
+            reason = in.Refusal();
+        } else if (in.GetLastError() == wxSTREAM_READ_ERROR) {
+            parsed = false;
+            reason = wxSysErrorMsgStr(EIO);
+        }
     }
     if (parsed) {
         settingsPath = path;
@@ -936,7 +948,8 @@ bool SyncoraSettings::ParseOldFormat(wxString rest)
 
 bool SyncoraSettings::SaveFile(const wxString& path)
 {
-    wxString name = psFileCommon::GetFileName(imageFile);
+    // Line 1 as written: the picture's name without control characters.
+    wxString name = psFileCommon::WritableText(psFileCommon::GetFileName(imageFile));
     psFileCommon::TrimLeftChars(name, trimSet);
     psFileCommon::TrimRightChars(name, trimSet);
     if (!valid || !TransformUsable() || !ExtentProblem().empty() || name.empty() ||
@@ -955,7 +968,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     }
 
     std::string text = "\xEF\xBB\xBF";
-    text += psFileCommon::GetFileName(imageFile).utf8_string();
+    psFileCommon::AppendWritableUTF8(text, psFileCommon::GetFileName(imageFile));
     text += "\n";
     // Every number reads back exactly.
     const auto number = [&text](double v) {

@@ -57,6 +57,8 @@ size_t DecodeUTF8(const unsigned char* s, size_t n, bool last, char32_t& c)
     return static_cast<size_t>(more) + 1;
 }
 
+} // namespace
+
 void AppendUTF8(std::string& out, char32_t c)
 {
     if (c < 0x80) {
@@ -75,6 +77,8 @@ void AppendUTF8(std::string& out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
+
+namespace {
 
 // Code page 1252 from 0x80 to 0x9F; the five bytes it leaves undefined are
 // no character.
@@ -226,26 +230,104 @@ wxString FromUTF8(const char* bytes, size_t size)
 
 wxString FromUTF8(const char* text) { return FromUTF8(text, text ? std::strlen(text) : 0); }
 
-void UTF8Shape::Feed(const char* bytes, size_t size)
+bool IsBinaryHead(const char* bytes, size_t size)
+{
+    struct Magic
+    {
+        const char* bytes;
+        size_t size;
+    };
+    static const Magic Heads[] = {
+        {"\x1F\x8B", 2},   // gzip
+        {"PK\x03\x04", 4}, // zip
+        {"PK\x05\x06", 4}, // empty zip
+        {"\xFD"
+         "7zXZ\0",
+         6},                       // xz
+        {"\x28\xB5\x2F\xFD", 4},   // zstd
+        {"7z\xBC\xAF\x27\x1C", 6}, // 7z
+        {"Rar!\x1A\x07", 6},       // RAR
+        {"\x89PNG\r\n\x1A\n", 8},  // PNG
+        {"\xFF\xD8\xFF", 3},       // JPEG
+        {"GIF87a", 6},             // GIF
+        {"GIF89a", 6},
+        {"II*\0", 4}, // TIFF
+        {"MM\0*", 4},
+        {"%PDF-", 5}, // PDF
+        {"\x7F"
+         "ELF",
+         4}, // program
+    };
+    const auto starts = [&](const char* head, size_t length, size_t at = 0) {
+        return size >= at + length && std::memcmp(bytes + at, head, length) == 0;
+    };
+    for (const Magic& magic : Heads)
+        if (starts(magic.bytes, magic.size))
+            return true;
+    // bzip2: "BZh", the block size 1 to 9, then the block mark.
+    if (starts("BZh", 3) && size >= 4 && bytes[3] >= '1' && bytes[3] <= '9' &&
+        starts("1AY&SY", 6, 4))
+        return true;
+    // WebP: a RIFF file of that form.
+    return starts("RIFF", 4) && starts("WEBP", 4, 8);
+}
+
+wxString NotTextReason() { return "The file is not a text file."; }
+
+wxString NulByteReason(size_t line)
+{
+    return wxString::Format("The file holds a NUL byte at line %zu: it is damaged or is no text "
+                            "file.",
+                            line);
+}
+
+size_t UTF8Shape::Scan(const char* bytes, size_t size)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
-    for (size_t i = 0; i < size && shaped; ++i) {
-        if (pending > 0) {
-            if (IsContinuation(s[i]))
-                --pending;
-            else
-                shaped = false;
-        } else if (s[i] >= 0x80) {
-            pending = ContinuationCount(s[i]);
-            if (pending <= 0)
-                shaped = false;
+    size_t i = 0;
+    while (i < size && !wellFormed) {
+        if (s[i] < 0x80) {
+            ++i;
+            continue;
         }
+        high = true;
+        char32_t c = 0;
+        const size_t used = DecodeUTF8(s + i, size - i, false, c);
+        if (used == 0)
+            break; // goes on in the next bytes
+        wellFormed = c != Invalid;
+        i += used;
     }
+    return wellFormed ? size : i;
+}
+
+void UTF8Shape::Feed(const char* bytes, size_t size)
+{
+    if (wellFormed || size == 0)
+        return;
+    if (!cut.empty()) {
+        // A sequence is at most four bytes: its start, completed from these.
+        const size_t had = cut.size();
+        cut.append(bytes, std::min(size, size_t(4)));
+        const size_t used = Scan(cut.data(), cut.size());
+        if (used == 0)
+            return; // still cut off: every byte fed belongs to it
+        cut.clear();
+        const size_t skip = used > had ? used - had : 0;
+        if (wellFormed || skip >= size)
+            return;
+        bytes += skip;
+        size -= skip;
+    }
+    const size_t used = Scan(bytes, size);
+    if (used < size)
+        cut.assign(bytes + used, size - used);
 }
 
 namespace {
 constexpr size_t Block = 1 << 16;
-}
+constexpr size_t HeadSize = 16;
+} // namespace
 
 DecodingInputStream::DecodingInputStream(FILE* file) : file(file)
 {
@@ -254,17 +336,20 @@ DecodingInputStream::DecodingInputStream(FILE* file) : file(file)
         return;
     }
     const long start = std::ftell(file);
-    char head[4];
+    char head[HeadSize];
     const size_t got = std::fread(head, 1, sizeof head, file);
-    const size_t mark = ByteOrderMark(head, got, from);
-    if (mark == 0) {
-        // Read once through for the form; a file that cannot be read again
-        // from the start gives a read error below.
+    binary = IsBinaryHead(head, got);
+    const size_t mark = binary ? 0 : ByteOrderMark(head, got, from);
+    if (binary) {
+        atEnd = true;
+    } else if (mark == 0) {
+        // Read ahead until the form is decided; a file that cannot be read
+        // again from the start gives a read error below.
         UTF8Shape shape;
         shape.Feed(head, got);
         std::string block(Block, '\0');
         size_t n = 0;
-        while (!shape.Broken() && (n = std::fread(block.data(), 1, block.size(), file)) > 0)
+        while (!shape.Decided() && (n = std::fread(block.data(), 1, block.size(), file)) > 0)
             shape.Feed(block.data(), n);
         if (!shape.IsUTF8())
             from = Encoding::CP1252;
@@ -279,6 +364,38 @@ DecodingInputStream::~DecodingInputStream()
         std::fclose(file);
 }
 
+wxString DecodingInputStream::Refusal() const
+{
+    if (binary)
+        return NotTextReason();
+    return nulLine > 0 ? NulByteReason(nulLine) : wxString();
+}
+
+void DecodingInputStream::LookAt(size_t from)
+{
+    const char* text = decoded.data();
+    const void* nul = std::memchr(text + from, '\0', decoded.size() - from);
+    const size_t end =
+        nul ? static_cast<size_t>(static_cast<const char*>(nul) - text) : decoded.size();
+    for (size_t i = from; i < end; ++i) {
+        // CR LF, LF and CR each end a line.
+        if (text[i] == '\n') {
+            if (!afterCR)
+                ++lineEnds;
+            afterCR = false;
+        } else {
+            afterCR = text[i] == '\r';
+            if (afterCR)
+                ++lineEnds;
+        }
+    }
+    if (nul) {
+        nulLine = lineEnds + 1;
+        decoded.resize(end);
+        atEnd = true;
+    }
+}
+
 size_t DecodingInputStream::OnSysRead(void* buffer, size_t size)
 {
     if (!file || m_lasterror == wxSTREAM_READ_ERROR)
@@ -291,19 +408,18 @@ size_t DecodingInputStream::OnSysRead(void* buffer, size_t size)
         const size_t n = std::fread(raw.data() + old, 1, Block, file);
         raw.resize(old + n);
         if (n == 0) {
-            if (std::ferror(file)) {
-                m_lasterror = wxSTREAM_READ_ERROR;
-                return 0;
-            }
+            readFailed = std::ferror(file) != 0;
             atEnd = true;
         }
+        const size_t before = decoded.size();
         raw.erase(0, AppendAsUTF8(from, raw.data(), raw.size(), atEnd, decoded));
+        LookAt(before);
     }
     const size_t count = std::min(size, decoded.size() - given);
     std::memcpy(buffer, decoded.data() + given, count);
     given += count;
     if (count == 0)
-        m_lasterror = wxSTREAM_EOF;
+        m_lasterror = readFailed ? wxSTREAM_READ_ERROR : wxSTREAM_EOF;
     return count;
 }
 

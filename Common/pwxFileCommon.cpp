@@ -1,7 +1,8 @@
 #include "pwxFileCommon.h"
 
 #include "FileChooserSeam.h"
-#include "SafeFileWriter.h"
+#include "SaveTarget.h"
+#include "TextDecoding.h"
 
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
@@ -14,6 +15,7 @@
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,52 +303,49 @@ wxString EscapeXMLText(const wxString& text)
     return result;
 }
 
-namespace {
-enum class XMLChar
+void AppendWritableUTF8(std::string& out, const wxString& text, bool oneLine)
 {
-    Kept,
-    Dropped,
-    Replaced
-};
-
-XMLChar ClassifyForXML(wxUint32 c)
-{
-    if (c < 0x20)
-        return c == '\t' || c == '\n' || c == '\r' ? XMLChar::Kept : XMLChar::Dropped;
-    if (c < 0xD800)
-        return XMLChar::Kept;
-    if (c < 0xE000 || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF)
-        return XMLChar::Replaced;
-    return XMLChar::Kept;
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it) {
+        const wxUint32 c = (*it).GetValue();
+        if (c >= 0x20 && c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c == '\n' || c == '\r') {
+            if (!oneLine) {
+                out += static_cast<char>(c);
+                continue;
+            }
+            const wxString::const_iterator next = it + 1;
+            if (c == '\r' && next != text.end() && *next == '\n')
+                it = next;
+            out += ' ';
+        } else if (c < 0x20) {
+            if (c == '\t')
+                out += '\t';
+        } else if ((c >= 0xD800 && c < 0xE000) || c == 0xFFFE || c == 0xFFFF || c > 0x10FFFF) {
+            TextDecoding::AppendUTF8(out, 0xFFFD);
+        } else {
+            TextDecoding::AppendUTF8(out, c);
+        }
+    }
 }
-} // namespace
 
-wxString XMLCharactersOnly(const wxString& text)
+void AppendQuotedCSVLine(std::string& out, const wxString& text)
 {
-    bool clean = true;
-    for (wxUniChar c : text) {
-        if (ClassifyForXML(c.GetValue()) != XMLChar::Kept) {
-            clean = false;
-            break;
-        }
-    }
-    if (clean)
-        return text;
-    wxString result;
-    result.reserve(text.length());
-    for (wxUniChar c : text) {
-        switch (ClassifyForXML(c.GetValue())) {
-        case XMLChar::Kept:
-            result += c;
-            break;
-        case XMLChar::Replaced:
-            result += wxUniChar(0xFFFD);
-            break;
-        case XMLChar::Dropped:
-            break;
-        }
-    }
-    return result;
+    out += '"';
+    const size_t from = out.size();
+    AppendWritableUTF8(out, text, true);
+    for (size_t quote = out.find('"', from); quote != std::string::npos;
+         quote = out.find('"', quote + 2))
+        out.insert(quote, 1, '"');
+    out += '"';
+}
+
+wxString WritableText(const wxString& text, bool oneLine)
+{
+    std::string utf8;
+    utf8.reserve(text.length());
+    AppendWritableUTF8(utf8, text, oneLine);
+    return TextDecoding::FromUTF8(utf8.data(), utf8.size());
 }
 
 wxString MakeValidFileName(const wxString& text)
@@ -410,31 +409,45 @@ FILE* OpenForReading(const wxString& path, wxString& reason)
         reason = wxSysErrorMsgStr(ENOENT);
         return nullptr;
     }
-    // Not blocking in the open: a FIFO without a writer would hang there. Only
-    // a regular file is read, judged on the descriptor opened, so that the
-    // file checked is the file read.
-    const int fd = open(name.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    // What is there is learnt first without opening it (O_PATH), since opening
+    // a device acts on it (a tape rewinds, a serial line raises DTR) and a FIFO
+    // would wait for a writer. Only a regular file is then opened, that very
+    // one, through its descriptor.
+    const int probe = open(name.data(), O_PATH | O_CLOEXEC);
     struct stat st;
-    if (fd < 0) {
-        const int error = errno;
-        // A socket does not open at all; say what it is.
-        reason = error == ENXIO && stat(name.data(), &st) == 0 && S_ISSOCK(st.st_mode)
-                     ? NotAFileReason(st.st_mode)
-                     : wxSysErrorMsgStr(static_cast<unsigned long>(error));
+    if (probe < 0 || fstat(probe, &st) != 0) {
+        reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
+        if (probe >= 0)
+            close(probe);
         return nullptr;
     }
-    const int flags = fcntl(fd, F_GETFL);
-    if (fstat(fd, &st) != 0 || flags < 0)
-        reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
-    else if (!S_ISREG(st.st_mode))
+    if (!S_ISREG(st.st_mode)) {
         reason = NotAFileReason(st.st_mode);
-    else if (fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0)
+        close(probe);
+        return nullptr;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(probe);
+    const bool proc = access("/proc/self/fd", X_OK) == 0;
+    // Without /proc the path is opened again, without waiting, and must be the same file.
+    const int fd = proc ? open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY)
+                        : open(name.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    const int error = errno;
+    close(probe);
+    struct stat opened;
+    if (fd < 0)
+        reason = wxSysErrorMsgStr(static_cast<unsigned long>(error));
+    else if (fstat(fd, &opened) != 0)
+        reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
+    else if (opened.st_dev != st.st_dev || opened.st_ino != st.st_ino)
+        reason = NotAFileReason(opened.st_mode & ~S_IFMT); // another file took its place
+    else if (!proc && fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
         reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
     else if (FILE* file = fdopen(fd, "rb"))
         return file;
     else
         reason = wxSysErrorMsgStr(static_cast<unsigned long>(errno));
-    close(fd);
+    if (fd >= 0)
+        close(fd);
     return nullptr;
 }
 
@@ -580,14 +593,20 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
             return wxID_CANCEL;
         int result = wxID_OK;
         bool askAgain = false;
+        bool checked = false;
         wxFileName name(path);
         if (name.FileExists()) {
+            // What refuses the save is said before asking whether to overwrite.
+            if (!CanWriteFile(name))
+                return wxID_CANCEL;
+            checked = true;
             switch (OverwriteQuery(parent, path)) {
             case wxID_YES:
                 break;
             case wxID_DUPLICATE:
                 if (NumberedFileName(name)) {
                     path = name.GetFullPath();
+                    checked = false;
                 } else {
                     wxLogError("Error saving to duplicate file name:\n%s", name.GetFullPath());
                     path.clear();
@@ -599,7 +618,7 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
                 break;
             }
         }
-        if (!CanWriteFile(name))
+        if (!checked && !CanWriteFile(name))
             result = wxID_CANCEL;
         if (result == wxID_OK)
             folder = ChosenFolder(answer);
@@ -655,29 +674,35 @@ bool CanWriteFile(const wxFileName& name)
         return false;
     }
     // The file and folder looked at are those the save writes: links followed.
-    const SafeFileWriter::Target target = SafeFileWriter::FindTarget(path);
-    struct stat folder;
-    if (stat(target.folder.c_str(), &folder) != 0 || !S_ISDIR(folder.st_mode)) {
-        wxLogError("Error - folder does not exist:\n%s\n", path);
+    const SaveTarget target = SaveTarget::Find(path);
+    const wxString folder(target.folder.c_str(), *wxConvFileName);
+    switch (target.refuser) {
+    case SaveTarget::Refuser::None:
+    case SaveTarget::Refuser::Kind: // refused by the save with its reason
+        return true;
+    case SaveTarget::Refuser::Path:
+        if (target.error == ENOENT || target.error == ENOTDIR)
+            wxLogError("Error - folder does not exist:\n%s\n", path);
+        else
+            wxLogError("Error - invalid filename:\n%s\n%s", path, target.Reason());
         return false;
-    }
-    if (faccessat(AT_FDCWD, target.folder.c_str(), W_OK | X_OK, AT_EACCESS) != 0) {
-        wxLogError("Error - no write permission on this folder:\n%s\n", path);
+    case SaveTarget::Refuser::Folder:
+        wxLogError("Error - no write permission on this folder:\n%s\n%s", folder,
+                   target.error == EACCES ? target.RightsReason("Its") : target.Reason());
         return false;
+    case SaveTarget::Refuser::FileSystem:
+        if (!target.exists) {
+            wxLogError("Error - no write permission on this folder:\n%s\n%s", folder,
+                       target.Reason());
+            return false;
+        }
+        break;
+    default:
+        break;
     }
-    const bool rule = target.ownerOnly || target.foreignLink;
-    if (rule || (target.exists && !target.refused && target.error != 0)) {
-        // A plain lack of rights is said by the message; the sticky folder's rules need their
-        // words.
-        wxLogError("Error - File is in use, or you do not have write permission:\n%s\n%s", path,
-                   rule ? target.Reason() : wxString());
-        return false;
-    }
-    if (target.error != 0 && !target.refused) { // the links cannot be followed
-        wxLogError("Error - invalid filename:\n%s\n%s", path, target.Reason());
-        return false;
-    }
-    return true;
+    wxLogError("Error - File is in use, or you do not have write permission:\n%s\n%s", path,
+               target.Reason());
+    return false;
 }
 
 // ---- File error messages

@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <cstdio>
+#include <string>
 
 class wxWindow;
 
@@ -59,10 +60,20 @@ wxString QuoteCSVField(const wxString& text);
 // Text for XML element content: & < > escaped (an existing &amp; or &nbsp; kept),
 // line feeds as <br/>.
 wxString EscapeXMLText(const wxString& text);
-// The text with only characters XML 1.0 allows: control characters other than
-// tab, line feed and carriage return dropped; U+FFFE, U+FFFF and code units
-// that are no character (surrogates, above U+10FFFF) written as U+FFFD.
-wxString XMLCharactersOnly(const wxString& text);
+// A text as every writer of a text format writes it (labels, headers, a
+// picture's name in the sync settings), so that every file written loads
+// again and a list reads back alike through every format: control characters
+// other than tab, line feed and carriage return dropped (a NUL would end the
+// text at the next load); U+FFFE, U+FFFF and code units that are no character
+// (surrogates, above U+10FFFF) written as U+FFFD, which also keeps it within
+// what XML 1.0 allows. With oneLine, for texts a format holds on one line,
+// each line break (CR LF, LF or CR) becomes one blank.
+wxString WritableText(const wxString& text, bool oneLine = false);
+// The same, appended to out as UTF-8.
+void AppendWritableUTF8(std::string& out, const wxString& text, bool oneLine = false);
+// The writable text on one line as a CSV field in double quotes (inner
+// quotes doubled), appended to out as UTF-8.
+void AppendQuotedCSVLine(std::string& out, const wxString& text);
 // A safe file name without extension: ASCII only, at most 200 characters, may be empty.
 wxString MakeValidFileName(const wxString& text);
 // The lines of a text (quote-aware, see NextField); no empty last line for a final LF.

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <vector>
 
 namespace {
@@ -68,7 +69,8 @@ void PrepareHeapFor(const wxString& input)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace {
+int Convert(int argc, char** argv)
 {
     bool overwrite = false;
     const char* paths[2] = {nullptr, nullptr};
@@ -131,4 +133,16 @@ int main(int argc, char** argv)
         return 1;
     }
     return 0;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Load and SaveData tell their own lack of memory; this is any other step.
+    try {
+        return Convert(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("pointry-convert: not enough memory\n", stderr);
+        return 1;
+    }
 }

@@ -6,6 +6,7 @@
 #include "PictureReader.h"
 #include "PlotPanel.h"
 #include "SafeFileWriter.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <wx/ffile.h>
@@ -325,6 +326,9 @@ void MainFrame::LoadImageFile()
         psFileCommon::FileReadErrorMessage(imageFile, reason);
         return;
     }
+    if (!reason.empty())
+        wxLogWarning("The picture was read whole, but its decoder noticed:\n%s\n%s", imageFile,
+                     reason);
     backgroundImage = new wxBitmap(picture);
     if (!backgroundImage->IsOk()) {
         UnloadImage();
@@ -597,6 +601,7 @@ bool MainFrame::LoadSyncPoints()
     ShowBusyScreen(this, BusyStatus("Loading", path));
     wxString text;
     bool noBytes = true;
+    wxString refusal;
     {
         wxString reason;
         SafeFileWriter::NoteKeptCopies(path);
@@ -605,25 +610,24 @@ bool MainFrame::LoadSyncPoints()
             psFileCommon::OpenFailedMessage(path, reason);
             return false;
         }
-        wxFFile file(opened);
-        std::string bytes;
+        // Decoded as every text reader decodes; the text ends at a NUL.
+        TextDecoding::DecodingInputStream in(opened);
+        std::string utf8;
         char buffer[65536];
-        size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, opened)) > 0)
-            bytes.append(buffer, got);
-        // A read that failed part way gives no shorter list.
-        if (std::ferror(opened)) {
-            psFileCommon::FileReadErrorMessage(path, wxSysErrorMsgStr(errno ? errno : EIO));
-            return false;
-        }
-        noBytes = bytes.empty();
-        if (!noBytes)
-            text = wxString(bytes.data(), psFileCommon::TextFileConv(), bytes.size());
+        while (in.Read(buffer, sizeof buffer).LastRead() > 0)
+            utf8.append(buffer, in.LastRead());
+        noBytes = utf8.empty() && !in.IsBinary() && in.NulLine() == 0;
+        refusal = in.Refusal();
+        if (refusal.empty() && in.GetLastError() == wxSTREAM_READ_ERROR)
+            refusal = wxSysErrorMsgStr(EIO);
+        text = wxString::FromUTF8Unchecked(utf8.data(), utf8.size());
     }
 
     // A picture or another binary file is no list, whatever its bytes read as.
-    if (!noBytes && (text.empty() || !LooksLikeText(text))) {
-        psFileCommon::FileReadErrorMessage(path, "The file is not a text file.");
+    if (refusal.empty() && !noBytes && !LooksLikeText(text))
+        refusal = TextDecoding::NotTextReason();
+    if (!refusal.empty()) {
+        psFileCommon::FileReadErrorMessage(path, refusal);
         return false;
     }
     // Every line is checked; the first bad one refuses the list, naming it.

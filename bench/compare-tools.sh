@@ -7,13 +7,16 @@
 #
 # Environment: REPS (runs per tool and case, default 3; 0 only writes the
 # inputs), WORK (folder for the generated inputs and the outputs, kept; default
-# a new temporary folder, removed at the end).
+# a new temporary folder, removed at the end), LIMIT (seconds a run may take
+# before it is stopped and shown as "> LIMIT", default 900), CASES (the cases
+# to run, default all: gpx2json gpx2kml json2json wpt2json wpt2kml wpt2txt).
 # The runs alternate between the tools, so that other load on the machine
 # falls on all of them alike; the table shows medians.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 reps=${REPS:-3}
+limit=${LIMIT:-900}
 
 # Dependencies: the reference tools and GNU time for peak memory.
 need=()
@@ -43,7 +46,7 @@ trap cleanup EXIT
 
 # ---------------------------------------------------------------- inputs
 track=$work/track-1m.gpx
-waypoints=$work/waypoints-100k.gpx
+waypoints=$work/waypoints-1m.gpx
 trackjson=$work/track-1m.geojson
 echo "Generating inputs in $work ..." >&2
 # One track of 1,000,000 points in ten segments, with elevations and times.
@@ -60,14 +63,14 @@ awk 'BEGIN {
   }
   print "</trkseg>\n</trk>\n</gpx>"
 }' > "$track"
-# 100,000 named waypoints with elevations.
+# 1,000,000 named waypoints with elevations.
 awk 'BEGIN {
-  n = 100000
+  n = 1000000
   print "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
   print "<gpx version=\"1.1\" creator=\"compare-tools\" xmlns=\"http://www.topografix.com/GPX/1/1\">"
   for (i = 0; i < n; i++)
-    printf "<wpt lat=\"%.6f\" lon=\"%.6f\"><ele>%.1f</ele><name>WP%06d</name></wpt>\n",
-      -44 + (i % 400) * 0.05, 113 + int(i / 400) * 0.16, (i % 977) * 1.5, i
+    printf "<wpt lat=\"%.6f\" lon=\"%.6f\"><ele>%.1f</ele><name>WP%07d</name></wpt>\n",
+      -44 + (i % 400) * 0.05, 113 + int(i / 400) * 0.016, (i % 977) * 1.5, i
   print "</gpx>"
 }' > "$waypoints"
 # The GeoJSON input: the track as this program writes it (1,000,000 positions).
@@ -76,31 +79,42 @@ rm -f "$trackjson"
 [ "$reps" -gt 0 ] || exit 0
 
 # ---------------------------------------------------------------- runs
-# run NAME OUTPUT COMMAND...: one timed run; appends "seconds kib" to $work/NAME.times
+# run NAME OUTPUT COMMAND...: one timed run; appends "milliseconds kib" to
+# $work/NAME.times, or "timeout" when it was stopped after LIMIT seconds.
 run() {
   local name=$1 out=$2
   shift 2
   rm -f "$out"
   sync
-  local start end
+  local start end rc=0
   start=$(date +%s%N)
-  if ! /usr/bin/time -v -o "$work/time.txt" "$@" >"$work/run.log" 2>&1; then
+  /usr/bin/time -v -o "$work/time.txt" timeout "$limit" "$@" >"$work/run.log" 2>&1 || rc=$?
+  end=$(date +%s%N)
+  if [ "$rc" -eq 124 ]; then
+    echo "timeout" >>"$work/$name.times"
+    return
+  fi
+  if [ "$rc" -ne 0 ]; then
     echo "FAILED: $*" >&2
     cat "$work/run.log" >&2
     exit 1
   fi
-  end=$(date +%s%N)
   local kib
   kib=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$work/time.txt")
   echo "$(( (end - start) / 1000000 )) $kib" >>"$work/$name.times"
 }
 
 declare -A label
-cases=(gpx2json gpx2kml json2json wpt2json)
+cases=(gpx2json gpx2kml json2json wpt2json wpt2kml wpt2txt)
 label[gpx2json]="GPX track 1M -> GeoJSON"
 label[gpx2kml]="GPX track 1M -> KML"
 label[json2json]="GeoJSON 1M -> GeoJSON"
-label[wpt2json]="GPX 100k waypoints -> GeoJSON"
+label[wpt2json]="GPX 1M waypoints -> GeoJSON"
+label[wpt2kml]="GPX 1M waypoints -> KML"
+# Own text; the other tools write their CSV (GPSBabel's unicsv, GDAL's CSV
+# with X and Y columns) as the nearest text list they have.
+label[wpt2txt]="GPX 1M waypoints -> text"
+[ -z "${CASES:-}" ] || read -r -a cases <<<"$CASES"
 
 # tools_of CASE: the tools compared in that case, the project's converter first.
 tools_of() {
@@ -108,7 +122,7 @@ tools_of() {
     gpx2json) echo "pointry ogr2ogr gpsbabel" ;;
     gpx2kml) echo "pointry ogr2ogr" ;;
     json2json) echo "pointry ogr2ogr" ;;
-    wpt2json) echo "pointry ogr2ogr gpsbabel" ;;
+    wpt2json | wpt2kml | wpt2txt) echo "pointry ogr2ogr gpsbabel" ;;
   esac
 }
 
@@ -126,6 +140,12 @@ run_case() {
     wpt2json:pointry) run "$c-$t" "$o.geojson" "$convert" "$waypoints" "$o.geojson" ;;
     wpt2json:ogr2ogr) run "$c-$t" "$o.geojson" ogr2ogr -f GeoJSON -oo GPX_ELE_AS_25D=YES "$o.geojson" "$waypoints" waypoints ;;
     wpt2json:gpsbabel) run "$c-$t" "$o.geojson" gpsbabel -i gpx -f "$waypoints" -o geojson -F "$o.geojson" ;;
+    wpt2kml:pointry) run "$c-$t" "$o.kml" "$convert" "$waypoints" "$o.kml" ;;
+    wpt2kml:ogr2ogr) run "$c-$t" "$o.kml" ogr2ogr -f KML "$o.kml" "$waypoints" waypoints ;;
+    wpt2kml:gpsbabel) run "$c-$t" "$o.kml" gpsbabel -i gpx -f "$waypoints" -o kml -F "$o.kml" ;;
+    wpt2txt:pointry) run "$c-$t" "$o.pointry" "$convert" "$waypoints" "$o.pointry" ;;
+    wpt2txt:ogr2ogr) run "$c-$t" "$o.csv" ogr2ogr -f CSV -lco GEOMETRY=AS_XY "$o.csv" "$waypoints" waypoints ;;
+    wpt2txt:gpsbabel) run "$c-$t" "$o.csv" gpsbabel -i gpx -f "$waypoints" -o unicsv -F "$o.csv" ;;
   esac
 }
 
@@ -158,6 +178,10 @@ for c in "${cases[@]}"; do
   pt=""
   pm=""
   for t in $(tools_of "$c"); do
+    if grep -q timeout "$work/$c-$t.times"; then
+      printf '%-30s %-9s %9s %10s %11s %11s\n' "${label[$c]}" "$t" "> $limit" "-" "-" "-"
+      continue
+    fi
     ms=$(cut -d' ' -f1 "$work/$c-$t.times" | median)
     kib=$(cut -d' ' -f2 "$work/$c-$t.times" | median)
     if [ "$t" = pointry ]; then
@@ -172,3 +196,9 @@ for c in "${cases[@]}"; do
       "$(awk -v v="$ms" 'BEGIN { print v / 1000 }')" "$(awk -v v="$kib" 'BEGIN { print v / 1024 }')" "$tr" "$mr"
   done
 done
+# The own text writer against the GeoJSON writer, same waypoints, same runs.
+[ -f "$work/wpt2txt-pointry.times" ] && [ -f "$work/wpt2json-pointry.times" ] || exit 0
+text_ms=$(cut -d' ' -f1 "$work/wpt2txt-pointry.times" | median)
+json_ms=$(cut -d' ' -f1 "$work/wpt2json-pointry.times" | median)
+printf '\npointry-convert, 1M waypoints: own text / GeoJSON time ratio %s\n' \
+  "$(awk -v a="$text_ms" -v b="$json_ms" 'BEGIN { printf "%.2f", a / b }')"

@@ -11,6 +11,7 @@
 #include <wx/dcscreen.h>
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stdpaths.h>
 #include <wx/testing.h>
@@ -18,6 +19,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fc = psFileCommon;
@@ -250,6 +252,61 @@ TEST(FileChoosers, SaveCancelledOrUnwritable)
 
     EXPECT_EQ(fc::ChooseOutFile(nullptr, kmlFilter, folder, path, ext), wxID_CANCEL)
         << "an empty chosen path";
+}
+
+// Counts the modal dialogs shown while it lives, answering each with No.
+class CountedDialogs : public wxModalDialogHook
+{
+public:
+    CountedDialogs() { Register(); }
+    ~CountedDialogs() override { Unregister(); }
+    int shown = 0;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++shown;
+        return wxID_NO;
+    }
+    void Exit(wxDialog*) override {}
+};
+
+// What refuses the save is said before the overwrite question, which is then
+// not asked: a read-only file, a file one may write in a folder one may not.
+TEST(FileChoosers, RefusalComesBeforeTheQuestionAsUser)
+{
+    SKIP_UNLESS_PERMISSIONS_HOLD();
+    TempDir dir;
+    const wxString locked = dir.Path("locked");
+    ASSERT_TRUE(wxFileName::Mkdir(locked));
+    ASSERT_TRUE(WriteFileBytes(locked + "/own.kml", "old"));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("readonly.kml"), "old"));
+    ASSERT_EQ(chmod(locked.fn_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.Path("readonly.kml").fn_str(), 0444), 0);
+    const struct
+    {
+        wxString chosen;
+        wxString error;
+    } cases[] = {
+        {dir.Path("readonly.kml"),
+         "Error - File is in use, or you do not have write permission:\n" +
+             dir.Path("readonly.kml") + "\nThe file's mode (r--r--r--) does not allow writing"},
+        {locked + "/own.kml", "Error - no write permission on this folder:\n" + locked +
+                                  "\nIts mode (r-xr-xr-x) does not allow writing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        ScopedFileChooserAnswers chooser;
+        chooser.Choose(c.chosen);
+        ScopedLogRecorder log;
+        wxString folder = dir.path(), path, ext;
+        CountedDialogs dialogs;
+        EXPECT_EQ(fc::ChooseOutFile(nullptr, kmlFilter, folder, path, ext), wxID_CANCEL);
+        EXPECT_EQ(dialogs.shown, 0) << "no overwrite question";
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{c.error});
+        EXPECT_EQ(chooser.pending(), 0u);
+    }
+    chmod(locked.fn_str(), 0755);
 }
 
 TEST(FileChoosers, OpenChooser)

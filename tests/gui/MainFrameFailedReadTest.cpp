@@ -112,8 +112,7 @@ TEST_F(FailedReadFixture, DamagedFileSaysWhatIsWrongOnce)
         {"notpic.png", ID_MENU_LOAD_IMAGE, "just some text\n", "PNG"},
         {"empty.syncora", ID_MENU_LOAD_SETTINGS, "", "The file is empty."},
         {"short.syncora", ID_MENU_LOAD_SETTINGS, "world.png\n", "Line 2 holds no sync settings."},
-        {"picture.syncora", ID_MENU_LOAD_SETTINGS, png,
-         "The settings on line 2 give no usable map transform."},
+        {"picture.syncora", ID_MENU_LOAD_SETTINGS, png, "The file is not a text file."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

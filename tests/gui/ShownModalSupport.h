@@ -43,6 +43,65 @@ inline wxRect ScreenRect(wxDialog* dialog)
     return wxRect(x, y, width(window), height(window));
 }
 
+// The window's rectangle with the window manager's frame, as the X server
+// has it (the frame extents the window manager set on the window).
+inline wxRect FrameRect(wxWindow* window)
+{
+    const auto& getWindow = native::gtk_widget_get_window;
+    const auto& extents = native::gdk_window_get_frame_extents;
+    void* gdkWindow = window && window->GetHandle() && getWindow
+                          ? getWindow(window->GetHandle())
+                          : nullptr;
+    if (!gdkWindow || !extents)
+        return wxRect();
+    native::Rect frame{};
+    extents(gdkWindow, &frame);
+    return wxRect(frame.x, frame.y, frame.width, frame.height);
+}
+
+// Whether the window manager has answered the window's showing: the window
+// is mapped (viewable, as the X server reported it) inside a frame of the
+// window manager's (its frame extents are set).
+inline bool Framed(wxWindow* window)
+{
+    const auto& getWindow = native::gtk_widget_get_window;
+    const auto& viewable = native::gdk_window_is_viewable;
+    const auto& width = native::gdk_window_get_width;
+    const auto& height = native::gdk_window_get_height;
+    void* gdkWindow = window && window->GetHandle() && getWindow
+                          ? getWindow(window->GetHandle())
+                          : nullptr;
+    if (!gdkWindow || !viewable || !width || !height || !viewable(gdkWindow))
+        return false;
+    const wxRect frame = FrameRect(window);
+    return frame.width > width(gdkWindow) && frame.height > height(gdkWindow);
+}
+
+// Runs events until the window manager has placed the window for good: it
+// is framed, its frame stays where it is over a few rounds of events and,
+// for a window whose place the toolkit keeps (not a native message box),
+// the toolkit knows that place (its configure events have arrived). False
+// when that does not happen within the time.
+inline bool WaitUntilPlaced(wxWindow* window, bool toolkitKeepsPlace = true,
+                            long timeoutMs = 15000)
+{
+    wxRect last;
+    int same = 0;
+    const wxLongLong until = wxGetLocalTimeMillis() + timeoutMs;
+    while (wxGetLocalTimeMillis() < until) {
+        wxYield();
+        if (Framed(window)) {
+            const wxRect frame = FrameRect(window);
+            same = frame == last ? same + 1 : 0;
+            last = frame;
+            if (same >= 3 && (!toolkitKeepsPlace || window->GetScreenRect() == frame))
+                return true;
+        }
+        wxMilliSleep(20);
+    }
+    return false;
+}
+
 // Answers a GTK dialog as its button of this response would (GTK_RESPONSE_*).
 inline void Respond(wxDialog* dialog, int response)
 {

@@ -21,27 +21,15 @@
 #include <vector>
 
 namespace {
-// A host where the main window would stand, large enough to centre over.
+// A host where the main window would stand, large enough to centre over,
+// placed by the window manager before anything opens over it.
 HostPtr ShownHost()
 {
     HostPtr host(new PanelHost(wxSize(880, 700)));
     host->Move(200, 150);
     host->Show();
-    shown::Settle(500);
+    EXPECT_TRUE(shown::WaitUntilPlaced(host.get())) << "the window manager never placed the host";
     return host;
-}
-
-// The window's rectangle with the window manager's frame.
-wxRect FrameRect(wxDialog* window)
-{
-    const auto& getWindow = native::gtk_widget_get_window;
-    const auto& extents = native::gdk_window_get_frame_extents;
-    void* gdkWindow = window->GetHandle() && getWindow ? getWindow(window->GetHandle()) : nullptr;
-    if (!gdkWindow || !extents)
-        return wxRect();
-    native::Rect frame{};
-    extents(gdkWindow, &frame);
-    return wxRect(frame.x, frame.y, frame.width, frame.height);
 }
 
 // What the user sees of a window once it is on the screen: it is wide
@@ -49,13 +37,13 @@ wxRect FrameRect(wxDialog* window)
 ShownModals::Step ExpectWholeTitleCentred(wxWindow* host, const wxString& shotName)
 {
     return [host, shotName](wxDialog* window, const wxRect&) {
-        shown::Settle(400); // the window manager has placed it for good
+        EXPECT_TRUE(shown::WaitUntilPlaced(window, false)) << "the window manager never placed it";
         const wxRect rect = shown::ScreenRect(window);
         const wxString title = window->GetTitle();
         EXPECT_TRUE(shown::SaveScreen(shotName));
-        EXPECT_GE(FrameRect(window).width, TitleBarWidth(title))
+        EXPECT_GE(shown::FrameRect(window).width, TitleBarWidth(title))
             << "\"" << title << "\" is shortened";
-        const wxRect parent = host->GetScreenRect();
+        const wxRect parent = shown::FrameRect(host);
         EXPECT_NEAR(rect.x + rect.width / 2, parent.x + parent.width / 2, 12)
             << "\"" << title << "\" at x " << rect.x << ", " << rect.width << " wide";
         if (window->IsModal())

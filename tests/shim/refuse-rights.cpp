@@ -15,7 +15,10 @@
 namespace {
 int modeError = 0, ownerError = 0, aclError = 0, attributeError = 0, unnamedError = 0;
 
-template <typename F> F Next(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_NEXT, name)); }
+template <typename F> F Next(const char* name)
+{
+    return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
+}
 
 int Refused(int error)
 {
@@ -35,9 +38,9 @@ int ErrorFor(const char* attribute)
 extern "C" {
 void pointry_refuse_right(const char* right, int error)
 {
-    int* which = std::strcmp(right, "mode") == 0    ? &modeError
-                 : std::strcmp(right, "owner") == 0 ? &ownerError
-                 : std::strcmp(right, "acl") == 0   ? &aclError
+    int* which = std::strcmp(right, "mode") == 0      ? &modeError
+                 : std::strcmp(right, "owner") == 0   ? &ownerError
+                 : std::strcmp(right, "acl") == 0     ? &aclError
                  : std::strcmp(right, "unnamed") == 0 ? &unnamedError
                                                       : &attributeError;
     *which = error;
@@ -59,7 +62,7 @@ int fsetxattr(int fd, const char* name, const void* value, size_t size, int flag
     if (const int error = ErrorFor(name))
         return Refused(error);
     return Next<int (*)(int, const char*, const void*, size_t, int)>("fsetxattr")(fd, name, value,
-                                                                                 size, flags);
+                                                                                  size, flags);
 }
 
 int fremovexattr(int fd, const char* name)
@@ -73,7 +76,8 @@ int openat(int dir, const char* path, int flags, ...)
 {
     va_list args;
     va_start(args, flags);
-    const mode_t mode = (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
+    const mode_t mode =
+        (flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE ? va_arg(args, mode_t) : 0;
     va_end(args);
     if (unnamedError != 0 && (flags & O_TMPFILE) == O_TMPFILE)
         return Refused(unnamedError);

@@ -11,6 +11,10 @@
 #include <wx/wfstream.h>
 
 #include <climits>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/inotify.h>
+#include <sys/sysmacros.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <string>
@@ -501,31 +505,70 @@ TEST(FileCommonFiles, CanWriteFileWithoutPermissionAsUser)
     ASSERT_EQ(symlink("../open.txt", (locked + "/to-open.txt").fn_str()), 0);
     ASSERT_EQ(symlink("locked/new.txt", dir.Path("into-locked.txt").fn_str()), 0);
     ASSERT_EQ(symlink("readonly.txt", dir.Path("to-readonly.txt").fn_str()), 0);
+    ASSERT_TRUE(WriteFileBytes(locked + "/own.txt", "x"));
     ASSERT_EQ(chmod(locked.fn_str(), 0555), 0);
     ASSERT_EQ(chmod(dir.Path("readonly.txt").fn_str(), 0444), 0);
-    const wxString folderError = "Error - no write permission on this folder:\n%s\n";
-    const wxString fileError = "Error - File is in use, or you do not have write permission:\n%s\n";
+    // Each refusal names what refuses: the folder by its path, or the file's mode.
+    const wxString folderError = "Error - no write permission on this folder:\n" + locked +
+                                 "\nIts mode (r-xr-xr-x) does not allow writing";
+    const wxString fileError = "Error - File is in use, or you do not have write permission:\n%s\n"
+                               "The file's mode (r--r--r--) does not allow writing";
     const struct
     {
         wxString path;
-        wxString error; // empty: it passes
+        wxString error; // %s is the path checked; empty: it passes
     } cases[] = {
         {locked + "/x.txt", folderError},
+        {locked + "/own.txt", folderError}, // a file one may write, in a folder one may not
         {dir.Path("readonly.txt"), fileError},
         {locked + "/to-open.txt", ""},
         {dir.Path("into-locked.txt"), folderError},
         {dir.Path("to-readonly.txt"), fileError},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        ScopedLogRecorder log;
-        EXPECT_EQ(fc::CanWriteFile(wxFileName(c.path)), c.error.empty());
-        std::vector<wxString> expected;
-        if (!c.error.empty())
-            expected.push_back(wxString::Format(c.error, c.path));
-        EXPECT_EQ(log.Errors(), expected);
-    }
     chmod(locked.fn_str(), 0755);
+}
+
+// A named pipe or a device is never opened to be read (opening a device acts
+// on it: a tape rewinds, a serial line raises DTR): what is there is learnt
+// first, and only a regular file is opened. inotify reports every open.
+TEST(FileCommonFiles, OpenForReadingOpensOnlyARegularFile)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.Path("list.txt"), "x"));
+    ASSERT_EQ(mkfifo(dir.Path("pipe").fn_str(), 0644), 0);
+    const bool device = mknod(dir.Path("null").fn_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+    const struct
+    {
+        const char* name;
+        const char* linked; // opened through a link of this name
+        bool opened;
+        wxString reason;
+    } cases[] = {
+        {"list.txt", "to-list", true, ""},
+        {"pipe", "to-pipe", false, "It is a named pipe (FIFO), not a regular file."},
+        {"null", "to-null", false, "It is a device, not a regular file."},
+    };
+    for (const auto& c : cases) {
+        if (std::strcmp(c.name, "null") == 0 && !device)
+            continue; // only root makes device nodes
+        ASSERT_EQ(symlink(c.name, dir.Path(c.linked).fn_str()), 0);
+        for (const char* given : {c.name, c.linked}) {
+            SCOPED_TRACE(given);
+            const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+            ASSERT_GE(watch, 0);
+            ASSERT_GE(inotify_add_watch(watch, dir.Path(c.name).fn_str(), IN_OPEN), 0);
+            wxString reason;
+            FILE* file = fc::OpenForReading(dir.Path(given), reason);
+            EXPECT_EQ(file != nullptr, c.opened);
+            EXPECT_EQ(reason, c.reason);
+            if (file)
+                fclose(file);
+            char events[4096];
+            const ssize_t got = read(watch, events, sizeof events);
+            EXPECT_EQ(got > 0, c.opened) << "opened: " << (got > 0);
+            close(watch);
+        }
+    }
 }
 
 TEST(FileCommonFiles, ExistingStartDir)

@@ -64,17 +64,25 @@ TEST(PictureReader, WholeAndDamagedPictures)
         const char* name;
         wxBitmapType type;
         const char* extension;
-        int damage;              // 0 whole, 1 cut at half its length, 2 a byte flipped at half
-        const char* reasonWords; // nullptr: the picture reads
+        // 0 whole, 1 cut at half its length, 2 a byte flipped at half, 3 JFIF
+        // revision 2.01, 4 two stray bytes before the scan
+        int damage;
+        const char* reasonWords; // nullptr: the picture reads, and nothing is noticed
+        bool reads;              // read whole, with what the decoder noticed
     } cases[] = {
-        {"whole JPEG", wxBITMAP_TYPE_JPEG, "jpg", 0, nullptr},
+        {"whole JPEG", wxBITMAP_TYPE_JPEG, "jpg", 0, nullptr, true},
         {"truncated JPEG", wxBITMAP_TYPE_JPEG, "jpg", 1,
-         "Corrupt JPEG data: premature end of data segment"},
-        {"JPEG with a broken byte", wxBITMAP_TYPE_JPEG, "jpg", 2, "JPEG"},
-        {"whole PNG", wxBITMAP_TYPE_PNG, "png", 0, nullptr},
-        {"truncated PNG", wxBITMAP_TYPE_PNG, "png", 1, "IDAT: CRC error"},
-        {"whole TIFF", wxBITMAP_TYPE_TIFF, "tif", 0, nullptr},
-        {"truncated TIFF", wxBITMAP_TYPE_TIFF, "tif", 1, "TIFF"},
+         "Corrupt JPEG data: premature end of data segment", false},
+        {"JPEG with a broken byte", wxBITMAP_TYPE_JPEG, "jpg", 2, "JPEG", false},
+        {"JPEG of JFIF revision 2.01", wxBITMAP_TYPE_JPEG, "jpg", 3,
+         "Warning: unknown JFIF revision number 2.01", true},
+        {"JPEG with stray bytes before the scan", wxBITMAP_TYPE_JPEG, "jpg", 4,
+         "Corrupt JPEG data: 2 extraneous bytes before marker 0xda", true},
+        {"whole PNG", wxBITMAP_TYPE_PNG, "png", 0, nullptr, true},
+        {"truncated PNG", wxBITMAP_TYPE_PNG, "png", 1,
+         "IDAT: CRC error\n\nThe PNG picture is damaged.", false},
+        {"whole TIFF", wxBITMAP_TYPE_TIFF, "tif", 0, nullptr, true},
+        {"truncated TIFF", wxBITMAP_TYPE_TIFF, "tif", 1, "TIFF", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -85,12 +93,22 @@ TEST(PictureReader, WholeAndDamagedPictures)
             bytes.resize(bytes.size() / 2);
         if (c.damage == 2)
             bytes[bytes.size() / 2] = char(~bytes[bytes.size() / 2]);
+        if (c.damage == 3) {
+            ASSERT_EQ(bytes.compare(6, 5, std::string("JFIF\0", 5)), 0);
+            bytes[11] = 2; // the version after "JFIF"
+            bytes[12] = 1;
+        }
+        if (c.damage == 4)
+            bytes.insert(bytes.find("\xFF\xDA"), "\x12\x34");
         ASSERT_TRUE(WriteFileBytes(path, bytes));
 
         const Read read = ReadFile(path, c.type);
-        if (!c.reasonWords) {
+        if (c.reads) {
             EXPECT_TRUE(read.ok) << read.reason;
-            EXPECT_TRUE(read.reason.empty());
+            if (c.reasonWords)
+                EXPECT_NE(read.reason.find(c.reasonWords), wxString::npos) << read.reason;
+            else
+                EXPECT_TRUE(read.reason.empty()) << read.reason;
             EXPECT_TRUE(read.logged.empty()) << read.logged;
             wxImage byToolkit;
             ASSERT_TRUE(byToolkit.LoadFile(path, c.type));
@@ -102,9 +120,10 @@ TEST(PictureReader, WholeAndDamagedPictures)
                 << "the same pixels as the toolkit's decoder";
             continue;
         }
-        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.ok) << read.reason;
         EXPECT_FALSE(read.picture.IsOk());
         EXPECT_NE(read.reason.find(c.reasonWords), wxString::npos) << read.reason;
+        EXPECT_EQ(read.reason.find("not enough memory"), wxString::npos) << read.reason;
         EXPECT_TRUE(read.logged.empty()) << "all of it in the reason: " << read.logged;
     }
 }

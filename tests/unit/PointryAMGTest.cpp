@@ -35,8 +35,14 @@ const char* const DatumError = "Invalid Datum Command.\n\n%s\nValid values 66, 8
                                "only.\nTerminating file load.\n";
 const char* const MissingError =
     "Invalid file format.\n\nExpected AMG data missing.\nTerminating file load.\n";
-const char* const NegativeError =
-    "Invalid file format.\n\nAMG coordinates invalid.\nTerminating file load.\n";
+// The error of a bad record, with what is wrong and where.
+const char* Invalid(const char* words)
+{
+    static std::vector<std::string> kept;
+    kept.push_back(std::string("Invalid file format.\n\nAMG coordinates invalid.\n") + words +
+                   "\nTerminating file load.\n");
+    return kept.back().c_str();
+}
 } // namespace
 
 // GDA94 positions from PROJ's cs2cs (tests/reference/make_amg_reference.sh, output in
@@ -213,26 +219,46 @@ TEST(PointryAMG, BadRecordsStopTheLoad)
     const Case cases[] = {
         {"zone and easting only", "56 334368.6336\n", MissingError},
         {"multi-line without northing", "56\n334368.6336\n", MissingError},
-        {"negative zone", "-1 334368.6336 6250948.3454\n", NegativeError},
-        {"negative easting", "56,-334368.6336,6250948.3454\n", NegativeError},
-        {"negative northing", "56 334368.6336 -6250948.3454\n", NegativeError},
+        {"negative zone", "-1 334368.6336 6250948.3454\n",
+         Invalid("line 2: zone -1 is out of range (1 to 60)")},
+        {"negative easting", "56,-334368.6336,6250948.3454\n",
+         Invalid("line 2: easting -334368.6336 is out of range (0 or more)")},
+        {"negative northing", "56 334368.6336 -6250948.3454\n",
+         Invalid("line 2: northing -6250948.3454 is out of range (0 or more)")},
         // Grid values the projection cannot take give no position.
-        {"overflowing easting", "56,1e400,6250000\n", NegativeError},
-        {"overflowing northing", "56 334368.6336 1e999 Peak\n", NegativeError},
-        {"easting too large to project", "56 1e100 6250000\n", NegativeError},
-        {"multi-line overflowing northing", "56\n334368.6336\n1e400\nlabel\n", NegativeError},
+        {"overflowing easting", "56,1e400,6250000\n",
+         Invalid(
+             "line 2: zone 56, easting 1e400 and northing 6250000 give no position on the globe")},
+        {"overflowing northing", "56 334368.6336 1e999 Peak\n",
+         Invalid("line 2: zone 56, easting 334368.6336 and northing 1e999 give no position on the "
+                 "globe")},
+        {"easting too large to project", "56 1e100 6250000\n",
+         Invalid(
+             "line 2: zone 56, easting 1e100 and northing 6250000 give no position on the globe")},
+        {"multi-line overflowing northing", "56\n334368.6336\n1e400\nlabel\n",
+         Invalid("line 2: zone 56, easting 334368.6336 and northing 1e400 give no position on the "
+                 "globe")},
         // A zone is a number from 1 to 60; grid values are numbers, never words read as 0.
-        {"zone 0", "0 334368.6336 6250948.3454\n", NegativeError},
-        {"zone 61", "61 334368.6336 6250948.3454\n", NegativeError},
-        {"zone as text", "Nan 334000 6250000\n", NegativeError},
-        {"multi-line zone 0", "0\n334368.6336\n6250948.3454\nlabel\n", NegativeError},
-        {"easting as text", "56 nan 6250948.3454\n", NegativeError},
-        {"easting a letter", "56 x 6250948.3454\n", NegativeError},
-        {"northing as text", "56 334368.6336 Inf\n", NegativeError},
-        {"northing a word", "56 334368.6336 north\n", NegativeError},
-        {"signed word", "56 -Infinity 1\n", NegativeError},
+        {"zone 0", "0 334368.6336 6250948.3454\n",
+         Invalid("line 2: zone 0 is out of range (1 to 60)")},
+        {"zone 61", "61 334368.6336 6250948.3454\n",
+         Invalid("line 2: zone 61 is out of range (1 to 60)")},
+        {"zone as text", "Nan 334000 6250000\n", Invalid("line 2: zone \"Nan\" is not a number")},
+        {"multi-line zone 0", "0\n334368.6336\n6250948.3454\nlabel\n",
+         Invalid("line 2: zone 0 is out of range (1 to 60)")},
+        {"easting as text", "56 nan 6250948.3454\n",
+         Invalid("line 2: easting \"nan\" is not a number")},
+        {"easting a letter", "56 x 6250948.3454\n",
+         Invalid("line 2: easting \"x\" is not a number")},
+        {"northing as text", "56 334368.6336 Inf\n",
+         Invalid("line 2: northing \"Inf\" is not a number")},
+        {"northing a word", "56 334368.6336 north\n",
+         Invalid("line 2: northing \"north\" is not a number")},
+        {"signed word", "56 -Infinity 1\n",
+         Invalid("line 2: easting \"-Infinity\" is not a number")},
         // A position off the Earth.
-        {"latitude beyond the pole", "56 0 0 Far\n", NegativeError},
+        {"latitude beyond the pole", "56 0 0 Far\n",
+         Invalid("line 2: zone 56, easting 0 and northing 0 give no position on the globe")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

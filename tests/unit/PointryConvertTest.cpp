@@ -79,10 +79,8 @@ TEST(PointryConvert, WritesWhatTheProgramSaves)
         const char* output;
     };
     const Case cases[] = {
-        {"in.gpx", SmallGPX, "out.kml"},
-        {"in.gpx", SmallGPX, "out.geojson"},
-        {"in.gpx", SmallGPX, "out.txt"},
-        {"big.geojson", LargeGeoJSON, "out.json"},
+        {"in.gpx", SmallGPX, "out.kml"},          {"in.gpx", SmallGPX, "out.geojson"},
+        {"in.gpx", SmallGPX, "out.txt"},          {"big.geojson", LargeGeoJSON, "out.json"},
         {"big.geojson", LargeGeoJSON, "out.kml"},
     };
     for (const Case& c : cases) {
@@ -158,7 +156,8 @@ TEST(PointryConvert, RefusalsLeaveFilesAlone)
 TEST(PointryConvert, FailedWriteGivesTheReason)
 {
     TempDir dir;
-    std::string gpx = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\"><trk><trkseg>";
+    std::string gpx =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\"><trk><trkseg>";
     for (int i = 0; i < 3000; ++i)
         gpx += "<trkpt lat=\"" + Fixed(-33 - i * 1e-4) + "\" lon=\"151.25\"/>";
     gpx += "</trkseg></trk></gpx>\n";
@@ -175,8 +174,8 @@ TEST(PointryConvert, FailedWriteGivesTheReason)
         const char* reason;
     };
     const Case cases[] = {
-        {"file-size limit", "ulimit -f 16; trap '' XFSZ;", "old.kml", "Error Writing to File:",
-         "File too large"},
+        {"file-size limit", "ulimit -f 16; trap '' XFSZ;", "old.kml",
+         "Error Writing to File:", "File too large"},
         {"a FIFO", "", "fifo.kml", "Error - Failed to open file:", "Not a regular file"},
     };
     for (const Case& c : cases) {
@@ -196,5 +195,28 @@ TEST(PointryConvert, FailedWriteGivesTheReason)
     ASSERT_EQ(lstat(dir.Path("fifo.kml").fn_str(), &st), 0);
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     wxArrayString names;
-    EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &names, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN), 3u);
+    EXPECT_EQ(wxDir::GetAllFiles(dir.path(), &names, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN),
+              3u);
+}
+
+// A list too large for the memory left is one message and exit 1, not an
+// end by an unhandled exception.
+TEST(PointryConvert, OutOfMemoryIsOneMessage)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#else
+    TempDir dir;
+    const wxString in = dir.Path("big.pointry");
+    ASSERT_TRUE(WriteFileBytes(in, "1,2,\"" + std::string(16u << 20, 'x') + "\"\n3,4\n"));
+    const std::string out = dir.Path("out.kml").utf8_string();
+    const std::string command =
+        "'" + std::string(POINTRY_CONVERT_PATH) + "' " + Quoted(in) + " '" + out + "' 2>&1";
+    int status = 0;
+    const std::string output = RunCommand("ulimit -v 200000; " + command, &status);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << output;
+    EXPECT_EQ(output, "Not enough memory to load the file:\n" + in.utf8_string() +
+                          "\npointry-convert: could not read " + in.utf8_string() + "\n");
+    EXPECT_FALSE(wxFileExists(out));
+#endif
 }

@@ -179,12 +179,14 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"Point","coordinates":[10,90.5]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: latitude 90.5 is out of range (-90 to 90)"},
         {"longitude above 360",
          Feature(R"({"type":"Point","coordinates":[360.5,10]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: longitude 360.5 is out of range (-360 to 360)"},
         {"bare geometry root", point, true, {"M:2,1", "B"}, ""},
         {"multipoint",
          Feature(R"({"type":"MultiPoint","coordinates":[[1,2],[3,4]]})", R"({"name":"A"})"),
@@ -307,22 +309,26 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"Point","coordinates":[151.2]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: the position [151.2] has fewer than two coordinates"},
         {"longitude as string",
          Feature(R"({"type":"Point","coordinates":["151",2]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: longitude \"151\" is not a number"},
         {"latitude below -90",
          Feature(R"({"type":"Point","coordinates":[1,-91]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: latitude -91 is out of range (-90 to 90)"},
         {"multipoint one level too deep",
          Feature(R"({"type":"MultiPoint","coordinates":[[[1,2]]]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: the position [[1,2]] has fewer than two coordinates"},
         {"multipoint member not array",
          Feature(R"({"type":"MultiPoint","coordinates":[[1,2],3]})"),
          false,
@@ -337,7 +343,8 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"LineString","coordinates":[[1,2],[3,"x"]]})"),
          false,
          {"V:2,1", "B"},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: latitude \"x\" is not a number"},
         {"polygon ring not array",
          Feature(R"({"type":"Polygon","coordinates":[5]})"),
          false,
@@ -354,7 +361,8 @@ TEST(GeoJSONReader, StructureAndPositions)
                      Feature(point)}),
          false,
          {"M:2,1", "B", "M:4,3", "B", "M:6,5", "B"},
-         "Invalid GeoJSON file: invalid Point coordinates format."},
+         "Invalid GeoJSON file: invalid Point coordinates format.\n"
+         "line 1: the position [7] has fewer than two coordinates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -911,14 +919,17 @@ TEST(GeoJSONWriter, ReadsBackThroughOwnReader)
     EXPECT_EQ(Records(back, true), expected);
 }
 
-TEST(GeoJSONWriter, ControlCharactersAreEscapedAndReadBack)
+TEST(GeoJSONWriter, ControlCharactersAreDroppedAndReadBack)
 {
-    // JSON strings may hold any character, control characters escaped; a
-    // strict parser (nlohmann's, GDAL's) opens the file.
+    // A label is written as every writer writes it: control characters other
+    // than tab and line ends dropped, U+FFFE, U+FFFF and a lone surrogate as
+    // U+FFFD, so that it reads back as through the other formats; a strict
+    // parser (nlohmann's, GDAL's) opens the file.
     wxString label = "A";
-    for (wxUint32 u : {0x01u, 0x0Bu, 0x1Fu, 0xFFFEu, 0xFFFFu})
+    for (wxUint32 u : {0x00u, 0x01u, 0x0Bu, 0x1Fu, 0xFFFEu, 0xFFFFu, 0xD800u})
         label += wxUniChar(u);
-    label += "B";
+    label += "B\tC";
+    const wxString written = wxString::FromUTF8("A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "B\tC");
     TempDir dir;
     Pointry list;
     AddVertex(list, -33.9, 151.2, *wxRED, label, NoAltitude, AltitudeMode::Absolute,
@@ -928,9 +939,8 @@ TEST(GeoJSONWriter, ControlCharactersAreEscapedAndReadBack)
     list.AddBreak();
     const ordered_json root = SaveAndParse(list, dir.Path("out.geojson"));
     const std::string text = ReadFile(dir.Path("out.geojson"));
-    EXPECT_NE(text.find("A\\u0001\\u000b\\u001f\xEF\xBF\xBE\xEF\xBF\xBF"
-                        "B"),
-              std::string::npos);
+    EXPECT_NE(text.find("\"A\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD" "B\\tC\""), std::string::npos);
+    EXPECT_EQ(text.find("\\u00"), std::string::npos);
     for (char c : text)
         EXPECT_FALSE(static_cast<unsigned char>(c) < 0x20 && c != '\n') << int(c);
     EXPECT_EQ(Types(root), "MultiPoint(#FF0000) Point(#FF0000) Point(#FF0000)");
@@ -939,7 +949,7 @@ TEST(GeoJSONWriter, ControlCharactersAreEscapedAndReadBack)
     int labelled = 0;
     for (const MapPoint& p : back)
         if (!p.label.empty()) {
-            EXPECT_EQ(p.label, label);
+            EXPECT_EQ(p.label, written);
             ++labelled;
         }
     EXPECT_EQ(labelled, 2);
@@ -1109,20 +1119,19 @@ TEST(GeoJSONWriter, StreamedFailuresReportAsTheValueTree)
     {
         const char* what;
         const char* file;
-        wxString label;
+        long long failAfter; // bytes the disk takes; negative: all
     };
-    wxString surrogate = "bad ";
-    surrogate += wxUniChar(0xD800); // written as bytes that are not UTF-8
     const Case cases[] = {
-        {"a label that is not UTF-8", "out.geojson", surrogate},
-        {"a folder that does not exist", "gone/out.geojson", "fine"},
+        {"a disk full part way", "out.geojson", 100},
+        {"a folder that does not exist", "gone/out.geojson", -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const wxString path = dir.Path(c.file);
+        const ScopedSaveFailure failure(c.failAfter);
         Pointry list;
-        AddVertex(list, 1, 2, *wxRED, c.label, NoAltitude, 0, MapPointType::Marked);
+        AddVertex(list, 1, 2, *wxRED, "fine", NoAltitude, 0, MapPointType::Marked);
         AddVertex(list, 3, 4, *wxRED, "", 15, AltitudeMode::RelativeToGround);
         std::vector<wxString> streamed, tree;
         {

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 #include <wx/filefn.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
@@ -880,6 +881,55 @@ TEST(PointryKMLWrite, LineCoordinatesStayWithTheirPlacemarks)
         EXPECT_EQ(written[i], expected[i]) << "line " << i;
     }
     EXPECT_EQ(saved.bytes.find('\xFF'), std::string::npos);
+}
+
+TEST(PointryKMLWrite, WrittenInTheXMLLibrarysOwnForm)
+{
+    // The writer writes the file as it goes. What it writes is the text the XML
+    // library gives for the same document (read and saved again by it with
+    // the writer's format), also across its blocks of a megabyte and the
+    // chunks of a long line.
+    Pointry list;
+    list.push_back(Rec(-33.9, 151.2, NoAltitude, MapPointType::Marked, "A & <B> \"q\" 's",
+                       wxColour(1, 2, 3, 128)));
+    list.AddBreak();
+    // No label: an empty style; an altitude mode KML has no word for.
+    list.push_back(Rec(-34, 151, 5, MapPointType::Marked, "", Red, 7));
+    list.AddBreak();
+    list.push_back(Rec(1, 2)); // a lone vertex
+    list.AddBreak();
+    list.AddCircle(-30, 140, 50, Blue, "ring", 10, AltitudeMode::RelativeToGround);
+    for (int i = 0; i < 40000; ++i)
+        list.push_back(Rec(-40 + i * 1e-5, 140 + i * 1e-5, i, MapPointType::Vertex,
+                           i == 0 ? "long" : "", Blue, AltitudeMode::RelativeToGround));
+    list.AddBreak();
+    for (int i = 0; i < 20000; ++i) {
+        list.push_back(Rec(-44 + i * 1e-4, 113, i * 0.5, MapPointType::Marked,
+                           ("WP" + std::to_string(i)).c_str(), Red));
+        list.AddBreak();
+    }
+    TempDir dir;
+    const SavedFile saved = Save(list, dir.Path("form.kml"), "//Trace -- made by test -");
+    EXPECT_TRUE(saved.errors.empty());
+    ASSERT_GT(saved.bytes.size(), 3u << 20);
+
+    pugi::xml_document document;
+    ASSERT_TRUE(document.load_buffer(saved.bytes.data(), saved.bytes.size(),
+                                     pugi::parse_default | pugi::parse_comments));
+    struct Text : pugi::xml_writer
+    {
+        std::string bytes;
+        void write(const void* data, size_t size) override
+        {
+            bytes.append(static_cast<const char*>(data), size);
+        }
+    } text;
+    document.save(text, "\t", pugi::format_default, pugi::encoding_utf8);
+    const auto [mine, library] =
+        std::mismatch(saved.bytes.begin(), saved.bytes.end(), text.bytes.begin(), text.bytes.end());
+    EXPECT_TRUE(mine == saved.bytes.end() && library == text.bytes.end())
+        << "differs at byte " << (mine - saved.bytes.begin()) << ": "
+        << std::string(mine, mine + std::min<ptrdiff_t>(80, saved.bytes.end() - mine));
 }
 
 TEST(PointryKMLWrite, HeaderComment)

@@ -294,7 +294,21 @@ TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
     const char* shown[] = {"-91,10",    "10,360.5",  "90.000001,0", "1e3,0,\"far\"",
                            "1e308,0",   "91,0",      "1e400,1e400", "-1e400",
                            "-1e400,10", "10,-1e999", "5,1e400 Peak"};
+    const char* lat = " is out of range (-90 to 90)";
+    const char* lon = " is out of range (-360 to 360)";
+    const wxString words[] = {wxString("latitude -91") + lat,
+                              wxString("longitude 360.5") + lon,
+                              wxString("latitude 90.000001") + lat,
+                              wxString("latitude 1e3") + lat,
+                              wxString("latitude 1e308") + lat,
+                              wxString("latitude 91") + lat,
+                              wxString("latitude 1e400") + lat + "; longitude 1e400" + lon,
+                              wxString("latitude -1e400") + lat,
+                              wxString("latitude -1e400") + lat,
+                              wxString("longitude -1e999") + lon,
+                              wxString("longitude 1e400") + lon};
     static_assert(std::size(lines) == std::size(shown));
+    static_assert(std::size(lines) == std::size(words));
     for (size_t i = 0; i < std::size(lines); ++i) {
         SCOPED_TRACE(lines[i]);
         Pointry list;
@@ -306,7 +320,7 @@ TEST(PointryTextReader, OutOfRangeStopsWithTheMessage)
         EXPECT_EQ(log.Errors()[0],
                   wxString("Invalid file format.\n\nLatitude or Longitude value out "
                            "of range.\n") +
-                      shown[i] + "\nTerminating file load.\n");
+                      shown[i] + "\n" + words[i] + "\nTerminating file load.\n");
     }
 }
 
@@ -574,8 +588,19 @@ TEST(PointryLoad, ReadersRefuseOrKeepTheRightPoints)
     const Case cases[] = {
         // Own text format: overflowing numerals stop the load like -91 does;
         // words (also "inf" and "NaN") are free text at 0,0.
-        {"a.pointry", "10,20\n1e400,1e400\n30,40\n", false, {}, {range + "1e400,1e400" + rangeEnd}},
-        {"a.pointry", "R 5\n-1e400,10\n", false, {}, {range + "-1e400,10" + rangeEnd}},
+        {"a.pointry",
+         "10,20\n1e400,1e400\n30,40\n",
+         false,
+         {},
+         {range +
+          "1e400,1e400\nline 2: latitude 1e400 is out of range (-90 to 90); longitude "
+          "1e400 is out of range (-360 to 360)" +
+          rangeEnd}},
+        {"a.pointry",
+         "R 5\n-1e400,10\n",
+         false,
+         {},
+         {range + "-1e400,10\nline 2: latitude -1e400 is out of range (-90 to 90)" + rangeEnd}},
         {"a.txt", "inf,-inf\n-Inf\n", true, {"M:0,0,-:nf,-inf", "M:0,0,-:Inf", "B"}, {}},
         {"a.csv",
          "\xEF\xBB\xBFNan, Thailand\nInfinity Pool,1,2\n",

@@ -37,7 +37,8 @@ using SaveCheck = std::function<void(const Writer& writer, const wxString& path,
                                      const ScopedLogRecorder& log)>;
 
 // The list that fill makes, saved by each writer into a folder of its own.
-void SaveWithEachWriter(const std::function<void(Pointry&)>& fill, const SaveCheck& check)
+void SaveWithEachWriter(const std::function<void(Pointry&)>& fill, const SaveCheck& check,
+                        const wxString& header = "")
 {
     for (const Writer& writer : Writers) {
         SCOPED_TRACE(writer.ext);
@@ -46,7 +47,7 @@ void SaveWithEachWriter(const std::function<void(Pointry&)>& fill, const SaveChe
         Pointry list;
         fill(list);
         ScopedLogRecorder log;
-        const bool saved = list.SaveData(path, "");
+        const bool saved = list.SaveData(path, header);
         check(writer, path, saved, log);
     }
 }
@@ -324,4 +325,53 @@ TEST(PointryWriters, CircleOffTheGlobeIsNotWritten)
             EXPECT_EQ(log.Errors().size(), 1u);
         }
     });
+}
+
+TEST(PointryWriters, ControlCharactersDroppedAlike)
+{
+    // A NUL in a label (a GeoJSON name "A\u0000B" reads as one) cut an own text
+    // file at its next load. No writer writes a control character but tab and
+    // line ends, and the labels read back alike through every format.
+    const wxString nul(wxUniChar(0));
+    struct Case
+    {
+        wxString label;
+        const char* read;
+    };
+    const Case cases[] = {
+        {"A" + nul + "B", "AB"},
+        {"x\x01y\x1F z\x1B[0m", "xy z[0m"},
+        {"tab\tkept", "tab\tkept"},
+        {nul + "\x07", ""},
+    };
+    const auto fill = [&](Pointry& list) {
+        for (const Case& c : cases) {
+            list.push_back(MapPoint(-33.5, 151.25, 12, MapPointType::Marked, c.label, Red));
+            list.AddBreak();
+        }
+        list.push_back(MapPoint(-34, 151, NoAltitude, MapPointType::Marked, "last", Red));
+        list.AddBreak();
+    };
+    Strings expected;
+    for (const Case& c : cases)
+        expected.push_back(c.read);
+    expected.push_back("last");
+    const auto check = [&](const Writer& writer, const wxString& path, bool saved,
+                           const ScopedLogRecorder& log) {
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(log.Errors().empty());
+        const std::string bytes = ReadFileBytes(path);
+        for (unsigned char c : bytes)
+            EXPECT_TRUE(c >= 0x20 || c == '\t' || c == '\n') << "byte " << int(c);
+        EXPECT_NE(bytes.find("made by test"), std::string::npos) << "the header without them";
+
+        Pointry back;
+        ASSERT_TRUE(ReadBack(back, writer, path));
+        Strings labels;
+        for (const MapPoint& p : back)
+            if (p.type == MapPointType::Marked)
+                labels.push_back(p.label.utf8_string());
+        EXPECT_EQ(labels, expected);
+    };
+    SaveWithEachWriter(fill, check, "//made" + nul + " by\x01 test");
 }

@@ -213,16 +213,18 @@ TEST(ReaderInput, CodeUnitsThatAreNoCharacterReadAsReplacement)
          "a.txt",
          Utf16(u"1,2,A\xDC00", true),
          {"M:1,2,-:A" + FFFD, "B"}},
+        // A file that holds these alone is code page 1252 (no well-formed
+        // UTF-8 in it): one UTF-8 character makes it UTF-8.
         {"own text, UTF-8 form of a surrogate",
          "a.csv",
          "1,2,\"A\xED\xA0\x80"
-         "B\"\n",
-         {"M:1,2,-:" + ab, "B"}},
+         "B\"\n3,4,\xC3\xA9\n",
+         {"M:1,2,-:" + ab, "M:3,4,-:\xC3\xA9", "B"}},
         {"own text, UTF-8 above U+10FFFF",
          "a.pointry",
          "1,2,\"A\xF4\x90\x80\x80"
-         "B\"\n",
-         {"M:1,2,-:" + ab, "B"}},
+         "B\"\n3,4,\xC3\xA9\n",
+         {"M:1,2,-:" + ab, "M:3,4,-:\xC3\xA9", "B"}},
         {"own text, code page 1252 stays",
          "a.pointry",
          "1,2,\"Caf\xE9 \x80\"\n",
@@ -327,7 +329,8 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
         {"OSM, empty", "a.osm", "", "Error loading OSM file:", empty},
         {"GeoJSON, empty", "a.geojson", "", "Invalid JSON file.", empty},
         {"own text, position out of range", "a.pointry", "1,2\n-91,0\n", "Invalid file format.",
-         "\nLatitude or Longitude value out of range.\n-91,0\nTerminating file load."},
+         "\nLatitude or Longitude value out of range.\n-91,0\nline 2: latitude -91 is out of "
+         "range (-90 to 90)\nTerminating file load."},
         {"AMG, bad datum", "a.amg", "D95\n", "Invalid Datum Command.",
          "\nD95\nValid values 66, 84 or 94 only.\nTerminating file load."},
         {"GPX, point without lon", "a.gpx", gpxBad, "Error in GPX file:",
@@ -404,5 +407,134 @@ TEST(ReaderInput, CharacterAcrossTheEndOfABlockIsWhole)
         Pointry list;
         EXPECT_TRUE(list.Load(path, false));
         EXPECT_EQ(Records(list), (Strings{"M:1,2,-:" + c.character, "B"}));
+    }
+}
+
+namespace {
+// Latin-1 and UTF-8 forms of the labels.
+const std::string Zurich8 = "Z\xC3\xBCrich", Cafe8 = "Caf\xC3\xA9";
+const std::string Zurich1 = "Z\xFCrich", Cafe1 = "Caf\xE9";
+const std::string Gzip("\x1F\x8B\x08\x00\x00\x00\x00\x00\x00\x03\x33\xD4\x31\xD2\x01\x00", 16);
+} // namespace
+
+// A text reader takes only text: a NUL or the head of a compressed file
+// refuses the file with one message (the list as it was), a UTF-8 list with
+// one stray byte is UTF-8 with one U+FFFD, and a Latin-1 list is code page 1252.
+TEST(ReaderInput, TextReadersReadTextOnlyAndDecideItsEncoding)
+{
+    struct Reader
+    {
+        const char* name;
+        const char* file;
+        std::string (*line)(const std::string& label);
+        std::string record; // a record of line, before its label
+    };
+    const Reader readers[] = {
+        {"own text", "a.pointry", [](const std::string& label) { return "1,2," + label + "\n"; },
+         "M:1,2,-:"},
+        {"city list", "majorcities.txt",
+         [](const std::string& label) { return "1 2 " + label + "\r\n"; }, "M:1,2,-:"},
+        {"AMG", "a.amg",
+         [](const std::string& label) { return "56 334368.6336 6250948.3454 " + label + "\n"; },
+         "M:-33.8688000008,151.209299999,-:"},
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> labels; // one line each; none: the file is bytes
+        std::string bytes;
+        const char* reason;            // of the refusal; nullptr: the file reads
+        std::vector<std::string> read; // the labels read
+    };
+    const Case cases[] = {
+        {"NUL in a label",
+         {std::string("A\0B", 3), "two"},
+         "",
+         "The file holds a NUL byte at line 1: it is damaged or is no text file.",
+         {}},
+        {"NUL on the third line",
+         {"one", "two", std::string("\0", 1)},
+         "",
+         "The file holds a NUL byte at line 3: it is damaged or is no text file.",
+         {}},
+        {"compressed file", {}, Gzip, "The file is not a text file.", {}},
+        {"UTF-8 with a Latin-1 byte appended",
+         {Zurich8, Cafe8, "x\xE9"},
+         "",
+         nullptr,
+         {Zurich8, Cafe8, "x" + FFFD}},
+        {"UTF-8 with its last byte cut off",
+         {Zurich8, "Caf\xC3"},
+         "",
+         nullptr,
+         {Zurich8, "Caf" + FFFD}},
+        {"Latin-1 list", {Zurich1, Cafe1}, "", nullptr, {Zurich8, Cafe8}},
+    };
+    for (const Reader& reader : readers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(reader.name) + ", " + c.what);
+            std::string bytes = c.bytes;
+            for (const std::string& label : c.labels)
+                bytes += reader.line(label);
+            // The last line cut off has no line end.
+            if (std::string(c.what).find("cut off") != std::string::npos)
+                bytes.erase(bytes.find_last_not_of("\r\n") + 1);
+            Pointry list;
+            list.push_back(MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", *wxRED));
+            const Loaded loaded =
+                LoadFileText(list, bytes, reader.file, true, false, &Pointry::Load);
+            if (c.reason) {
+                EXPECT_FALSE(loaded.ok);
+                EXPECT_EQ(loaded.errors, Strings{"Error Reading from File:\n" +
+                                                 loaded.path.utf8_string() + "\n" + c.reason});
+                EXPECT_EQ(loaded.records, Strings{"M:50,60,-:old"});
+                continue;
+            }
+            EXPECT_TRUE(loaded.ok);
+            EXPECT_TRUE(loaded.errors.empty());
+            Strings expected{"M:50,60,-:old"};
+            for (const std::string& label : c.read)
+                expected.push_back(reader.record + label);
+            expected.push_back("B");
+            EXPECT_EQ(loaded.records, expected);
+        }
+    }
+}
+
+// The sync settings file is decoded by the same rule.
+TEST(ReaderInput, SyncSettingsReadTextOnlyAndDecideItsEncoding)
+{
+    const std::string line2 = "2,3.600000e-01,-3.600000e-01,0.000000e+00,0.000000e+00,1000,500\n";
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        const char* reason;    // nullptr: the file reads
+        std::string imageFile; // as UTF-8
+    };
+    const Case cases[] = {
+        {"NUL after the settings", "world.png\n" + line2 + std::string("\0", 1),
+         "The file holds a NUL byte at line 3: it is damaged or is no text file.", ""},
+        {"compressed file", Gzip, "The file is not a text file.", ""},
+        {"UTF-8 with a stray byte", Cafe8 + "\xE9.png\n" + line2, nullptr, Cafe8 + FFFD + ".png"},
+        {"Latin-1", Zurich1 + ".png\n" + line2, nullptr, Zurich8 + ".png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = dir.Path("map.syncora");
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        SyncoraSettings settings;
+        ScopedLogRecorder log;
+        const bool loaded = settings.LoadFile(path);
+        if (c.reason) {
+            EXPECT_FALSE(loaded);
+            EXPECT_EQ(Utf8(log.Errors()),
+                      Strings{"Error Reading from File:\n" + path.utf8_string() + "\n" + c.reason});
+            continue;
+        }
+        EXPECT_TRUE(loaded);
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_EQ(settings.imageFile.utf8_string(), c.imageFile);
     }
 }

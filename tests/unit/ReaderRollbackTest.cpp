@@ -3,15 +3,31 @@
 // fails (also after good points) gives the list back as it was, with its name.
 #include "PointryRecords.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 // One message a failed read: %p is the file's path.
 const char* const RangeError =
-    "Invalid file format.\n%p\n\nLatitude or Longitude value out of range.\n%l\nTerminating "
+    "Invalid file format.\n%p\n\nLatitude or Longitude value out of range.\n%l\n%w\nTerminating "
     "file load.";
-const char* const AMGError = "Invalid file format.\n%p\n\nAMG coordinates invalid.\nTerminating "
-                             "file load.";
+const char* const AMGError =
+    "Invalid file format.\n%p\n\nAMG coordinates invalid.\n%w\nTerminating "
+    "file load.";
+
+// A text reader's error with what is wrong and where in place of %w.
+const char* TextError(const char* error, const char* words)
+{
+    static std::vector<std::string> kept;
+    std::string text = error;
+    text.replace(text.find("%w"), 2, words);
+    kept.push_back(text);
+    return kept.back().c_str();
+}
 const char* const GPXError = "Error in GPX file:\n%p\nInvalid GPX Point element. at char #: %o";
 const char* const KMLError =
     "Error in KML file:\n%p\nInvalid KML coordinates format from char # %o.";
@@ -54,11 +70,15 @@ TEST(ReaderRollback, BadPointsAreRefusedAndFailedLoadsTakeBackWhatTheyAdded)
     };
     const Case cases[] = {
         // Own text: words are free text at 0,0 there; out of range is a bad point.
-        {"own text, latitude 95", "a.pointry", "95,10\n", RangeError, "95,10"},
-        {"own text, bad third line", "a.txt", "1,2\n3,4\n5,400\n6,7\n", RangeError, "5,400"},
-        {"AMG, zone that is text", "a.amg", "Nan 334000 6250000\n", AMGError, nullptr},
+        {"own text, latitude 95", "a.pointry", "95,10\n",
+         TextError(RangeError, "line 1: latitude 95 is out of range (-90 to 90)"), "95,10"},
+        {"own text, bad third line", "a.txt", "1,2\n3,4\n5,400\n6,7\n",
+         TextError(RangeError, "line 3: longitude 400 is out of range (-360 to 360)"), "5,400"},
+        {"AMG, zone that is text", "a.amg", "Nan 334000 6250000\n",
+         TextError(AMGError, "line 1: zone \"Nan\" is not a number"), nullptr},
         {"AMG, bad third line", "a.amg",
-         "56 334368.6 6250948.3\n56 334400 6251000\n61 334400 6251000\n", AMGError, nullptr},
+         "56 334368.6 6250948.3\n56 334400 6251000\n61 334400 6251000\n",
+         TextError(AMGError, "line 3: zone 61 is out of range (1 to 60)"), nullptr},
         {"GPX, latitude NaN", "a.gpx", Gpx(Wpt("NaN", "10")), GPXError, "<wpt",
          "line 1: latitude \"NaN\" is not a number"},
         {"GPX, bad third point", "a.gpx",
@@ -136,4 +156,117 @@ TEST(ReaderRollback, EdgesOfTheGlobeAreRead)
         EXPECT_TRUE(r.errors.empty());
         EXPECT_EQ(r.records, c.records);
     }
+}
+
+// The own text and AMG readers say what is wrong with a bad point and on
+// which line (an AMG record on several lines: its first line).
+TEST(ReaderRollback, TextReadersSayWhatIsWrongWithAPointAndWhere)
+{
+    struct Case
+    {
+        const char* file;
+        std::string text;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a.pointry", "1,2\n//c\n\n-91,400\n",
+         "line 4: latitude -91 is out of range (-90 to 90); longitude 400 is out of range (-360 "
+         "to 360)"},
+        {"a.pointry", "1e400,2\n", "line 1: latitude 1e400 is out of range (-90 to 90)"},
+        {"a.amg", "56 334368.6 6250948.3\n0 334400 6251000\n",
+         "line 2: zone 0 is out of range (1 to 60)"},
+        {"a.amg", "61 -5 x\n",
+         "line 1: zone 61 is out of range (1 to 60); easting -5 is out of range (0 or more)"},
+        {"a.amg", "D66\n56\n334400\n-6251000\nlabel\n56\nabc 6251000\n\n",
+         "line 2: northing -6251000 is out of range (0 or more)"},
+        {"a.amg", "56\n334400 6251000\nlabel\n56 1e300 1e300\n",
+         "line 4: zone 56, easting 1e300 and northing 1e300 give no position on the globe"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Pointry list;
+        const Loaded r = LoadFileText(list, c.text, c.file, false, false, &Pointry::Load);
+        EXPECT_FALSE(r.ok);
+        ASSERT_EQ(r.errors.size(), 1u);
+        EXPECT_NE(r.errors[0].find(std::string("\n") + c.words + "\nTerminating file load."),
+                  std::string::npos)
+            << r.errors[0];
+    }
+}
+
+namespace {
+// The address space the process uses now.
+size_t AddressSpace()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Limits the address space of this (child) process to what it uses and more
+// (no limit for 0).
+void LimitMemory(size_t more)
+{
+    const rlimit limit{more ? AddressSpace() + more : RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(10);
+}
+
+// A label of this many characters takes four bytes each as a wxString.
+constexpr size_t LongLabel = 8u << 20;
+constexpr size_t LittleMore = 16u << 20;
+} // namespace
+
+// A load or save that runs out of memory fails as any other: one message,
+// the list as it was, the old file whole. Run in a child process whose
+// address space is limited to a little more than it holds.
+TEST(ReaderRollback, OutOfMemoryFailsLikeAnyFailedLoadOrSave)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer needs more address space than any limit leaves";
+#else
+    TempDir dir;
+    const wxString big = dir.Path("big.pointry");
+    ASSERT_TRUE(WriteFileBytes(big, "1,2,\"" + std::string(LongLabel, 'x') + "\"\n3,4\n"));
+    const wxString target = dir.Path("kept.pointry");
+    ASSERT_TRUE(WriteFileBytes(target, "5,6,\"old\"\n"));
+    const auto child = [&](bool save) {
+        Pointry list;
+        list.push_back(MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", *wxRED));
+        list.fileName = "/work/old.pointry";
+        if (save)
+            list.push_back(
+                MapPoint(1, 2, NoAltitude, MapPointType::Marked, wxString(LongLabel, 'y'), *wxRED));
+        const Strings before = Records(list);
+        wxString error;
+        bool ok = true;
+        {
+            ScopedLogRecorder log;
+            // The writer streams: the label as UTF-8 is the most it holds at once.
+            LimitMemory(save ? LittleMore / 8 : LittleMore);
+            ok = save ? list.SaveData(target, "") : list.Load(big, true);
+            LimitMemory(0);
+            const std::vector<wxString> errors = log.Errors();
+            error = errors.size() == 1 ? errors[0] : wxString::Format("%zu errors", errors.size());
+        }
+        const wxString expected = wxString(save ? "Not enough memory to save the file:\n"
+                                                : "Not enough memory to load the file:\n") +
+                                  (save ? target : big);
+        std::fprintf(stderr, "%s\n", static_cast<const char*>(error.utf8_str()));
+        if (ok || error != expected)
+            _exit(1);
+        if (Records(list) != before || list.fileName != "/work/old.pointry")
+            _exit(2);
+        if (ReadFileBytes(target) != "5,6,\"old\"\n")
+            _exit(3);
+        _exit(0);
+    };
+    EXPECT_EXIT(child(false), ::testing::ExitedWithCode(0), "Not enough memory to load");
+    EXPECT_EXIT(child(true), ::testing::ExitedWithCode(0), "Not enough memory to save");
+#endif
 }

@@ -279,13 +279,15 @@ TEST(SafeFileWriterPermissions, ReadOnlyTargetIsNotReplacedAsUser)
                                 wxColour(255, 0, 0)));
         list.SaveData(path, "");
     };
-    // One message each, with the system's reason.
+    // One message each, naming what refuses.
+    const wxString refusedBy = "\nThe file's mode (r--r--r--) does not allow writing";
     const Case cases[] = {
         {"plain.txt", [](const wxString& path) { EXPECT_FALSE(SaveFileSafely(path, "new")); }, {}},
-        {"list.pointry", pointList, {"Error - Failed to open file:\n%s\nPermission denied"}},
-        {"list.geojson", pointList, {"Error - Failed to open file:\n%s\nPermission denied"}},
-        {"list.kml", pointList, {"Error Writing to File:\n%s\nPermission denied"}},
+        {"list.pointry", pointList, {"Error - Failed to open file:\n%s" + refusedBy}},
+        {"list.geojson", pointList, {"Error - Failed to open file:\n%s" + refusedBy}},
+        {"list.kml", pointList, {"Error Writing to File:\n%s" + refusedBy}},
     };
+
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const wxString path = dir.Path(c.name);
@@ -303,7 +305,6 @@ TEST(SafeFileWriterPermissions, ReadOnlyTargetIsNotReplacedAsUser)
         std::vector<wxString> expected;
         for (wxString e : c.errors) {
             e.Replace("%s", path);
-            e.Replace("Permission denied", wxSysErrorMsgStr(EACCES));
             expected.push_back(e);
         }
         EXPECT_EQ(log.Errors(), expected);
@@ -1115,6 +1116,61 @@ TEST(SafeFileWriterTargets, OwnersLinksAndSharedFolders)
     }
 }
 
+namespace {
+std::string exchangeA, exchangeB; // swapped by ExchangeWhenResolved, as root
+
+void ExchangeWhenResolved(const char* step)
+{
+    if (std::strcmp(step, "resolved") != 0)
+        return;
+    const uid_t user = geteuid();
+    if (seteuid(0) != 0 ||
+        renameat2(AT_FDCWD, exchangeA.c_str(), AT_FDCWD, exchangeB.c_str(), RENAME_EXCHANGE) != 0)
+        ADD_FAILURE() << "cannot swap " << exchangeA << ": " << std::strerror(errno);
+    if (seteuid(user) != 0)
+        ADD_FAILURE() << "cannot act as the user again";
+}
+} // namespace
+
+// A folder on the way replaced by another user's link between the check of
+// the path and the writing: the save goes into the folder that was checked,
+// and the file the link names stays as it was.
+TEST(SafeFileWriterTargets, FolderSwappedAfterTheCheckIsNotFollowed)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to make another user's folder and link";
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "named temporary" : "unnamed");
+        ScopedNamedTemporary temporary(named);
+        TempDir dir;
+        ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0755), 0);
+        // The saver's home/important.kml; shared (sticky, anyone may write)
+        // holds another user's folder proj, and his link swap to home.
+        ASSERT_EQ(PlantedLink(dir, 01777, 0, planter), "");
+        const std::string proj = Native(dir.Path("shared/proj")), swap = Native(dir.Path("shared/swap"));
+        ASSERT_EQ(rename(proj.c_str(), swap.c_str()), 0);
+        ASSERT_EQ(mkdir(proj.c_str(), 0777), 0);
+        ASSERT_EQ(chmod(proj.c_str(), 0777), 0);
+        ASSERT_EQ(GiveTo(dir.Path("shared/proj"), planter, planter), "");
+        exchangeA = proj;
+        exchangeB = swap;
+        bool saved = false;
+        {
+            ScopedOrdinaryUser user;
+            ASSERT_TRUE(user.Active());
+            SafeFileWriter::SetStepSeam(ExchangeWhenResolved);
+            saved = SaveFileSafely(dir.Path("shared/proj/important.kml"), "new");
+            SafeFileWriter::SetStepSeam(nullptr);
+        }
+        EXPECT_TRUE(saved);
+        EXPECT_EQ(Listing(Native(dir.path())),
+                  (std::vector<std::string>{"home/", "home/important.kml: old", "shared/",
+                                            "shared/proj -> ../home",
+                                            "shared/report.kml -> ../home/important.kml",
+                                            "shared/swap/", "shared/swap/important.kml: new"}));
+    }
+}
+
 // ---- Rights a file system cannot hold (FAT, FUSE and network drives refuse
 // a mode, owner, ACL or attribute): left out, and the save goes on.
 
@@ -1760,5 +1816,88 @@ TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
             EXPECT_TRUE(now == newText.substr(0, 64 << 10)) << now.size() << " bytes";
         }
         EXPECT_TRUE(ReadFileBytes(other) == now) << "the other link is the same file";
+    }
+}
+
+// ---- Every refusal names what refuses: the folder by its path, a read-only
+// file system, or the file's mode or ACL; the choosers' check and the save
+// say the same.
+
+TEST(SafeFileWriterTargets, RefusalsNameWhatRefuses)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "needs root to mount a read-only disk and make other users' files";
+    const wxString folderCheck = "Error - no write permission on this folder:\n%s\n";
+    const wxString fileCheck = "Error - File is in use, or you do not have write permission:\n%s\n";
+    const wxString readOnly = "The file system is read-only";
+    struct Case
+    {
+        const char* what;
+        const char* save;  // in the test's folder
+        bool asUser;
+        std::function<std::string(const TempDir&)> setup;
+        wxString precheck; // %s is the path; %f the folder
+        wxString reason;   // the save's; %f the folder
+    };
+    const Case cases[] = {
+        {"a new file on a read-only disk", "disk/new.kml", false, nullptr,
+         folderCheck + readOnly, readOnly},
+        {"a file on a read-only disk", "disk/old.kml", false, nullptr, fileCheck + readOnly, readOnly},
+        {"a file an ACL lets one write, in a folder one may not write", "project/notes.kml", true,
+         [](const TempDir& dir) {
+             std::string made = ProjectFile(dir, "notes.kml", 0644, carol, survey);
+             if (made.empty())
+                 made = chmod(Native(dir.Path("project")).c_str(), 0755) == 0 ? "" : "cannot chmod";
+             return made.empty() ? SetAcl(dir.Path("project/notes.kml"), accessAcl, notesAcl) : made;
+         },
+         folderCheck + "Its mode (rwxr-xr-x) does not allow writing",
+         "No write permission on the folder %f: its mode (rwxr-xr-x) does not allow writing"},
+        {"a file whose ACL lets one only read", "project/notes.kml", true,
+         [](const TempDir& dir) {
+             std::string made = ProjectFile(dir, "notes.kml", 0666, carol, survey);
+             return made.empty() ? SetAcl(dir.Path("project/notes.kml"), accessAcl,
+                                          {{UserObj, 6, noId}, {User, 4, saver}, {GroupObj, 4, noId},
+                                           {Mask, 6, noId}, {Other, 6, noId}})
+                                 : made;
+         },
+         fileCheck + "The file's ACL does not allow writing", "The file's ACL does not allow writing"},
+        {"a read-only file", "project/notes.kml", true,
+         [](const TempDir& dir) { return ProjectFile(dir, "notes.kml", 0444, saver, saver); },
+         fileCheck + "The file's mode (r--r--r--) does not allow writing",
+         "The file's mode (r--r--r--) does not allow writing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(chmod(Native(dir.path()).c_str(), 0755), 0);
+        std::unique_ptr<ScopedSmallDisk> disk;
+        if (!c.setup) {
+            // A tmpfs holding "old.kml", mounted read-only then.
+            const wxString folder = dir.Path("disk");
+            disk.reset(new ScopedSmallDisk(folder));
+            if (!disk->Mounted() || !WriteFileBytes(folder + "/old.kml", "old") ||
+                chmod(Native(folder + "/old.kml").c_str(), 0666) != 0 ||
+                mount("pointry-test", Native(folder).c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "") != 0) {
+                std::printf("no read-only tmpfs: %s\n", std::strerror(errno));
+                continue;
+            }
+        } else {
+            const std::string made = c.setup(dir);
+            if (made.compare(0, 5, "skip:") == 0) {
+                std::printf("%s: %s\n", c.what, made.c_str());
+                continue;
+            }
+            ASSERT_EQ(made, "");
+        }
+        const std::vector<std::string> before = Listing(Native(dir.path()));
+        const wxString path = dir.Path(c.save), folder = psFileCommon::GetFolder(path);
+        const SaveRun run = SaveAs(dir, path, c.asUser, false, nullptr);
+        EXPECT_FALSE(run.saved);
+        wxString precheck = c.precheck, reason = c.reason;
+        precheck.Replace("%s", c.precheck.StartsWith("Error - no write") ? folder : path);
+        reason.Replace("%f", folder);
+        EXPECT_EQ(run.precheck, std::vector<std::string>{precheck.utf8_string()});
+        EXPECT_EQ(run.reason, reason.utf8_string());
+        EXPECT_EQ(Listing(Native(dir.path())), before);
     }
 }

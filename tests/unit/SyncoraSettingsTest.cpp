@@ -406,9 +406,9 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         const char* name;
         int type;
         std::vector<SyncPoint> points;
-        int worst;     // -1: the points fit
+        int worst;     // -1: the points fit; -2: some point, not checked which
         double pixels; // the worst misfit, when known (0: not checked)
-        int leaveOut;  // -1: no point named
+        int leaveOut;  // the point named; -1: none; -2: some point, not checked which
         bool leaveOutFits;
         const char* problem = ""; // a refused fit
         std::vector<SyncPoint> same = {}; // the fit these points must give
@@ -481,14 +481,16 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         } else {
             EXPECT_GT(misfit.WorstPixels(), SyncMisfit::limitPixels);
             EXPECT_FALSE(misfit.Fits());
-            if (c.worst >= 0)
+            if (c.worst >= 0) {
                 EXPECT_EQ(misfit.worst, size_t(c.worst));
-            if (c.pixels > 0)
+            }
+            if (c.pixels > 0) {
                 EXPECT_NEAR(misfit.WorstPixels(), c.pixels, 1e-6);
-            if (c.leaveOut >= 0)
+            }
+            if (c.leaveOut >= 0) {
                 EXPECT_EQ(misfit.leaveOut, c.leaveOut);
-            else
-                EXPECT_GE(misfit.leaveOut, 0);
+            }
+            EXPECT_GE(misfit.leaveOut, 0) << "a point is named";
             EXPECT_EQ(misfit.leaveOutPixels <= SyncMisfit::limitPixels, c.leaveOutFits)
                 << misfit.leaveOutPixels;
             EXPECT_GT(misfit.meanPixels, 0);
@@ -1042,6 +1044,20 @@ TEST(SyncFile, FlatmapBytesAndRoundTrip)
     EXPECT_NEAR(back.minLat, -89.64, 1e-12);
 }
 
+TEST(SyncFile, PictureNameWithoutControlCharacters)
+{
+    // Line 1 holds no control character (a NUL would end it at the next load).
+    TempDir dir;
+    SyncoraSettings s = WorldFlatmap();
+    s.SetImageFile(wxString("/maps/wor") + wxUniChar(0) + "ld\x1F.png");
+    const SavedFile saved = Save(s, dir);
+    ASSERT_TRUE(saved.ok);
+    EXPECT_EQ(saved.bytes.substr(0, 13), Bom("world.png\n"));
+    SyncoraSettings back;
+    ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
+    EXPECT_EQ(back.imageFile, "world.png");
+}
+
 TEST(SyncFile, GlobemapBytes)
 {
     TempDir dir;
@@ -1417,6 +1433,9 @@ TEST(SyncFile, SaveRefusals)
         {"no picture name", [](SyncoraSettings& s) { s.imageFile.clear(); },
          "Error: Attempt to save invalid sync settings to file."},
         {"picture name of a folder", [](SyncoraSettings& s) { s.imageFile = "/maps/"; },
+         "Error: Attempt to save invalid sync settings to file."},
+        {"picture name of control characters",
+         [](SyncoraSettings& s) { s.imageFile = "/maps/\x01\x02"; },
          "Error: Attempt to save invalid sync settings to file."},
         {"zero scale", [](SyncoraSettings& s) { s.scaleY = 0; },
          "Error: Attempt to save invalid sync settings to file."},

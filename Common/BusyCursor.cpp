@@ -2,8 +2,11 @@
 
 #include "PlatformServices.h"
 
+#include <wx/app.h>
 #include <wx/eventfilter.h>
 #include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/modalhook.h>
 #include <wx/stdpaths.h>
 #include <wx/time.h>
 #include <wx/toplevel.h>
@@ -128,9 +131,45 @@ public:
 
 // How long the window manager may take to take a closed window off the screen.
 constexpr long kUncoverMs = 300;
-// Input queued during a shorter busy time was typed ahead on purpose (the
-// next click of a fast trace across a redraw) and is kept.
+// Input queued during a shorter busy time was typed ahead on purpose and
+// answers a question that follows.
 constexpr long kDropInputAfterMs = 300;
+
+// Drops the input queued during a long busy time when a modal window opens
+// before the window thread has returned to its loop.
+class QuestionAfterBusy : public wxModalDialogHook
+{
+public:
+    static QuestionAfterBusy& Get()
+    {
+        // Kept to the end of the program: the toolkit's hook list outlives statics.
+        static QuestionAfterBusy* hook = new QuestionAfterBusy;
+        return *hook;
+    }
+    void BusyEnded()
+    {
+        if (stale)
+            return;
+        stale = true;
+        if (wxTheApp)
+            wxTheApp->CallAfter([this] { stale = false; });
+    }
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        if (stale) {
+            stale = false;
+            SyncWithDisplay();
+            TakeQueuedEvents(true);
+        }
+        return wxID_NONE;
+    }
+
+private:
+    QuestionAfterBusy() { Register(); }
+    bool stale = false;
+};
 
 std::function<void()>& BusyScreenSeam()
 {
@@ -156,11 +195,15 @@ void AppBusyCursorScope::End()
     if (wxIsBusy())
         return; // an outer scope takes the queue at its end
     SyncWithDisplay();
-    TakeQueuedEvents(wxGetLocalTimeMillis().GetValue() - started >= kDropInputAfterMs);
+    TakeQueuedEvents(false);
+    if (wxGetLocalTimeMillis().GetValue() - started >= kDropInputAfterMs)
+        QuestionAfterBusy::Get().BusyEnded();
 }
 
-void ShowBusyScreen(wxWindow* window)
+void ShowBusyScreen(wxWindow* window, const wxString& status)
 {
+    if (!status.empty())
+        wxLogStatus("%s", status);
     PaintWatch watch;
     const wxLongLong until = wxGetLocalTimeMillis() + kUncoverMs;
     if (BusyScreenSeam())
@@ -174,6 +217,11 @@ void ShowBusyScreen(wxWindow* window)
             break;
         wxMilliSleep(10);
     }
+}
+
+wxString BusyStatus(const wxString& doing, const wxString& path)
+{
+    return doing + " " + wxFileName(path).GetFullName() + wxString::FromUTF8("\u2026");
 }
 
 std::function<void()> SetBusyScreenSeam(std::function<void()> seam)

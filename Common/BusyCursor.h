@@ -17,10 +17,13 @@ BusyCursorProvider SetBusyCursorProvider(BusyCursorProvider provider);
 wxCursor AppBusyCursor();
 
 // wxBeginBusyCursor with the application's busy cursor while it lives, or
-// until End() is called. At its end the key presses, clicks and wheel turns
-// that the display queued while it lasted (when that was long enough for the
-// user to wait on it) are dropped, so that they do not answer the question
-// asked next; a close asked for meanwhile becomes a queued Close of its window.
+// until End() is called; a close asked for meanwhile becomes a queued Close
+// of its window at its end. The key presses, clicks and wheel turns the
+// display queued while it lasted go on to the window as they were typed (the
+// next clicks of a fast trace across a slow redraw), unless a question opens
+// before the window thread returns to its loop: when the busy time was long
+// enough for the user to wait on it, the question opening drops them, so that
+// they do not answer it.
 class AppBusyCursorScope
 {
 public:
@@ -42,8 +45,11 @@ private:
 // covered, and the busy cursor already begun shows. Only the painting of the
 // window runs here, no event loop: input, sizing, focus changes, timers and
 // idle work wait in their queues until the command has returned, and a close
-// asked for meanwhile becomes a queued Close of its window.
-void ShowBusyScreen(wxWindow* window);
+// asked for meanwhile becomes a queued Close of its window. A status given
+// goes to the window's status bar first.
+void ShowBusyScreen(wxWindow* window, const wxString& status = wxString());
+// The busy screen's status for work on a file: "Loading route.gpx…".
+wxString BusyStatus(const wxString& doing, const wxString& path);
 // Tests: called as ShowBusyScreen starts. Returns the previous one.
 std::function<void()> SetBusyScreenSeam(std::function<void()> seam);
 

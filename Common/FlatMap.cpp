@@ -440,11 +440,21 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
     if (!points || points->empty())
         return;
     // The pieces of one colour go to the buffer in one stroke.
+    // The list's labels where there is room for them.
     struct Batch
     {
         PlotPanel& panel;
-        explicit Batch(PlotPanel& p) : panel(p) { panel.BeginLineBatch(); }
-        ~Batch() { panel.EndLineBatch(); }
+        bool skipped;
+        explicit Batch(PlotPanel& p) : panel(p), skipped(p.skipCrowdedText)
+        {
+            panel.BeginLineBatch();
+            panel.skipCrowdedText = true;
+        }
+        ~Batch()
+        {
+            panel.skipCrowdedText = skipped;
+            panel.EndLineBatch();
+        }
     } batch(*this);
     alignH = 0;
     alignV = 1;

@@ -142,6 +142,7 @@ POINTRY_NATIVE(XKeysymToKeycode, unsigned char(void*, unsigned long))
 POINTRY_NATIVE(XFixesGetCursorImage, CursorImage*(void*))
 POINTRY_NATIVE(XTestFakeKeyEvent, int(void*, unsigned, int, unsigned long))
 POINTRY_NATIVE(XTestFakeButtonEvent, int(void*, unsigned, int, unsigned long))
+POINTRY_NATIVE(XTestFakeMotionEvent, int(void*, int, int, int, unsigned long))
 #undef POINTRY_NATIVE
 } // namespace native
 

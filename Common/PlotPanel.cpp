@@ -14,6 +14,7 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 const wxString PictureSaveWildcard =
@@ -110,6 +111,8 @@ void PlotPanel::InitBuffer()
 {
     EndDirect();
     textExtents.clear(); // a new DC
+    ForgetTextMetrics();
+    drawnText.Clear();
     layouts.NewTarget();
     batchPixels.clear(); // pixels meant for the old buffer
     colourPending = false;
@@ -498,6 +501,7 @@ wxFont PlotPanel::SizedFont(const wxFont* from, int pixels)
 void PlotPanel::InitFont()
 {
     textExtents.clear();
+    ForgetTextMetrics();
     font = SizedFont(nullptr, PlotMath::FontPixels(bufferHeightLess1, 1.0));
     layouts.SetFont(font);
     if (memDC)
@@ -507,11 +511,38 @@ void PlotPanel::InitFont()
 void PlotPanel::SetFontScale(double scale)
 {
     textExtents.clear();
+    ForgetTextMetrics();
     font.SetWeight(wxFONTWEIGHT_NORMAL);
     font = SizedFont(&font, PlotMath::FontPixels(bufferHeightLess1, scale));
     layouts.SetFont(font);
     if (memDC)
         memDC->SetFont(font);
+}
+
+void PlotPanel::ForgetTextMetrics()
+{
+    textHeight = 0;
+    std::fill(std::begin(charWidths), std::end(charWidths), 0);
+}
+
+int PlotPanel::LeastTextWidth(const wxString& text)
+{
+    // The characters' own widths, less a pixel each that kerning may take;
+    // other characters may join their neighbours and count nothing.
+    int width = 0;
+    for (const wxUniChar c : text) {
+        const wxUniChar::value_type code = c.GetValue();
+        if (code < 0x20 || code > 0x7e)
+            continue;
+        int& known = charWidths[code - 0x20];
+        if (known == 0) {
+            wxCoord w = 0, h = 0;
+            memDC->GetTextExtent(wxString(c), &w, &h);
+            known = std::max<int>(w, 1);
+        }
+        width += known - 1;
+    }
+    return std::max(width, 1);
 }
 
 void PlotPanel::DrawText(const wxString& text)
@@ -524,6 +555,27 @@ void PlotPanel::DrawText(const wxString& text)
     // mode hits text too, and small labels would become blobs. The context
     // skips a change to the mode it believes in force, which after some
     // drawing is not the native one: pass through the crisp mode first.
+    // Labels are short; the library's search costs more than the loop.
+    bool oneLine = true;
+    for (const wchar_t* c = text.wx_str(); *c && oneLine; ++c)
+        oneLine = *c != L'\n';
+    wxRect clip;
+    if (!memDC->GetClippingBox(clip) || clip.IsEmpty())
+        clip = wxRect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1);
+    if (skipCrowdedText && oneLine && textHeight > 0) {
+        // Before the text is laid out: a box no wider than its real one, and
+        // as high, lies inside it.
+        const int width = LeastTextWidth(text);
+        const wxPoint least = PlotMath::TextOffset(alignH, alignV, width, textHeight);
+        const wxRect box(curPx - least.x, curPy - least.y, width, textHeight);
+        const int room = 2 * textHeight + 8;
+        const bool hidden = box.y + textHeight + room <= clip.y ||
+                            box.y - room >= clip.GetBottom() + 1 ||
+                            (alignH == 0 && box.x - room >= clip.GetRight() + 1) ||
+                            (alignH == 2 && box.GetRight() + 1 + room <= clip.x);
+        if (drawnText.Overlaps(box) || (directPixels && hidden))
+            return;
+    }
     wxGraphicsContext* gc = memDC->GetGraphicsContext();
     const auto smoothText = [gc](bool on) {
         if (!gc)
@@ -563,14 +615,24 @@ void PlotPanel::DrawText(const wxString& text)
     }
     const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
     const int left = curPx - offset.x, top = curPy - offset.y;
+    if (oneLine && h > 0)
+        textHeight = h;
     // Text far enough outside the clip (glyphs may reach past their box, but
     // not by twice its height) shows nothing.
-    wxRect clip;
-    if (!memDC->GetClippingBox(clip) || clip.IsEmpty())
-        clip = wxRect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1);
     const int room = 2 * h + 8;
     const bool hidden = left + w + room <= clip.x || left - room >= clip.GetRight() + 1 ||
                         top + h + room <= clip.y || top - room >= clip.GetBottom() + 1;
+    if (skipCrowdedText) {
+        const wxRect box(left, top, std::max(w, 1), std::max(h, 1));
+        if (drawnText.Overlaps(box)) {
+            curPx = left + w;
+            double y = 0;
+            PixelToWorld(curPx, curPy, curX, y);
+            return;
+        }
+        if (!hidden)
+            drawnText.Add(box);
+    }
     if (laidOut && !hidden) {
         // In the text colour, over the lines before it; the pen waits.
         EndDirect();

@@ -163,6 +163,10 @@ public:
     void InitFont();
     void SetFontScale(double scale);
     void DrawText(const wxString& text);
+    // While set, a text that would overlap one drawn while it was set since
+    // the buffer was made is passed over, and one wholly outside the clip is
+    // never laid out: a list's labels at this zoom, each where there is room.
+    bool skipCrowdedText = false;
 
     void DrawCircleMarker(double x, double y);
     void DrawCross(double x, double y);
@@ -232,6 +236,13 @@ private:
     // Text extents in the current font (texts the toolkit lays out).
     std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> textExtents;
     TextLayouts layouts; // kept from one buffer to the next
+    LabelSpace drawnText; // the boxes of the texts drawn with skipCrowdedText
+    int textHeight = 0;   // of a one-line text in the current font, once measured
+    // The widths of printable ASCII characters in the current font, 0 until measured.
+    int charWidths[95] = {};
+    void ForgetTextMetrics();
+    // At most the width of a one-line text in the current font.
+    int LeastTextWidth(const wxString& text);
     std::map<std::pair<wxString, int>, wxFont> sizedFonts;
     int lineBatchDepth = 0;
     DirectBuffer direct;

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -130,4 +131,44 @@ void TextLayouts::Draw(cairo_t* cr, const Entry& entry, int x, int y, const wxCo
                           colour.Alpha() / 255.0);
     cairo_move_to(cr, x, y);
     pango_cairo_show_layout(cr, entry.layout);
+}
+
+template <class Visit> void LabelSpace::ForCells(const wxRect& box, Visit visit)
+{
+    const auto cell = [](int pixel) {
+        return static_cast<int>(std::floor(static_cast<double>(pixel) / kCell));
+    };
+    const int right = cell(box.GetRight()), bottom = cell(box.GetBottom());
+    for (int row = cell(box.y); row <= bottom; ++row)
+        for (int column = cell(box.x); column <= right; ++column)
+            if (!visit(Key(column, row)))
+                return;
+}
+
+bool LabelSpace::Overlaps(const wxRect& box) const
+{
+    if (box.IsEmpty() || cells.empty())
+        return false;
+    bool overlaps = false;
+    ForCells(box, [&](long long key) {
+        const auto found = cells.find(key);
+        if (found != cells.end())
+            for (const wxRect& drawn : found->second)
+                if (drawn.Intersects(box)) {
+                    overlaps = true;
+                    return false;
+                }
+        return true;
+    });
+    return overlaps;
+}
+
+void LabelSpace::Add(const wxRect& box)
+{
+    if (box.IsEmpty())
+        return;
+    ForCells(box, [&](long long key) {
+        cells[key].push_back(box);
+        return true;
+    });
 }

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <cairo.h>
 typedef struct _PangoContext PangoContext;
@@ -102,4 +103,23 @@ private:
     wxString currentKey;
     size_t count = 0;
     bool targetChecked = false;
+};
+
+// The boxes of the labels drawn on a buffer, for telling whether a new one
+// would overlap one of them; found through the cells of a coarse grid.
+class LabelSpace
+{
+public:
+    void Clear() { cells.clear(); }
+    bool Overlaps(const wxRect& box) const;
+    void Add(const wxRect& box);
+
+private:
+    static constexpr int kCell = 64;
+    static long long Key(int column, int row)
+    {
+        return (static_cast<long long>(column) << 32) ^ static_cast<unsigned int>(row);
+    }
+    template <class Visit> static void ForCells(const wxRect& box, Visit visit);
+    std::unordered_map<long long, std::vector<wxRect>> cells;
 };

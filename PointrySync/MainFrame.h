@@ -4,6 +4,7 @@
 // map panels and the background image). Its member functions are split over
 // the MainFrame*.cpp files by concern.
 #include "CircleDialog.h"
+#include "EditCount.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
 #include "Pointry.h"
@@ -17,6 +18,7 @@
 #include <wx/timer.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -284,9 +286,11 @@ public:
     Pointry traceList;
     Pointry imagePointList; // pixel twin: image y in lat, image x in lon
     bool hasTracePoints = false;
-    bool traceModified = false;
+    bool traceModified = false; // traceEdits.Modified(), set by CountTraceEdit
     std::vector<SyncPoint> syncPoints;
-    bool syncUnsaved = false;
+    bool syncUnsaved = false; // syncEdits.Modified(), set by CountSyncEdit
+    EditCount traceEdits;
+    EditCount syncEdits;
     // The sync points the last fit was made from and what its misfit said,
     // shown as the sync-point count field's tooltip while the points stay.
     std::vector<SyncPoint> misfitPoints;
@@ -353,6 +357,8 @@ public:
 
     // ---- Drawing, refresh, coordinate fields, zoom and pan (MainFrameDraw.cpp)
     void DrawPanels();
+    // Tests: runs as each DrawPanels starts, to count or slow the redraws.
+    std::function<void()> drawPanelsSeam;
     void OnRefresh(wxCommandEvent& event);
     // New buffers of the panels' sizes, the zoom applied again, both drawn.
     void RebuildPanels();
@@ -386,6 +392,8 @@ public:
     // ---- Program modes and tracing (MainFrameModes.cpp)
     bool DoModeChange(int newMode); // false when the change was refused
     void ClearTraceData();
+    // Moves the trace list's edit count and sets the modified flag from it.
+    void CountTraceEdit(EditCount::Kind kind);
     bool OKtoOverwritePoints();   // false: the user cancelled
     bool OKtoOverwriteSettings(); // false: the user cancelled
     void OnModeChange(wxCommandEvent& event);
@@ -395,6 +403,7 @@ public:
     void OnMapMouse(wxMouseEvent& event);
     void OnImageMouse(wxMouseEvent& event);
     void OnBreakTrace(wxCommandEvent& event);
+    // Both add a point without a redraw: the command that calls them redraws once.
     void AddPointAtPixel(const wxString& label);
     void AddMapPoint(const wxString& label, int type);
     void RebuildImagePoints();
@@ -555,6 +564,8 @@ private:
     void ShowSyncControls(bool show);
     void ShowTraceControls(bool show);
     void DropSyncPoints();
+    // Moves the sync points' edit count and sets the sync-unsaved flag from it.
+    void CountSyncEdit(EditCount::Kind kind);
     void EndLines();
     void StartNewProject(wxCommandEvent& event, int mode, int followUp, const wxString& status);
 

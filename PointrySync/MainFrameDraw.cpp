@@ -22,6 +22,8 @@
 void MainFrame::DrawPanels()
 {
     AppBusyCursorScope busy;
+    if (drawPanelsSeam)
+        drawPanelsSeam();
     const int shape = programMode == SyncMode ? MarkerShape::Diamond : MarkerShape::Square;
     const int labels = waypointLabels ? LabelMode::AllLabels : LabelMode::MarkersAndLabels;
     // Green while the next traced point starts a new line.

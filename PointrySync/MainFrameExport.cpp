@@ -23,8 +23,13 @@ void ExportPanel(wxWindow* parent, PlotPanel* panel, wxString& folder, const wxS
     if (psFileCommon::ChooseOutFile(parent, PictureSaveWildcard, folder, path, ext,
                                     PictureSaveTitle, PictureSavePath) != wxID_OK)
         return;
-    if (panel && panel->SaveImage(path))
-        wxLogStatus(saved);
+    bool written = false;
+    if (panel) {
+        AppBusyCursorScope busy;
+        ShowBusyScreen(parent, BusyStatus("Saving", path));
+        written = panel->SaveImage(path);
+    }
+    wxLogStatus(written ? saved : wxString());
 }
 } // namespace
 

@@ -63,10 +63,10 @@ void FinishUndo(MainFrame& frame)
     if (frame.imagePointList.size() != frame.traceList.size())
         frame.RebuildImagePoints();
     frame.hasTracePoints = !frame.traceList.empty();
-    // An undo is a change: only a save, a replace-load or a clear makes the
-    // list count as saved (the undo floor also rises at mode changes, appends
-    // and picture loads, over records never saved).
-    frame.traceModified = true;
+    // Back at the state that was saved, the list is no longer modified; the
+    // undo floor also rises at mode changes, appends and picture loads, over
+    // records never saved, and those stay modified.
+    frame.CountTraceEdit(EditCount::Undone);
 }
 
 // Moves the circle at the end of the trace list to the redo list as its
@@ -136,7 +136,7 @@ void MainFrame::OnUndo(wxCommandEvent& event)
         if (!syncPoints.empty() && syncSettings.mapType > 1) {
             syncRedo.push_back(syncPoints.back());
             syncPoints.pop_back();
-            syncUnsaved = !syncPoints.empty();
+            CountSyncEdit(EditCount::Undone);
             syncPointCount = syncPoints.size();
             if (!syncPoints.empty()) {
                 const SyncPoint& last = syncPoints.back();
@@ -231,7 +231,7 @@ void MainFrame::OnRedo(wxCommandEvent& event)
             syncRedo.pop_back();
             if (CheckSyncPointList(point)) {
                 syncPoints.push_back(point);
-                syncUnsaved = true;
+                CountSyncEdit(EditCount::Appended);
                 AddSyncPointMarkers(point);
             }
             syncPointCount = syncPoints.size();
@@ -290,7 +290,7 @@ void MainFrame::OnRedo(wxCommandEvent& event)
         }
         if (redone) {
             hasTracePoints = !traceList.empty();
-            traceModified = true;
+            CountTraceEdit(EditCount::Appended);
             wxLogStatus("Redo");
         }
     }
@@ -367,7 +367,7 @@ bool MainFrame::DoLoadPoints(const wxString& path, bool append)
     if (programMode == SyncMode)
         return false;
     AppBusyCursorScope busy;
-    wxLogStatus("Loading pointry file...");
+    ShowBusyScreen(this, BusyStatus("Loading", path));
     if (!append && !traceList.empty())
         ClearTraceData();
     const bool ok = traceList.Load(path, append);
@@ -378,10 +378,11 @@ bool MainFrame::DoLoadPoints(const wxString& path, bool append)
         if (pointsHistory)
             pointsHistory->AddFileToHistory(path);
         RebuildImagePoints();
-        traceModified = append;
         wxLogStatus("Done.");
         redoList.Clear();
         undoFloor = traceList.size();
+        // A replaced list equals its file, an appended one is new data.
+        CountTraceEdit(append ? EditCount::Appended : EditCount::Recorded);
     } else {
         // A failed append has given the list back as it was, with its
         // undo and redo; a failed replace leaves nothing.
@@ -421,13 +422,19 @@ bool MainFrame::DoSavePoints()
                                     PointListSaveTitle, WritablePointListName) != wxID_OK)
         return false;
     const wxString header = "//GIS map data file created by " + Program().title + " \n";
-    if (!traceList.SaveData(path, header))
-        return false; // the writer has reported why
+    {
+        AppBusyCursorScope busy;
+        ShowBusyScreen(this, BusyStatus("Saving", path));
+        if (!traceList.SaveData(path, header)) {
+            wxLogStatus(wxEmptyString);
+            return false; // the writer has reported why
+        }
+    }
     if (pointsHistory)
         pointsHistory->AddFileToHistory(path);
-    traceModified = false;
     redoList.Clear();
     undoFloor = traceList.size();
+    CountTraceEdit(EditCount::Recorded);
     wxLogStatus("Saved Trace Point List");
     return true;
 }

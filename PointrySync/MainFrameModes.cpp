@@ -46,8 +46,14 @@ void MainFrame::DropSyncPoints()
     syncPoints.clear();
     syncPointCount = 0;
     syncRedo.clear();
-    syncUnsaved = false;
     syncPictureSize = wxSize(0, 0);
+    CountSyncEdit(EditCount::Recorded);
+}
+
+void MainFrame::CountSyncEdit(EditCount::Kind kind)
+{
+    syncEdits.Note(kind, syncPoints.size());
+    syncUnsaved = syncEdits.Modified();
 }
 
 void MainFrame::EndLines()
@@ -203,9 +209,15 @@ void MainFrame::ClearTraceData()
     imagePointList.Clear();
     newLine = true;
     hasTracePoints = false;
-    traceModified = false;
     redoList.Clear();
     undoFloor = traceList.size();
+    CountTraceEdit(EditCount::Recorded);
+}
+
+void MainFrame::CountTraceEdit(EditCount::Kind kind)
+{
+    traceEdits.Note(kind, traceList.size());
+    traceModified = traceEdits.Modified();
 }
 
 bool MainFrame::OKtoOverwriteSettings()
@@ -418,13 +430,12 @@ void MainFrame::AddPointAtPixel(const wxString& label)
         point.lon = currentX;
         imagePointList.push_back(point);
         newLine = false;
-        traceModified = true;
+        CountTraceEdit(EditCount::Appended);
         hasTracePoints = !traceList.empty();
     } else {
         BreakBothLists();
     }
     TransferDataToWindow();
-    DrawPanels();
 }
 
 void MainFrame::AddMapPoint(const wxString& label, int type)
@@ -434,7 +445,7 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
     CountLinePoint(point.lat, point.lon);
     traceList.push_back(point);
     newLine = false;
-    traceModified = true;
+    CountTraceEdit(EditCount::Appended);
     if (syncSettings.valid && programMode == TraceMode) {
         // The pixel fields show this point's pixel, also when it has no twin.
         PixelFromPosition();
@@ -445,7 +456,6 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
                                               traceColour, AltitudeMode::Absolute));
     }
     hasTracePoints = !traceList.empty();
-    DrawPanels();
 }
 
 void MainFrame::OnBreakTrace(wxCommandEvent&)
@@ -459,7 +469,7 @@ void MainFrame::OnBreakTrace(wxCommandEvent&)
         imagePointList.AddBreak();
     newLine = true;
     if (traceList.size() > before)
-        traceModified = true;
+        CountTraceEdit(EditCount::Appended);
     hasTracePoints = !traceList.empty();
     redoList.Clear();
     DrawPanels();

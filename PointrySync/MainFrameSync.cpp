@@ -94,6 +94,7 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
         AddMapPoint(wxEmptyString, MapPointType::Vertex);
         redoList.Clear();
         TransferDataToWindow();
+        DrawPanels();
         wxLogStatus("Added New Point");
         event.Skip();
         return;
@@ -107,7 +108,7 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
     const SyncPoint candidate{currentLat, currentLon, currentX, currentY};
     if (CheckSyncPointList(candidate)) {
         syncPoints.push_back(candidate);
-        syncUnsaved = true;
+        CountSyncEdit(EditCount::Appended);
         syncRedo.clear();
         AddSyncPointMarkers(candidate);
         wxLogStatus("Added New Sync");
@@ -198,6 +199,8 @@ void MainFrame::OnSyncNow(wxCommandEvent& event)
         return;
     }
 
+    // Settings without a fit hold nothing Exit asks about.
+    const bool settingsUnsaved = syncSettings.valid && syncSettings.unsaved;
     syncSettings.CalcSync(syncPoints);
     syncRedo.clear();
     if (!syncSettings.valid) {
@@ -232,6 +235,10 @@ void MainFrame::OnSyncNow(wxCommandEvent& event)
         return;
     }
     if (!choice.saveSettings) {
+        // A fit of the points just saved is no work of its own: the list
+        // gives it again. Unsaved changes of an earlier fit still count.
+        if (choice.savePointList)
+            syncSettings.unsaved = settingsUnsaved;
         event.Skip();
         return;
     }

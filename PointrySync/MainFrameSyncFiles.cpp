@@ -240,7 +240,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
     }
 
     AppBusyCursorScope busy;
-    ShowBusyScreen(this);
+    ShowBusyScreen(this, BusyStatus("Loading", path));
     imageFile = path;
     LoadImageFile();
     if (backgroundImage) {
@@ -256,6 +256,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         if (programMode == SyncMode)
             ConfirmMapType();
     } else {
+        wxLogStatus(wxEmptyString);
         DrawPanels(); // the old picture is gone
     }
     UpdateZoomButtons();
@@ -379,11 +380,13 @@ void MainFrame::OnLoadSettings(wxCommandEvent& event)
 void MainFrame::DoLoadSettings(const wxString& path)
 {
     AppBusyCursorScope busy;
+    ShowBusyScreen(this, BusyStatus("Loading", path));
     UnloadImage();
     syncSettings.Reset(true);
     DropSyncPoints();
 
     const auto failureTail = [this, &busy] {
+        wxLogStatus(wxEmptyString);
         imageFile.clear();
         syncSettings.Reset(true);
         DropSyncPoints();
@@ -427,7 +430,7 @@ void MainFrame::DoLoadSettings(const wxString& path)
 
         {
             AppBusyCursorScope loading;
-            ShowBusyScreen(this);
+            ShowBusyScreen(this, BusyStatus("Loading", imageFile));
             LoadImageFile();
         }
         if (!imageLoaded) {
@@ -441,6 +444,8 @@ void MainFrame::DoLoadSettings(const wxString& path)
             imagePanel->SetZoom(imageZoomed, imageZoomX, imageZoomY);
         wxLogStatus(FitToLoadedImage() ? "Loaded Settings" : "Loaded Image");
         TransferDataToWindow();
+    } else {
+        wxLogStatus(wxEmptyString); // the reader has said why
     }
     CheckMapTypeItem(syncSettings.mapType);
     DrawPanels();
@@ -460,7 +465,7 @@ bool MainFrame::DoSaveSettings()
         syncSettings.CalcSync(syncPoints);
     if (!syncSettings.valid)
         return false;
-    syncUnsaved = false;
+    CountSyncEdit(EditCount::Recorded);
     syncRedo.clear();
     wxString path;
     if (!imageFile.empty())
@@ -469,8 +474,14 @@ bool MainFrame::DoSaveSettings()
     if (psFileCommon::ChooseOutFile(this, SettingsFileFilters::saveFilter, settingsPath, path, ext,
                                     SettingsFileFilters::saveTitle) != wxID_OK)
         return false;
-    if (!syncSettings.SaveFile(path))
-        return false; // refused or failed, with its own message; still unsaved
+    {
+        AppBusyCursorScope busy;
+        ShowBusyScreen(this, BusyStatus("Saving", path));
+        if (!syncSettings.SaveFile(path)) {
+            wxLogStatus(wxEmptyString);
+            return false; // refused or failed, with its own message; still unsaved
+        }
+    }
     wxLogStatus("Saved Settings");
     if (settingsHistory)
         settingsHistory->AddFileToHistory(path);
@@ -509,8 +520,8 @@ void MainFrame::OnSaveSyncPoints(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
     // The points outlive their picture: they are saved with its size after an unload too.
-    if (programMode == SyncMode && !syncPoints.empty() && SaveSyncPoints())
-        wxLogStatus("Saved Sync Points list to file");
+    if (programMode == SyncMode && !syncPoints.empty())
+        SaveSyncPoints();
     event.Skip();
 }
 
@@ -527,10 +538,12 @@ bool MainFrame::SaveSyncPoints()
         return false;
 
     AppBusyCursorScope busy;
+    ShowBusyScreen(this, BusyStatus("Saving", path));
     SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());
+        wxLogStatus(wxEmptyString);
         return false;
     }
     syncPointCount = syncPoints.size();
@@ -545,10 +558,12 @@ bool MainFrame::SaveSyncPoints()
     writer.Write(text);
     if (writer.HasFailed() || !writer.Commit()) {
         psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
+        wxLogStatus(wxEmptyString);
         return false;
     }
-    syncUnsaved = false;
+    CountSyncEdit(EditCount::Recorded);
     syncRedo.clear();
+    wxLogStatus("Saved Sync Points list to file");
     return true;
 }
 
@@ -568,6 +583,8 @@ void MainFrame::OnLoadSyncPoints(wxCommandEvent& event)
     }
     if (LoadSyncPoints())
         wxLogStatus("Loaded new Sync Points list from file");
+    else
+        wxLogStatus(wxEmptyString); // nothing loaded; the reader has said why
     event.Skip();
 }
 
@@ -581,6 +598,7 @@ bool MainFrame::LoadSyncPoints()
         return false;
 
     AppBusyCursorScope busy;
+    ShowBusyScreen(this, BusyStatus("Loading", path));
     wxString text;
     bool noBytes = true;
     wxString refusal;
@@ -706,6 +724,7 @@ bool MainFrame::LoadSyncPoints()
         syncPoints.push_back(point);
         AddSyncPointMarkers(point);
     }
+    CountSyncEdit(EditCount::Recorded); // the points equal their file
     syncPointCount = syncPoints.size();
     TransferDataToWindow();
     DrawPanels();

@@ -164,6 +164,7 @@ void MainFrame::OnLabelLast(wxCommandEvent& WXUNUSED(event))
     if (twin)
         imagePointList.pop_back();
     AddMapPoint(dialog.label, dialog.isMarker ? MapPointType::Marked : MapPointType::Vertex);
+    CountTraceEdit(EditCount::Rewritten); // the last point replaced by its labelled copy
     linePointCount = pointCount;
     redoList.Clear();
     TransferDataToWindow();
@@ -297,7 +298,7 @@ void MainFrame::OnDistanceCircle(wxCommandEvent& WXUNUSED(event))
     }
     TransferDataToWindow();
     newLine = true;
-    traceModified = true;
+    CountTraceEdit(EditCount::Appended);
     hasTracePoints = !traceList.empty();
     redoList.Clear();
     DrawPanels();
@@ -334,10 +335,10 @@ void MainFrame::ThreePointCurve(bool arc)
     if (!drawn)
         return; // the lists are as they were, the line goes on
     redoList.Clear();
-    traceModified = true;
     hasTracePoints = !traceList.empty();
     imagePointList.AddBreak();
     traceList.AddBreak();
+    CountTraceEdit(EditCount::Rewritten); // the curve replaced the three points
     newLine = true;
     linePointCount = 0;
     // A vertex on the globe can lie beyond 180 degrees east: the field shows

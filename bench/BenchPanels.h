@@ -14,9 +14,10 @@ namespace bench {
 constexpr int TraceVertices = 100000;
 
 // A random walk of lines of 1000 vertices in steps below a degree, every
-// hundredth vertex a labelled marked point; the pixel twins on a 4000 x 2000
-// whole-world picture.
-inline void FillTrace(Pointry& world, Pointry& pixels)
+// hundredth vertex a labelled marked point (with allLabelled, every other
+// vertex a labelled one too); the pixel twins on a 4000 x 2000 whole-world
+// picture.
+inline void FillTrace(Pointry& world, Pointry& pixels, bool allLabelled = false)
 {
     std::mt19937 random(12345);
     std::uniform_real_distribution<double> step(-0.6, 0.6), start(-60, 60);
@@ -37,7 +38,8 @@ inline void FillTrace(Pointry& world, Pointry& pixels)
         if (lon < -180)
             lon += 360;
         const int type = i % 100 == 0 ? MapPointType::Marked : MapPointType::Vertex;
-        const wxString label = type == MapPointType::Marked ? "P" + std::to_string(i) : "";
+        const wxString label =
+            type == MapPointType::Marked || allLabelled ? "P" + std::to_string(i) : "";
         const wxColour colour(i % 256, 0, 255 - i % 256);
         world.push_back(MapPoint(lat, lon, NoAltitude, type, label, colour));
         pixels.push_back(MapPoint((90 - lat) / 180 * 1999, (lon + 180) / 360 * 3999, NoAltitude,

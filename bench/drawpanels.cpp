@@ -1,6 +1,7 @@
 // The main window redrawing both panels (MainFrame::DrawPanels) in Trace mode
 // with a trace of 100,000 vertices and its pixel twins over a background
-// picture, in a 1280 x 800 window. Needs a display:
+// picture, in a 1280 x 800 window; and with 100,000 vertices that all carry
+// a label of their own, with the labels shown and hidden. Needs a display:
 //   tests/support/with-xvfb.sh build/bench/bench_drawpanels
 #include "BenchPanels.h"
 #include "MainFrame.h"
@@ -28,6 +29,26 @@ void BM_DrawPanelsWithWaypointLabels(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * bench::TraceVertices);
 }
 BENCHMARK(BM_DrawPanelsWithWaypointLabels)->Unit(benchmark::kMillisecond);
+
+// Every vertex labelled: the labels shown should cost little beyond the points.
+void DrawAllLabelled(benchmark::State& state, bool shown)
+{
+    Pointry world, pixels;
+    bench::FillTrace(world, pixels, true);
+    std::swap(world, frame->traceList);
+    std::swap(pixels, frame->imagePointList);
+    frame->waypointLabels = shown;
+    for (auto _ : state)
+        frame->DrawPanels();
+    frame->waypointLabels = false;
+    std::swap(world, frame->traceList);
+    std::swap(pixels, frame->imagePointList);
+    state.SetItemsProcessed(state.iterations() * bench::TraceVertices);
+}
+void BM_DrawPanelsAllLabelledHidden(benchmark::State& state) { DrawAllLabelled(state, false); }
+BENCHMARK(BM_DrawPanelsAllLabelledHidden)->Unit(benchmark::kMillisecond);
+void BM_DrawPanelsAllLabelledShown(benchmark::State& state) { DrawAllLabelled(state, true); }
+BENCHMARK(BM_DrawPanelsAllLabelledShown)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <vector>
@@ -154,6 +155,13 @@ struct MapFixture : ::testing::Test
     }
 };
 
+bool SameImages(const wxImage& a, const wxImage& b)
+{
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3,
+                      b.GetData());
+}
+
 wxImage Gradient(int width, int height)
 {
     wxImage image(width, height);
@@ -291,6 +299,54 @@ TEST_F(MapFixture, PointListWalkInEveryLabelMode)
     map->DrawPointList(&empty, true, true, 0, 0);
     EXPECT_TRUE(map->markers.empty());
     EXPECT_EQ(map->segments, 0);
+}
+
+// A list's label that would overlap one drawn before it at this zoom is
+// passed over; one with room of its own is drawn; texts drawn outside a
+// list's drawing are never passed over.
+// Disabled: in this fixture no text reaches the buffer at all (not even
+// outside a list), so the pictures cannot tell a skipped label yet.
+TEST_F(MapFixture, DISABLED_ListLabelsOverlappingOnesDrawnBeforeAreSkipped)
+{
+    for (bool direct : {true, false}) {
+        SCOPED_TRACE(direct ? "direct pixels" : "toolkit");
+        auto* map = Make<FlatMap>(wxSize(1000, 800));
+        map->directPixels = direct;
+        const auto drawn = [&](double secondLon, const wxString& secondLabel) {
+            Pointry list;
+            list.push_back(MapPoint(10, 20, NoAltitude, MapPointType::Marked, "Alpha",
+                                    wxColour(255, 0, 0)));
+            list.AddBreak();
+            list.push_back(MapPoint(10, secondLon, NoAltitude, MapPointType::Marked, secondLabel,
+                                    wxColour(255, 0, 0)));
+            map->DrawMap();
+            map->InitFont();
+            map->DrawPointList(&list, true, true, LabelMode::MarkersAndLabels,
+                               MarkerShape::Square);
+            return map->GetBufferImage();
+        };
+        int x1 = 0, y = 0, x2 = 0;
+        map->WorldToPixel(20, 10, x1, y);
+        map->WorldToPixel(21, 10, x2, y);
+        ASSERT_LT(x2 - x1, 10) << "the second point lies inside the first label";
+        const wxImage crowded = drawn(21, "Bravo"), bare = drawn(21, "");
+        EXPECT_TRUE(SameImages(crowded, bare)) << "Bravo overlaps Alpha and is not drawn";
+        const wxImage apart = drawn(60, "Bravo"), apartBare = drawn(60, "");
+        EXPECT_FALSE(SameImages(apart, apartBare)) << "Bravo has room of its own";
+
+        // A redraw starts with room everywhere again: the same list, the same picture.
+        EXPECT_TRUE(SameImages(drawn(21, "Bravo"), crowded));
+        // Outside a list, texts are drawn wherever they fall.
+        map->DrawMap();
+        map->InitFont();
+        map->SetDrawColour(wxColour(255, 0, 0));
+        map->MoveTo(20, 10);
+        map->DrawText("Alpha");
+        map->MoveTo(21, 10);
+        const wxImage one = map->GetBufferImage();
+        map->DrawText("Bravo");
+        EXPECT_FALSE(SameImages(map->GetBufferImage(), one));
+    }
 }
 
 TEST_F(MapFixture, CircleLabelOnlyInModeZeroAtTheFirstRingPoint)

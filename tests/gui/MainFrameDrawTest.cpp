@@ -7,6 +7,7 @@
 #include <wx/toolbar.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -265,6 +266,37 @@ TEST_F(PanelDrawingTest, FocusChangeReadsTheFieldsBackAndRedrawsOnANewPosition)
         EXPECT_EQ(StillMarked(frame->mapPanel), !c.redraw);
         EXPECT_EQ(log.Statuses(), std::vector<wxString>{""}) << "the status is cleared";
     }
+}
+
+TEST_F(PanelDrawingTest, EachCommandRedrawsOnce)
+{
+    frame->latField->SetValue("10");
+    frame->lonField->SetValue("20");
+    int redraws = 0;
+    frame->drawPanelsSeam = [&] { ++redraws; };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"trace on the map", [&] { PressMap(-10, 20); }},
+        {"trace another", [&] { PressMap(-12, 24); }},
+        {"Add Trace Point", [&] { Button(ID_BUTTON_ADD_SYNC); }},
+        {"undo", [&] { Command(wxID_UNDO); }},
+        {"redo", [&] { Command(wxID_REDO); }},
+        {"end the line", [&] { Command(ID_MENU_END_LINE); }},
+    };
+    size_t records = frame->traceList.size();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        redraws = 0;
+        c.command();
+        EXPECT_NE(frame->traceList.size(), records) << "the command changed the list";
+        records = frame->traceList.size();
+        EXPECT_EQ(redraws, 1);
+    }
+    frame->drawPanelsSeam = nullptr;
 }
 
 TEST_F(PanelDrawingTest, PanelButtonRules)

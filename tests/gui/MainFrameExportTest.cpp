@@ -143,7 +143,8 @@ protected:
         chooser.Choose(dir.Path(file));
         ScopedLogRecorder log;
         Command(window, command);
-        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", status}));
+        EXPECT_EQ(log.Statuses(),
+                  (std::vector<wxString>{"", BusyStatus("Saving", dir.Path(file)), status}));
         wxImage written;
         if (!written.LoadFile(dir.Path(file), type)) {
             ADD_FAILURE() << file << " cannot be read";
@@ -188,7 +189,8 @@ TEST_F(MainFrameExportTypes, PictureTypeFromTheExtension)
         chooser.Choose(dir.Path(c.chosen));
         ScopedLogRecorder log;
         Command(window, ID_MENU_SAVE_MAP);
-        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Map View Saved"}));
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Saving", c.written),
+                                                         "Map View Saved"}));
         EXPECT_TRUE(log.Errors().empty());
         ASSERT_EQ(chooser.requests().size(), 1u);
         EXPECT_EQ(chooser.requests()[0].title, "Save Image As ...");
@@ -397,7 +399,9 @@ TEST_F(MainFrameExport, FailedWriteSaysSoAndKeepsTheOldFile)
         ScopedLogRecorder log;
         std::vector<SeenBox> seen;
         wxTEST_DIALOG(Command(window, ID_MENU_SAVE_MAP), AnswerBox(wxID_YES, &seen));
-        EXPECT_EQ(log.Statuses(), std::vector<wxString>{""});
+        EXPECT_EQ(log.Statuses(),
+                  (std::vector<wxString>{"", BusyStatus("Saving", "view.png"), ""}))
+            << "nothing said as saved";
         EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
                                     "Error Writing to File:", dir.Path("view.png"),
                                     failCommit ? EIO : ENOSPC)});
@@ -436,7 +440,8 @@ TEST_F(MainFrameExport, RefusedTargetGivesOneMessageWithTheWrittenName)
             AnswerAllBoxes boxes(wxID_YES, &seen);
             Command(window, ID_MENU_SAVE_MAP);
         }
-        EXPECT_EQ(log.Statuses(), std::vector<wxString>{""});
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Saving", c.written), ""}))
+            << "nothing said as saved";
         EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" +
                                                       dir.Path(c.written) + "\n" + c.reason});
         EXPECT_FALSE(wxFileExists(dir.Path(c.chosen)));

@@ -3,6 +3,8 @@
 // file, the recent-file history, and a save that fails.
 #include "MainFrameSyncSupport.h"
 
+#include "BusyCursor.h"
+
 #include "ProgramInfo.h"
 
 #include <wx/dir.h>
@@ -71,8 +73,9 @@ TEST_F(PointListFileTest, LoadIntoAnEmptyListAsksNothingAndReplaces)
     EXPECT_EQ(asked.title, "Select GIS Map Data Input File...");
     EXPECT_EQ(asked.wildcard, PointListOpenWildcard);
     EXPECT_EQ(frame->traceList.size(), 4u);
-    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Loading pointry file...", "Done.",
-                                                     "Loaded Trace Point List"}));
+    EXPECT_EQ(log.Statuses(),
+              (std::vector<wxString>{"", wxString::FromUTF8("Loading three.pointry\u2026"),
+                                     "Done.", "Loaded Trace Point List"}));
     EXPECT_EQ(frame->lastPath, folder.path());
     EXPECT_EQ(History(0), file);
 }
@@ -247,7 +250,8 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         chooser.Choose(folder.Path("saved.pointry"));
         ScopedLogRecorder log;
         Command(ID_MENU_SAVE_POINTS);
-        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Saved Trace Point List"}));
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Saving", "saved.pointry"),
+                                                         "Saved Trace Point List"}));
         EXPECT_EQ(Types(frame->traceList), "VV");
         EXPECT_TRUE(frame->redoList.empty());
         EXPECT_EQ(frame->undoFloor, 2u);

@@ -348,7 +348,8 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
         {wxID_CANCEL, SaveSyncChoice::Discard, false, false, 0, SyncMode, "Action Cancelled"},
         {wxID_OK, SaveSyncChoice::Discard, false, false, 0, SyncMode, calculated},
         {wxID_OK, SaveSyncChoice::SaveSettings, false, true, wxID_NO, SyncMode, "Saved Settings"},
-        {wxID_OK, SaveSyncChoice::SavePointList, true, false, 0, SyncMode, calculated},
+        {wxID_OK, SaveSyncChoice::SavePointList, true, false, 0, SyncMode,
+         "Saved Sync Points list to file"},
         {wxID_OK, SaveSyncChoice::SaveBoth, true, true, wxID_YES, TraceMode, "Trace Mode"},
     };
     int n = 0;

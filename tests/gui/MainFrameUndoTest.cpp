@@ -68,7 +68,7 @@ TEST_F(UndoRedoTest, UndoNeverGoesBelowTheLoadedRecords)
         ASSERT_FALSE(frame->redoList.empty());
         EXPECT_EQ(frame->redoList.back().lat, tracedRecords[size_t(i)].lat) << "newest first";
     }
-    EXPECT_TRUE(frame->traceModified) << "only a save, a load or a clear counts as saved";
+    EXPECT_FALSE(frame->traceModified) << "back at the loaded list";
     EXPECT_FALSE(frame->CanUndo());
     {
         ScopedLogRecorder log;
@@ -145,7 +145,7 @@ TEST_F(UndoRedoTest, UndoToABreakStartsANewLine)
     EXPECT_TRUE(frame->traceList.empty());
     EXPECT_TRUE(frame->newLine);
     EXPECT_FALSE(frame->hasTracePoints);
-    EXPECT_TRUE(frame->traceModified) << "an undo is a change";
+    EXPECT_FALSE(frame->traceModified) << "back at the cleared list";
     EXPECT_FALSE(MenuEnabled(wxID_UNDO));
 }
 
@@ -476,4 +476,117 @@ TEST_F(UnsavedWorkTest, UndoNeverCountsUnsavedWorkAsSaved)
         EXPECT_EQ(log.Statuses().back(), "Cancelled Exit");
         EXPECT_EQ(frame->traceList.size(), held);
     }
+}
+
+// A list back where it was saved, replace-loaded or cleared counts as saved:
+// an added point and its undo ask nothing; what differs from the file still asks.
+TEST_F(UnsavedWorkTest, UndoBackToTheSavedListCountsAsSaved)
+{
+    const wxString loaded = folder.Path("three.pointry");
+    ASSERT_TRUE(WriteFileBytes(loaded, OwnTextPoints(3)));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> saved; // leaves a list that equals its file, or none
+    } cases[] = {
+        {"save",
+         [&] {
+             Trace(1, 2);
+             Trace(3, 4);
+             choosers.Choose(folder.Path("saved.pointry"));
+             ASSERT_TRUE(frame->DoSavePoints());
+         }},
+        {"replace-load", [&] { ASSERT_TRUE(frame->DoLoadPoints(loaded, false)); }},
+        {"clear",
+         [&] {
+             Trace(1, 2);
+             dialogs.Box(wxID_NO); // Discard
+             Command(ID_MENU_CLEAR_POINTS);
+             ASSERT_TRUE(frame->traceList.empty());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->DoModeChange(MapOnlyMode);
+        PumpEvents();
+        frame->ClearTraceData();
+        Trace(7, 8); // unsaved work before
+        c.saved();
+        ASSERT_FALSE(frame->traceModified);
+        const size_t held = frame->traceList.size();
+
+        Trace(-5, -6);
+        EXPECT_TRUE(frame->traceModified);
+        Command(wxID_UNDO);
+        ASSERT_EQ(frame->traceList.size(), held);
+        EXPECT_FALSE(frame->traceModified) << "the list equals its file again";
+        dialogs.asked.clear();
+        EXPECT_TRUE(frame->OKtoOverwritePoints());
+        EXPECT_TRUE(dialogs.asked.empty()) << "Exit asks nothing";
+
+        Command(wxID_REDO);
+        EXPECT_TRUE(frame->traceModified) << "the redone point is not in the file";
+        Command(wxID_UNDO);
+        EXPECT_FALSE(frame->traceModified);
+
+        // A new point after an undo, then its undo: back at the file again;
+        // two points and one undo: one point more than the file.
+        Trace(-7, -8);
+        Trace(-9, -10);
+        Command(wxID_UNDO);
+        EXPECT_TRUE(frame->traceModified);
+        Command(wxID_UNDO);
+        EXPECT_FALSE(frame->traceModified);
+    }
+}
+
+// Undo over a rewrite (a label given to the last point, a circle's two undo
+// steps) never lands on the saved count with a list that differs from the file.
+TEST_F(UnsavedWorkTest, UndoAfterARewriteOrACircleStaysModified)
+{
+    frame->DoModeChange(MapOnlyMode);
+    PumpEvents();
+    Trace(1, 2);
+    choosers.Choose(folder.Path("saved.pointry"));
+    ASSERT_TRUE(frame->DoSavePoints());
+    Trace(3, 4);
+    frame->circleRadius = 50;
+    dialogs.Answer([](wxDialog*) { return int(wxID_OK); }); // the circle dialog as it is
+    Command(ID_MENU_DISTANCE_CIRCLE);
+    ASSERT_EQ(frame->traceList.back().type, MapPointType::Break);
+    Command(wxID_UNDO); // the closing break
+    Command(wxID_UNDO); // the circle
+    EXPECT_TRUE(frame->traceModified) << "the point before the circle is not in the file";
+}
+
+// The sync points: back at the saved list is saved; Finalize's list save leaves
+// nothing for Exit to ask about.
+TEST_F(UnsavedWorkTest, SyncPointsBackAtTheSavedListAskNothing)
+{
+    StartSync(FixturePicture(), folder.Path("world.png"));
+    AddSync(100, 100, FlatLat(100), FlatLon(100));
+    AddSync(800, 150, FlatLat(150), FlatLon(800));
+    AddSync(400, 400, FlatLat(400), FlatLon(400));
+    ASSERT_EQ(frame->syncPoints.size(), 3u);
+
+    dialogs.MapType(SyncMapType::Flatmap);
+    dialogs.Sync(wxID_OK, SaveSyncChoice::SavePointList);
+    choosers.Choose(folder.Path("list.txt"));
+    Button(ID_BUTTON_FINALIZE);
+    PumpEvents();
+    ASSERT_TRUE(wxFileExists(folder.Path("list.txt")));
+    ASSERT_TRUE(frame->syncSettings.valid);
+    EXPECT_FALSE(frame->syncUnsaved);
+    dialogs.asked.clear();
+    EXPECT_TRUE(frame->OKtoOverwriteSettings());
+    EXPECT_TRUE(dialogs.asked.empty()) << "Exit asks nothing after the list was saved";
+
+    AddSync(600, 300, FlatLat(300), FlatLon(600));
+    EXPECT_TRUE(frame->syncUnsaved);
+    Command(wxID_UNDO);
+    EXPECT_FALSE(frame->syncUnsaved) << "the points equal the saved list";
+    Command(wxID_UNDO);
+    EXPECT_TRUE(frame->syncUnsaved) << "one point fewer than the saved list";
+    Command(wxID_REDO);
+    EXPECT_TRUE(frame->syncUnsaved) << "a redone point counts as a change";
 }

@@ -185,6 +185,20 @@ inline void QueueInput(unsigned long keysym, unsigned long modifier = 0)
 constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEscapeKey = 0xff1b,
                         kF4Key = 0xffc1, kAltKey = 0xffe9;
 
+// A click of the first button at a screen point, queued as QueueInput does.
+inline void QueueClickAt(const wxPoint& screen)
+{
+    const auto& display = native::gdk_display_get_default;
+    const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
+    const auto& motion = native::XTestFakeMotionEvent;
+    const auto& sync = native::XSync;
+    void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
+    ASSERT_TRUE(x && motion && sync);
+    motion(x, -1, screen.x, screen.y, 0);
+    sync(x, 0);
+    QueueInput(kClick);
+}
+
 inline void Type(const wxString& text)
 {
     wxUIActionSimulator sim;

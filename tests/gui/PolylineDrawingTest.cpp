@@ -20,11 +20,12 @@
 namespace {
 
 // The walk of a list of vertices and marked points (label mode 0), each piece
-// drawn at once.
+// drawn at once, its labels where there is room as a list's are.
 void DrawPieceByPiece(FlatMap& map, const Pointry& list, bool ellipsoid, bool geodesic, int shape)
 {
     map.alignH = 0;
     map.alignV = 1;
+    map.skipCrowdedText = true;
     bool penUp = true;
     MapPoint previous;
     for (const MapPoint& record : list) {
@@ -50,6 +51,7 @@ void DrawPieceByPiece(FlatMap& map, const Pointry& list, bool ellipsoid, bool ge
         previous = record;
         penUp = false;
     }
+    map.skipCrowdedText = false;
 }
 
 struct PolylineFixture : WidePanelFixture

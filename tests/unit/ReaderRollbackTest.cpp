@@ -3,6 +3,7 @@
 // fails (also after good points) gives the list back as it was, with its name.
 #include "PointryRecords.h"
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -219,6 +220,10 @@ void LimitMemory(size_t more)
 
 // A label of this many characters takes four bytes each as a wxString.
 constexpr size_t LongLabel = 8u << 20;
+// A label to save: its UTF-8 is larger than any free block the heap may keep
+// from the tests run before in the same process (the allocator serves up to
+// 32 MB from the heap and keeps up to twice that free at its top).
+constexpr size_t LongerLabel = 96u << 20;
 constexpr size_t LittleMore = 16u << 20;
 } // namespace
 
@@ -241,13 +246,14 @@ TEST(ReaderRollback, OutOfMemoryFailsLikeAnyFailedLoadOrSave)
         list.fileName = "/work/old.pointry";
         if (save)
             list.push_back(
-                MapPoint(1, 2, NoAltitude, MapPointType::Marked, wxString(LongLabel, 'y'), *wxRED));
+                MapPoint(1, 2, NoAltitude, MapPointType::Marked, wxString(LongerLabel, 'y'), *wxRED));
         const Strings before = Records(list);
         wxString error;
         bool ok = true;
         {
             ScopedLogRecorder log;
             // The writer streams: the label as UTF-8 is the most it holds at once.
+            malloc_trim(0);
             LimitMemory(save ? LittleMore / 8 : LittleMore);
             ok = save ? list.SaveData(target, "") : list.Load(big, true);
             LimitMemory(0);

@@ -94,6 +94,9 @@ bool Pointry::Load(const wxString& path, bool append)
     currentColour = defaultColour;
     // What a failed load gives back: the records before it and their name.
     const wxString oldName = fileName;
+    const psFileCommon::FileIdentity oldIdentity = fileIdentity;
+    // Taken before the read: a change made meanwhile counts as a change.
+    const psFileCommon::FileIdentity identity = psFileCommon::ReadFileIdentity(path);
     const bool hadRecords = append && !empty();
     const iterator oldLast = hadRecords ? std::prev(end()) : end();
     const bool ok = ReadByExtension(path, append);
@@ -105,6 +108,9 @@ bool Pointry::Load(const wxString& path, bool append)
             Clear();
         }
         fileName = append ? oldName : wxString();
+        fileIdentity = append ? oldIdentity : psFileCommon::FileIdentity();
+    } else {
+        fileIdentity = identity;
     }
     return ok;
 }
@@ -136,11 +142,13 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
         return false;
     SafeFileWriter::NoteKeptCopies(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
-    if (ext == "kml")
-        return SaveKML(path, header);
-    if (ext == "json" || ext == "geojson")
-        return SaveGeoJSON(path, header);
-    return SaveText(path, header);
+    const bool ok = ext == "kml"                        ? SaveKML(path, header)
+                    : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header)
+                                                        : SaveText(path, header);
+    // Our own write over the list's file is no change by another program.
+    if (ok && path == fileName)
+        fileIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
+    return ok;
 }
 
 bool Pointry::CanSaveAs(const wxString& path)

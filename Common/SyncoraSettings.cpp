@@ -150,6 +150,7 @@ void SyncoraSettings::Reset(bool all)
     if (all) {
         imageFile.clear();
         settingsPath.clear();
+        settingsIdentity = psFileCommon::FileIdentity();
         imageExt.clear();
         settingsExt.clear();
         viewDist = CWorld::DefaultViewDistance;
@@ -792,6 +793,8 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     bool parsed = false;
     wxString reason;
     SafeFileWriter::NoteKeptCopies(path);
+    // Taken before the read: a change made meanwhile counts as a change.
+    const psFileCommon::FileIdentity identity = psFileCommon::ReadFileIdentity(path);
     FILE* file = psFileCommon::OpenForReading(path, reason);
     if (!file) {
         psFileCommon::OpenFailedMessage(path, reason);
@@ -806,6 +809,7 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     }
     if (parsed) {
         settingsPath = path;
+        settingsIdentity = identity;
         settingsExt = psFileCommon::GetExtension(path);
         valid = true;
         unsaved = false;
@@ -990,6 +994,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
         return false;
     }
     settingsPath = path;
+    settingsIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
     settingsExt = psFileCommon::GetExtension(path);
     unsaved = false;
     return true;

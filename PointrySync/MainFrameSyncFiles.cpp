@@ -463,7 +463,9 @@ bool MainFrame::DoSaveSettings()
         path = SafeBaseName(imageFile);
     wxString ext;
     if (psFileCommon::ChooseOutFile(this, SettingsFileFilters::saveFilter, settingsPath, path, ext,
-                                    SettingsFileFilters::saveTitle) != wxID_OK)
+                                    SettingsFileFilters::saveTitle, nullptr,
+                                    syncSettings.settingsPath,
+                                    syncSettings.settingsIdentity) != wxID_OK)
         return false;
     if (!syncSettings.SaveFile(path))
         return false; // refused or failed, with its own message; still unsaved
@@ -519,7 +521,8 @@ bool MainFrame::SaveSyncPoints()
         path = "SyncPointsList-" + SafeBaseName(imageFile);
     wxString ext;
     if (psFileCommon::ChooseOutFile(this, kSyncListFilter, settingsPath, path, ext,
-                                    "Select Sync Points List Output File...") != wxID_OK)
+                                    "Select Sync Points List Output File...", nullptr, syncListFile,
+                                    syncListIdentity) != wxID_OK)
         return false;
 
     AppBusyCursorScope busy;
@@ -543,6 +546,8 @@ bool MainFrame::SaveSyncPoints()
         psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
         return false;
     }
+    syncListFile = path;
+    syncListIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
     syncUnsaved = false;
     syncRedo.clear();
     return true;
@@ -579,9 +584,12 @@ bool MainFrame::LoadSyncPoints()
     AppBusyCursorScope busy;
     wxString text;
     bool noBytes = true;
+    // Taken before the read: a change made meanwhile counts as a change.
+    psFileCommon::FileIdentity identity;
     {
         wxString reason;
         SafeFileWriter::NoteKeptCopies(path);
+        identity = psFileCommon::ReadFileIdentity(path);
         FILE* opened = psFileCommon::OpenForReading(path, reason);
         if (!opened) {
             psFileCommon::OpenFailedMessage(path, reason);
@@ -698,6 +706,8 @@ bool MainFrame::LoadSyncPoints()
     // The old points' markers stay in both lists; the new ones follow.
     DropSyncPoints();
     syncSettings.Reset(false);
+    syncListFile = path;
+    syncListIdentity = identity;
     for (const SyncPoint& point : loaded) {
         syncPoints.push_back(point);
         AddSyncPointMarkers(point);

@@ -82,6 +82,7 @@ void Pointry::Clear()
 {
     clear();
     fileName.clear();
+    fileIdentity = psFileCommon::FileIdentity();
 }
 
 void Pointry::EraseFrom(iterator first, iterator last)

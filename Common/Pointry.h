@@ -2,6 +2,7 @@
 // Point records and the point list with its readers and writers.
 #include "KMLStyle.h"
 #include "LargePageMemory.h"
+#include "pwxFileCommon.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <wx/colour.h>
@@ -219,8 +220,9 @@ public:
     // the same text without building it). Sets hasRelativeAlt as a save does.
     nlohmann::ordered_json BuildGeoJSONDocument(wxString header);
 
-    wxString fileName;                     // file last loaded, or last saved as own text
-    wxColour defaultColour{255, 255, 255}; // colour of records where the file gives none
+    wxString fileName;                       // file last loaded, or last saved as own text
+    psFileCommon::FileIdentity fileIdentity; // that file as loaded or last saved
+    wxColour defaultColour{255, 255, 255};   // colour of records where the file gives none
 
     // Reader state, shared by the readers.
     bool newSegment = false;     // next data point starts a new group (star mode)

@@ -127,6 +127,9 @@ bool Pointry::Load(const wxString& path, bool append)
     currentColour = defaultColour;
     // What a failed load gives back: the records before it and their name.
     const wxString oldName = fileName;
+    const psFileCommon::FileIdentity oldIdentity = fileIdentity;
+    // Taken before the read: a change made meanwhile counts as a change.
+    const psFileCommon::FileIdentity identity = psFileCommon::ReadFileIdentity(path);
     const bool hadRecords = append && !empty();
     const iterator oldLast = hadRecords ? std::prev(end()) : end();
     bool ok = false;
@@ -145,6 +148,9 @@ bool Pointry::Load(const wxString& path, bool append)
             Clear();
         }
         fileName = append ? oldName : wxString();
+        fileIdentity = append ? oldIdentity : psFileCommon::FileIdentity();
+    } else {
+        fileIdentity = identity;
     }
     if (outOfMemory)
         wxLogError("Not enough memory to load the file:\n%s", path);
@@ -178,17 +184,20 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
         return false;
     SafeFileWriter::NoteKeptCopies(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
+    bool ok = false;
     try {
-        if (ext == "kml")
-            return SaveKML(path, header);
-        if (ext == "json" || ext == "geojson")
-            return SaveGeoJSON(path, header);
-        return SaveText(path, header);
+        ok = ext == "kml"                        ? SaveKML(path, header)
+             : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header)
+                                                 : SaveText(path, header);
     } catch (const std::bad_alloc&) {
         // The save helper has dropped its temporary file: the old file is whole.
         wxLogError("Not enough memory to save the file:\n%s", path);
         return false;
     }
+    // Our own write over the list's file is no change by another program.
+    if (ok && path == fileName)
+        fileIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
+    return ok;
 }
 
 bool Pointry::CanSaveAs(const wxString& path)

@@ -151,6 +151,7 @@ void SyncoraSettings::Reset(bool all)
     if (all) {
         imageFile.clear();
         settingsPath.clear();
+        settingsIdentity = psFileCommon::FileIdentity();
         imageExt.clear();
         settingsExt.clear();
         viewDist = CWorld::DefaultViewDistance;
@@ -793,6 +794,8 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     bool parsed = false;
     wxString reason;
     SafeFileWriter::NoteKeptCopies(path);
+    // Taken before the read: a change made meanwhile counts as a change.
+    const psFileCommon::FileIdentity identity = psFileCommon::ReadFileIdentity(path);
     FILE* file = psFileCommon::OpenForReading(path, reason);
     if (!file) {
         psFileCommon::OpenFailedMessage(path, reason);
@@ -818,6 +821,7 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     }
     if (parsed) {
         settingsPath = path;
+        settingsIdentity = identity;
         settingsExt = psFileCommon::GetExtension(path);
         valid = true;
         unsaved = false;
@@ -1002,6 +1006,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
         return false;
     }
     settingsPath = path;
+    settingsIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
     settingsExt = psFileCommon::GetExtension(path);
     unsaved = false;
     return true;

@@ -5,6 +5,7 @@
 
 #include "CWorld.h"
 #include "PolyFit.h"
+#include "pwxFileCommon.h"
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>
@@ -90,11 +91,12 @@ public:
 
     wxString settingsExt;  // extension of the settings file last loaded or saved
     wxString settingsPath; // full path of that file
-    wxString imageFile;    // the picture's file name
-    wxString imageExt;     // the picture's extension
-    double scaleX = 1;     // types 2-5: abscissa units per column; 0-1: zoom percent
-    double scaleY = 1;     // types 2-4: ordinate units per row; 5: 1; 0-1: zoom percent
-    double offsetX = 0;    // types 0-1: offset in pixels
+    psFileCommon::FileIdentity settingsIdentity; // that file as loaded or last saved
+    wxString imageFile;                          // the picture's file name
+    wxString imageExt;                           // the picture's extension
+    double scaleX = 1;  // types 2-5: abscissa units per column; 0-1: zoom percent
+    double scaleY = 1;  // types 2-4: ordinate units per row; 5: 1; 0-1: zoom percent
+    double offsetX = 0; // types 0-1: offset in pixels
     double offsetY = 0;
     double centreY = 0; // ordinate at the centre row (type 5: 0)
     double centreX = 0; // abscissa at the centre column

@@ -472,6 +472,38 @@ wxString NotRegularFileReason(const wxString& path)
     return NotAFileReason(st.st_mode);
 }
 
+FileIdentity ReadFileIdentity(const wxString& path, FileIdentity::Source source)
+{
+    FileIdentity identity;
+    const wxScopedCharBuffer name = path.fn_str();
+    struct stat st;
+    if (!name.data() || !*name.data() || stat(name.data(), &st) != 0)
+        return identity;
+    identity.source = source;
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.size = st.st_size;
+    identity.mtimeSec = st.st_mtim.tv_sec;
+    identity.mtimeNsec = st.st_mtim.tv_nsec;
+    return identity;
+}
+
+wxString ChangedSince(const wxString& path, const wxString& knownPath, const FileIdentity& known)
+{
+    if (known.source == FileIdentity::None || knownPath.empty() || path.empty())
+        return wxString();
+    // The same name: a file renamed into its place is another inode.
+    wxFileName chosen(path), remembered(knownPath);
+    chosen.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    remembered.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+    if (chosen.GetFullPath() != remembered.GetFullPath())
+        return wxString();
+    const FileIdentity now = ReadFileIdentity(path);
+    if (now.source == FileIdentity::None || now.SameFile(known))
+        return wxString();
+    return known.source == FileIdentity::Saved ? "saved" : "loaded";
+}
+
 // ---- File choosers
 
 int FilterIndexOf(const wxString& wildcard, const wxString& name)
@@ -558,7 +590,8 @@ int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, w
 
 int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
                   wxString& ext, const wxString& title,
-                  wxString (*completeName)(const wxString& chosen))
+                  wxString (*completeName)(const wxString& chosen), const wxString& knownPath,
+                  const FileIdentity& known)
 {
     wxString defaultName = path.empty() ? wxString() : GetFileName(path);
 #ifdef __WXMSW__
@@ -600,7 +633,7 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
             if (!CanWriteFile(name))
                 return wxID_CANCEL;
             checked = true;
-            switch (OverwriteQuery(parent, path)) {
+            switch (OverwriteQuery(parent, path, ChangedSince(path, knownPath, known))) {
             case wxID_YES:
                 break;
             case wxID_DUPLICATE:
@@ -627,17 +660,25 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
     }
 }
 
-int OverwriteQuery(wxWindow* parent, const wxString& name)
+int OverwriteQuery(wxWindow* parent, const wxString& name, const wxString& changedSince)
 {
-    wxString message = "File already exists";
-    if (name.empty())
-        message += "!";
-    else
-        message += ":\n\n" + name;
-    message += "\n\nDo you want to Overwrite the file?\n";
+    wxString message;
+    if (!changedSince.empty()) {
+        message = name + " has been changed on disk since it was " + changedSince +
+                  ". Overwrite it anyway?\n";
+    } else {
+        message = "File already exists";
+        if (name.empty())
+            message += "!";
+        else
+            message += ":\n\n" + name;
+        message += "\n\nDo you want to Overwrite the file?\n";
+    }
     message += "\nSelect RENAME to save new files as numbered versions.\n";
+    // Another program's change is kept unless overwriting is chosen.
+    const long defaultButton = changedSince.empty() ? wxYES_DEFAULT : wxNO_DEFAULT;
     wxMessageDialog dialog(parent, message, "Warning",
-                           wxYES_NO | wxHELP | wxICON_WARNING | wxYES_DEFAULT);
+                           wxYES_NO | wxHELP | wxICON_WARNING | defaultButton);
     dialog.SetYesNoLabels(wxString("OVERWRITE"), wxString("Don't Save"));
     dialog.SetHelpLabel(wxString("RENAME"));
     switch (dialog.ShowModal()) {

@@ -102,6 +102,34 @@ wxString MissingFileReason(const wxString& path);
 // (a named pipe, socket or device); empty otherwise. It only looks (stat).
 wxString NotRegularFileReason(const wxString& path);
 
+// What a file was when it was loaded or saved: another program's change to it
+// (a write, or a new file renamed into its place) shows as a difference.
+struct FileIdentity
+{
+    enum Source
+    {
+        None,
+        Loaded,
+        Saved
+    };
+    Source source = None; // None: no file known
+    unsigned long long device = 0, inode = 0;
+    long long size = 0, mtimeSec = 0, mtimeNsec = 0;
+
+    bool SameFile(const FileIdentity& other) const
+    {
+        return device == other.device && inode == other.inode && size == other.size &&
+               mtimeSec == other.mtimeSec && mtimeNsec == other.mtimeNsec;
+    }
+};
+// The identity of what is at path now (stat, links followed); source None when
+// nothing is there, otherwise the given source.
+FileIdentity ReadFileIdentity(const wxString& path,
+                              FileIdentity::Source source = FileIdentity::Loaded);
+// The words for a known file that has changed on disk since: "loaded" or
+// "saved"; empty when path is not that file or it is as it was.
+wxString ChangedSince(const wxString& path, const wxString& knownPath, const FileIdentity& known);
+
 // ---- File choosers. folder: the remembered folder for this kind of file (in/out);
 // path: current or suggested file (in), the chosen file (out); ext: the chosen
 // file's extension in lower case (out); an empty title gives the default one.
@@ -115,9 +143,12 @@ int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, w
 // completeName, when given, turns the chosen name into the name that will be
 // written (an added extension) before the question and the check; an empty
 // name refuses the choice (wxID_CANCEL).
+// knownPath and known, when given, are the file the data was loaded from or
+// last saved to: the question over it says first when it has changed since.
 int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
                   wxString& ext, const wxString& title = wxEmptyString,
-                  wxString (*completeName)(const wxString& chosen) = nullptr);
+                  wxString (*completeName)(const wxString& chosen) = nullptr,
+                  const wxString& knownPath = wxEmptyString, const FileIdentity& known = {});
 // The index of the wildcard's filter whose pattern ("*.kml", "*.pointry.txt")
 // the name's end matches, the longest match winning; -1 when none does.
 int FilterIndexOf(const wxString& wildcard, const wxString& name);
@@ -125,8 +156,11 @@ int FilterIndexOf(const wxString& wildcard, const wxString& name);
 // empty or relative folder, the root "/" and "/home".
 wxString ExistingStartDir(const wxString& folder);
 // "File already exists" question: wxID_YES (OVERWRITE), wxID_NO (Don't Save, also
-// the window closed) or wxID_DUPLICATE (RENAME).
-int OverwriteQuery(wxWindow* parent, const wxString& name);
+// the window closed) or wxID_DUPLICATE (RENAME). changedSince ("loaded" or
+// "saved") says first that the file changed on disk since, with Don't Save
+// as the default.
+int OverwriteQuery(wxWindow* parent, const wxString& name,
+                   const wxString& changedSince = wxEmptyString);
 // Makes name(1), name(2) ... until a free one is found; true when the name is
 // free (changed or not), false when all 9999 are taken (name unchanged).
 bool NumberedFileName(wxFileName& name);

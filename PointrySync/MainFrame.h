@@ -283,6 +283,9 @@ public:
     // Folder of sync settings, sync-point lists and background images
     // (syncSettings.settingsPath, by contrast, is the path of one settings file).
     wxString settingsPath;
+    // The sync-point list file last loaded or saved, and what it was then.
+    wxString syncListFile;
+    psFileCommon::FileIdentity syncListIdentity;
     Pointry traceList;
     Pointry imagePointList; // pixel twin: image y in lat, image x in lon
     bool hasTracePoints = false;

@@ -419,7 +419,8 @@ bool MainFrame::DoSavePoints()
 #endif
     wxString ext;
     if (psFileCommon::ChooseOutFile(this, PointListSaveWildcard, lastPath, path, ext,
-                                    PointListSaveTitle, WritablePointListName) != wxID_OK)
+                                    PointListSaveTitle, WritablePointListName, traceList.fileName,
+                                    traceList.fileIdentity) != wxID_OK)
         return false;
     const wxString header = "//GIS map data file created by " + Program().title + " \n";
     {

@@ -472,7 +472,9 @@ bool MainFrame::DoSaveSettings()
         path = SafeBaseName(imageFile);
     wxString ext;
     if (psFileCommon::ChooseOutFile(this, SettingsFileFilters::saveFilter, settingsPath, path, ext,
-                                    SettingsFileFilters::saveTitle) != wxID_OK)
+                                    SettingsFileFilters::saveTitle, nullptr,
+                                    syncSettings.settingsPath,
+                                    syncSettings.settingsIdentity) != wxID_OK)
         return false;
     {
         AppBusyCursorScope busy;
@@ -534,7 +536,8 @@ bool MainFrame::SaveSyncPoints()
         path = "SyncPointsList-" + SafeBaseName(imageFile);
     wxString ext;
     if (psFileCommon::ChooseOutFile(this, kSyncListFilter, settingsPath, path, ext,
-                                    "Select Sync Points List Output File...") != wxID_OK)
+                                    "Select Sync Points List Output File...", nullptr, syncListFile,
+                                    syncListIdentity) != wxID_OK)
         return false;
 
     AppBusyCursorScope busy;
@@ -562,6 +565,8 @@ bool MainFrame::SaveSyncPoints()
         return false;
     }
     CountSyncEdit(EditCount::Recorded);
+    syncListFile = path;
+    syncListIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
     syncRedo.clear();
     wxLogStatus("Saved Sync Points list to file");
     return true;
@@ -602,9 +607,12 @@ bool MainFrame::LoadSyncPoints()
     wxString text;
     bool noBytes = true;
     wxString refusal;
+    // Taken before the read: a change made meanwhile counts as a change.
+    psFileCommon::FileIdentity identity;
     {
         wxString reason;
         SafeFileWriter::NoteKeptCopies(path);
+        identity = psFileCommon::ReadFileIdentity(path);
         FILE* opened = psFileCommon::OpenForReading(path, reason);
         if (!opened) {
             psFileCommon::OpenFailedMessage(path, reason);
@@ -720,6 +728,8 @@ bool MainFrame::LoadSyncPoints()
     // The old points' markers stay in both lists; the new ones follow.
     DropSyncPoints();
     syncSettings.Reset(false);
+    syncListFile = path;
+    syncListIdentity = identity;
     for (const SyncPoint& point : loaded) {
         syncPoints.push_back(point);
         AddSyncPointMarkers(point);

@@ -453,6 +453,35 @@ TEST_F(PointListFileTest, FailedSaveIsNeverReportedAsSaved)
     }
 }
 
+// Saving onto the list's own file after another program changed it: the
+// question says so and keeps the file by default; an unchanged file gets the
+// usual question, whose default overwrites it.
+TEST_F(PointListFileTest, SaveOverAFileChangedOnDiskSaysSoAndKeepsItByDefault)
+{
+    for (const DiskChangeCase& c : DiskChangeCases()) {
+        SCOPED_TRACE(c.what);
+        const bool changed = *c.since;
+        frame->ClearTraceData();
+        const wxString path = WriteList("shared-edit.pointry", 2);
+        ASSERT_TRUE(frame->DoLoadPoints(path, false));
+        PressMap(-10, 20);
+        if (c.savedFirst) {
+            ScopedFileChooserAnswers chooser;
+            chooser.Choose(path);
+            SyncDialogs dialogs;
+            dialogs.Box(wxID_YES);
+            ASSERT_TRUE(frame->DoSavePoints());
+            PressMap(-20, 40);
+        }
+        ChangeOnDisk(path, c.change);
+        ScopedFileChooserAnswers chooser;
+        SyncDialogs dialogs;
+        ExpectDefaultSaveOver(path, c.since, dialogs, chooser,
+                              [&] { return frame->DoSavePoints(); });
+        EXPECT_EQ(frame->traceModified, changed);
+    }
+}
+
 TEST_F(PointListFileTest, MissingRecentFileLeavesTheHistory)
 {
     const wxString kept = WriteList("kept.pointry", 1);

@@ -564,3 +564,26 @@ TEST_F(SyncFilesFixture, RecentSettingsFiles)
     EXPECT_EQ(frame->programMode, SyncMode);
     EXPECT_FALSE(frame->syncSettings.valid);
 }
+
+// Saving settings onto the file they were loaded from or saved to after
+// another program changed it: the question says so, Don't Save is its
+// default and the file is kept.
+TEST_F(SyncFilesFixture, SaveOverSettingsChangedOnDisk)
+{
+    SyncWithPoints();
+    const wxString path = folder.Path("world.syncora");
+    const std::string original = ReadFileBytes(path);
+    for (const DiskChangeCase& c : DiskChangeCases()) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(path, original));
+        ASSERT_TRUE(frame->syncSettings.LoadFile(path));
+        if (c.savedFirst) {
+            dialogs.Box(wxID_YES);
+            choosers.Choose(path);
+            ASSERT_TRUE(frame->DoSaveSettings());
+        }
+        ChangeOnDisk(path, c.change);
+        ExpectDefaultSaveOver(path, c.since, dialogs, choosers,
+                              [&] { return frame->DoSaveSettings(); });
+    }
+}

@@ -541,3 +541,27 @@ TEST_F(SyncListFixture, FailedWriteLeavesTheOldFileAndThePointsUnsaved)
     EXPECT_FALSE(frame->SaveSyncPoints());
     EXPECT_TRUE(frame->syncUnsaved);
 }
+
+// Saving a sync-point list onto the file it was loaded from or saved to after
+// another program changed it: the question says so, Don't Save is its
+// default and the file is kept.
+TEST_F(SyncListFixture, SaveOverAListChangedOnDisk)
+{
+    StartSync(Blank(1024, 768), folder.Path("Old map.jpg"));
+    const wxString path = folder.Path("list.txt");
+    const std::string original = Bom + "1024,768\n-33.5,151.25,512,384\n";
+    for (const DiskChangeCase& c : DiskChangeCases()) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(WriteFileBytes(path, original));
+        choosers.Choose(path);
+        ASSERT_TRUE(frame->LoadSyncPoints());
+        if (c.savedFirst) {
+            dialogs.Box(wxID_YES);
+            choosers.Choose(path);
+            ASSERT_TRUE(frame->SaveSyncPoints());
+        }
+        ChangeOnDisk(path, c.change);
+        ExpectDefaultSaveOver(path, c.since, dialogs, choosers,
+                              [&] { return frame->SaveSyncPoints(); });
+    }
+}

@@ -48,6 +48,16 @@ public:
             return id;
         });
     }
+    // A message box answered with its own default button (Yes or No).
+    void BoxDefault()
+    {
+        script.push_back([](wxDialog* dialog) {
+            auto* box = dynamic_cast<wxMessageDialog*>(dialog);
+            EXPECT_NE(box, nullptr) << dialog->GetTitle();
+            return box && (box->GetMessageDialogStyle() & wxNO_DEFAULT) ? int(wxID_NO)
+                                                                        : int(wxID_YES);
+        });
+    }
     // "Confirm Map Type": OK with a type, or Cancel (type < 0).
     void MapType(int type)
     {
@@ -210,6 +220,85 @@ struct SyncFixture : FrameFixture
 };
 
 // A sync fixture whose dialogs, file choosers and log are all scripted or recorded.
+// How another program changes a file the window has loaded or saved.
+enum class DiskChange
+{
+    None,
+    Append,
+    Rename
+};
+inline void ChangeOnDisk(const wxString& path, DiskChange change)
+{
+    if (change == DiskChange::Append) {
+        ASSERT_TRUE(WriteFileBytes(path, ReadFileBytes(path) + "1,1,1,1\n"));
+    } else if (change == DiskChange::Rename) {
+        // As editors save: a new file with the same text renamed into the name.
+        const wxString temporary = path + "~";
+        ASSERT_TRUE(WriteFileBytes(temporary, ReadFileBytes(path)));
+        ASSERT_TRUE(wxRenameFile(temporary, path));
+    }
+}
+// The overwrite question for that file: changed since "loaded" or "saved",
+// or (since empty) the usual one.
+inline wxString OverwriteQuestion(const wxString& path, const wxString& since)
+{
+    const wxString rename = "\nSelect RENAME to save new files as numbered versions.\n";
+    if (since.empty())
+        return "File already exists:\n\n" + path + "\n\nDo you want to Overwrite the file?\n" +
+               rename;
+    return path + " has been changed on disk since it was " + since + ". Overwrite it anyway?\n" +
+           rename;
+}
+
+// A row of the changed-on-disk tables: the file loaded, perhaps saved onto
+// (savedFirst), then changed; since is what the question names, empty for
+// the usual question.
+struct DiskChangeCase
+{
+    const char* what;
+    bool savedFirst;
+    DiskChange change;
+    const char* since;
+};
+// Unchanged, appended and rewritten by rename, after a load and after a save.
+inline const std::vector<DiskChangeCase>& DiskChangeCases()
+{
+    static const std::vector<DiskChangeCase> cases = {
+        {"loaded, unchanged", false, DiskChange::None, ""},
+        {"loaded, appended by another program", false, DiskChange::Append, "loaded"},
+        {"loaded, rewritten by rename", false, DiskChange::Rename, "loaded"},
+        {"saved, unchanged", true, DiskChange::None, ""},
+        {"saved, appended by another program", true, DiskChange::Append, "saved"},
+        {"saved, rewritten by rename", true, DiskChange::Rename, "saved"},
+    };
+    return cases;
+}
+// Saves onto path with the overwrite question answered by its default
+// button: the question, its default and the file after (kept, the very file
+// untouched, when it had changed; otherwise written anew).
+inline void ExpectDefaultSaveOver(const wxString& path, const wxString& since, SyncDialogs& dialogs,
+                                  ScopedFileChooserAnswers& choosers,
+                                  const std::function<bool()>& save)
+{
+    const bool changed = !since.empty();
+    const std::string before = ReadFileBytes(path);
+    const psFileCommon::FileIdentity onDisk = psFileCommon::ReadFileIdentity(path);
+    dialogs.asked.clear();
+    dialogs.BoxDefault();
+    choosers.Choose(path);
+    if (changed)
+        choosers.Cancel(); // Don't Save offers the chooser again
+    EXPECT_EQ(save(), !changed);
+    ASSERT_EQ(dialogs.asked.size(), 1u);
+    EXPECT_EQ(dialogs.asked[0].message, OverwriteQuestion(path, since));
+    EXPECT_EQ(bool(dialogs.asked[0].style & wxNO_DEFAULT), changed);
+    EXPECT_EQ(dialogs.asked[0].yesLabel, "OVERWRITE");
+    EXPECT_EQ(psFileCommon::ReadFileIdentity(path).SameFile(onDisk), changed);
+    if (changed) {
+        EXPECT_EQ(ReadFileBytes(path), before) << "another program's change is kept";
+    }
+}
+
 struct SyncSessionFixture : SyncFixture
 {
     ScopedLogRecorder log;

@@ -399,7 +399,7 @@ void ShowFieldHint(wxWindow* field, const wxString& text)
     wxWindow* top = field ? wxGetTopLevelParent(field) : nullptr;
     if (!top || text.empty())
         return;
-    if (auto* frame = wxDynamicCast(top, wxFrame); frame && frame->GetStatusBar())
+    if (auto* frame = dynamic_cast<wxFrame*>(top); frame && frame->GetStatusBar())
         frame->SetStatusText(text, 0);
     wxWeakRef<FieldHintNote>& note = HintNote();
     if (note && (note->GetParent() != top || note->field.get() != field)) {

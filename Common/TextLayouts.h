@@ -118,7 +118,8 @@ private:
     static constexpr int kCell = 64;
     static long long Key(int column, int row)
     {
-        return (static_cast<long long>(column) << 32) ^ static_cast<unsigned int>(row);
+        const unsigned long long high = static_cast<unsigned int>(column);
+        return static_cast<long long>((high << 32) | static_cast<unsigned int>(row));
     }
     template <class Visit> static void ForCells(const wxRect& box, Visit visit);
     std::unordered_map<long long, std::vector<wxRect>> cells;

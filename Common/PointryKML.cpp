@@ -564,11 +564,12 @@ const char* KMLAltitudeModeText(double alt, int altMode)
 }
 
 // The file's text, handed to the save helper in blocks of a megabyte as it
-// is made: every block is a system call.
+// is made: every block is a system call. The text grows as it is made: a
+// small file never takes a megabyte of memory.
 class KMLOutput
 {
 public:
-    explicit KMLOutput(SafeFileWriter& file) : file(file) { text.reserve(BlockSize + 4096); }
+    explicit KMLOutput(SafeFileWriter& file) : file(file) {}
     std::string& Text() { return text; }
     // Hands the text on once a block is full.
     void Written()

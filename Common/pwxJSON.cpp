@@ -248,11 +248,12 @@ bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep,
 }
 
 // The serialised text, handed to the save helper in blocks of a megabyte
-// (each block is a system call).
+// (each block is a system call). The block grows as text comes: a small
+// file never takes a megabyte of memory.
 class JSONFileStream::Output : public nlohmann::detail::output_adapter_protocol<char>
 {
 public:
-    explicit Output(SafeFileWriter& writer) : writer(writer) { block.reserve(Block + 4096); }
+    explicit Output(SafeFileWriter& writer) : writer(writer) {}
 
     void write_character(char c) override
     {

@@ -1,11 +1,12 @@
 // Fuzz target: load -> save -> load. The first byte picks the reader (own
 // text, AMG, GPX, KML, OSM or GeoJSON); a list that loads is saved through
 // every writer (own text, KML, GeoJSON), and every file a writer wrote must
-// load again through its reader and give points again. The own text file
-// must give back the records written: types, positions and altitudes to the
-// writer's precision, colours and labels as the format keeps them. The
-// GeoJSON text, which the writer streams, must equal its value tree's text
-// byte for byte. Every file a writer wrote must be valid UTF-8.
+// load again through its reader and give back the records written, as that
+// format keeps them: types, positions and altitudes to the writer's
+// precision, colours and labels. The GeoJSON text, which the writer
+// streams, must equal its value tree's text byte for byte. Every file a
+// writer wrote must be valid UTF-8.
+#include "ColourPalette.h"
 #include "FuzzSupport.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
@@ -124,6 +125,294 @@ bool SameAsWritten(const Pointry& list, const Pointry& back, std::string& differ
     }
     return true;
 }
+// The records of a list between its breaks, one piece each: a placemark or
+// feature of KML and GeoJSON reads back as one piece.
+using Piece = std::vector<MapPoint>;
+std::vector<Piece> Pieces(const Pointry& list)
+{
+    std::vector<Piece> pieces(1);
+    for (const MapPoint& record : list) {
+        if (record.type != MapPointType::Break)
+            pieces.back().push_back(record);
+        else if (!pieces.back().empty())
+            pieces.emplace_back();
+    }
+    if (pieces.back().empty())
+        pieces.pop_back();
+    return pieces;
+}
+
+// What a piece read back is compared with: the records it must hold, whether
+// they are the vertices of a line that the writer may have densified, and
+// how closely positions and altitudes must agree.
+struct Expected
+{
+    Piece records;
+    bool densified = false;
+};
+
+struct Keeps
+{
+    double step = 0;         // relative difference allowed (0: exact)
+    bool altMode = false;    // the altitude mode is kept
+};
+
+bool SameKept(const MapPoint& want, const MapPoint& got, const Keeps& keeps)
+{
+    if (want.type != got.type || !Near(want.lat, got.lat, keeps.step) ||
+        !Near(want.lon, got.lon, keeps.step) || want.label != got.label ||
+        !SameRGB(want.colour, got.colour) || want.HasAltitude() != got.HasAltitude())
+        return false;
+    return !want.HasAltitude() || (Near(want.alt, got.alt, keeps.step) &&
+                                   (!keeps.altMode || want.altMode == got.altMode));
+}
+
+// A line's vertices in the piece read back, in order, the first and the last
+// at its ends; between two vertices only positions the writer added along the
+// segment (no label, an altitude only where both ends have one).
+bool HoldsLine(const Piece& want, const Piece& got, const Keeps& keeps)
+{
+    if (want.empty() || got.empty() || !SameKept(want.front(), got.front(), keeps) ||
+        !SameKept(want.back(), got.back(), keeps))
+        return false;
+    size_t at = 1;
+    for (size_t i = 1; i < want.size(); ++i) {
+        const bool altitudes = want[i - 1].HasAltitude() && want[i].HasAltitude();
+        size_t added = 0;
+        while (at < got.size() && !SameKept(want[i], got[at], keeps)) {
+            const MapPoint& between = got[at];
+            if (!between.label.empty() || between.type != want[i].type ||
+                between.HasAltitude() != altitudes || ++added > 180)
+                return false;
+            ++at;
+        }
+        if (at == got.size())
+            return false;
+        ++at;
+    }
+    return at == got.size();
+}
+
+// A record in words, for the message of a finding.
+std::string Shown(const MapPoint& record)
+{
+    const wxColour& c = record.colour;
+    return std::to_string(record.type) + " " + std::string(FormatNumber(record.lat, 9).utf8_str()) +
+           "," + std::string(FormatNumber(record.lon, 9).utf8_str()) + "," +
+           std::string(FormatNumber(record.alt, 6).utf8_str()) + " mode " +
+           std::to_string(record.altMode) + " rgb " + std::to_string(c.Red()) + "," +
+           std::to_string(c.Green()) + "," + std::to_string(c.Blue()) + " \"" +
+           std::string(record.label.utf8_str()) + "\"";
+}
+
+std::string Shown(const Piece& piece)
+{
+    std::string text;
+    for (const MapPoint& record : piece)
+        text += "\n  " + Shown(record);
+    return text;
+}
+
+bool SamePieces(const std::vector<Expected>& want, const std::vector<Piece>& got,
+                const Keeps& keeps, std::string& differs)
+{
+    if (want.size() != got.size()) {
+        differs = std::to_string(want.size()) + " pieces written, " + std::to_string(got.size()) +
+                  " read back";
+        return false;
+    }
+    for (size_t i = 0; i < want.size(); ++i) {
+        const Expected& piece = want[i];
+        const bool same =
+            piece.densified
+                ? HoldsLine(piece.records, got[i], keeps)
+                : piece.records.size() == got[i].size() &&
+                      std::equal(piece.records.begin(), piece.records.end(), got[i].begin(),
+                                 [&](const MapPoint& a, const MapPoint& b) {
+                                     return SameKept(a, b, keeps);
+                                 });
+        if (!same) {
+            differs = "piece " + std::to_string(i) + " of " + std::to_string(want.size()) +
+                      ", written:" + Shown(piece.records) + "\nread back:" + Shown(got[i]);
+            return false;
+        }
+    }
+    return true;
+}
+
+// A record as a KML file gives it back: the longitude within [-180, 180],
+// numbers with 6 decimals, the label as the reader takes a placemark's name
+// (the XML parser makes every line end a line feed), an altitude where the
+// placemark's mode keeps one.
+MapPoint KMLRecord(const MapPoint& record, int type, const wxString& label, const wxColour& colour,
+                   double alt, int altMode, Pointry& back)
+{
+    MapPoint kept;
+    kept.type = type;
+    kept.lat = Written(record.lat, 6);
+    kept.lon = Written(WrapLongitudeOnce(record.lon), 6);
+    wxString name = psFileCommon::WritableText(label);
+    name.Replace("\r\n", "\n");
+    name.Replace("\r", "\n");
+    kept.label = back.DecodeKMLText(name);
+    kept.colour = colour;
+    if (altMode == AltitudeMode::Absolute || altMode == AltitudeMode::RelativeToGround) {
+        kept.alt = Written(alt, 6);
+        kept.altMode = altMode;
+    }
+    return kept;
+}
+
+// What the KML file of a list reads back as: a point placemark for every
+// marked record and every vertex that stands alone between breaks, then a
+// line placemark for every piece of two or more records (a circle's ring
+// without its header and centre). A placemark has one altitude mode, that of
+// its first record with an altitude: a line without any is clamped to the
+// ground, and in a line with one every record has an altitude (0 where it
+// had none). A point without a label keeps no colour.
+std::vector<Expected> KMLExpected(const Pointry& list, Pointry& back)
+{
+    std::vector<Expected> want;
+    const std::vector<Piece> pieces = Pieces(list);
+    const auto modeOf = [](const MapPoint& record) {
+        return record.HasAltitude() ? record.altMode : -1;
+    };
+    for (const Piece& piece : pieces) {
+        for (const MapPoint& record : piece) {
+            if (record.type == MapPointType::Marked ||
+                (record.type == MapPointType::Vertex && piece.size() == 1)) {
+                const wxColour colour =
+                    record.label.empty() ? back.defaultColour : list.WrittenColour(record.colour);
+                want.push_back({{KMLRecord(record, MapPointType::Marked, record.label, colour,
+                                           record.alt, modeOf(record), back)}});
+            }
+        }
+    }
+    for (const Piece& piece : pieces) {
+        const size_t first = piece.front().type == MapPointType::Circle ? 2 : 0;
+        if (piece.size() < first + 2)
+            continue;
+        const MapPoint& start = piece[first];
+        int mode = -1;
+        for (size_t i = first; i < piece.size() && mode < 0; ++i)
+            if (piece[i].HasAltitude())
+                mode = piece[i].altMode;
+        Expected line;
+        for (size_t i = first; i < piece.size(); ++i) {
+            const MapPoint& record = piece[i];
+            line.records.push_back(KMLRecord(record, MapPointType::Vertex,
+                                             i == first ? start.label : wxString(),
+                                             list.WrittenColour(start.colour),
+                                             record.HasAltitude() ? record.alt : 0, mode, back));
+        }
+        want.push_back(line);
+    }
+    return want;
+}
+
+// A record as a GeoJSON file gives it back: the longitude within [-180,
+// 180], numbers exact, the label as the reader takes a feature's name, no
+// altitude mode.
+MapPoint GeoJSONRecord(const MapPoint& record, int type, const wxString& label,
+                       const wxColour& colour, Pointry& back)
+{
+    MapPoint kept;
+    kept.type = type;
+    kept.lat = record.lat;
+    kept.lon = WrapLongitudeOnce(record.lon);
+    kept.alt = record.alt;
+    std::string utf8;
+    psFileCommon::AppendWritableUTF8(utf8, label);
+    kept.label = back.LoadJSONLabel(psJSON::ordered_json{{"name", utf8}});
+    kept.colour = colour;
+    return kept;
+}
+
+// What the GeoJSON file of a list reads back as. The records fall into
+// groups of one colour, in list order; a group's single positions (vertex
+// pieces of one record) read back as marked points, its lines (pieces of
+// two or more vertices, which a colour change or a break ends; marked
+// records are not in them) as lines with positions added along each
+// segment; a circle's ring, after its header and centre, is a piece of its
+// own. After all groups come the marked records and the labelled vertices
+// (a circle's label stands on its last ring record) as labelled points.
+std::vector<Expected> GeoJSONExpected(const Pointry& list, Pointry& back)
+{
+    struct Group
+    {
+        wxColour colour;
+        Piece singles;
+        std::vector<Piece> lines;
+    };
+    std::vector<Group> groups;
+    Piece points;
+    Piece piece;
+    const auto endPiece = [&] {
+        if (piece.size() == 1)
+            groups.back().singles.push_back(piece.front());
+        else if (piece.size() > 1)
+            groups.back().lines.push_back(piece);
+        piece.clear();
+    };
+    const auto inGroup = [&](const wxColour& colour) {
+        if (groups.empty() || groups.back().colour != colour) {
+            if (!groups.empty())
+                endPiece();
+            groups.push_back({colour, {}, {}});
+        }
+    };
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->type == MapPointType::Break) {
+            if (!groups.empty())
+                endPiece();
+            continue;
+        }
+        inGroup(list.WrittenColour(it->colour));
+        if (it->type == MapPointType::Marked) {
+            points.push_back(*it);
+            continue;
+        }
+        if (it->type == MapPointType::Circle) {
+            endPiece();
+            if (++it == list.end())
+                break;
+            if (it->type == MapPointType::Break)
+                continue;
+            inGroup(list.WrittenColour(it->colour));
+            while (std::next(it) != list.end() && std::next(it)->type != MapPointType::Break)
+                piece.push_back(*++it);
+            if (!piece.empty() && !piece.back().label.empty())
+                points.push_back(piece.back());
+            endPiece();
+            continue;
+        }
+        piece.push_back(*it);
+        if (!it->label.empty())
+            points.push_back(*it);
+    }
+    if (!groups.empty())
+        endPiece();
+
+    std::vector<Expected> want;
+    for (const Group& group : groups) {
+        for (const MapPoint& single : group.singles)
+            want.push_back({{GeoJSONRecord(single, MapPointType::Marked, wxString(),
+                                           group.colour, back)}});
+        for (const Piece& line : group.lines) {
+            Expected kept;
+            kept.densified = true;
+            for (const MapPoint& record : line)
+                kept.records.push_back(
+                    GeoJSONRecord(record, MapPointType::Vertex, wxString(), group.colour, back));
+            want.push_back(kept);
+        }
+    }
+    for (const MapPoint& point : points)
+        want.push_back({{GeoJSONRecord(point, MapPointType::Marked, point.label,
+                                       list.WrittenColour(point.colour), back)}});
+    return want;
+}
+
 std::string Bytes(const wxString& path)
 {
     wxFFile file(path, "rb");
@@ -158,10 +447,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!TextDecoding::IsWellFormedUTF8(written.data(), written.size()))
             fuzz::Fail(std::string("a list read from ") + reader + " is saved as " + writer +
                        " in bytes that are no UTF-8");
-        if (std::string(writer) == "geojson") {
-            const wxString tree = fuzz::ScratchPath("tree.geojson");
-            if (!psJSON::SaveJSONToFile(wxFileName(tree), list.BuildGeoJSONDocument("fuzz")) ||
-                Bytes(tree) != Bytes(output))
+        const std::string format = writer;
+        if (format == "geojson") {
+            // The text SaveJSONToFile writes for the tree: the byte order mark
+            // and the library's dump indented by three.
+            std::string tree;
+            try {
+                tree = "\xEF\xBB\xBF" + list.BuildGeoJSONDocument("fuzz").dump(3);
+            } catch (const std::exception&) {
+                tree.clear();
+            }
+            if (tree != written)
                 fuzz::Fail(std::string("a list read from ") + reader +
                            " is streamed as GeoJSON other than its value tree is written");
         }
@@ -170,9 +466,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             fuzz::Fail(std::string("a list read from ") + reader + " and saved as " + writer +
                        " does not load again");
         std::string differs;
-        if (std::string(writer) == "pointry" && !SameAsWritten(list, back, differs))
-            fuzz::Fail(std::string("a list read from ") + reader +
-                       " and saved as own text reads back other records: " + differs);
+        bool same = true;
+        if (format == "pointry")
+            same = SameAsWritten(list, back, differs);
+        else if (format == "kml")
+            same = SamePieces(KMLExpected(list, back), Pieces(back), Keeps{1e-6, true}, differs);
+        else
+            same = SamePieces(GeoJSONExpected(list, back), Pieces(back), Keeps{0, false}, differs);
+        if (!same)
+            fuzz::Fail(std::string("a list read from ") + reader + " and saved as " + writer +
+                       " reads back other records: " + differs);
     }
     return 0;
 }

@@ -18,17 +18,20 @@
 #include <wx/filefn.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
-// A number as the own text file holds it.
+// A number as a text file holds it (FormatNumber's text, read back).
 double Written(double value, int decimals)
 {
+    char text[FormatNumberBufferSize];
+    const size_t length = FormatNumberChars(value, decimals, text);
     double back = 0;
-    ParseLeadingNumber(FormatNumber(value, decimals), back);
+    std::from_chars(text, text + length, back);
     return back;
 }
 
@@ -127,13 +130,13 @@ bool SameAsWritten(const Pointry& list, const Pointry& back, std::string& differ
 }
 // The records of a list between its breaks, one piece each: a placemark or
 // feature of KML and GeoJSON reads back as one piece.
-using Piece = std::vector<MapPoint>;
+using Piece = std::vector<const MapPoint*>;
 std::vector<Piece> Pieces(const Pointry& list)
 {
     std::vector<Piece> pieces(1);
     for (const MapPoint& record : list) {
         if (record.type != MapPointType::Break)
-            pieces.back().push_back(record);
+            pieces.back().push_back(&record);
         else if (!pieces.back().empty())
             pieces.emplace_back();
     }
@@ -142,26 +145,46 @@ std::vector<Piece> Pieces(const Pointry& list)
     return pieces;
 }
 
-// What a piece read back is compared with: the records it must hold, whether
-// they are the vertices of a line that the writer may have densified, and
-// how closely positions and altitudes must agree.
+// A record as a format must give it back.
+struct Kept
+{
+    int type = MapPointType::Vertex;
+    double lat = 0, lon = 0, alt = NoAltitude;
+    int altMode = AltitudeMode::Absolute;
+    wxString label;
+    unsigned char rgb[3] = {0, 0, 0};
+
+    void SetColour(const wxColour& colour)
+    {
+        rgb[0] = colour.Red();
+        rgb[1] = colour.Green();
+        rgb[2] = colour.Blue();
+    }
+    bool HasAltitude() const { return alt > NoAltitude; }
+};
+
+// What a piece read back is compared with: the records it must hold, and
+// whether they are the vertices of a line that the writer may have densified.
 struct Expected
 {
-    Piece records;
+    std::vector<Kept> records;
     bool densified = false;
 };
 
+// How closely a format keeps positions and altitudes, and whether it keeps
+// the altitude mode.
 struct Keeps
 {
-    double step = 0;         // relative difference allowed (0: exact)
-    bool altMode = false;    // the altitude mode is kept
+    double step = 0; // relative difference allowed (0: exact)
+    bool altMode = false;
 };
 
-bool SameKept(const MapPoint& want, const MapPoint& got, const Keeps& keeps)
+bool SameKept(const Kept& want, const MapPoint& got, const Keeps& keeps)
 {
     if (want.type != got.type || !Near(want.lat, got.lat, keeps.step) ||
         !Near(want.lon, got.lon, keeps.step) || want.label != got.label ||
-        !SameRGB(want.colour, got.colour) || want.HasAltitude() != got.HasAltitude())
+        want.rgb[0] != got.colour.Red() || want.rgb[1] != got.colour.Green() ||
+        want.rgb[2] != got.colour.Blue() || want.HasAltitude() != got.HasAltitude())
         return false;
     return !want.HasAltitude() || (Near(want.alt, got.alt, keeps.step) &&
                                    (!keeps.altMode || want.altMode == got.altMode));
@@ -170,17 +193,17 @@ bool SameKept(const MapPoint& want, const MapPoint& got, const Keeps& keeps)
 // A line's vertices in the piece read back, in order, the first and the last
 // at its ends; between two vertices only positions the writer added along the
 // segment (no label, an altitude only where both ends have one).
-bool HoldsLine(const Piece& want, const Piece& got, const Keeps& keeps)
+bool HoldsLine(const std::vector<Kept>& want, const Piece& got, const Keeps& keeps)
 {
-    if (want.empty() || got.empty() || !SameKept(want.front(), got.front(), keeps) ||
-        !SameKept(want.back(), got.back(), keeps))
+    if (want.empty() || got.empty() || !SameKept(want.front(), *got.front(), keeps) ||
+        !SameKept(want.back(), *got.back(), keeps))
         return false;
     size_t at = 1;
     for (size_t i = 1; i < want.size(); ++i) {
         const bool altitudes = want[i - 1].HasAltitude() && want[i].HasAltitude();
         size_t added = 0;
-        while (at < got.size() && !SameKept(want[i], got[at], keeps)) {
-            const MapPoint& between = got[at];
+        while (at < got.size() && !SameKept(want[i], *got[at], keeps)) {
+            const MapPoint& between = *got[at];
             if (!between.label.empty() || between.type != want[i].type ||
                 between.HasAltitude() != altitudes || ++added > 180)
                 return false;
@@ -193,23 +216,32 @@ bool HoldsLine(const Piece& want, const Piece& got, const Keeps& keeps)
     return at == got.size();
 }
 
-// A record in words, for the message of a finding.
-std::string Shown(const MapPoint& record)
+// Records in words, for the message of a finding.
+std::string Shown(int type, double lat, double lon, double alt, int altMode, int r, int g, int b,
+                  const wxString& label)
 {
-    const wxColour& c = record.colour;
-    return std::to_string(record.type) + " " + std::string(FormatNumber(record.lat, 9).utf8_str()) +
-           "," + std::string(FormatNumber(record.lon, 9).utf8_str()) + "," +
-           std::string(FormatNumber(record.alt, 6).utf8_str()) + " mode " +
-           std::to_string(record.altMode) + " rgb " + std::to_string(c.Red()) + "," +
-           std::to_string(c.Green()) + "," + std::to_string(c.Blue()) + " \"" +
-           std::string(record.label.utf8_str()) + "\"";
+    return "\n  " + std::to_string(type) + " " + std::string(FormatNumber(lat, 9).utf8_str()) +
+           "," + std::string(FormatNumber(lon, 9).utf8_str()) + "," +
+           std::string(FormatNumber(alt, 6).utf8_str()) + " mode " + std::to_string(altMode) +
+           " rgb " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) +
+           " \"" + std::string(label.utf8_str()) + "\"";
+}
+
+std::string Shown(const std::vector<Kept>& records)
+{
+    std::string text;
+    for (const Kept& k : records)
+        text += Shown(k.type, k.lat, k.lon, k.alt, k.altMode, k.rgb[0], k.rgb[1], k.rgb[2],
+                      k.label);
+    return text;
 }
 
 std::string Shown(const Piece& piece)
 {
     std::string text;
-    for (const MapPoint& record : piece)
-        text += "\n  " + Shown(record);
+    for (const MapPoint* r : piece)
+        text += Shown(r->type, r->lat, r->lon, r->alt, r->altMode, r->colour.Red(),
+                      r->colour.Green(), r->colour.Blue(), r->label);
     return text;
 }
 
@@ -223,14 +255,14 @@ bool SamePieces(const std::vector<Expected>& want, const std::vector<Piece>& got
     }
     for (size_t i = 0; i < want.size(); ++i) {
         const Expected& piece = want[i];
-        const bool same =
-            piece.densified
-                ? HoldsLine(piece.records, got[i], keeps)
-                : piece.records.size() == got[i].size() &&
-                      std::equal(piece.records.begin(), piece.records.end(), got[i].begin(),
-                                 [&](const MapPoint& a, const MapPoint& b) {
-                                     return SameKept(a, b, keeps);
-                                 });
+        const bool same = piece.densified
+                              ? HoldsLine(piece.records, got[i], keeps)
+                              : piece.records.size() == got[i].size() &&
+                                    std::equal(piece.records.begin(), piece.records.end(),
+                                               got[i].begin(),
+                                               [&](const Kept& a, const MapPoint* b) {
+                                                   return SameKept(a, *b, keeps);
+                                               });
         if (!same) {
             differs = "piece " + std::to_string(i) + " of " + std::to_string(want.size()) +
                       ", written:" + Shown(piece.records) + "\nread back:" + Shown(got[i]);
@@ -244,18 +276,20 @@ bool SamePieces(const std::vector<Expected>& want, const std::vector<Piece>& got
 // numbers with 6 decimals, the label as the reader takes a placemark's name
 // (the XML parser makes every line end a line feed), an altitude where the
 // placemark's mode keeps one.
-MapPoint KMLRecord(const MapPoint& record, int type, const wxString& label, const wxColour& colour,
-                   double alt, int altMode, Pointry& back)
+Kept KMLRecord(const MapPoint& record, int type, const wxString& label, const wxColour& colour,
+               double alt, int altMode, Pointry& back)
 {
-    MapPoint kept;
+    Kept kept;
     kept.type = type;
     kept.lat = Written(record.lat, 6);
     kept.lon = Written(WrapLongitudeOnce(record.lon), 6);
-    wxString name = psFileCommon::WritableText(label);
-    name.Replace("\r\n", "\n");
-    name.Replace("\r", "\n");
-    kept.label = back.DecodeKMLText(name);
-    kept.colour = colour;
+    if (!label.empty()) {
+        wxString name = psFileCommon::WritableText(label);
+        name.Replace("\r\n", "\n");
+        name.Replace("\r", "\n");
+        kept.label = back.DecodeKMLText(name);
+    }
+    kept.SetColour(colour);
     if (altMode == AltitudeMode::Absolute || altMode == AltitudeMode::RelativeToGround) {
         kept.alt = Written(alt, 6);
         kept.altMode = altMode;
@@ -278,34 +312,35 @@ std::vector<Expected> KMLExpected(const Pointry& list, Pointry& back)
         return record.HasAltitude() ? record.altMode : -1;
     };
     for (const Piece& piece : pieces) {
-        for (const MapPoint& record : piece) {
-            if (record.type == MapPointType::Marked ||
-                (record.type == MapPointType::Vertex && piece.size() == 1)) {
-                const wxColour colour =
-                    record.label.empty() ? back.defaultColour : list.WrittenColour(record.colour);
-                want.push_back({{KMLRecord(record, MapPointType::Marked, record.label, colour,
-                                           record.alt, modeOf(record), back)}});
+        for (const MapPoint* record : piece) {
+            if (record->type == MapPointType::Marked ||
+                (record->type == MapPointType::Vertex && piece.size() == 1)) {
+                const wxColour colour = record->label.empty()
+                                            ? back.defaultColour
+                                            : list.WrittenColour(record->colour);
+                want.push_back({{KMLRecord(*record, MapPointType::Marked, record->label, colour,
+                                           record->alt, modeOf(*record), back)}});
             }
         }
     }
     for (const Piece& piece : pieces) {
-        const size_t first = piece.front().type == MapPointType::Circle ? 2 : 0;
+        const size_t first = piece.front()->type == MapPointType::Circle ? 2 : 0;
         if (piece.size() < first + 2)
             continue;
-        const MapPoint& start = piece[first];
+        const MapPoint& start = *piece[first];
         int mode = -1;
         for (size_t i = first; i < piece.size() && mode < 0; ++i)
-            if (piece[i].HasAltitude())
-                mode = piece[i].altMode;
+            if (piece[i]->HasAltitude())
+                mode = piece[i]->altMode;
+        const wxColour colour = list.WrittenColour(start.colour);
         Expected line;
         for (size_t i = first; i < piece.size(); ++i) {
-            const MapPoint& record = piece[i];
+            const MapPoint& record = *piece[i];
             line.records.push_back(KMLRecord(record, MapPointType::Vertex,
-                                             i == first ? start.label : wxString(),
-                                             list.WrittenColour(start.colour),
+                                             i == first ? start.label : wxString(), colour,
                                              record.HasAltitude() ? record.alt : 0, mode, back));
         }
-        want.push_back(line);
+        want.push_back(std::move(line));
     }
     return want;
 }
@@ -313,18 +348,20 @@ std::vector<Expected> KMLExpected(const Pointry& list, Pointry& back)
 // A record as a GeoJSON file gives it back: the longitude within [-180,
 // 180], numbers exact, the label as the reader takes a feature's name, no
 // altitude mode.
-MapPoint GeoJSONRecord(const MapPoint& record, int type, const wxString& label,
-                       const wxColour& colour, Pointry& back)
+Kept GeoJSONRecord(const MapPoint& record, int type, const wxString& label,
+                   const wxColour& colour, Pointry& back)
 {
-    MapPoint kept;
+    Kept kept;
     kept.type = type;
     kept.lat = record.lat;
     kept.lon = WrapLongitudeOnce(record.lon);
     kept.alt = record.alt;
-    std::string utf8;
-    psFileCommon::AppendWritableUTF8(utf8, label);
-    kept.label = back.LoadJSONLabel(psJSON::ordered_json{{"name", utf8}});
-    kept.colour = colour;
+    if (!label.empty()) {
+        std::string utf8;
+        psFileCommon::AppendWritableUTF8(utf8, label);
+        kept.label = back.LoadJSONLabel(psJSON::ordered_json{{"name", utf8}});
+    }
+    kept.SetColour(colour);
     return kept;
 }
 
@@ -369,7 +406,7 @@ std::vector<Expected> GeoJSONExpected(const Pointry& list, Pointry& back)
         }
         inGroup(list.WrittenColour(it->colour));
         if (it->type == MapPointType::Marked) {
-            points.push_back(*it);
+            points.push_back(&*it);
             continue;
         }
         if (it->type == MapPointType::Circle) {
@@ -380,36 +417,36 @@ std::vector<Expected> GeoJSONExpected(const Pointry& list, Pointry& back)
                 continue;
             inGroup(list.WrittenColour(it->colour));
             while (std::next(it) != list.end() && std::next(it)->type != MapPointType::Break)
-                piece.push_back(*++it);
-            if (!piece.empty() && !piece.back().label.empty())
+                piece.push_back(&*++it);
+            if (!piece.empty() && !piece.back()->label.empty())
                 points.push_back(piece.back());
             endPiece();
             continue;
         }
-        piece.push_back(*it);
+        piece.push_back(&*it);
         if (!it->label.empty())
-            points.push_back(*it);
+            points.push_back(&*it);
     }
     if (!groups.empty())
         endPiece();
 
     std::vector<Expected> want;
     for (const Group& group : groups) {
-        for (const MapPoint& single : group.singles)
-            want.push_back({{GeoJSONRecord(single, MapPointType::Marked, wxString(),
+        for (const MapPoint* single : group.singles)
+            want.push_back({{GeoJSONRecord(*single, MapPointType::Marked, wxString(),
                                            group.colour, back)}});
         for (const Piece& line : group.lines) {
             Expected kept;
             kept.densified = true;
-            for (const MapPoint& record : line)
-                kept.records.push_back(
-                    GeoJSONRecord(record, MapPointType::Vertex, wxString(), group.colour, back));
-            want.push_back(kept);
+            for (const MapPoint* record : line)
+                kept.records.push_back(GeoJSONRecord(*record, MapPointType::Vertex, wxString(),
+                                                     group.colour, back));
+            want.push_back(std::move(kept));
         }
     }
-    for (const MapPoint& point : points)
-        want.push_back({{GeoJSONRecord(point, MapPointType::Marked, point.label,
-                                       list.WrittenColour(point.colour), back)}});
+    for (const MapPoint* point : points)
+        want.push_back({{GeoJSONRecord(*point, MapPointType::Marked, point->label,
+                                       list.WrittenColour(point->colour), back)}});
     return want;
 }
 
@@ -470,7 +507,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (format == "pointry")
             same = SameAsWritten(list, back, differs);
         else if (format == "kml")
-            same = SamePieces(KMLExpected(list, back), Pieces(back), Keeps{1e-6, true}, differs);
+            same = SamePieces(KMLExpected(list, back), Pieces(back), Keeps{1e-12, true}, differs);
         else
             same = SamePieces(GeoJSONExpected(list, back), Pieces(back), Keeps{0, false}, differs);
         if (!same)

@@ -152,13 +152,14 @@ struct Kept
     double lat = 0, lon = 0, alt = NoAltitude;
     int altMode = AltitudeMode::Absolute;
     wxString label;
-    unsigned char rgb[3] = {0, 0, 0};
+    unsigned char rgba[4] = {0, 0, 0, 0};
 
     void SetColour(const wxColour& colour)
     {
-        rgb[0] = colour.Red();
-        rgb[1] = colour.Green();
-        rgb[2] = colour.Blue();
+        rgba[0] = colour.Red();
+        rgba[1] = colour.Green();
+        rgba[2] = colour.Blue();
+        rgba[3] = colour.Alpha();
     }
     bool HasAltitude() const { return alt > NoAltitude; }
 };
@@ -172,7 +173,7 @@ struct Expected
 };
 
 // How closely a format keeps positions and altitudes, and whether it keeps
-// the altitude mode.
+// the altitude mode. Both formats keep a colour's alpha.
 struct Keeps
 {
     double step = 0; // relative difference allowed (0: exact)
@@ -183,8 +184,9 @@ bool SameKept(const Kept& want, const MapPoint& got, const Keeps& keeps)
 {
     if (want.type != got.type || !Near(want.lat, got.lat, keeps.step) ||
         !Near(want.lon, got.lon, keeps.step) || want.label != got.label ||
-        want.rgb[0] != got.colour.Red() || want.rgb[1] != got.colour.Green() ||
-        want.rgb[2] != got.colour.Blue() || want.HasAltitude() != got.HasAltitude())
+        want.rgba[0] != got.colour.Red() || want.rgba[1] != got.colour.Green() ||
+        want.rgba[2] != got.colour.Blue() || want.rgba[3] != got.colour.Alpha() ||
+        want.HasAltitude() != got.HasAltitude())
         return false;
     return !want.HasAltitude() || (Near(want.alt, got.alt, keeps.step) &&
                                    (!keeps.altMode || want.altMode == got.altMode));
@@ -217,31 +219,35 @@ bool HoldsLine(const std::vector<Kept>& want, const Piece& got, const Keeps& kee
 }
 
 // Records in words, for the message of a finding.
-std::string Shown(int type, double lat, double lon, double alt, int altMode, int r, int g, int b,
-                  const wxString& label)
+std::string Shown(int type, double lat, double lon, double alt, int altMode,
+                  const unsigned char (&rgba)[4], const wxString& label)
 {
-    return "\n  " + std::to_string(type) + " " + std::string(FormatNumber(lat, 9).utf8_str()) +
-           "," + std::string(FormatNumber(lon, 9).utf8_str()) + "," +
-           std::string(FormatNumber(alt, 6).utf8_str()) + " mode " + std::to_string(altMode) +
-           " rgb " + std::to_string(r) + "," + std::to_string(g) + "," + std::to_string(b) +
-           " \"" + std::string(label.utf8_str()) + "\"";
+    std::string text = "\n  " + std::to_string(type) + " " +
+                       std::string(FormatNumber(lat, 9).utf8_str()) + "," +
+                       std::string(FormatNumber(lon, 9).utf8_str()) + "," +
+                       std::string(FormatNumber(alt, 6).utf8_str()) + " mode " +
+                       std::to_string(altMode) + " rgba";
+    for (unsigned char part : rgba)
+        text += " " + std::to_string(part);
+    return text + " \"" + std::string(label.utf8_str()) + "\"";
 }
 
 std::string Shown(const std::vector<Kept>& records)
 {
     std::string text;
     for (const Kept& k : records)
-        text += Shown(k.type, k.lat, k.lon, k.alt, k.altMode, k.rgb[0], k.rgb[1], k.rgb[2],
-                      k.label);
+        text += Shown(k.type, k.lat, k.lon, k.alt, k.altMode, k.rgba, k.label);
     return text;
 }
 
 std::string Shown(const Piece& piece)
 {
     std::string text;
-    for (const MapPoint* r : piece)
-        text += Shown(r->type, r->lat, r->lon, r->alt, r->altMode, r->colour.Red(),
-                      r->colour.Green(), r->colour.Blue(), r->label);
+    for (const MapPoint* r : piece) {
+        Kept got;
+        got.SetColour(r->colour);
+        text += Shown(r->type, r->lat, r->lon, r->alt, r->altMode, got.rgba, r->label);
+    }
     return text;
 }
 

@@ -712,9 +712,7 @@ TEST_F(ShownFeedbackUnderWindowManager, ListLoadsAndSavesAreBusyAndNameTheirFile
     EXPECT_FALSE(frame->traceList.empty()) << "the waypoints were loaded";
 }
 
-// Passed before the last merge of main (4 of 4 clicks); after it one of the
-// three queued clicks is lost: disabled until that is found.
-TEST_F(ShownFeedbackUnderWindowManager, DISABLED_ClicksQueuedDuringASlowRedrawAllBecomePoints)
+TEST_F(ShownFeedbackUnderWindowManager, ClicksQueuedDuringASlowRedrawAllBecomePoints)
 {
     const wxRect map = frame->mapPanel->GetScreenRect();
     const auto at = [&](int i) {

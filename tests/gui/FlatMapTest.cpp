@@ -609,6 +609,29 @@ TEST_F(WorldMapScreenshot, CityLabelsAreAntialiased)
                       ScreenshotPath("flatmap-city-labels-australia")));
 }
 
+// A long walk with every vertex labelled, as a traced track with waypoint
+// labels shown: each label drawn where it has room, the others left out.
+TEST_F(WorldMapScreenshot, CrowdedTraceLabelsLeaveRoomForEachOther)
+{
+    Pointry list;
+    for (int i = 0; i < 3000; ++i) {
+        const double lat = -40 + i * 0.012, lon = 112 + i * 0.01 + 4 * std::sin(i * 0.004);
+        list.push_back(MapPoint(lat, lon, NoAltitude, MapPointType::Vertex,
+                                wxString::Format("P%d", i), yellow));
+    }
+    ASSERT_NO_FATAL_FAILURE(Draw(false));
+    map->DrawPointList(&list, true, true, LabelMode::AllLabels, MarkerShape::Square);
+    const wxImage image = map->GetBufferImage();
+    map->DrawMap();
+    map->SetFontScale(0.7);
+    map->DrawPointList(&list, true, true, LabelMode::AllLabels, MarkerShape::Square);
+    EXPECT_TRUE(SameImages(map->GetBufferImage(), image)) << "the same list, the same picture";
+    EXPECT_TRUE(SaveBitmapPng(wxBitmap(image), ScreenshotPath("flatmap-crowded-labels")));
+    EXPECT_TRUE(
+        SaveBitmapPng(wxBitmap(image.GetSubImage(wxRect(790, 250, 150, 140)).Scale(600, 560)),
+                      ScreenshotPath("flatmap-crowded-labels-enlarged")));
+}
+
 TEST(ImageMapScreenshot, FixtureListInImagePixels)
 {
     // The fixture list in image pixels of a 1000 x 500 picture of the world.

@@ -181,12 +181,14 @@ TEST_F(NumberFieldsFixture, CommaIsTheDecimalPointAndRefusedKeysSayWhy)
             PasteInto(control, c.text);
         EXPECT_EQ(Utf8(control->GetValue()), c.shown);
         EXPECT_EQ(Utf8(ShownFieldHint()), c.hint);
-        if (*c.hint && c.field == &main)
+        if (*c.hint && c.field == &main) {
             EXPECT_EQ(Utf8(frame->statusBar->GetStatusText(0)), c.hint);
+        }
         const std::optional<double> taken = c.field->take();
         EXPECT_EQ(taken.has_value(), c.taken.has_value());
-        if (taken && c.taken)
+        if (taken && c.taken) {
             EXPECT_DOUBLE_EQ(*taken, *c.taken);
+        }
     }
     if (openField)
         openField->close();

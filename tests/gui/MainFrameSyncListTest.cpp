@@ -308,8 +308,9 @@ TEST_F(SyncListFixture, ReaderTable)
         EXPECT_EQ(LoadBytes(c.bytes), !c.points.empty());
         // A file that is no list keeps the point held, and its markers.
         ExpectPoints(c.points);
-        if (c.points.empty())
+        if (c.points.empty()) {
             EXPECT_EQ(Types(frame->traceList), markers);
+        }
         EXPECT_EQ(log.Warnings(),
                   c.warning.empty() ? std::vector<wxString>{} : std::vector<wxString>{c.warning});
         EXPECT_EQ(log.Errors(), c.errors);

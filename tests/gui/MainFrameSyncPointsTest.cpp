@@ -197,8 +197,9 @@ TEST_F(SyncPointsFixture, TypedPositionIsCheckedAsInTheDialogs)
             ASSERT_TRUE(ParseWholeNumber(c.lat, lat) && ParseWholeNumber(c.lon, lon));
             EXPECT_EQ(frame->currentLat, lat);
             EXPECT_EQ(frame->currentLon, lon);
-            if (c.command == AddSync)
+            if (c.command == AddSync) {
                 EXPECT_EQ(frame->syncPoints.size(), syncBefore + 1);
+            }
             EXPECT_EQ(frame->traceList.size(),
                       traceBefore + (c.command == AddSync ? 2 : c.command == AddTrace ? 1 : 0));
         }

@@ -473,15 +473,19 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
     double prevLat = 0, prevLon = 0;
     auto it = points->begin();
     const auto end = points->end();
-    // Labels are asked for this many records before they are drawn.
-    const bool labels = labelMode == LabelMode::MarkersAndLabels ||
-                        labelMode == LabelMode::LabelsWithDots || labelMode == LabelMode::AllLabels;
+    // The labels drawn are asked for this many records before they are drawn.
+    const bool markedLabels = labelMode == LabelMode::MarkersAndLabels ||
+                              labelMode == LabelMode::LabelsWithDots ||
+                              labelMode == LabelMode::AllLabels;
+    const bool vertexLabels = labelMode == LabelMode::AllLabels;
     auto ahead = it;
-    for (int i = 0; labels && i < 16 && ahead != end; ++i)
+    for (int i = 0; markedLabels && i < 16 && ahead != end; ++i)
         ++ahead;
     while (it != end) {
-        if (labels && ahead != end) {
-            if (!ahead->label.empty())
+        if (markedLabels && ahead != end) {
+            if ((ahead->type == MapPointType::Marked ||
+                 (vertexLabels && ahead->type == MapPointType::Vertex)) &&
+                !ahead->label.empty())
                 PrefetchText(ahead->label);
             ++ahead;
         }

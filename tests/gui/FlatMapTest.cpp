@@ -337,23 +337,28 @@ TEST_F(MapFixture, ListLabelsOverlappingOnesDrawnBeforeAreSkipped)
         const struct
         {
             double lat, lon;
+            const char* label;
             bool room;
             const char* where;
         } cases[] = {
-            {10, 21, false, "its anchor on Alpha"},
-            {10, 15, false, "left of Alpha, running into it"},
-            {14, 20, false, "11 pixels above Alpha"},
-            {10, 60, true, "right of Alpha"},
-            {10, 0, true, "left of Alpha, ending before it"},
-            {18, 20, true, "22 pixels above Alpha"},
+            {10, 21, "Bravo", false, "its anchor on Alpha"},
+            {10, 15, "Bravo", false, "left of Alpha, running into it"},
+            {14, 20, "Bravo", false, "11 pixels above Alpha"},
+            {10, 60, "Bravo", true, "right of Alpha"},
+            {10, 0, "Bravo", true, "left of Alpha, ending before it"},
+            {18, 20, "Bravo", true, "22 pixels above Alpha"},
+            {17, 20, "Bravo", true, "19 pixels above Alpha"},
+            {17, 20, "Bravo\nTwo", false, "two lines 19 pixels above Alpha reach down into it"},
+            {10, 21, "Bravo\nTwo", false, "two lines, the anchor on Alpha"},
+            {10, 60, "Bravo\nTwo", true, "two lines right of Alpha"},
         };
         for (const auto& c : cases) {
             SCOPED_TRACE(c.where);
-            const wxImage labelled = drawn("Alpha", c.lat, c.lon, "Bravo");
+            const wxImage labelled = drawn("Alpha", c.lat, c.lon, c.label);
             const wxImage bare = drawn("Alpha", c.lat, c.lon, "");
-            EXPECT_EQ(SameImages(labelled, bare), !c.room) << "Bravo is drawn: " << c.room;
+            EXPECT_EQ(SameImages(labelled, bare), !c.room) << "the second label is drawn: " << c.room;
             // A redraw starts with room everywhere again: the same list, the same picture.
-            EXPECT_TRUE(SameImages(drawn("Alpha", c.lat, c.lon, "Bravo"), labelled));
+            EXPECT_TRUE(SameImages(drawn("Alpha", c.lat, c.lon, c.label), labelled));
         }
 
         // Outside a list, texts are drawn wherever they fall.

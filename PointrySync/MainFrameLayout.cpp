@@ -382,10 +382,13 @@ void MainFrame::BuildContent()
 
     const auto onMap = Counted([this](wxMouseEvent& event) { OnMapMouse(event); });
     const auto onImage = Counted([this](wxMouseEvent& event) { OnImageMouse(event); });
-    mapPanel->Bind(wxEVT_LEFT_DOWN, onMap);
-    mapPanel->Bind(wxEVT_RIGHT_DOWN, onMap);
-    imagePanel->Bind(wxEVT_LEFT_DOWN, onImage);
-    imagePanel->Bind(wxEVT_RIGHT_DOWN, onImage);
+    // GTK gives the second of two quick presses at one place as a double
+    // click only: it is a press like the first (the next point of a trace).
+    for (const auto& press :
+         {wxEVT_LEFT_DOWN, wxEVT_RIGHT_DOWN, wxEVT_LEFT_DCLICK, wxEVT_RIGHT_DCLICK}) {
+        mapPanel->Bind(press, onMap);
+        imagePanel->Bind(press, onImage);
+    }
     mapPanel->SetCursor(wxCursor(wxCURSOR_CROSS));
     imagePanel->SetCursor(wxCursor(wxCURSOR_CROSS));
 

@@ -349,7 +349,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
     }
     currentLat = std::clamp(lat, -90.0, 90.0);
     currentLon = std::clamp(lon, -180.0, 180.0);
-    if (event.RightDown()) {
+    if (event.RightDown() || event.RightDClick()) {
         if (!hiresMap)
             LoadHiresMap();
         if (hiresMap) {
@@ -395,7 +395,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
     }
     currentX = PixelCoordinate(x);
     currentY = PixelCoordinate(y);
-    if (event.RightDown()) {
+    if (event.RightDown() || event.RightDClick()) {
         if (imageLoaded && backgroundImage) {
             imageZoomX = currentX;
             imageZoomY = currentY;

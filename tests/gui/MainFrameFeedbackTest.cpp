@@ -712,31 +712,46 @@ TEST_F(ShownFeedbackUnderWindowManager, ListLoadsAndSavesAreBusyAndNameTheirFile
     EXPECT_FALSE(frame->traceList.empty()) << "the waypoints were loaded";
 }
 
-// Passed before the last merge of main (4 of 4 clicks); after it one of the
-// three queued clicks is lost: disabled until that is found.
-TEST_F(ShownFeedbackUnderWindowManager, DISABLED_ClicksQueuedDuringASlowRedrawAllBecomePoints)
+TEST_F(ShownFeedbackUnderWindowManager, ClicksQueuedDuringASlowRedrawAllBecomePoints)
 {
     const wxRect map = frame->mapPanel->GetScreenRect();
     const auto at = [&](int i) {
         return wxPoint(map.x + map.width * (2 + i) / 8, map.y + map.height * (3 + i % 2) / 8);
     };
-    bool queued = false;
-    frame->drawPanelsSeam = [&] {
-        // The redraw after the first point is slow; the user clicks on.
-        if (queued || frame->traceList.empty())
-            return;
-        queued = true;
-        for (int i = 1; i <= 3; ++i)
-            shown::QueueClickAt(at(i));
-        wxMilliSleep(500);
+    struct Case
+    {
+        const char* name;
+        bool onePlace; // the queued clicks at one place: a double, then a triple click
     };
-    shown::ClickAt(wxRect(at(0), wxSize(1, 1)));
-    WaitUntil([&] { return frame->traceList.size() >= 4; }, 5000);
-    shown::Settle(300);
-    frame->drawPanelsSeam = nullptr;
-    EXPECT_TRUE(queued);
-    EXPECT_EQ(frame->traceList.size(), 4u) << "every click a point";
-    const std::vector<MapPoint> points(frame->traceList.begin(), frame->traceList.end());
-    for (size_t i = 1; i < points.size(); ++i)
-        EXPECT_NE(points[i].lon, points[i - 1].lon) << "each where it was clicked";
+    const Case cases[] = {{"three places", false}, {"one place", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->ClearTraceData();
+        bool queued = false;
+        frame->drawPanelsSeam = [&] {
+            // The redraw after the first point is slow; the user clicks on.
+            if (queued || frame->traceList.empty())
+                return;
+            queued = true;
+            for (int i = 1; i <= 3; ++i)
+                shown::QueueClickAt(at(c.onePlace ? 1 : i));
+            wxMilliSleep(500);
+        };
+        shown::ClickAt(wxRect(at(0), wxSize(1, 1)));
+        WaitUntil([&] { return frame->traceList.size() >= 4; }, 5000);
+        shown::Settle(300);
+        frame->drawPanelsSeam = nullptr;
+        EXPECT_TRUE(queued);
+        ASSERT_EQ(frame->traceList.size(), 4u) << "every click a point";
+        const std::vector<MapPoint> points(frame->traceList.begin(), frame->traceList.end());
+        for (size_t i = 1; i < points.size(); ++i) {
+            if (c.onePlace && i > 1) {
+                EXPECT_EQ(points[i].lon, points[1].lon) << "each where it was clicked";
+            } else {
+                EXPECT_NE(points[i].lon, points[i - 1].lon) << "each where it was clicked";
+            }
+        }
+        // The next click is well past the double-click time of the last.
+        shown::Settle(500);
+    }
 }

@@ -166,10 +166,12 @@ struct FrameFixture : MainFrameTest
         return item && item->IsEnabled();
     }
 
-    // A press on a panel at a pixel of its buffer.
-    static void Press(wxWindow* panel, int x, int y, bool right = false)
+    // A press on a panel at a pixel of its buffer; the second press of a
+    // double click comes as the toolkit gives it (a double-click event).
+    static void Press(wxWindow* panel, int x, int y, bool right = false, bool second = false)
     {
-        wxMouseEvent press(right ? wxEVT_RIGHT_DOWN : wxEVT_LEFT_DOWN);
+        wxMouseEvent press(second ? (right ? wxEVT_RIGHT_DCLICK : wxEVT_LEFT_DCLICK)
+                                  : (right ? wxEVT_RIGHT_DOWN : wxEVT_LEFT_DOWN));
         press.m_x = x;
         press.m_y = y;
         if (right)
@@ -181,19 +183,19 @@ struct FrameFixture : MainFrameTest
     }
 
     // A press on the world map at a latitude and longitude.
-    void PressMap(double lat, double lon, bool right = false)
+    void PressMap(double lat, double lon, bool right = false, bool second = false)
     {
         int x = 0, y = 0;
         frame->mapPanel->WorldToPixel(lon, lat, x, y);
-        Press(frame->mapPanel, x, y, right);
+        Press(frame->mapPanel, x, y, right, second);
     }
 
     // A press on the image panel at an image pixel (its centre on screen).
-    void PressImage(int column, int row, bool right = false)
+    void PressImage(int column, int row, bool right = false, bool second = false)
     {
         int x = 0, y = 0;
         frame->imagePanel->WorldToPixel(column, row, x, y);
-        Press(frame->imagePanel, x, y, right);
+        Press(frame->imagePanel, x, y, right, second);
     }
 
     // Writes the fixture picture and settings into the folder.

@@ -297,6 +297,51 @@ TEST_F(TracingTest, GlobemapPressOffTheGlobeAddsThePointOnTheRim)
     EXPECT_LT(frame->traceList.back().lon, 140);
 }
 
+// Two quick presses at one place: the toolkit gives the second as a double
+// click, and it is a press as the first was, on either panel and button.
+TEST_F(TracingTest, TheSecondPressOfADoubleClickActsAsAPress)
+{
+    WriteHiresPicture(folder.path());
+    StartSyncedTrace();
+    struct Case
+    {
+        const char* name;
+        bool image, right;
+        const char* traceAfter; // record types of the trace list afterwards
+        const char* imageAfter; // and of the image-point list
+    };
+    // In this order: a break after a break is left out.
+    const Case cases[] = {
+        {"left, image", true, false, "VV", "VV"},
+        {"right, map (zooms, then ends the line)", false, true, "VVB", "VVB"},
+        {"left, map", false, false, "VVBVV", "VVBVV"},
+        {"right, image (zooms, then ends the line)", true, true, "VVBVVB", "VVBVVB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // The second press a few pixels on, within the double-click distance.
+        if (c.image) {
+            PressImage(300, 200, c.right);
+            PressImage(303, 202, c.right, true);
+            EXPECT_NEAR(frame->currentX, 303, 1);
+            if (c.right) {
+                EXPECT_NEAR(frame->imageZoomX, 303, 1) << "the second press re-centres";
+            }
+        } else {
+            PressMap(10, 20, c.right);
+            const double lat = c.right ? frame->mapZoomLat + 0.1 : 10.1;
+            const double lon = c.right ? frame->mapZoomLon + 0.1 : 20.1;
+            PressMap(lat, lon, c.right, true);
+            EXPECT_NEAR(frame->currentLat, lat, 0.1);
+            if (c.right) {
+                EXPECT_NEAR(frame->mapZoomLat, lat, 0.1) << "the second press re-centres";
+            }
+        }
+        EXPECT_EQ(Types(frame->traceList), c.traceAfter);
+        EXPECT_EQ(Types(frame->imagePointList), c.imageAfter);
+    }
+}
+
 TEST_F(TracingTest, RightPressZoomsFirstAndBreaksWhenZoomed)
 {
     WriteHiresPicture(folder.path());

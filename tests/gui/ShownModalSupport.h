@@ -186,17 +186,35 @@ constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEsc
                         kF4Key = 0xffc1, kAltKey = 0xffe9;
 
 // A click of the first button at a screen point, queued as QueueInput does.
+// The window manager's click binding holds the pointer from the press until
+// it lets the press through; a motion faked meanwhile moves the press and
+// release held with it. So the next input waits until the display has taken
+// the release (the button is up again), as a hand's next click would.
 inline void QueueClickAt(const wxPoint& screen)
 {
     const auto& display = native::gdk_display_get_default;
     const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
     const auto& motion = native::XTestFakeMotionEvent;
     const auto& sync = native::XSync;
+    const auto& rootOf = native::XDefaultRootWindow;
+    const auto& query = native::XQueryPointer;
     void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
-    ASSERT_TRUE(x && motion && sync);
+    ASSERT_TRUE(x && motion && sync && rootOf && query);
     motion(x, -1, screen.x, screen.y, 0);
     sync(x, 0);
     QueueInput(kClick);
+    constexpr unsigned kFirstButtonDown = 1u << 8; // Button1Mask
+    const auto buttonDown = [&] {
+        unsigned long root = 0, child = 0;
+        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
+        unsigned state = 0;
+        query(x, rootOf(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &state);
+        return (state & kFirstButtonDown) != 0;
+    };
+    const wxLongLong until = wxGetLocalTimeMillis() + 5000;
+    while (buttonDown() && wxGetLocalTimeMillis() < until)
+        wxMilliSleep(5);
+    EXPECT_FALSE(buttonDown()) << "the display still holds the queued click";
 }
 
 inline void Type(const wxString& text)

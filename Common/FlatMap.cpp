@@ -434,6 +434,17 @@ void FlatMap::DrawGreatCircle(int pieces, double lat1, double lon1, double lat2,
     DrawCurve(CWorld::SphericalInverse, CWorld::SphericalDirect, pieces, lat1, lon1, lat2, lon2);
 }
 
+namespace {
+// Asks for the memory of a text that is read soon: a long list's labels lie
+// far from its records.
+inline void PrefetchText(const wxString& text)
+{
+#if defined(__GNUC__)
+    __builtin_prefetch(text.wx_str());
+#endif
+}
+} // namespace
+
 void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic, int labelMode,
                             int shape)
 {
@@ -462,7 +473,22 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
     double prevLat = 0, prevLon = 0;
     auto it = points->begin();
     const auto end = points->end();
+    // The labels drawn are asked for this many records before they are drawn.
+    const bool markedLabels = labelMode == LabelMode::MarkersAndLabels ||
+                              labelMode == LabelMode::LabelsWithDots ||
+                              labelMode == LabelMode::AllLabels;
+    const bool vertexLabels = labelMode == LabelMode::AllLabels;
+    auto ahead = it;
+    for (int i = 0; markedLabels && i < 16 && ahead != end; ++i)
+        ++ahead;
     while (it != end) {
+        if (markedLabels && ahead != end) {
+            if ((ahead->type == MapPointType::Marked ||
+                 (vertexLabels && ahead->type == MapPointType::Vertex)) &&
+                !ahead->label.empty())
+                PrefetchText(ahead->label);
+            ++ahead;
+        }
         const MapPoint& record = *it;
         ++it;
         if (record.type == MapPointType::Break) {

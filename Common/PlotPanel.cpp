@@ -112,7 +112,7 @@ void PlotPanel::InitBuffer()
     EndDirect();
     textExtents.clear(); // a new DC
     ForgetTextMetrics();
-    drawnText.Clear();
+    drawnText.Clear(PlotMath::BufferSize(GetClientSize()));
     layouts.NewTarget();
     batchPixels.clear(); // pixels meant for the old buffer
     colourPending = false;
@@ -555,12 +555,20 @@ void PlotPanel::DrawText(const wxString& text)
     // mode hits text too, and small labels would become blobs. The context
     // skips a change to the mode it believes in force, which after some
     // drawing is not the native one: pass through the crisp mode first.
+    if (skipCrowdedText && textHeight > 0 && alignH != 2) {
+        // Before the characters are read: whatever its width and number of
+        // lines, the text's box holds its anchor's column over the least
+        // height of one line.
+        const int dy = PlotMath::TextOffset(alignH, alignV, 0, textHeight).y;
+        if (drawnText.Overlaps(wxRect(curPx, curPy - dy, 1, textHeight)))
+            return;
+    }
     // Labels are short; the library's search costs more than the loop.
     bool oneLine = true;
     for (const wchar_t* c = text.wx_str(); *c && oneLine; ++c)
         oneLine = *c != L'\n';
-    wxRect clip;
-    if (!memDC->GetClippingBox(clip) || clip.IsEmpty())
+    wxRect clip = clipBox; // the DC's clip, kept in step with it
+    if (clip.IsEmpty())
         clip = wxRect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1);
     if (skipCrowdedText && oneLine && textHeight > 0) {
         // Before the text is laid out: a box no wider than its real one, and
@@ -616,7 +624,7 @@ void PlotPanel::DrawText(const wxString& text)
     const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
     const int left = curPx - offset.x, top = curPy - offset.y;
     if (oneLine && h > 0)
-        textHeight = h;
+        textHeight = textHeight > 0 ? std::min(textHeight, h) : h; // the least, for the checks above
     // Text far enough outside the clip (glyphs may reach past their box, but
     // not by twice its height) shows nothing.
     const int room = 2 * h + 8;

@@ -237,7 +237,7 @@ private:
     std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> textExtents;
     TextLayouts layouts; // kept from one buffer to the next
     LabelSpace drawnText; // the boxes of the texts drawn with skipCrowdedText
-    int textHeight = 0;   // of a one-line text in the current font, once measured
+    int textHeight = 0;   // the least of the one-line texts measured in the current font
     // The widths of printable ASCII characters in the current font, 0 until measured.
     int charWidths[95] = {};
     void ForgetTextMetrics();

@@ -5,6 +5,7 @@
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -133,42 +134,56 @@ void TextLayouts::Draw(cairo_t* cr, const Entry& entry, int x, int y, const wxCo
     pango_cairo_show_layout(cr, entry.layout);
 }
 
-template <class Visit> void LabelSpace::ForCells(const wxRect& box, Visit visit)
+void LabelSpace::Clear(const wxSize& area)
 {
-    const auto cell = [](int pixel) {
-        return static_cast<int>(std::floor(static_cast<double>(pixel) / kCell));
+    const int wantColumns = std::max(1, (area.x + kCell - 1) / kCell);
+    const int wantRows = std::max(1, (area.y + kCell - 1) / kCell);
+    if (wantColumns != columns || wantRows != rows) {
+        columns = wantColumns;
+        rows = wantRows;
+        cells.assign(static_cast<size_t>(columns) * rows, {});
+    } else if (count > 0) {
+        for (auto& cell : cells)
+            cell.clear(); // keeps their room for the next redraw
+    }
+    count = 0;
+}
+
+LabelSpace::Span LabelSpace::Cells(const Box& box) const
+{
+    // Far-off boxes go to the edge cells; a pixel's cell rounds down.
+    const auto cell = [](int pixel, int last) {
+        if (pixel < 0)
+            return 0;
+        return std::min(pixel / kCell, last);
     };
-    const int right = cell(box.GetRight()), bottom = cell(box.GetBottom());
-    for (int row = cell(box.y); row <= bottom; ++row)
-        for (int column = cell(box.x); column <= right; ++column)
-            if (!visit(Key(column, row)))
-                return;
+    return {cell(box.left, columns - 1), cell(box.right - 1, columns - 1),
+            cell(box.top, rows - 1), cell(box.bottom - 1, rows - 1)};
 }
 
-bool LabelSpace::Overlaps(const wxRect& box) const
+bool LabelSpace::Overlaps(const wxRect& rect) const
 {
-    if (box.IsEmpty() || cells.empty())
+    if (count == 0 || rect.width <= 0 || rect.height <= 0)
         return false;
-    bool overlaps = false;
-    ForCells(box, [&](long long key) {
-        const auto found = cells.find(key);
-        if (found != cells.end())
-            for (const wxRect& drawn : found->second)
-                if (drawn.Intersects(box)) {
-                    overlaps = true;
-                    return false;
-                }
-        return true;
-    });
-    return overlaps;
+    const Box box{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    const Span span = Cells(box);
+    for (int row = span.row0; row <= span.row1; ++row)
+        for (int column = span.column0; column <= span.column1; ++column)
+            for (const Box& drawn : cells[static_cast<size_t>(row) * columns + column])
+                if (drawn.left < box.right && box.left < drawn.right && drawn.top < box.bottom &&
+                    box.top < drawn.bottom)
+                    return true;
+    return false;
 }
 
-void LabelSpace::Add(const wxRect& box)
+void LabelSpace::Add(const wxRect& rect)
 {
-    if (box.IsEmpty())
+    if (rect.width <= 0 || rect.height <= 0)
         return;
-    ForCells(box, [&](long long key) {
-        cells[key].push_back(box);
-        return true;
-    });
+    const Box box{rect.x, rect.y, rect.x + rect.width, rect.y + rect.height};
+    const Span span = Cells(box);
+    for (int row = span.row0; row <= span.row1; ++row)
+        for (int column = span.column0; column <= span.column1; ++column)
+            cells[static_cast<size_t>(row) * columns + column].push_back(box);
+    ++count;
 }

@@ -106,21 +106,29 @@ private:
 };
 
 // The boxes of the labels drawn on a buffer, for telling whether a new one
-// would overlap one of them; found through the cells of a coarse grid.
+// would overlap one of them; found through the cells of a coarse grid over
+// the buffer's area (boxes beyond it are kept in the cells at its edges).
 class LabelSpace
 {
 public:
-    void Clear() { cells.clear(); }
+    // No box, and the grid fitted to an area of this size.
+    void Clear(const wxSize& area = wxSize());
     bool Overlaps(const wxRect& box) const;
     void Add(const wxRect& box);
 
 private:
-    static constexpr int kCell = 64;
-    static long long Key(int column, int row)
+    static constexpr int kCell = 32;
+    struct Box
     {
-        const unsigned long long high = static_cast<unsigned int>(column);
-        return static_cast<long long>((high << 32) | static_cast<unsigned int>(row));
-    }
-    template <class Visit> static void ForCells(const wxRect& box, Visit visit);
-    std::unordered_map<long long, std::vector<wxRect>> cells;
+        int left, top, right, bottom; // right and bottom excluded
+    };
+    // The first and last column and row of the cells a box touches.
+    struct Span
+    {
+        int column0, column1, row0, row1;
+    };
+    Span Cells(const Box& box) const;
+    int columns = 1, rows = 1;
+    std::vector<std::vector<Box>> cells = std::vector<std::vector<Box>>(1);
+    size_t count = 0;
 };

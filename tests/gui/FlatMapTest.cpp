@@ -302,40 +302,65 @@ TEST_F(MapFixture, PointListWalkInEveryLabelMode)
 }
 
 // A list's label that would overlap one drawn before it at this zoom is
-// passed over; one with room of its own is drawn; texts drawn outside a
-// list's drawing are never passed over.
-// Disabled: in this fixture no text reaches the buffer at all (not even
-// outside a list), so the pictures cannot tell a skipped label yet.
-TEST_F(MapFixture, DISABLED_ListLabelsOverlappingOnesDrawnBeforeAreSkipped)
+// passed over, whether its anchor lies in the earlier label or its text runs
+// into it; one with room of its own is drawn; texts drawn outside a list's
+// drawing are never passed over.
+TEST_F(MapFixture, ListLabelsOverlappingOnesDrawnBeforeAreSkipped)
 {
     for (bool direct : {true, false}) {
         SCOPED_TRACE(direct ? "direct pixels" : "toolkit");
         auto* map = Make<FlatMap>(wxSize(1000, 800));
         map->directPixels = direct;
-        const auto drawn = [&](double secondLon, const wxString& secondLabel) {
+        bool zoom = false;
+        double zoomLat = 0, zoomLon = 0;
+        map->SetZoom(zoom, zoomLat, zoomLon); // the whole world, 2.8 pixels a degree
+        map->showGrid = false;
+        map->showEquator = false;
+        // Alpha at (10, 20), then a second marked point with its label.
+        const auto drawn = [&](const wxString& first, double lat, double lon,
+                               const wxString& second) {
             Pointry list;
-            list.push_back(MapPoint(10, 20, NoAltitude, MapPointType::Marked, "Alpha",
-                                    wxColour(255, 0, 0)));
+            list.push_back(
+                MapPoint(10, 20, NoAltitude, MapPointType::Marked, first, wxColour(255, 0, 0)));
             list.AddBreak();
-            list.push_back(MapPoint(10, secondLon, NoAltitude, MapPointType::Marked, secondLabel,
-                                    wxColour(255, 0, 0)));
+            list.push_back(
+                MapPoint(lat, lon, NoAltitude, MapPointType::Marked, second, wxColour(255, 0, 0)));
             map->DrawMap();
             map->InitFont();
             map->DrawPointList(&list, true, true, LabelMode::MarkersAndLabels,
                                MarkerShape::Square);
             return map->GetBufferImage();
         };
-        int x1 = 0, y = 0, x2 = 0;
-        map->WorldToPixel(20, 10, x1, y);
-        map->WorldToPixel(21, 10, x2, y);
-        ASSERT_LT(x2 - x1, 10) << "the second point lies inside the first label";
-        const wxImage crowded = drawn(21, "Bravo"), bare = drawn(21, "");
-        EXPECT_TRUE(SameImages(crowded, bare)) << "Bravo overlaps Alpha and is not drawn";
-        const wxImage apart = drawn(60, "Bravo"), apartBare = drawn(60, "");
-        EXPECT_FALSE(SameImages(apart, apartBare)) << "Bravo has room of its own";
+        const wxImage unlabelled = drawn("", 10, 60, "");
+        ASSERT_FALSE(SameImages(drawn("Alpha", 10, 60, ""), unlabelled)) << "Alpha is drawn";
+        // The labels are about 40 x 15 pixels; Alpha starts at (555, 222).
+        const struct
+        {
+            double lat, lon;
+            const char* label;
+            bool room;
+            const char* where;
+        } cases[] = {
+            {10, 21, "Bravo", false, "its anchor on Alpha"},
+            {10, 15, "Bravo", false, "left of Alpha, running into it"},
+            {14, 20, "Bravo", false, "11 pixels above Alpha"},
+            {10, 60, "Bravo", true, "right of Alpha"},
+            {10, 0, "Bravo", true, "left of Alpha, ending before it"},
+            {18, 20, "Bravo", true, "22 pixels above Alpha"},
+            {17, 20, "Bravo", true, "19 pixels above Alpha"},
+            {17, 20, "Bravo\nTwo", false, "two lines 19 pixels above Alpha reach down into it"},
+            {10, 21, "Bravo\nTwo", false, "two lines, the anchor on Alpha"},
+            {10, 60, "Bravo\nTwo", true, "two lines right of Alpha"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.where);
+            const wxImage labelled = drawn("Alpha", c.lat, c.lon, c.label);
+            const wxImage bare = drawn("Alpha", c.lat, c.lon, "");
+            EXPECT_EQ(SameImages(labelled, bare), !c.room) << "the second label is drawn: " << c.room;
+            // A redraw starts with room everywhere again: the same list, the same picture.
+            EXPECT_TRUE(SameImages(drawn("Alpha", c.lat, c.lon, c.label), labelled));
+        }
 
-        // A redraw starts with room everywhere again: the same list, the same picture.
-        EXPECT_TRUE(SameImages(drawn(21, "Bravo"), crowded));
         // Outside a list, texts are drawn wherever they fall.
         map->DrawMap();
         map->InitFont();
@@ -587,6 +612,29 @@ TEST_F(WorldMapScreenshot, CityLabelsAreAntialiased)
     EXPECT_TRUE(
         SaveBitmapPng(wxBitmap(image.GetSubImage(wxRect(780, 270, 200, 110)).Scale(800, 440)),
                       ScreenshotPath("flatmap-city-labels-australia")));
+}
+
+// A long walk with every vertex labelled, as a traced track with waypoint
+// labels shown: each label drawn where it has room, the others left out.
+TEST_F(WorldMapScreenshot, CrowdedTraceLabelsLeaveRoomForEachOther)
+{
+    Pointry list;
+    for (int i = 0; i < 3000; ++i) {
+        const double lat = -40 + i * 0.012, lon = 112 + i * 0.01 + 4 * std::sin(i * 0.004);
+        list.push_back(MapPoint(lat, lon, NoAltitude, MapPointType::Vertex,
+                                wxString::Format("P%d", i), yellow));
+    }
+    ASSERT_NO_FATAL_FAILURE(Draw(false));
+    map->DrawPointList(&list, true, true, LabelMode::AllLabels, MarkerShape::Square);
+    const wxImage image = map->GetBufferImage();
+    map->DrawMap();
+    map->SetFontScale(0.7);
+    map->DrawPointList(&list, true, true, LabelMode::AllLabels, MarkerShape::Square);
+    EXPECT_TRUE(SameImages(map->GetBufferImage(), image)) << "the same list, the same picture";
+    EXPECT_TRUE(SaveBitmapPng(wxBitmap(image), ScreenshotPath("flatmap-crowded-labels")));
+    EXPECT_TRUE(
+        SaveBitmapPng(wxBitmap(image.GetSubImage(wxRect(790, 250, 150, 140)).Scale(600, 560)),
+                      ScreenshotPath("flatmap-crowded-labels-enlarged")));
 }
 
 TEST(ImageMapScreenshot, FixtureListInImagePixels)

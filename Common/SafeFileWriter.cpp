@@ -104,8 +104,14 @@ bool SafeFileWriter::MayReplace(const std::string& path)
 
 std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
 {
-    SaveTarget found = SaveTarget::Find(name);
     std::vector<wxString> copies;
+#ifdef POINTRY_FUZZ_NO_SYNC
+    // The fuzz build's scratch files are never kept copies: looking for them
+    // would walk the path again at every load and save.
+    (void)name;
+    return copies;
+#endif
+    SaveTarget found = SaveTarget::Find(name);
     const int checked = found.TakeFolder();
     const int listed = checked < 0 ? -1 : openat(checked, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (checked >= 0)

@@ -3,7 +3,8 @@
 # and runs each one, all in parallel, for a fixed time from its seed files.
 # Usage: scripts/fuzz.sh [seconds per target, default 10] [target names...]
 # A finding stops its target; the input that shows it is kept under
-# build-fuzz/findings/ and the script fails.
+# build-fuzz/findings/ and the script fails. Cores left over when there are
+# fewer targets than cores go to the targets as libFuzzer's fork workers.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -22,6 +23,10 @@ fi
 mkdir -p "$dir/findings" "$dir/logs"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+touch "$work/start"
+workers=$((jobs / ${#targets[@]}))
+fork=()
+[ "$workers" -gt 1 ] && fork=(-fork="$workers")
 pids=()
 for target in "${targets[@]}"; do
   name=${target#fuzz_}
@@ -29,7 +34,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$work/$name"
   [ -d "tests/fuzz/seeds/$name" ] && cp -r "tests/fuzz/seeds/$name/." "$work/$name/"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
-    "$dir/tests/fuzz/$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
+    "$dir/tests/fuzz/$target" "${fork[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
     -artifact_prefix="$dir/findings/$name-" -print_final_stats=1 \
     "$work/$name" >"$dir/logs/$name.log" 2>&1 &
   pids+=($!)
@@ -37,10 +42,18 @@ done
 status=0
 for i in "${!targets[@]}"; do
   name=${targets[$i]#fuzz_}
-  if wait "${pids[$i]}"; then
+  ended=0
+  wait "${pids[$i]}" || ended=$?
+  # A fork worker's finding is kept as an input file even where the run
+  # itself ends well (an input that fails while the seeds are first read).
+  found=$(find "$dir/findings" -name "$name-*" -newer "$work/start" | head -1)
+  if [ "$ended" -eq 0 ] && [ -z "$found" ]; then
     runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$dir/logs/$name.log" | grep -o '[0-9]*$' || true)
-    echo "fuzz $name: no finding in ${seconds} s (${runs:-?} inputs)"
+    # Fork workers: the parent's last progress line counts every worker's inputs.
+    [ -n "$runs" ] || runs=$(grep -o '^#[0-9]*:' "$dir/logs/$name.log" | tail -1 | tr -d '#:' || true)
+    echo "fuzz $name: no finding in ${seconds} s (${runs:-?} inputs${fork:+, ${workers} workers})"
   else
+    [ -n "$found" ] && echo "fuzz $name: input kept as $found"
     echo "fuzz $name: FINDING (log $dir/logs/$name.log)"
     grep -E 'ERROR|SUMMARY|fuzz property failed|wx assertion|runtime error|Test unit written' \
       "$dir/logs/$name.log" | head -20 || true

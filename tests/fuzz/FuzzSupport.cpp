@@ -42,6 +42,11 @@ void RemoveScratch()
 }
 } // namespace
 
+// Freed memory waits in a quarantine of 16 MB, not 256: the readers' 64 KB
+// blocks then come back from it instead of from fresh pages at every input,
+// and a use after a free within one input is still caught.
+extern "C" const char* __asan_default_options() { return "quarantine_size_mb=16"; }
+
 namespace fuzz {
 void Initialise()
 {

@@ -22,7 +22,11 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 mkdir -p "$dir/findings" "$dir/logs"
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'rm -rf "$work" ${scratch:+"$scratch"}' EXIT
+# The targets' scratch folders, in memory where there is /dev/shm; removed
+# with the run, also those of fork workers stopped at its end.
+scratch=$(mktemp -d -p /dev/shm pointry-fuzz-run-XXXXXX 2>/dev/null || mktemp -d)
+export POINTRY_FUZZ_SCRATCH=$scratch
 touch "$work/start"
 workers=$((jobs / ${#targets[@]}))
 fork=()

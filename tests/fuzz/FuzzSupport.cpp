@@ -61,10 +61,14 @@ void Initialise()
     }
     wxSetAssertHandler(AbortOnAssert);
     delete wxLog::SetActiveTarget(new QuietLog);
-    // Saves flush to the disk: a folder in memory keeps that cheap.
-    char pattern[] = "/dev/shm/pointry-fuzz-XXXXXX";
+    // Saves flush to the disk: a folder in memory keeps that cheap. A run
+    // may name the folder to work in (fork workers stopped at the end of a
+    // run leave theirs behind, so the run removes that folder itself).
+    const char* parent = std::getenv("POINTRY_FUZZ_SCRATCH");
+    std::string pattern =
+        std::string(parent && *parent ? parent : "/dev/shm") + "/pointry-fuzz-XXXXXX";
     char fallback[] = "/tmp/pointry-fuzz-XXXXXX";
-    if (mkdtemp(pattern)) {
+    if (mkdtemp(pattern.data())) {
         scratch = pattern;
     } else if (mkdtemp(fallback)) {
         scratch = fallback;

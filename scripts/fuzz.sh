@@ -5,6 +5,9 @@
 # A finding stops its target; the input that shows it is kept under
 # build-fuzz/findings/ and the script fails. Cores left over when there are
 # fewer targets than cores go to the targets as libFuzzer's fork workers.
+# Inputs that run long are picked less often (-entropic_scale_per_exec_time):
+# a round trip of a small list that writes a large file would otherwise take
+# most of a run's time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-10}
@@ -39,7 +42,7 @@ for target in "${targets[@]}"; do
   [ -d "tests/fuzz/seeds/$name" ] && cp -r "tests/fuzz/seeds/$name/." "$work/$name/"
   ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
     "$dir/tests/fuzz/$target" "${fork[@]}" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 \
-    -artifact_prefix="$dir/findings/$name-" -print_final_stats=1 \
+    -artifact_prefix="$dir/findings/$name-" -print_final_stats=1 -entropic_scale_per_exec_time=1 \
     "$work/$name" >"$dir/logs/$name.log" 2>&1 &
   pids+=($!)
 done

@@ -59,17 +59,17 @@ AMGEntryDlg::AMGEntryDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& ti
     };
     zoneLabel = addLabel(_("Zone:"));
     // Zones run from 1 to 60: another zone is named as the wrong value.
-    zoneField = addField("888", 30, NumberFieldValidator(&zone, _("Zone"), 1, 60));
+    zoneField = addField("888", 30, NumberFieldValidator(&zone, NumberFields::Zone));
     rows->Add(0, 0, 1, wxEXPAND);
     eastingLabel = addLabel(_("Easting:"));
     eastingField = addField(
         MetreFieldSample, 60,
-        NumberFieldValidator(&easting, 1, NumberFieldValidator::NoTrailingZeroes, _("Easting")));
+        NumberFieldValidator(&easting, NumberFields::Easting));
     eastingUnit = addUnit();
     northingLabel = addLabel(_("Northing:"));
     northingField = addField(
         MetreFieldSample, 60,
-        NumberFieldValidator(&northing, 1, NumberFieldValidator::NoTrailingZeroes, _("Northing")));
+        NumberFieldValidator(&northing, NumberFields::Northing));
     northingUnit = addUnit();
     grid->Add(rows, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 5);
     mainSizer->Add(grid, 1, wxEXPAND | wxALL, 10);

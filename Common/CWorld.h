@@ -3,6 +3,8 @@
 // conversion and the AGD66/AGD84 to GDA94 datum shift.
 #pragma once
 
+#include "NumericHelpers.h"
+
 // Grid datums of CWorld::AMGToLatLong and CWorld::DatumShiftToGDA94.
 enum AMGDatum : int
 {
@@ -35,6 +37,19 @@ public:
     static constexpr double DefaultViewDistance = 42164570.0;
     // Radius of the spherical geodesics, km.
     static constexpr double SphereRadiusKm = 6371.0;
+    // Half a WGS84 meridian, pole to pole, in km (20003.93): the longest
+    // geodesic between two points of the ellipsoid, that from a point to its
+    // antipode. From the rectifying radius, a / (1 + n) (1 + n^2/4 + n^4/64 +
+    // n^6/256 + 25 n^8/16384) with n = f / (2 - f), times pi.
+    static constexpr double HalfMeridianKm()
+    {
+        constexpr double n = WGS84Flattening / (2 - WGS84Flattening);
+        constexpr double n2 = n * n;
+        constexpr double rectifying =
+            EarthRadius / (1 + n) *
+            (1 + n2 / 4 + n2 * n2 / 64 + n2 * n2 * n2 / 256 + 25 * n2 * n2 * n2 * n2 / 16384);
+        return PROGRAM_PI * rectifying / 1000;
+    }
 
     CWorld();
     virtual ~CWorld() = default;

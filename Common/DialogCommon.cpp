@@ -14,17 +14,15 @@
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
+#include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/textentry.h>
-#include <wx/timer.h>
 #include <wx/toplevel.h>
 #include <wx/utils.h>
 #include <wx/weakref.h>
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
-#include <system_error>
+#include <limits>
 
 #ifdef __WXGTK3__
 #include "NativeToolkit.h"
@@ -297,6 +295,14 @@ void FocusOkAfterPick(wxDialog* dialog, wxButton* ok)
         ok->SetFocus();
 }
 
+void OkFollowsText(wxTextCtrl* field, wxButton* ok)
+{
+    field->Bind(wxEVT_TEXT, [ok](wxCommandEvent& event) {
+        event.Skip();
+        ok->UpdateWindowUI();
+    });
+}
+
 // ---------------------------------------------------------------------------
 // Context help (F1)
 
@@ -342,18 +348,8 @@ void QueueButtonCommand(wxWindow* dialog, wxWindowID id)
 // Number fields
 
 namespace {
-bool IsDigit(wxUniChar c) { return c >= '0' && c <= '9'; }
-
-// Shortest plain text of a range bound ("90", "-360", "0.5").
-wxString BoundText(double value)
-{
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return result.ec == std::errc() ? wxString(buffer, result.ptr) : wxString();
-}
-
-// The note under a field that says why it refused a key. One at a time; it
-// belongs to the field's top-level window and goes with it.
+// The note under a field that says why it refuses its text. One at a time;
+// it belongs to the field's top-level window and goes with it.
 class FieldHintNote : public wxPopupWindow
 {
 public:
@@ -362,29 +358,35 @@ public:
         SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
         label = new wxStaticText(this, wxID_ANY, wxEmptyString);
         label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
-        timer.SetOwner(this);
-        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Hide(); });
     }
 
+    // Under the field, as wide as the text needs but inside the field's
+    // window: a longer text wraps, and a note that would reach past the
+    // window's right edge moves left as far as the window's left edge.
     void ShowText(const wxString& text)
     {
         constexpr int kPadding = 5;
-        label->SetLabel(text);
-        label->Move(kPadding, kPadding);
-        SetSize(label->GetBestSize() + wxSize(2 * kPadding, 2 * kPadding));
+        constexpr int kMinimumWidth = 200;
         const wxRect place = field->GetScreenRect();
-        Move(place.GetLeft(), place.GetBottom() + 2);
+        wxRect room = wxGetTopLevelParent(field)->GetScreenRect();
+        room.Deflate(kPadding, 0);
+        shownText = text;
+        label->SetLabel(text);
+        const int widest = std::max(room.width, kMinimumWidth) - 2 * kPadding;
+        if (label->GetBestSize().x > widest)
+            label->Wrap(widest);
+        label->Move(kPadding, kPadding);
+        const wxSize size = label->GetBestSize() + wxSize(2 * kPadding, 2 * kPadding);
+        SetSize(size);
+        const int left = std::max(room.GetLeft(), std::min(place.GetLeft(), room.GetRight() + 1 - size.x));
+        Move(left, place.GetBottom() + 2);
         Show();
         Raise();
-        timer.StartOnce(kShownMs);
     }
 
     wxWeakRef<wxWindow> field;
     wxStaticText* label = nullptr;
-
-private:
-    static constexpr int kShownMs = 6000;
-    wxTimer timer;
+    wxString shownText; // before wrapping
 };
 
 wxWeakRef<FieldHintNote>& HintNote()
@@ -408,6 +410,8 @@ void ShowFieldHint(wxWindow* field, const wxString& text)
     }
     if (!note)
         note = new FieldHintNote(top, field);
+    if (note->IsShown() && note->shownText == text)
+        return;
     note->ShowText(text);
 }
 
@@ -418,46 +422,60 @@ void HideFieldHint(wxWindow* field)
         note->Hide();
 }
 
+// The note taken away, and its text from the status bar when it still shows
+// there: the field's text is taken now.
+static void ClearFieldHint(wxWindow* field)
+{
+    HideFieldHint(field);
+    wxWeakRef<FieldHintNote>& note = HintNote();
+    auto* frame = field ? dynamic_cast<wxFrame*>(wxGetTopLevelParent(field)) : nullptr;
+    if (note && note->field.get() == field && frame && frame->GetStatusBar() &&
+        frame->GetStatusBar()->GetStatusText(0) == note->shownText)
+        frame->SetStatusText(wxEmptyString, 0);
+}
+
 wxString ShownFieldHint()
 {
     const wxWeakRef<FieldHintNote>& note = HintNote();
-    return note && note->IsShown() ? note->label->GetLabel() : wxString();
+    if (!note || !note->IsShown())
+        return wxString();
+    return note->shownText;
 }
 
-NumberFieldValidator::NumberFieldValidator(int* value, const wxString& name, int minimum,
-                                           int maximum)
-    : intValue(value), fieldName(name), minValue(minimum), maxValue(maximum)
+wxWindow* ShownFieldHintWindow()
+{
+    const wxWeakRef<FieldHintNote>& note = HintNote();
+    return note && note->IsShown() ? note.get() : nullptr;
+}
+
+NumberFieldValidator::NumberFieldValidator(int* value, const NumberFieldRule& fieldRule)
+    : intValue(value), rule(fieldRule)
 {
     Init();
 }
 
-NumberFieldValidator::NumberFieldValidator(double* value, int decimals, int styleFlags,
-                                           const wxString& name, double minimum, double maximum)
-    : doubleValue(value), decimalField(true), precision(decimals < 0    ? 0
-                                                        : decimals > 20 ? 20
-                                                                        : decimals),
-      style(styleFlags), fieldName(name), minValue(minimum), maxValue(maximum)
+NumberFieldValidator::NumberFieldValidator(double* value, const NumberFieldRule& fieldRule)
+    : doubleValue(value), rule(fieldRule)
 {
     Init();
 }
 
-NumberFieldValidator::NumberFieldValidator(int decimals, const wxString& name)
-    : NumberFieldValidator(nullptr, decimals, DefaultStyle, name)
+NumberFieldValidator::NumberFieldValidator(const NumberFieldRule& fieldRule) : rule(fieldRule)
 {
+    Init();
 }
 
 NumberFieldValidator::NumberFieldValidator(const NumberFieldValidator& other)
     : wxValidator(other), intValue(other.intValue), doubleValue(other.doubleValue),
-      decimalField(other.decimalField), precision(other.precision), style(other.style),
-      fieldName(other.fieldName), minValue(other.minValue), maxValue(other.maxValue)
+      rule(other.rule)
 {
     Init();
 }
 
 void NumberFieldValidator::Init()
 {
-    Bind(wxEVT_CHAR, &NumberFieldValidator::OnChar, this);
     Bind(wxEVT_TEXT, &NumberFieldValidator::OnText, this);
+    Bind(wxEVT_SET_FOCUS, &NumberFieldValidator::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &NumberFieldValidator::OnFocusLost, this);
 }
 
@@ -468,199 +486,85 @@ wxTextEntry* NumberFieldValidator::Entry() const
     return GetWindow() ? dynamic_cast<wxTextEntry*>(GetWindow()) : nullptr;
 }
 
-bool NumberFieldValidator::TakesDecimals() const { return decimalField && precision > 0; }
-
 bool NumberFieldValidator::Editable() const
 {
     const wxTextEntry* entry = Entry();
     return entry && entry->IsEditable() && GetWindow()->IsEnabled();
 }
 
-bool NumberFieldValidator::HasMin() const
+bool NumberFieldValidator::OutsideMember(double value) const
 {
-    return intValue ? minValue > std::numeric_limits<int>::min()
-                    : minValue > -std::numeric_limits<double>::max();
-}
-
-bool NumberFieldValidator::HasMax() const
-{
-    return intValue ? maxValue < std::numeric_limits<int>::max()
-                    : maxValue < std::numeric_limits<double>::max();
+    return intValue && (value < std::numeric_limits<int>::min() ||
+                        value > std::numeric_limits<int>::max());
 }
 
 wxString NumberFieldValidator::FormatValue(double value) const
 {
-    if (!decimalField)
+    if (intValue)
         return wxString::Format("%d", static_cast<int>(value));
     // The toolkit's own formatting with a precision follows the C locale.
-    if (style & NoTrailingZeroes)
-        return FormatTrimmed(value, precision);
-    const wxString text = FormatFixed(value, precision);
-    return text == "-0" ? wxString("0") : text;
+    return FormatTrimmed(value, rule.decimals);
 }
 
-NumberFieldValidator::Check NumberFieldValidator::ReadText(const wxString& raw, double& value) const
+NumberFieldValidator::Check NumberFieldValidator::ReadText(const wxString& text, double& value) const
 {
-    wxString text = raw;
-    text.Trim(true).Trim(false);
-    // Plain decimal notation only: sign, digits, one '.' for decimal fields.
-    size_t i = 0;
-    if (i < text.length() && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    size_t digits = 0;
-    bool point = false;
-    for (; i < text.length(); ++i) {
-        if (IsDigit(text[i]))
-            ++digits;
-        else if (text[i] == '.' && !point && decimalField)
-            point = true;
-        else
-            return Check::Unreadable;
-    }
-    if (digits == 0)
-        return Check::Unreadable;
-
-    if (!decimalField) {
-        long long whole = 0;
-        if (!text.ToLongLong(&whole))
-            return Check::OutOfRange; // more digits than any whole number holds
-        value = static_cast<double>(whole);
-    } else {
-        const std::string ascii = text.ToStdString();
-        const char* first = ascii.c_str() + (ascii[0] == '+' ? 1 : 0);
-        const auto parsed = std::from_chars(first, ascii.c_str() + ascii.size(), value);
-        if (parsed.ec == std::errc::result_out_of_range)
-            return Check::OutOfRange;
-        if (parsed.ec != std::errc() || parsed.ptr != ascii.c_str() + ascii.size())
-            return Check::Unreadable;
-    }
-    if (!std::isfinite(value) || value < minValue || value > maxValue)
+    const FieldReading reading = ReadFieldNumber(text, rule);
+    if (reading.verdict == FieldReading::OutOfRange ||
+        (reading.verdict == FieldReading::Number && OutsideMember(reading.value)))
         return Check::OutOfRange;
+    if (reading.verdict != FieldReading::Number)
+        return Check::Unreadable;
+    value = reading.value;
     return Check::Ok;
 }
 
-wxString NumberFieldValidator::RangeText() const
+wxString NumberFieldValidator::MessageFor(const wxString& text) const
 {
-    const wxString kind = decimalField ? "a number" : "a whole number";
-    if (HasMin() && HasMax())
-        return kind + " from " + BoundText(minValue) + " to " + BoundText(maxValue);
-    if (HasMin())
-        return kind + " of at least " + BoundText(minValue);
-    if (HasMax())
-        return kind + " of at most " + BoundText(maxValue);
-    return kind;
-}
-
-wxString NumberFieldValidator::MessageFor(Check check, const wxString& raw) const
-{
-    wxString text = raw;
-    text.Trim(true).Trim(false);
-    switch (check) {
-    case Check::Ok:
+    double value = 0;
+    if (ReadText(text, value) == Check::Ok)
         return wxString();
-    case Check::Unreadable:
-        if (text.empty())
-            return fieldName + " is empty.\nPlease enter " + RangeText() + ".";
-        return fieldName + ": \"" + text + "\" is not a number.\nPlease enter " + RangeText() + ".";
-    case Check::OutOfRange:
-        break;
-    }
-    return fieldName + ": " + text + " is out of range.\nPlease enter " + RangeText() + ".";
+    if (!intValue && !doubleValue && text.Strip(wxString::both).empty())
+        return wxString(); // an empty text-only field holds no value
+    const wxString refusal = FieldRefusal(text, rule);
+    if (!refusal.empty())
+        return refusal;
+    // A whole number beyond what the member holds.
+    return rule.name + wxString(": ") + text.Strip(wxString::both) +
+           " is out of range.\nPlease enter " + FieldRangeText(rule) + ".";
 }
 
-bool NumberFieldValidator::IsPartialNumber(const wxString& text) const
+wxString NumberFieldValidator::NoteFor(const wxString& text) const
 {
-    return RefusalFor(text).empty();
+    double value = 0;
+    if (ReadText(text, value) == Check::OutOfRange)
+        return MessageFor(text).BeforeFirst('\n');
+    return FieldNote(text, rule);
 }
 
-wxString NumberFieldValidator::RefusalFor(const wxString& text) const
+void NumberFieldValidator::UpdateNote()
 {
-    const bool minus = minValue < 0;
-    const bool decimals = TakesDecimals();
-    bool point = false;
-    int places = 0;
-    for (size_t i = 0; i < text.length(); ++i) {
-        const wxUniChar c = text[i];
-        if (IsDigit(c)) {
-            if (point && ++places > precision)
-                return wxString::Format("%s takes at most %d decimal%s.", fieldName, precision,
-                                        precision == 1 ? "" : "s");
-        } else if (c == '-' && minus) {
-            if (i > 0)
-                return fieldName + " takes a minus sign only at its start.";
-        } else if ((c == '.' || c == ',') && decimals && point) {
-            return fieldName + " has its decimal point already.";
-        } else if (c == '.' && decimals) {
-            point = true;
-        } else if (decimals) {
-            return fieldName + (minus ? " takes only digits, a minus sign and one decimal point."
-                                      : " takes only digits and one decimal point.");
-        } else {
-            return fieldName + (minus ? " takes only digits and a minus sign: a whole number."
-                                      : " takes only digits: a whole number.");
-        }
-    }
-    return wxString();
-}
-
-wxString NumberFieldValidator::WithDecimalPoint(const wxString& text) const
-{
-    const size_t comma = text.find(',');
-    if (!decimalField || comma == wxString::npos || text.find('.') != wxString::npos ||
-        text.find(',', comma + 1) != wxString::npos)
-        return text;
-    wxString withPoint = text;
-    withPoint[comma] = '.';
-    return withPoint;
-}
-
-void NumberFieldValidator::OnChar(wxKeyEvent& event)
-{
-    event.Skip();
     wxTextEntry* entry = Entry();
-    const wxChar typed = event.GetUnicodeKey();
-    if (!entry || !Editable() || typed == WXK_NONE || typed < WXK_SPACE || typed == WXK_DELETE ||
-        event.ControlDown() || event.AltDown())
+    if (!entry)
         return;
-    long from = 0, to = 0;
-    entry->GetSelection(&from, &to);
-    wxString after = entry->GetValue();
-    after.replace(from, to - from, wxString(typed));
-    const wxString taken = WithDecimalPoint(after);
-    const wxString why = RefusalFor(taken);
-    if (!why.empty()) {
-        event.Skip(false); // the key goes no further: nothing is inserted
-        ShowFieldHint(GetWindow(), why);
-        return;
-    }
-    HideFieldHint(GetWindow());
-    if (taken != after) {
-        event.Skip(false);
-        entry->WriteText("."); // the comma typed as the decimal point
-    }
+    const wxString note = Editable() ? NoteFor(entry->GetValue()) : wxString();
+    if (note.empty())
+        ClearFieldHint(GetWindow());
+    else
+        ShowFieldHint(GetWindow(), note);
 }
 
 void NumberFieldValidator::OnText(wxCommandEvent& event)
 {
     event.Skip();
-    wxTextEntry* entry = Entry();
-    if (!entry || event.GetEventObject() != GetWindow())
-        return;
-    // Pasted or set text does not pass the key handler.
-    const wxString text = entry->GetValue();
-    const wxString taken = WithDecimalPoint(text);
-    if (taken != text) {
-        const long at = entry->GetInsertionPoint();
-        entry->ChangeValue(taken);
-        entry->SetInsertionPoint(at);
-    }
-    double value = 0;
-    if (Editable() && (doubleValue || intValue) &&
-        ReadText(taken, value) == Check::Unreadable) {
-        const wxString why = RefusalFor(taken);
-        if (!why.empty())
-            ShowFieldHint(GetWindow(), why);
-    }
+    // Typed, pasted or set: the text is judged as it stands.
+    if (event.GetEventObject() == GetWindow())
+        UpdateNote();
+}
+
+void NumberFieldValidator::OnFocus(wxFocusEvent& event)
+{
+    event.Skip();
+    UpdateNote();
 }
 
 void NumberFieldValidator::OnFocusLost(wxFocusEvent& event)
@@ -674,8 +578,10 @@ bool NumberFieldValidator::TransferToWindow()
     wxTextEntry* entry = Entry();
     if (!entry)
         return false;
-    if (intValue || doubleValue)
+    if (intValue || doubleValue) {
         entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
+        ClearFieldHint(GetWindow());
+    }
     return true;
 }
 
@@ -699,16 +605,13 @@ bool NumberFieldValidator::TransferFromWindow()
 bool NumberFieldValidator::Validate(wxWindow* /*parent*/)
 {
     wxTextEntry* entry = Entry();
-    if (!entry || !GetWindow()->IsEnabled() || (!intValue && !doubleValue))
+    if (!entry || !GetWindow()->IsEnabled())
         return true;
-    const wxString text = entry->GetValue();
-    double value = 0;
-    const Check check = ReadText(text, value);
-    if (check == Check::Ok)
+    const wxString message = MessageFor(entry->GetValue());
+    if (message.empty())
         return true;
     wxWindow* top = wxGetTopLevelParent(GetWindow());
-    wxMessageBox(MessageFor(check, text), top ? top->GetLabel() : wxString(),
-                 wxOK | wxICON_EXCLAMATION, top);
+    wxMessageBox(message, top ? top->GetLabel() : wxString(), wxOK | wxICON_EXCLAMATION, top);
     GetWindow()->SetFocus();
     entry->SelectAll();
     return false;

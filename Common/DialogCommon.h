@@ -2,12 +2,13 @@
 // What every dialog of the program shares: creation and layout, the OK and
 // Cancel buttons, the program icon, a focused control when shown, its own
 // control ids, F1 forwarded to the parent window as a context-help request
-// (also relayed from a nested picker), and number fields that always use '.'
-// as decimal point and never refuse OK without saying why.
+// (also relayed from a nested picker), and number fields that read their
+// text by their rules and never refuse OK without saying why.
+#include "NumberFieldRules.h"
+
 #include <wx/dialog.h>
 #include <wx/validate.h>
 
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,11 @@ void FocusFirstControlWhenShown(wxDialog* dialog);
 // on the picker's button, where Enter opened the picker again).
 void FocusOkAfterPick(wxDialog* dialog, wxButton* ok);
 
+// The OK button's enable rule applied at each change of the field's text,
+// not at the next idle time: an Enter typed right after the text (keys sent
+// in one burst) then finds OK as the text says.
+void OkFollowsText(wxTextCtrl* field, wxButton* ok);
+
 // ---------------------------------------------------------------------------
 // Context help (F1)
 
@@ -153,38 +159,31 @@ void QueueButtonCommand(wxWindow* dialog, wxWindowID id);
 // ---------------------------------------------------------------------------
 // Number fields
 
-// Latitude and longitude bounds of every coordinate field (the bounds the
-// own point-list reader accepts).
-constexpr double kMaxFieldLatitude = 90.0;
-constexpr double kMaxFieldLongitude = 360.0;
-
-// Shows why a field refused what was typed: a small note under the field,
-// and in the status bar when the field's window has one. The note goes away
-// after a few seconds, when the field loses the focus, or with HideFieldHint.
+// Shows why a field refuses its text: a small note under the field, wrapped
+// to stay inside the field's window, and in the status bar when that window
+// has one. The note stays until HideFieldHint, until the field loses the
+// focus or its text is taken.
 void ShowFieldHint(wxWindow* field, const wxString& text);
 // Takes the note away when it was shown for this field.
 void HideFieldHint(wxWindow* field);
 // The text of the note shown now (empty when none).
 wxString ShownFieldHint();
+// The note's window shown now (nullptr when none), for its place and size.
+wxWindow* ShownFieldHintWindow();
 
-// Moves an int or double member to and from a text field. Text is formatted
-// and read with '.' as decimal point whatever the locale; a comma typed,
-// pasted or set into a decimal field that holds no '.' yet becomes its '.'.
-// Keys that cannot lead to a number are refused while typing, with a hint
-// that says what the field takes (ShowFieldHint). Validate() shows a short
-// message naming the field and its range, and puts the focus into the field,
-// when the text is not a number or out of range; TransferFromWindow() then
-// fails and leaves the member as it was. A disabled field is shown, not
-// entered: it is not validated, and TransferFromWindow() keeps the member as
-// it is.
+// Moves an int or double member to and from a text field by the field's
+// rules (NumberFieldRules.h: every field of the program and its rules stand
+// there). Text is formatted with '.' as decimal point whatever the locale and
+// read as the rules say, typed, pasted or set alike; the field keeps what the
+// user typed. While its text is refused, a note under the field says why
+// (ShowFieldHint). Validate() shows a box naming the field, what is wrong and
+// what to type, and puts the focus into the field with its text selected,
+// when the text is refused; TransferFromWindow() then fails and leaves the
+// member as it was. A disabled field is shown, not entered: it is not
+// validated, and TransferFromWindow() keeps the member as it is.
 class NumberFieldValidator : public wxValidator
 {
 public:
-    enum Style
-    {
-        DefaultStyle = 0,
-        NoTrailingZeroes = 1 // "1.5" rather than "1.500000"
-    };
     enum class Check
     {
         Ok,
@@ -192,15 +191,11 @@ public:
         OutOfRange
     };
 
-    NumberFieldValidator(int* value, const wxString& fieldName,
-                         int minValue = std::numeric_limits<int>::min(),
-                         int maxValue = std::numeric_limits<int>::max());
-    NumberFieldValidator(double* value, int precision, int style, const wxString& fieldName,
-                         double minValue = -std::numeric_limits<double>::max(),
-                         double maxValue = std::numeric_limits<double>::max());
-    // The typing rules of a decimal field alone, for a field read as text:
-    // moves no value and validates nothing.
-    NumberFieldValidator(int precision, const wxString& fieldName);
+    NumberFieldValidator(int* value, const NumberFieldRule& rule);
+    NumberFieldValidator(double* value, const NumberFieldRule& rule);
+    // A field read as text (empty is no value): the rules alone, no member;
+    // Validate() refuses a text that is not empty and no number.
+    explicit NumberFieldValidator(const NumberFieldRule& rule);
     NumberFieldValidator(const NumberFieldValidator& other);
 
     wxObject* Clone() const override;
@@ -210,36 +205,25 @@ public:
 
     wxString FormatValue(double value) const;
     Check ReadText(const wxString& text, double& value) const;
-    // The message Validate() shows for a failed check of this text.
-    wxString MessageFor(Check check, const wxString& text) const;
-    // Whether text typed so far can still become a number of this field.
-    bool IsPartialNumber(const wxString& text) const;
-    // Why it cannot (the hint shown for a refused key); empty when it can.
-    wxString RefusalFor(const wxString& text) const;
-    // The text with its one comma read as the decimal point, when this field
-    // takes decimals and the text holds no '.'; otherwise the text itself.
-    wxString WithDecimalPoint(const wxString& text) const;
+    // The box Validate() shows for this text; empty when it is taken.
+    wxString MessageFor(const wxString& text) const;
+    // The note for this text while it is in the field; empty when none.
+    wxString NoteFor(const wxString& text) const;
 
-    const wxString& FieldName() const { return fieldName; }
+    const NumberFieldRule& Rule() const { return rule; }
+    wxString FieldName() const { return rule.name; }
 
 private:
     void Init();
-    void OnChar(wxKeyEvent& event);
     void OnText(wxCommandEvent& event);
+    void OnFocus(wxFocusEvent& event);
     void OnFocusLost(wxFocusEvent& event);
-    bool TakesDecimals() const;
+    void UpdateNote();
     bool Editable() const;
     wxTextEntry* Entry() const;
-    wxString RangeText() const;
-    bool HasMin() const;
-    bool HasMax() const;
+    bool OutsideMember(double value) const;
 
     int* intValue = nullptr;
     double* doubleValue = nullptr;
-    bool decimalField = false; // a double field, or the typing rules of one
-    int precision = 0;
-    int style = DefaultStyle;
-    wxString fieldName;
-    double minValue;
-    double maxValue;
+    NumberFieldRule rule;
 };

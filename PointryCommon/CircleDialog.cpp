@@ -91,12 +91,10 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     centreGrid->AddGrowableCol(3);
     latitudeField = new wxTextCtrl(
         centreBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-        NumberFieldValidator(&settings.latitude, 6, NumberFieldValidator::NoTrailingZeroes,
-                             _("Latitude"), -kMaxFieldLatitude, kMaxFieldLatitude));
+        NumberFieldValidator(&settings.latitude, NumberFields::Latitude));
     longitudeField = new wxTextCtrl(
         centreBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-        NumberFieldValidator(&settings.longitude, 6, NumberFieldValidator::NoTrailingZeroes,
-                             _("Longitude"), -kMaxFieldLongitude, kMaxFieldLongitude));
+        NumberFieldValidator(&settings.longitude, NumberFields::Longitude));
     SetFieldTextWidth(latitudeField, fieldTextWidth);
     SetFieldTextWidth(longitudeField, fieldTextWidth);
     viewpointButton = new wxButton(centreBox, ID_VIEWPOINT, _("Use Viewpoint"));
@@ -147,8 +145,7 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     radiusGroup->Add(label(radiusBox, _("Distance:"), labelWidth), 0, centreV, 5);
     distanceField =
         new wxTextCtrl(radiusBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                       NumberFieldValidator(&settings.radius, 3,
-                                            NumberFieldValidator::NoTrailingZeroes, _("Distance")));
+                       NumberFieldValidator(&settings.radius, NumberFields::Distance));
     SetFieldTextWidth(distanceField, fieldTextWidth);
     radiusGroup->Add(distanceField, 0, wxALL, 5);
     radiusGroup->Add(label(radiusBox, _("km")), 0, centreV, 5);
@@ -185,7 +182,7 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     radialsGroup->Add(label(radialsBox, _("Spacing:")), 0, centreV, 5);
     spacingField =
         new wxTextCtrl(radialsBox, ID_SPACING, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                       NumberFieldValidator(&settings.radialSpacing, _("Spacing"), 1));
+                       NumberFieldValidator(&settings.radialSpacing, NumberFields::Spacing));
     SetFieldTextWidth(spacingField, 60);
     radialsGroup->Add(spacingField, 0, wxALL, 5);
     radialsGroup->Add(label(radialsBox, _("degrees")), 0, centreV, 5);
@@ -195,6 +192,7 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     top->Add(CreateDialogButtons(this, DialogOkCancel, &okButton, &cancelButton), 0,
              wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     okButton->SetDefault();
+    OkFollowsText(distanceField, okButton);
 
     for (wxStaticBox* box : {centreBox, labelBox, radiusBox, lineBox, radialsBox})
         SetBoldCaption(box);
@@ -286,8 +284,16 @@ void CircleDialog::OnPointListButton(wxCommandEvent& event)
 
 void CircleDialog::OnOK(wxCommandEvent& event)
 {
+    // A distance of 0 or less is no circle, as before; another refused field
+    // says why first, whatever the radius held before.
+    const FieldReading distance = ReadFieldNumber(distanceField->GetValue(), NumberFields::Distance);
+    const bool noCircle = (distance.verdict == FieldReading::Number ||
+                           distance.verdict == FieldReading::OutOfRange) &&
+                          distance.value <= 0;
+    if (!noCircle && !Validate())
+        return;
     TransferEachFromWindow(this);
-    if (settings.radius > 0) {
+    if (!noCircle && settings.radius > 0) {
         lineWidth = lineWidthSpin->GetValue();
         event.Skip();
         return;
@@ -317,7 +323,12 @@ void CircleDialog::OnUpdateUI(wxUpdateUIEvent& event)
 void CircleDialog::OnUpdateOK(wxUpdateUIEvent& event)
 {
     TransferEachFromWindow(this);
-    const bool enable = settings.radius > 0;
+    // Off for no distance and for 0 or less; on for a text the Distance
+    // refuses, so that OK and Enter say why.
+    const FieldReading reading = ReadFieldNumber(distanceField->GetValue(), NumberFields::Distance);
+    const bool enable = reading.verdict == FieldReading::Begun ? false
+                        : reading.verdict == FieldReading::Refused ? true
+                                                                   : reading.value > 0;
     event.Enable(enable);
     okButton->Enable(enable);
     event.Skip();

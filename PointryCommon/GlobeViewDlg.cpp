@@ -44,16 +44,13 @@ GlobeViewDlg::GlobeViewDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& 
         grid->Add(unitOut, 0, wxALIGN_CENTER_VERTICAL | wxTOP | wxBOTTOM | wxRIGHT, 5);
     };
     addRow(_("Latitude:"), _(L"\u00B0N"),
-           NumberFieldValidator(&latitude, 6, NumberFieldValidator::NoTrailingZeroes, _("Latitude"),
-                                -kMaxFieldLatitude, kMaxFieldLatitude),
+           NumberFieldValidator(&latitude, NumberFields::Latitude),
            latitudeLabel, latitudeField, latitudeUnit);
     addRow(_("Longitude:"), _(L"\u00B0E"),
-           NumberFieldValidator(&longitude, 6, NumberFieldValidator::NoTrailingZeroes,
-                                _("Longitude"), -kMaxFieldLongitude, kMaxFieldLongitude),
+           NumberFieldValidator(&longitude, NumberFields::Longitude),
            longitudeLabel, longitudeField, longitudeUnit);
     addRow(_("Altitude:"), _("km"),
-           NumberFieldValidator(&altitude, 0, NumberFieldValidator::DefaultStyle, _("Altitude"),
-                                MinAltitude),
+           NumberFieldValidator(&altitude, NumberFields::GlobeAltitude),
            altitudeLabel, altitudeField, altitudeUnit);
 
     grid->Add(0, 0, 1, wxEXPAND);

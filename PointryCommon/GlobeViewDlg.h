@@ -16,8 +16,6 @@ public:
 
     // 35786.433 km above 6378.137 km: the geostationary radius 42164.57 km.
     static constexpr double GeoAltitude = 35786.433;
-    // Lowest altitude accepted: the viewpoint must stay outside the Earth.
-    static constexpr double MinAltitude = 1.0;
 
     double latitude;  // degrees, north positive
     double longitude; // degrees, east positive

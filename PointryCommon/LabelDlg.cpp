@@ -49,12 +49,10 @@ LabelDlg::LabelDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& title)
     auto* grid = new wxFlexGridSizer(3, 0, 0);
     latitudeField =
         new wxTextCtrl(locationBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                       NumberFieldValidator(&latitude, 6, NumberFieldValidator::NoTrailingZeroes,
-                                            _("Latitude"), -kMaxFieldLatitude, kMaxFieldLatitude));
+                       NumberFieldValidator(&latitude, NumberFields::Latitude));
     longitudeField = new wxTextCtrl(
         locationBox, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-        NumberFieldValidator(&longitude, 6, NumberFieldValidator::NoTrailingZeroes, _("Longitude"),
-                             -kMaxFieldLongitude, kMaxFieldLongitude));
+        NumberFieldValidator(&longitude, NumberFields::Longitude));
     FitFieldToText(latitudeField, "888.888888x", 80);
     FitFieldToText(longitudeField, "888.888888x", 80);
     grid->Add(new wxStaticText(locationBox, wxID_ANY, _("Latitude:")), 0, centreV, 5);
@@ -85,6 +83,7 @@ LabelDlg::LabelDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& title)
     top->Add(CreateDialogButtons(this, DialogOkCancel, &okButton, &cancelButton), 0,
              wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
     okButton->SetDefault();
+    OkFollowsText(labelField, okButton);
     FinishDialogLayout(this, top);
 }
 

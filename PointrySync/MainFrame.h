@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class AppBusyCursorScope;
@@ -174,10 +175,10 @@ extern const wxWindowID ID_LAST;
 // The system-menu About entry's id (the entry itself exists on Windows only).
 extern const wxWindowID ID_SYSMENU_ABOUT;
 
-// Altitude of a traced point from the "Contour:" field's text: the number at
-// its start ('.' whatever the locale), 0 when it starts with none, no altitude
-// when the text is empty.
-double ContourAltitude(const wxString& text);
+// Altitude of a traced point from the "Contour:" field's text, read by the
+// field's rules (NumberFields::Contour): no altitude when the text is empty
+// or blank, nothing when it is no number the field takes.
+std::optional<double> ContourAltitude(const wxString& text);
 
 // The whole part of a pixel coordinate (a world coordinate of the image
 // panel or a field of the image-point list), toward zero, kept inside int.
@@ -365,11 +366,26 @@ public:
     void OnRefresh(wxCommandEvent& event);
     // New buffers of the panels' sizes, the zoom applied again, both drawn.
     void RebuildPanels();
-    // A press on a panel not yet drawn at its size on the screen (its
-    // refresh still queued) finds its place on the panel as it is now.
-    void DrawPanelsForPress(const PlotPanel* panel);
+    // A press on a panel that the screen does not show yet at its size (the
+    // window just opened, its first paint or the one after a new size still
+    // to come, the start-up box's picture still on the screen) is not taken:
+    // the user saw no map or picture there. The panel is brought up to date
+    // for the next press.
+    bool PanelShownForPress(PlotPanel* panel);
+    // Whether the screen shows the panel drawn at its size.
+    bool PanelShown(const PlotPanel* panel);
+    // The panel's client size at its last paint of a buffer of that size
+    // (empty before one).
+    wxSize& ShownSize(const PlotPanel* panel);
+    wxSize mapShownSize, imageShownSize;
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
+    // The program puts the focus into the field with its text selected, so
+    // that typing replaces it (MainFrameLayout.cpp).
+    void FocusField(wxTextCtrl* field);
+    // A number field that gets the focus back from the program (after a
+    // dialog, box or chooser closed) has its text selected.
+    void SelectReturnedField(wxWindow* focused);
     // Reads the coordinate fields back; redraws when the position changed.
     void TakeCoordinateFields();
     // The typed latitude and longitude checked as the dialogs check theirs:
@@ -592,6 +608,10 @@ private:
     void AppendTraceCurve(const MapPoint points[3], const ThreePoint::Curve& curve);
 
     // Tracing.
+    // In Trace mode the Contour field's text, when it is no number, is
+    // refused with the field's box and the focus in the field: false.
+    bool CheckContour();
+    // The traced altitude from the Contour field (checked first).
     double ReadContourAltitude();
     void CountLinePoint(double lat, double lon);
     void BreakBothLists();

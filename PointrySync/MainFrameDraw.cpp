@@ -89,6 +89,8 @@ void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
     wxWindow* focused = FindFocus();
     if (!focusReturn->IsReturn(focused ? focused : event.GetWindow()))
         wxLogStatus(wxEmptyString);
+    else
+        SelectReturnedField(focused);
     TakeCoordinateFields();
     event.Skip();
 }
@@ -137,8 +139,7 @@ void MainFrame::PlaceStrayFocus()
     // A modal window gives the focus back itself when it closes.
     if (IsBeingDeleted() || !IsEnabled() || !latField || !latField->IsEnabled())
         return;
-    focusReturn->Placed(latField);
-    latField->SetFocus();
+    FocusField(latField);
 }
 
 void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)

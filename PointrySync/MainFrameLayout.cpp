@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include "DialogCommon.h"
+#include "ModalFocusReturn.h"
 #include "Resources.h"
 
 #include <wx/button.h>
@@ -20,6 +21,7 @@
 #include <wx/valnum.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <functional>
 
 namespace {
@@ -302,15 +304,10 @@ void MainFrame::BuildContent()
     const auto fillWorldBox = [this](wxStaticBoxSizer* box) {
         wxStaticBox* parent = box->GetStaticBox();
         // The position on the globe that the dialogs' coordinate fields take.
-        const auto degreesField = [parent](double* member, const char* name, double bound) {
-            return NumberField(parent,
-                               NumberFieldValidator(member, 6, NumberFieldValidator::NoTrailingZeroes,
-                                                    name, -bound, bound));
-        };
         latLabel = new wxStaticText(parent, wxID_ANY, "Latitude:");
-        latField = degreesField(&currentLat, "Latitude", kMaxFieldLatitude);
+        latField = NumberField(parent, NumberFieldValidator(&currentLat, NumberFields::Latitude));
         lonLabel = new wxStaticText(parent, wxID_ANY, "Longitude:");
-        lonField = degreesField(&currentLon, "Longitude", kMaxFieldLongitude);
+        lonField = NumberField(parent, NumberFieldValidator(&currentLon, NumberFields::Longitude));
         addSyncPointButton = new wxButton(parent, ID_BUTTON_ADD_SYNC, "Add Sync Point",
                                           wxDefaultPosition, wxDefaultSize, wxBU_EXACTFIT);
         syncCountLabel = new wxStaticText(parent, ID_SYNC_COUNT_LABEL, "Sync Points:");
@@ -346,9 +343,11 @@ void MainFrame::BuildContent()
     const auto fillImageBox = [this](wxStaticBoxSizer* box) {
         wxStaticBox* parent = box->GetStaticBox();
         xLabel = new wxStaticText(parent, wxID_ANY, "X Position:");
-        xField = NumberField(parent, NumberFieldValidator(&currentX, "X Position"), wxTE_READONLY);
+        xField = NumberField(parent, NumberFieldValidator(&currentX, NumberFields::PixelX),
+                             wxTE_READONLY);
         yLabel = new wxStaticText(parent, wxID_ANY, "Y Position:");
-        yField = NumberField(parent, NumberFieldValidator(&currentY, "Y Position"), wxTE_READONLY);
+        yField = NumberField(parent, NumberFieldValidator(&currentY, NumberFields::PixelY),
+                             wxTE_READONLY);
         box->Add(xLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
         box->Add(xField, 0, wxALIGN_CENTER_VERTICAL, 0);
         box->Add(yLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
@@ -389,6 +388,12 @@ void MainFrame::BuildContent()
         mapPanel->Bind(press, onMap);
         imagePanel->Bind(press, onImage);
     }
+    // What the screen shows of each panel, for the presses on it.
+    for (PlotPanel* panel : std::initializer_list<PlotPanel*>{mapPanel, imagePanel})
+        panel->Bind(wxEVT_PAINT, [this, panel](wxPaintEvent& event) {
+            event.Skip();
+            ShownSize(panel) = panel->BufferFitsClient() ? panel->GetClientSize() : wxSize();
+        });
     mapPanel->SetCursor(wxCursor(wxCURSOR_CROSS));
     imagePanel->SetCursor(wxCursor(wxCURSOR_CROSS));
 
@@ -400,4 +405,22 @@ void MainFrame::BuildContent()
     Layout();
     Fit();
     PlaceOnWorkArea();
+}
+
+void MainFrame::FocusField(wxTextCtrl* field)
+{
+    if (!field || !field->IsEnabled())
+        return;
+    focusReturn->Placed(field);
+    field->SetFocus();
+    field->SelectAll();
+}
+
+void MainFrame::SelectReturnedField(wxWindow* focused)
+{
+    for (wxTextCtrl* field : {latField, lonField, contourField})
+        if (field && focused == field && field->IsEditable()) {
+            field->SelectAll();
+            return;
+        }
 }

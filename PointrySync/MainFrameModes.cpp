@@ -5,6 +5,7 @@
 #include "ColourPalette.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
+#include "NumberFieldRules.h"
 #include "NumericHelpers.h"
 #include "SaveSyncDlg.h"
 #include "pwxFileCommon.h"
@@ -21,13 +22,14 @@
 #include <cmath>
 #include <limits>
 
-double ContourAltitude(const wxString& text)
+std::optional<double> ContourAltitude(const wxString& text)
 {
-    if (text.empty())
+    const FieldReading reading = ReadFieldNumber(text, NumberFields::Contour);
+    if (reading.verdict == FieldReading::Number)
+        return reading.value;
+    if (text.Strip(wxString::both).empty())
         return NoAltitude;
-    double value = 0;
-    ParseLeadingNumber(text, value); // 0 when the text does not start with a number
-    return value;
+    return std::nullopt;
 }
 
 // Modes.
@@ -288,10 +290,17 @@ int PixelCoordinate(double value)
     return static_cast<int>(std::trunc(std::max(-limit, std::min(limit, value))));
 }
 
+bool MainFrame::CheckContour()
+{
+    if (programMode != TraceMode || !contourField || !contourField->GetValidator())
+        return true;
+    return contourField->GetValidator()->Validate(this);
+}
+
 double MainFrame::ReadContourAltitude()
 {
     contourText = contourField ? contourField->GetValue() : wxString();
-    contourValue = ContourAltitude(contourText);
+    contourValue = ContourAltitude(contourText).value_or(NoAltitude);
     return contourValue;
 }
 
@@ -326,15 +335,35 @@ bool MainFrame::PixelOnImage(int x, int y) const
     return x >= 0 && y >= 0 && x < width && y < height;
 }
 
-void MainFrame::DrawPanelsForPress(const PlotPanel* panel)
+wxSize& MainFrame::ShownSize(const PlotPanel* panel)
 {
-    if (panel && !panel->BufferFitsClient())
+    return panel == imagePanel ? imageShownSize : mapShownSize;
+}
+
+bool MainFrame::PanelShown(const PlotPanel* panel)
+{
+    return panel && panel->BufferFitsClient() && ShownSize(panel) == panel->GetClientSize();
+}
+
+bool MainFrame::PanelShownForPress(PlotPanel* panel)
+{
+    if (!panel)
+        return false;
+    if (PanelShown(panel))
+        return true;
+    if (panel->BufferFitsClient())
+        panel->Refresh(false);
+    else
         RebuildPanels();
+    return false;
 }
 
 void MainFrame::OnMapMouse(wxMouseEvent& event)
 {
-    DrawPanelsForPress(mapPanel);
+    if (!PanelShownForPress(mapPanel)) {
+        event.Skip();
+        return;
+    }
     // The letterbox margin beside or below the drawn world is no position.
     const int x = event.GetX(), y = event.GetY();
     if (x < 0 || y < 0 || x > mapPanel->plotRight || y > mapPanel->plotBottom) {
@@ -343,13 +372,14 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
     }
     double lon = 0, lat = 0;
     mapPanel->PixelToWorld(x, y, lon, lat);
-    if (!(lat == lat && lon == lon)) {
+    const bool zoom = event.RightDown() || event.RightDClick();
+    if (!(lat == lat && lon == lon) || (!zoom && !CheckContour())) {
         event.Skip();
         return;
     }
     currentLat = std::clamp(lat, -90.0, 90.0);
     currentLon = std::clamp(lon, -180.0, 180.0);
-    if (event.RightDown() || event.RightDClick()) {
+    if (zoom) {
         if (!hiresMap)
             LoadHiresMap();
         if (hiresMap) {
@@ -385,17 +415,22 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         event.Skip();
         return;
     }
-    DrawPanelsForPress(imagePanel);
+    if (!PanelShownForPress(imagePanel)) {
+        event.Skip();
+        return;
+    }
     double x = 0, y = 0;
     imagePanel->PixelToWorld(event.GetX(), event.GetY(), x, y);
     // A sync point pairs a pixel of the picture: a press beside it is refused.
-    if (programMode == SyncMode && !PixelOnImage(PixelCoordinate(x), PixelCoordinate(y))) {
+    const bool zoom = event.RightDown() || event.RightDClick();
+    if ((programMode == SyncMode && !PixelOnImage(PixelCoordinate(x), PixelCoordinate(y))) ||
+        (!zoom && syncSettings.valid && !CheckContour())) {
         event.Skip();
         return;
     }
     currentX = PixelCoordinate(x);
     currentY = PixelCoordinate(y);
-    if (event.RightDown() || event.RightDClick()) {
+    if (zoom) {
         if (imageLoaded && backgroundImage) {
             imageZoomX = currentX;
             imageZoomY = currentY;
@@ -417,7 +452,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
 
 void MainFrame::AddPointAtPixel(const wxString& label)
 {
-    if (!syncSettings.valid || programMode != TraceMode)
+    if (!syncSettings.valid || programMode != TraceMode || !CheckContour())
         return;
     PositionFromPixel();
     if (currentLat > RealPointMinLat && currentLon > RealPointMinLat) {

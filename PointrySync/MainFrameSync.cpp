@@ -88,6 +88,10 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
     }
 
     if (programMode != SyncMode) {
+        if (!CheckContour()) {
+            event.Skip();
+            return;
+        }
         contourValue = NoAltitude;
         if (programMode == TraceMode)
             ReadContourAltitude();
@@ -252,6 +256,8 @@ void MainFrame::OnSyncNow(wxCommandEvent& event)
         undoFloor = traceList.size();
         TransferDataToWindow();
         DrawPanels();
+        // Not back into X or Y Position, which Trace mode only shows.
+        FocusField(latField);
     }
     event.Skip();
 }

@@ -120,7 +120,7 @@ void MainFrame::BuildToolBar()
     toolBar->AddControl(contourLabel, wxEmptyString);
     // Read as text (an empty field is no altitude), typed as a number.
     contourField = new wxTextCtrl(toolBar, wxID_ANY, wxEmptyString, wxDefaultPosition,
-                                  wxDefaultSize, 0, NumberFieldValidator(6, _("Contour")));
+                                  wxDefaultSize, 0, NumberFieldValidator(NumberFields::Contour));
     const int contourWidth =
         contourField->GetSizeFromTextSize(contourField->GetTextExtent("3333.0000")).x;
     contourField->SetMinSize(wxSize(std::max(50, contourWidth), -1));

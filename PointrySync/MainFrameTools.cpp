@@ -175,7 +175,7 @@ void MainFrame::OnLabelLast(wxCommandEvent& WXUNUSED(event))
 void MainFrame::OnPolygon(wxCommandEvent& WXUNUSED(event))
 {
     wxLogStatus(wxEmptyString);
-    if (programMode == SyncMode || newLine || !(lineStartLat > RealPointMinLat))
+    if (programMode == SyncMode || newLine || !(lineStartLat > RealPointMinLat) || !CheckContour())
         return;
     currentLat = lineStartLat;
     currentLon = lineStartLon;
@@ -228,6 +228,8 @@ void MainFrame::OnAMGPoint(wxCommandEvent& WXUNUSED(event))
 void MainFrame::OnDistanceCircle(wxCommandEvent& WXUNUSED(event))
 {
     wxLogStatus(wxEmptyString);
+    if (!CheckContour())
+        return;
     CircleDialog dialog(this, wxID_ANY, _("Add Distance Circle"));
     // After the current position has moved, propose an unlabelled circle there.
     if (circleSettings.latitude != currentLat || circleSettings.longitude != currentLon) {

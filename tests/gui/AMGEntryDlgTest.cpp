@@ -2,6 +2,7 @@
 #include "AMGEntryDlg.h"
 #include "CWorld.h"
 #include "DialogTestSupport.h"
+#include "NumericHelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -89,20 +90,29 @@ TEST(AMGEntryDlg, ConvertsAsPROJDoesOnEveryDatum)
         AMGEntryDlg dialog(host.get(), wxID_ANY, "Enter AMG Coordinates");
         dialog.singlePoint = true;
         ScopedLogRecorder log;
+        // The fields take a tenth of a metre: the reference rounded to it.
+        const auto tenth = [](const std::string& metres) {
+            double value = 0;
+            std::istringstream in(metres);
+            in.imbue(std::locale::classic());
+            in >> value;
+            return FormatFixed(value, 1);
+        };
         const int code = RunModal(&dialog, [&] {
             dialog.zoneField->ChangeValue(row.zone);
-            dialog.eastingField->ChangeValue(row.easting);
-            dialog.northingField->ChangeValue(row.northing);
+            dialog.eastingField->ChangeValue(tenth(row.easting));
+            dialog.northingField->ChangeValue(tenth(row.northing));
             DatumButton(dialog, row.datum)->SetValue(true);
             ClickButton(&dialog, wxID_OK);
         });
         ASSERT_EQ(code, wxID_OK);
         EXPECT_EQ(dialog.result, 1);
         EXPECT_EQ(dialog.datum, row.datum);
-        // Within 2e-7 degrees (about 2 cm): the shift is the abridged
-        // Molodensky form, PROJ's the full geocentric translation.
-        EXPECT_NEAR(dialog.latitude, row.latitude, 2e-7);
-        EXPECT_NEAR(dialog.longitude, row.longitude, 2e-7);
+        // Within 1e-6 degrees (about 10 cm): the rounding to a tenth moves the
+        // point up to 7 cm, and the shift is the abridged Molodensky form,
+        // PROJ's the full geocentric translation (2 cm).
+        EXPECT_NEAR(dialog.latitude, row.latitude, 1e-6);
+        EXPECT_NEAR(dialog.longitude, row.longitude, 1e-6);
         EXPECT_TRUE(log.entries().empty());
     }
 }
@@ -149,9 +159,10 @@ TEST(AMGEntryDlg, WrongFieldIsNamedNotConverted)
     } cases[] = {
         {&AMGEntryDlg::zoneField, "", "Zone is empty.\nPlease enter a whole number from 1 to 60."},
         {&AMGEntryDlg::zoneField, "5.5",
-         "Zone: \"5.5\" is not a number.\nPlease enter a whole number from 1 to 60."},
+         "Zone: 5.5 is not a whole number.\nPlease enter a whole number from 1 to 60."},
         {&AMGEntryDlg::zoneField, "Nan",
-         "Zone: \"Nan\" is not a number.\nPlease enter a whole number from 1 to 60."},
+         "Zone: Nan is not a number (only digits: a whole number).\nPlease enter a whole number "
+         "from 1 to 60."},
         // No zone outside 1 to 60 exists: such a zone gave longitudes off the
         // Earth (zone 0: -183) or only "Invalid AMG Coordinates.".
         {&AMGEntryDlg::zoneField, "0",
@@ -163,7 +174,14 @@ TEST(AMGEntryDlg, WrongFieldIsNamedNotConverted)
         {&AMGEntryDlg::zoneField, "99",
          "Zone: 99 is out of range.\nPlease enter a whole number from 1 to 60."},
         {&AMGEntryDlg::eastingField, "27x",
-         "Easting: \"27x\" is not a number.\nPlease enter a number."},
+         "Easting: 27x is not a number (only digits, a minus sign and one decimal point).\n"
+         "Please enter a number."},
+        // Set or pasted text obeys the typing rules.
+        {&AMGEntryDlg::eastingField, "273741.29",
+         "Easting: 273741.29 has 2 decimals: at most 1 is taken.\nPlease enter a number."},
+        {&AMGEntryDlg::eastingField, "500,000",
+         "Easting: 500,000 could mean 500000 or 500: type it without a thousands separator and "
+         "with a full stop as decimal point (500000 or 500).\nPlease enter a number."},
         {&AMGEntryDlg::northingField, "", "Northing is empty.\nPlease enter a number."},
     };
     const int code = RunModal(&dialog, [&] {

@@ -111,7 +111,8 @@ TEST(CircleDialog, DistanceMustBeAboveZero)
         wxString shown;
         wxTEST_DIALOG(ClickButton(&dialog, wxID_OK), CaptureMessage(&shown));
         PumpEvents();
-        EXPECT_EQ(Utf8(shown), "Distance: \"abc\" is not a number.\nPlease enter a number.");
+        EXPECT_EQ(Utf8(shown), "Distance: abc is not a number (only digits and one decimal point).\n"
+                               "Please enter a number from 0.001 to 20003.931.");
         EXPECT_TRUE(dialog.IsModal());
         // Out-of-range coordinates are named too.
         dialog.distanceField->ChangeValue("12.25");
@@ -366,7 +367,7 @@ TEST(CircleDialog, AsTheMainWindowOpensItEveryTextFits)
     dialog.viewpointLabel = "Last Location";
     dialog.settings.latitude = -37.813611;
     dialog.settings.longitude = 144.963056;
-    dialog.settings.radius = 20037.508;
+    dialog.settings.radius = 20003.931; // the largest circle on the Earth
     dialog.settings.includeRadials = true;
     const int code = RunModal(&dialog, [&] {
         // Without the line width, the Colour button starts its group as the
@@ -382,7 +383,7 @@ TEST(CircleDialog, AsTheMainWindowOpensItEveryTextFits)
         EXPECT_EQ(dialog.viewpointButton->GetLabel(), "Last Location");
         ExpectTextsShowWhole(&dialog, {{dialog.latitudeField, "-89.999999"},
                                        {dialog.longitudeField, "-359.999999"},
-                                       {dialog.distanceField, "20037.508"},
+                                       {dialog.distanceField, "20003.931"},
                                        {dialog.spacingField, "360"}});
         ExpectTextsShowWhole(
             &dialog, {{dialog.latitudeField, "-37.813611"}, {dialog.longitudeField, "144.963056"}});

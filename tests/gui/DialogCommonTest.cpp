@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/clipbrd.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
@@ -22,9 +23,7 @@ public:
         CreateDialogWindow(this, parent, "Plain Test");
         auto* top = new wxBoxSizer(wxVERTICAL);
         field = new wxTextCtrl(this, wxID_ANY, wxEmptyString, wxDefaultPosition, wxDefaultSize, 0,
-                               NumberFieldValidator(&latitude, 6,
-                                                    NumberFieldValidator::NoTrailingZeroes,
-                                                    "Latitude", -90, 90));
+                               NumberFieldValidator(&latitude, NumberFields::Latitude));
         top->Add(field, 0, wxALL, 10);
         buttons = CreateDialogButtons(this, DialogOkCancel, &ok, &cancel);
         top->Add(buttons, 0, wxEXPAND | wxALL, 5);
@@ -162,85 +161,22 @@ TEST(DialogCommon, RelayPassesItsSelectorToItsParent)
     }
 }
 
-TEST(DialogCommon, NumberFieldsReadOnlyPlainNumbersInRange)
-{
-    double latitude = 0;
-    int zone = 0;
-    const NumberFieldValidator lat(&latitude, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude",
-                                   -90, 90);
-    const NumberFieldValidator anyDouble(&latitude, 1, NumberFieldValidator::NoTrailingZeroes,
-                                         "Easting");
-    const NumberFieldValidator whole(&zone, "Zone");
-    const std::string huge = "1" + std::string(400, '0');
-    using C = NumberFieldValidator::Check;
-    struct Case
-    {
-        const NumberFieldValidator* validator;
-        const char* text;
-        C check;
-        double value;
-    } cases[] = {
-        {&lat, "12.5", C::Ok, 12.5},
-        {&lat, "  -33.868683 ", C::Ok, -33.868683},
-        {&lat, "+45", C::Ok, 45},
-        {&lat, "90", C::Ok, 90},
-        {&lat, "-90", C::Ok, -90},
-        {&lat, ".5", C::Ok, 0.5},
-        {&lat, "5.", C::Ok, 5},
-        {&lat, "90.000001", C::OutOfRange, 0},
-        {&lat, "-360", C::OutOfRange, 0},
-        {&lat, "", C::Unreadable, 0},
-        {&lat, "   ", C::Unreadable, 0},
-        {&lat, "abc", C::Unreadable, 0},
-        {&lat, "1,5", C::Unreadable, 0},
-        {&lat, "1e1", C::Unreadable, 0},
-        {&lat, "--1", C::Unreadable, 0},
-        {&lat, ".", C::Unreadable, 0},
-        {&lat, "-", C::Unreadable, 0},
-        {&lat, "nan", C::Unreadable, 0},
-        {&lat, "inf", C::Unreadable, 0},
-        {&lat, "1.2.3", C::Unreadable, 0},
-        {&anyDouble, "273741.2966", C::Ok, 273741.2966},
-        {&anyDouble, huge.c_str(), C::OutOfRange, 0},
-        {&whole, "55", C::Ok, 55},
-        {&whole, "-3", C::Ok, -3},
-        {&whole, "5.5", C::Unreadable, 0},
-        {&whole, "99999999999", C::OutOfRange, 0},
-        {&whole, "99999999999999999999999", C::OutOfRange, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        double value = -1;
-        EXPECT_EQ(c.validator->ReadText(wxString::FromUTF8(c.text), value), c.check);
-        if (c.check == C::Ok) {
-            EXPECT_DOUBLE_EQ(value, c.value);
-        }
-    }
-}
-
 TEST(DialogCommon, NumberFieldsFormatWithPointWhateverTheLocale)
 {
     double value = 0;
     int zone = 0;
-    const NumberFieldValidator six(&value, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude");
-    const NumberFieldValidator sixPlain(&value, 6, NumberFieldValidator::DefaultStyle, "Latitude");
-    const NumberFieldValidator none(&value, 0, NumberFieldValidator::DefaultStyle, "Altitude");
-    const NumberFieldValidator whole(&zone, "Zone");
+    const NumberFieldValidator six(&value, NumberFields::Longitude);
+    const NumberFieldValidator none(&value, NumberFields::GlobeAltitude);
+    const NumberFieldValidator whole(&zone, NumberFields::Zone);
     struct Case
     {
         const NumberFieldValidator* validator;
         double value;
         const char* text;
     } cases[] = {
-        {&six, 0, "0"},
-        {&six, 1.5, "1.5"},
-        {&six, -33.8686828, "-33.868683"},
-        {&six, -0.0000001, "0"},
-        {&six, 151.2, "151.2"},
-        {&sixPlain, 1.5, "1.500000"},
-        {&none, 35786.433, "35786"},
-        {&none, 1000.6, "1001"},
-        {&whole, 55, "55"},
+        {&six, 0, "0"},          {&six, 1.5, "1.5"},       {&six, -33.8686828, "-33.868683"},
+        {&six, -0.0000001, "0"}, {&six, 151.2, "151.2"},   {&none, 35786.433, "35786"},
+        {&none, 1000.6, "1001"}, {&whole, 55, "55"},
     };
     const std::string previous = std::setlocale(LC_ALL, nullptr);
     for (const char* locale : {"C.UTF-8", "de_DE.UTF-8"}) {
@@ -256,74 +192,22 @@ TEST(DialogCommon, NumberFieldsFormatWithPointWhateverTheLocale)
     std::setlocale(LC_ALL, previous.c_str());
 }
 
-TEST(DialogCommon, NumberFieldMessagesNameTheFieldAndItsRange)
+// What a field takes beyond its rules: an int member holds no larger number.
+TEST(DialogCommon, WholeNumberFieldsStayInsideTheirMember)
 {
+    int spacing = 0;
+    const NumberFieldValidator field(&spacing, NumberFields::Spacing);
     double value = 0;
-    int zone = 0;
-    const NumberFieldValidator lat(&value, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude",
-                                   -90, 90);
-    const NumberFieldValidator altitude(&value, 0, NumberFieldValidator::DefaultStyle, "Altitude",
-                                        1);
-    const NumberFieldValidator whole(&zone, "Zone");
-    using C = NumberFieldValidator::Check;
-    EXPECT_EQ(Utf8(lat.MessageFor(C::Unreadable, "abc")),
-              "Latitude: \"abc\" is not a number.\nPlease enter a number from -90 to 90.");
-    EXPECT_EQ(Utf8(lat.MessageFor(C::Unreadable, " ")),
-              "Latitude is empty.\nPlease enter a number from -90 to 90.");
-    EXPECT_EQ(Utf8(lat.MessageFor(C::OutOfRange, "95")),
-              "Latitude: 95 is out of range.\nPlease enter a number from -90 to 90.");
-    EXPECT_EQ(Utf8(altitude.MessageFor(C::OutOfRange, "0")),
-              "Altitude: 0 is out of range.\nPlease enter a number of at least 1.");
-    EXPECT_EQ(Utf8(whole.MessageFor(C::Unreadable, "5.5")),
-              "Zone: \"5.5\" is not a number.\nPlease enter a whole number.");
+    EXPECT_EQ(field.ReadText("2147483647", value), NumberFieldValidator::Check::Ok);
+    EXPECT_EQ(field.ReadText("2147483648", value), NumberFieldValidator::Check::OutOfRange);
+    EXPECT_EQ(Utf8(field.MessageFor("2147483648")),
+              "Spacing: 2147483648 is out of range.\nPlease enter a whole number of at least 1.");
 }
 
-TEST(DialogCommon, TypingRefusesKeysThatCannotMakeANumber)
+// Real keys and the clipboard: the field keeps what the user typed or pasted;
+// while that is no number of the field, a note under it says why.
+TEST(DialogCommon, TheFieldKeepsWhatWasTypedAndItsNoteSaysWhy)
 {
-    double value = 0;
-    int zone = 0;
-    const NumberFieldValidator lat(&value, 6, NumberFieldValidator::NoTrailingZeroes, "Latitude",
-                                   -90, 90);
-    const NumberFieldValidator easting(&value, 1, NumberFieldValidator::NoTrailingZeroes,
-                                       "Easting");
-    const NumberFieldValidator altitude(&value, 0, NumberFieldValidator::DefaultStyle, "Altitude",
-                                        1);
-    const NumberFieldValidator whole(&zone, "Zone");
-    const char* latLetter = "Latitude takes only digits, a minus sign and one decimal point.";
-    struct Case
-    {
-        const NumberFieldValidator* validator;
-        const char* text;
-        const char* withPoint; // the text with a comma read as the decimal point
-        const char* refusal;   // why the text is refused; empty when it is taken
-    } cases[] = {
-        {&lat, "", "", ""},
-        {&lat, "-", "-", ""},
-        {&lat, "-1.", "-1.", ""},
-        {&lat, "-1.123456", "-1.123456", ""},
-        {&lat, "34,25", "34.25", ""},
-        {&lat, "1.1234567", "1.1234567", "Latitude takes at most 6 decimals."},
-        {&lat, "1..", "1..", "Latitude has its decimal point already."},
-        {&lat, "34.2,5", "34.2,5", "Latitude has its decimal point already."},
-        {&lat, "3,4,5", "3,4,5", latLetter},
-        {&lat, "a", "a", latLetter},
-        {&lat, "1-", "1-", "Latitude takes a minus sign only at its start."},
-        {&easting, "5,25", "5.25", "Easting takes at most 1 decimal."},
-        {&altitude, "12", "12", ""},
-        {&altitude, "-", "-", "Altitude takes only digits: a whole number."},
-        {&altitude, "12,5", "12.5", "Altitude takes only digits: a whole number."},
-        {&whole, "-55", "-55", ""},
-        {&whole, "5,", "5,", "Zone takes only digits and a minus sign: a whole number."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        const wxString withPoint = c.validator->WithDecimalPoint(c.text);
-        EXPECT_EQ(Utf8(withPoint), c.withPoint);
-        EXPECT_EQ(Utf8(c.validator->RefusalFor(withPoint)), c.refusal);
-        EXPECT_EQ(c.validator->IsPartialNumber(withPoint), !*c.refusal);
-    }
-
-    // Real key presses in a shown field.
     HostPtr host = MakeHost();
     host->Show();
     PlainDialog dialog(host.get());
@@ -334,18 +218,45 @@ TEST(DialogCommon, TypingRefusesKeysThatCannotMakeANumber)
     wxUIActionSimulator sim;
     sim.MouseMove(dialog.field->GetScreenRect().GetPosition() + wxPoint(5, 5));
     PumpEvents();
-    // The comma is the decimal point; the second point and the letters are refused.
-    sim.Text("-1a,2.5x.7");
+    sim.Text("-1a");
     PumpEvents();
-    EXPECT_EQ(dialog.field->GetValue(), "-1.257");
-    EXPECT_EQ(ShownFieldHint(), "") << "the key taken last took the hint away";
-    sim.Text(",");
+    EXPECT_EQ(dialog.field->GetValue(), "-1a");
+    EXPECT_EQ(Utf8(ShownFieldHint()),
+              "Latitude: -1a is not a number (only digits, a minus sign and one decimal point).");
+    sim.Char(WXK_BACK);
+    sim.Text(",25");
     PumpEvents();
-    EXPECT_EQ(Utf8(ShownFieldHint()), "Latitude has its decimal point already.");
-    sim.Text("a");
+    EXPECT_EQ(dialog.field->GetValue(), "-1,25");
+    EXPECT_EQ(ShownFieldHint(), "") << "a number of the field: no note";
+    EXPECT_TRUE(dialog.TransferDataFromWindow());
+    EXPECT_DOUBLE_EQ(dialog.latitude, -1.25);
+    EXPECT_EQ(dialog.field->GetValue(), "-1,25") << "shown as typed until shown again";
+    dialog.TransferDataToWindow();
+    EXPECT_EQ(dialog.field->GetValue(), "-1.25");
+
+    ASSERT_TRUE(wxTheClipboard->Open());
+    wxTheClipboard->SetData(new wxTextDataObject("1.234,56"));
+    wxTheClipboard->Close();
+    dialog.field->SelectAll();
+    dialog.field->Paste();
+    for (int i = 0; i < 500 && dialog.field->GetValue() != "1.234,56"; ++i) {
+        PumpEvents();
+        wxMilliSleep(10);
+    }
+    EXPECT_EQ(dialog.field->GetValue(), "1.234,56");
     PumpEvents();
     EXPECT_EQ(Utf8(ShownFieldHint()),
-              "Latitude takes only digits, a minus sign and one decimal point.");
+              "Latitude: 1.234,56 holds a thousands separator: type the number without it.");
+    // The note goes with the focus and comes back with it.
+    dialog.ok->SetFocus();
+    PumpEvents();
+    EXPECT_EQ(ShownFieldHint(), "");
+    dialog.field->SetFocus();
+    PumpEvents();
+    EXPECT_NE(ShownFieldHint(), "");
+    dialog.latitude = 7;
+    dialog.TransferDataToWindow();
+    EXPECT_EQ(ShownFieldHint(), "") << "a number shown again takes the note away";
 }
 
 TEST(DialogCommon, RefusedOkSaysWhyAndFocusesTheField)
@@ -358,9 +269,12 @@ TEST(DialogCommon, RefusedOkSaysWhyAndFocusesTheField)
         const char* text;
         const char* message;
     } cases[] = {
-        {"abc", "Latitude: \"abc\" is not a number.\nPlease enter a number from -90 to 90."},
+        {"abc", "Latitude: abc is not a number (only digits, a minus sign and one decimal "
+                "point).\nPlease enter a number from -90 to 90."},
         {"", "Latitude is empty.\nPlease enter a number from -90 to 90."},
         {"91", "Latitude: 91 is out of range.\nPlease enter a number from -90 to 90."},
+        {"1,234.5", "Latitude: 1,234.5 holds a thousands separator: type the number without "
+                    "it.\nPlease enter a number from -90 to 90."},
     };
     const int code = RunModal(&dialog, [&] {
         EXPECT_EQ(dialog.field->GetValue(), "12.5") << "shown from the member";

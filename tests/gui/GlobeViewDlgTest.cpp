@@ -139,11 +139,16 @@ TEST(GlobeViewDlg, OutOfRangeAndUnreadableFieldsAreNamed)
         {&GlobeViewDlg::longitudeField, "360.5",
          "Longitude: 360.5 is out of range.\nPlease enter a number from -360 to 360."},
         {&GlobeViewDlg::longitudeField, "abc",
-         "Longitude: \"abc\" is not a number.\nPlease enter a number from -360 to 360."},
+         "Longitude: abc is not a number (only digits, a minus sign and one decimal point).\n"
+         "Please enter a number from -360 to 360."},
         {&GlobeViewDlg::altitudeField, "0",
-         "Altitude: 0 is out of range.\nPlease enter a number of at least 1."},
+         "Altitude: 0 is out of range.\nPlease enter a whole number of at least 1."},
         {&GlobeViewDlg::altitudeField, "",
-         "Altitude is empty.\nPlease enter a number of at least 1."},
+         "Altitude is empty.\nPlease enter a whole number of at least 1."},
+        // Set or pasted text obeys the typing rules.
+        {&GlobeViewDlg::altitudeField, "35,786",
+         "Altitude: 35,786 may hold a thousands separator: type 35786, without it.\nPlease enter "
+         "a whole number of at least 1."},
     };
     const int code = RunModal(&dialog, [&] {
         for (const Case& c : cases) {

@@ -86,7 +86,7 @@ TEST_F(DistanceCircleTest, RecordLayoutAltitudesAndPerimeter)
          10, -40, 800, blue, 250, 0, nullptr},
         {"empty label at the centre", false, "", true, "", true, false, 30, 0, 0, 100, red,
          NoAltitude, 0, nullptr},
-        {"label on the circle, Trace mode", true, " 12.5 m", false, "Ring", false, true, 90, -20,
+        {"label on the circle, Trace mode", true, " 12.5 ", false, "Ring", false, true, 90, -20,
          60, 1500, red, 12.5, 5, nullptr},
         {"centre at longitude 190", false, "", false, "Far", false, true, 45, 10, 190, 800, red,
          NoAltitude, 9, nullptr},

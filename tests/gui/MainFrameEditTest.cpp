@@ -167,8 +167,8 @@ TEST_F(PointEditTest, ClosePolygonAddsTheFirstPositionWithItsAltitude)
         const char* contour;
         double alt;
     } cases[] = {
-        {TraceMode, "250", 250},     {TraceMode, "  12.5 m", 12.5}, {TraceMode, "", NoAltitude},
-        {TraceMode, "high", 0},      {MapOnlyMode, "250", NoAltitude},
+        {TraceMode, "250", 250}, {TraceMode, "  12,5 ", 12.5}, {TraceMode, "", NoAltitude},
+        {MapOnlyMode, "250", NoAltitude},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.mode) + " \"" + c.contour + "\"");

@@ -126,10 +126,13 @@ TEST_F(MainFrameLayout, CoordinateFieldsFormatAndReadBackWithAFullStop)
         w->TransferDataFromWindow();
         EXPECT_EQ(w->currentLat, -33.8675);
         EXPECT_EQ(w->currentLon, 151.207);
-        // A comma is not a decimal point here: the member keeps its value.
+        // A comma is the decimal point; a thousands separator is no number.
         w->latField->ChangeValue("1,5");
         w->TransferDataFromWindow();
-        EXPECT_EQ(w->currentLat, -33.8675);
+        EXPECT_EQ(w->currentLat, 1.5);
+        w->latField->ChangeValue("1.000,5");
+        w->TransferDataFromWindow();
+        EXPECT_EQ(w->currentLat, 1.5);
     }
 }
 

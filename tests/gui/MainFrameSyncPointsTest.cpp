@@ -140,7 +140,13 @@ TEST_F(SyncPointsFixture, TypedPositionIsCheckedAsInTheDialogs)
         {AddSync, "20", "3425",
          "Longitude: 3425 is out of range.\nPlease enter a number from -360 to 360.", true},
         {AddSync, "abc", "14",
-         "Latitude: \"abc\" is not a number.\nPlease enter a number from -90 to 90.", false},
+         "Latitude: abc is not a number (only digits, a minus sign and one decimal point).\n"
+         "Please enter a number from -90 to 90.",
+         false},
+        {AddSync, "1.234,5", "14",
+         "Latitude: 1.234,5 holds a thousands separator: type the number without it.\n"
+         "Please enter a number from -90 to 90.",
+         false},
         {AddTrace, "12.5", "34.25", "", false},
         {AddTrace, "12.5", "3425",
          "Longitude: 3425 is out of range.\nPlease enter a number from -360 to 360.", true},
@@ -266,7 +272,7 @@ TEST_F(SyncPointsFixture, AddTracePointOutsideSyncMode)
 
     StartSyncedTrace();
     for (const auto& [contour, altitude] : std::vector<std::pair<wxString, double>>{
-             {"", NoAltitude}, {"abc", 0}, {"120.5m", 120.5}}) {
+             {"", NoAltitude}, {"120,5", 120.5}, {" 7 ", 7}}) {
         frame->contourField->SetValue(contour);
         Type(10, double(frame->traceList.size()));
         Button(ID_BUTTON_ADD_SYNC);

@@ -169,11 +169,11 @@ struct SyncFixture : FrameFixture
     static double FlatLat(int y) { return (250 - y) * 0.36; }
     static double FlatLon(int x) { return (x - 500) * 0.36; }
 
-    // Types a position into the coordinate fields.
+    // Types a position into the coordinate fields, to the six decimals they take.
     void Type(double lat, double lon)
     {
-        frame->latField->SetValue(FormatTrimmed(lat, 9));
-        frame->lonField->SetValue(FormatTrimmed(lon, 9));
+        frame->latField->SetValue(FormatTrimmed(lat, 6));
+        frame->lonField->SetValue(FormatTrimmed(lon, 6));
     }
     void TypeText(const wxString& lat, const wxString& lon)
     {

@@ -70,15 +70,26 @@ struct WorkflowFixture : SyncSessionFixture
         EXPECT_EQ(frame->syncCountField->GetValue(), "3");
     }
 
-    // Finalises with saving both files and answers Yes to Trace mode.
+    // Finalises with saving both files and answers Yes to Trace mode, the
+    // focus in X Position (as after typing a pixel): it goes to Latitude
+    // with its text selected, not back to X Position, which Trace mode only
+    // shows.
     void FinaliseAndSave(const wxString& listPath, const wxString& settingsPath)
     {
+        frame->xField->SetFocus();
+        PumpEvents();
         dialogs.Sync(wxID_OK, SaveSyncChoice::SaveBoth);
         dialogs.Box(wxID_YES); // "Do you want to start Trace mode now?"
         choosers.Choose(listPath);
         choosers.Choose(settingsPath);
         Command(ID_MENU_FINALIZE_SYNC);
         PumpEvents();
+        ASSERT_EQ(frame->programMode, TraceMode);
+        EXPECT_EQ(wxWindow::FindFocus(), frame->latField);
+        long from = 0, to = 0;
+        frame->latField->GetSelection(&from, &to);
+        EXPECT_EQ(from, 0);
+        EXPECT_EQ(to, frame->latField->GetLastPosition());
     }
 
     // Traces at a pixel near the given one; returns the traced record and

@@ -166,9 +166,26 @@ struct FrameFixture : MainFrameTest
         return item && item->IsEnabled();
     }
 
-    // A press on a panel at a pixel of its buffer; the second press of a
-    // double click comes as the toolkit gives it (a double-click event).
-    static void Press(wxWindow* panel, int x, int y, bool right = false, bool second = false)
+    // A press on a panel at a pixel of its buffer once the screen shows the
+    // panel at its size, as a user presses on what is seen; the second press
+    // of a double click comes as the toolkit gives it (a double-click event).
+    static void Press(PlotPanel* panel, int x, int y, bool right = false, bool second = false)
+    {
+        AwaitShown(panel);
+        PressNow(panel, x, y, right, second);
+    }
+    // Until the screen shows the panel at its size.
+    static void AwaitShown(PlotPanel* panel)
+    {
+        auto* main = dynamic_cast<MainFrame*>(wxGetTopLevelParent(panel));
+        if (main && !main->PanelShown(panel)) {
+            panel->Refresh(false);
+            EXPECT_TRUE(WaitUntil([&] { return main->PanelShown(panel); }, 5000))
+                << "the panel is not shown at its size";
+        }
+    }
+    // The press at once, whatever the screen shows.
+    static void PressNow(wxWindow* panel, int x, int y, bool right = false, bool second = false)
     {
         wxMouseEvent press(second ? (right ? wxEVT_RIGHT_DCLICK : wxEVT_LEFT_DCLICK)
                                   : (right ? wxEVT_RIGHT_DOWN : wxEVT_LEFT_DOWN));
@@ -185,6 +202,7 @@ struct FrameFixture : MainFrameTest
     // A press on the world map at a latitude and longitude.
     void PressMap(double lat, double lon, bool right = false, bool second = false)
     {
+        AwaitShown(frame->mapPanel);
         int x = 0, y = 0;
         frame->mapPanel->WorldToPixel(lon, lat, x, y);
         Press(frame->mapPanel, x, y, right, second);
@@ -193,6 +211,7 @@ struct FrameFixture : MainFrameTest
     // A press on the image panel at an image pixel (its centre on screen).
     void PressImage(int column, int row, bool right = false, bool second = false)
     {
+        AwaitShown(frame->imagePanel);
         int x = 0, y = 0;
         frame->imagePanel->WorldToPixel(column, row, x, y);
         Press(frame->imagePanel, x, y, right, second);

@@ -10,6 +10,7 @@
 #include <wx/textctrl.h>
 
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -103,22 +104,43 @@ TEST_F(TracingTest, TracePressesOnBothPanelsAddPointsAndTwins)
 TEST_F(TracingTest, ContourFieldGivesTheAltitudeOfTracedPoints)
 {
     StartSyncedTrace();
+    ScriptedDialogs dialogs;
     struct Case
     {
         const char* text;
-        double alt;
+        std::optional<double> alt; // nothing: the press is refused with the field's box
     };
-    for (const Case c : {Case{"250", 250}, Case{" 12.5", 12.5}, Case{"40m", 40},
-                         Case{"40 m", 40}, Case{"abc", 0}, Case{"", NoAltitude}}) {
+    const std::optional<double> refused;
+    for (const Case c : {Case{"250", 250}, Case{" 12.5", 12.5}, Case{"12,5", 12.5},
+                         Case{"", NoAltitude}, Case{"40m", refused}, Case{"abc", refused},
+                         Case{"1,234.56", refused}}) {
         SCOPED_TRACE(c.text);
         frame->contourField->ChangeValue(c.text);
+        const size_t before = frame->traceList.size();
+        if (!c.alt) {
+            dialogs.asked.clear();
+            dialogs.Box(wxID_OK);
+            dialogs.Box(wxID_OK);
+        }
         PressImage(300, 200);
-        EXPECT_EQ(frame->traceList.back().alt, c.alt) << "image press";
-        EXPECT_EQ(frame->imagePointList.back().alt, c.alt);
+        if (c.alt) {
+            EXPECT_EQ(frame->traceList.back().alt, *c.alt) << "image press";
+            EXPECT_EQ(frame->imagePointList.back().alt, *c.alt);
+        }
         PressMap(10, 10);
-        EXPECT_EQ(frame->traceList.back().alt, c.alt) << "map press";
+        if (!c.alt) {
+            EXPECT_EQ(frame->traceList.size(), before) << "nothing traced";
+            ASSERT_EQ(dialogs.asked.size(), 2u);
+            EXPECT_EQ(dialogs.asked[0].BeforeFirst(':'), "Pointry-Sync");
+            EXPECT_TRUE(dialogs.asked[0].AfterFirst(' ').StartsWith("Contour: "))
+                << dialogs.asked[0];
+            EXPECT_EQ(wxWindow::FindFocus(), frame->contourField);
+            continue;
+        }
+        ASSERT_EQ(frame->traceList.size(), before + 2);
+        EXPECT_EQ(frame->traceList.back().alt, *c.alt) << "map press";
         EXPECT_EQ(frame->contourText, c.text);
-        EXPECT_EQ(frame->contourValue, c.alt);
+        EXPECT_EQ(frame->contourValue, *c.alt);
     }
 }
 
@@ -234,18 +256,28 @@ TEST_F(TracingTest, PressesOffTheDrawnWorldAddNothing)
     EXPECT_TRUE(sawBeside);
 }
 
-// A press that comes before the map is drawn at its size on the screen (as
-// while the window opens, its refresh still queued) is traced where it
-// landed on the map as it is now, not through the last drawing's scale.
-TEST_F(TracingTest, PressBeforeTheMapIsDrawnAtItsSizeIsTracedWhereItLanded)
+// A press that comes before the screen shows the map at its size (the window
+// just opened, the start-up box's picture still there, or a new size not yet
+// painted) is not taken: the user saw no map there. The map is brought up to
+// date, and the next press after the paint is traced where it landed.
+TEST_F(TracingTest, PressBeforeTheMapIsShownAtItsSizeIsNotTaken)
 {
     FlatMap* map = frame->mapPanel;
     const wxSize drawn = map->GetClientSize();
     map->SetSize(drawn.x * 2 / 3, drawn.y * 2 / 3);
     ASSERT_FALSE(map->BufferFitsClient());
     const int x = drawn.x / 2, y = drawn.y / 3;
-    Press(map, x, y);
-    EXPECT_TRUE(map->BufferFitsClient()) << "drawn at its size first";
+    for (const bool right : {false, true}) {
+        PressNow(map, x, y, right);
+        EXPECT_TRUE(frame->traceList.empty());
+        EXPECT_FALSE(frame->mapZoomed);
+    }
+    EXPECT_TRUE(map->BufferFitsClient()) << "drawn at its size for the next press";
+    EXPECT_FALSE(frame->PanelShown(map)) << "not yet painted";
+    PressNow(map, x, y);
+    EXPECT_TRUE(frame->traceList.empty());
+    EXPECT_TRUE(WaitUntil([&] { return frame->PanelShown(map); }, 5000));
+    PressNow(map, x, y);
     ASSERT_EQ(frame->traceList.size(), 1u);
     double lon = 0, lat = 0;
     map->PixelToWorld(x, y, lon, lat);
@@ -483,7 +515,7 @@ TEST_F(TracingTest, RebuildImagePointsWithADistanceCircle)
 TEST_F(TracingTest, TracedLineOnTheSyncedPictureScreenshot)
 {
     StartSyncedTrace();
-    frame->contourField->ChangeValue("40 m");
+    frame->contourField->ChangeValue("40");
     // Around Australia on the picture, then across the Pacific on the map.
     for (const wxPoint p : {wxPoint(820, 290), wxPoint(870, 295), wxPoint(905, 320),
                             wxPoint(890, 360), wxPoint(840, 355), wxPoint(812, 320)})

@@ -193,6 +193,26 @@ TEST(CWorldGeodesic, SpecialCasesAndMeridians)
     EXPECT_TRUE(std::isnan(dist));
 }
 
+// Half a meridian is the longest way between two points: pole to pole, and
+// from a point on the equator to its antipode (over a pole); a circle of that
+// radius round the north pole shrinks to the south pole.
+TEST(CWorldGeodesic, HalfMeridianIsTheLongestGeodesic)
+{
+    EXPECT_NEAR(CWorld::HalfMeridianKm(), 20003.931458, 1e-6);
+    double az1 = 0, az2 = 0, dist = 0;
+    CWorld::InverseGeodesic(90, 0, -90, 0, az1, az2, dist);
+    EXPECT_NEAR(dist, CWorld::HalfMeridianKm(), 1e-6);
+    CWorld::InverseGeodesic(0, 0, 0, 180, az1, az2, dist);
+    EXPECT_NEAR(dist, CWorld::HalfMeridianKm(), 1e-6);
+    CWorld::InverseGeodesic(-33.9, 18.4, 33.9, -161.6, az1, az2, dist);
+    EXPECT_NEAR(dist, CWorld::HalfMeridianKm(), 1e-6);
+    for (double bearing : {0.0, 90.0, 200.0}) {
+        double lat2 = 0, lon2 = 0;
+        CWorld::DirectGeodesic(90, 0, bearing, CWorld::HalfMeridianKm(), lat2, lon2, az2);
+        EXPECT_NEAR(lat2, -90, 1e-6) << bearing;
+    }
+}
+
 TEST(CWorldGeodesic, DirectCases)
 {
     double lat2, lon2, az2;

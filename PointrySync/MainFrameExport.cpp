@@ -7,7 +7,7 @@
 #include "PlatformServices.h"
 #include "PlotPanel.h"
 #include "ProgramInfo.h"
-#include "pwxFileCommon.h"
+#include "FileChoosers.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>

@@ -3,6 +3,9 @@
 
 #include "BusyCursor.h"
 #include "ProgramInfo.h"
+#include "FileChoosers.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <wx/filehistory.h>

@@ -7,6 +7,10 @@
 #include "PlotPanel.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
+#include "FileChoosers.h"
+#include "FileIdentity.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <wx/ffile.h>

@@ -5,6 +5,8 @@
 #include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 #include "pwxJSON.h"
 

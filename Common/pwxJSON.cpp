@@ -1,7 +1,7 @@
 #include "pwxJSON.h"
 
 #include "SafeFileWriter.h"
-#include "pwxFileCommon.h"
+#include "FileMessages.h"
 
 #include <wx/log.h>
 #include <wx/stream.h>

@@ -7,6 +7,10 @@
 #include "PlotPanel.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
+#include "FileChoosers.h"
+#include "FileIdentity.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <wx/ffile.h>
@@ -207,7 +211,7 @@ bool LooksLikeText(const wxString& text)
 void MainFrame::OnLoadImage(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
-    if (syncUnsaved || syncSettings.valid) {
+    if (syncUnsaved() || syncSettings.valid) {
         wxMessageDialog question(
             this,
             "Warning: There are existing Sync Settings.\n\nDo you wish to:\n Clear All and start a "
@@ -239,8 +243,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         return;
     }
 
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Loading", path));
+    AppBusyCursorScope busy(this, BusyStatus("Loading", path));
     imageFile = path;
     LoadImageFile();
     if (backgroundImage) {
@@ -379,8 +382,7 @@ void MainFrame::OnLoadSettings(wxCommandEvent& event)
 
 void MainFrame::DoLoadSettings(const wxString& path)
 {
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Loading", path));
+    AppBusyCursorScope busy(this, BusyStatus("Loading", path));
     UnloadImage();
     syncSettings.Reset(true);
     DropSyncPoints();
@@ -429,8 +431,7 @@ void MainFrame::DoLoadSettings(const wxString& path)
         }
 
         {
-            AppBusyCursorScope loading;
-            ShowBusyScreen(this, BusyStatus("Loading", imageFile));
+            AppBusyCursorScope loading(this, BusyStatus("Loading", imageFile));
             LoadImageFile();
         }
         if (!imageLoaded) {
@@ -461,7 +462,7 @@ void MainFrame::OnSaveSettings(wxCommandEvent& event)
 
 bool MainFrame::DoSaveSettings()
 {
-    if (syncUnsaved)
+    if (syncUnsaved())
         syncSettings.CalcSync(syncPoints);
     if (!syncSettings.valid)
         return false;
@@ -477,8 +478,7 @@ bool MainFrame::DoSaveSettings()
                                     syncSettings.settingsIdentity) != wxID_OK)
         return false;
     {
-        AppBusyCursorScope busy;
-        ShowBusyScreen(this, BusyStatus("Saving", path));
+        AppBusyCursorScope busy(this, BusyStatus("Saving", path));
         if (!syncSettings.SaveFile(path)) {
             wxLogStatus(wxEmptyString);
             return false; // refused or failed, with its own message; still unsaved
@@ -529,7 +529,7 @@ void MainFrame::OnSaveSyncPoints(wxCommandEvent& event)
 
 bool MainFrame::SaveSyncPoints()
 {
-    if (syncUnsaved)
+    if (syncUnsaved())
         syncSettings.CalcSync(syncPoints);
     wxString path;
     if (!imageFile.empty())
@@ -540,8 +540,7 @@ bool MainFrame::SaveSyncPoints()
                                     syncListIdentity) != wxID_OK)
         return false;
 
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Saving", path));
+    AppBusyCursorScope busy(this, BusyStatus("Saving", path));
     SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
@@ -579,7 +578,7 @@ void MainFrame::OnLoadSyncPoints(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    if (syncUnsaved &&
+    if (syncUnsaved() &&
         wxMessageBox("Current Sync project contains unsaved Sync Points. Do you want to Overwrite "
                      "these?",
                      "Please confirm", wxYES_NO | wxICON_QUESTION, this) != wxYES) {
@@ -602,8 +601,7 @@ bool MainFrame::LoadSyncPoints()
                                    "Select Sync Points List Input File...") != wxID_OK)
         return false;
 
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Loading", path));
+    AppBusyCursorScope busy(this, BusyStatus("Loading", path));
     wxString text;
     bool noBytes = true;
     wxString refusal;

@@ -85,6 +85,14 @@ wxString ReadPointLine(wxString line, const wxSize& recorded, SyncPoint& point)
     wxString latText, lonText, xText, yText;
     const double lat = PopListValue(line, latText), lon = PopListValue(line, lonText);
     const double x = PopListValue(line, xText), y = PopListValue(line, yText);
+    // Text may follow the four values, a number may not: "-22,5 135,25 500
+    // 350" is four values written with decimal commas, not -22, 5, 135, 25.
+    const wxString fifth = line.Left(line.find_first_of(kSyncListTrim));
+    double unused = 0;
+    if (ParseWholeNumber(fifth, unused))
+        return wxString::Format("It holds a fifth number (%s): a Sync Point line gives latitude, "
+                                "longitude, x and y only, with a full stop as the decimal point.",
+                                fifth);
     if (!IsReadablePosition(lat, lon)) {
         const bool latBad = !(lat >= -90 && lat <= 90);
         const double bad = latBad ? lat : lon;

@@ -333,6 +333,21 @@ void EncodingJudge::End()
     cut.clear();
 }
 
+wxString DecodeText(const char* bytes, size_t size)
+{
+    Encoding encoding = Encoding::UTF8;
+    const size_t mark = ByteOrderMark(bytes, size, encoding);
+    if (mark == 0) {
+        EncodingJudge judge;
+        judge.Feed(bytes, size);
+        judge.End();
+        encoding = judge.Judged();
+    }
+    std::string utf8;
+    AppendAsUTF8(encoding, bytes + mark, size - mark, true, utf8);
+    return utf8.empty() ? wxString() : wxString::FromUTF8Unchecked(utf8.data(), utf8.size());
+}
+
 namespace {
 constexpr size_t Block = 1 << 16;
 constexpr size_t HeadSize = 16;

@@ -79,6 +79,10 @@ private:
     std::string cut; // the start of a sequence the last bytes ended in
 };
 
+// A whole text in memory (a downloaded answer): its byte order mark, else
+// EncodingJudge, chooses how it is decoded.
+wxString DecodeText(const char* bytes, size_t size);
+
 // A text file's bytes as UTF-8: a byte order mark selects UTF-8, UTF-16 or
 // UTF-32; without one the file is judged by EncodingJudge. The text up to
 // the first byte above 127 is handed out as it is (ASCII reads the same

@@ -203,7 +203,7 @@ bool LooksLikeText(const wxString& text)
 void MainFrame::OnLoadImage(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
-    if (syncUnsaved || syncSettings.valid) {
+    if (syncUnsaved() || syncSettings.valid) {
         wxMessageDialog question(
             this,
             "Warning: There are existing Sync Settings.\n\nDo you wish to:\n Clear All and start a "
@@ -454,7 +454,7 @@ void MainFrame::OnSaveSettings(wxCommandEvent& event)
 
 bool MainFrame::DoSaveSettings()
 {
-    if (syncUnsaved)
+    if (syncUnsaved())
         syncSettings.CalcSync(syncPoints);
     if (!syncSettings.valid)
         return false;
@@ -521,7 +521,7 @@ void MainFrame::OnSaveSyncPoints(wxCommandEvent& event)
 
 bool MainFrame::SaveSyncPoints()
 {
-    if (syncUnsaved)
+    if (syncUnsaved())
         syncSettings.CalcSync(syncPoints);
     wxString path;
     if (!imageFile.empty())
@@ -570,7 +570,7 @@ void MainFrame::OnLoadSyncPoints(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    if (syncUnsaved &&
+    if (syncUnsaved() &&
         wxMessageBox("Current Sync project contains unsaved Sync Points. Do you want to Overwrite "
                      "these?",
                      "Please confirm", wxYES_NO | wxICON_QUESTION, this) != wxYES) {

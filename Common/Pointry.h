@@ -2,7 +2,7 @@
 // Point records and the point list with its readers and writers.
 #include "KMLStyle.h"
 #include "LargePageMemory.h"
-#include "pwxFileCommon.h"
+#include "FileIdentity.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <wx/colour.h>

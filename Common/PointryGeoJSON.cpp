@@ -5,6 +5,8 @@
 #include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 #include "pwxJSON.h"
 
@@ -912,7 +914,8 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     // The document is written as BuildGeoJSONDocument builds it, straight into
     // the file. When the file does not open, the walk still runs (writing
     // nothing) and sets hasRelativeAlt all the same.
-    psJSON::JSONFileStream out{wxFileName(path)};
+    // Without a byte order mark: strict JSON readers refuse a file that has one.
+    psJSON::JSONFileStream out{wxFileName(path), psJSON::ByteOrderMark::Omitted};
     out.Open();
     out.BeginObject();
     if (!header.empty()) {

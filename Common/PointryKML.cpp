@@ -7,6 +7,7 @@
 #include "PointryXML.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
+#include "FileMessages.h"
 #include "pwxFileCommon.h"
 
 #include <pugixml.hpp>

@@ -8,7 +8,7 @@
 #include "ImageMap.h"
 #include "ModalFocusReturn.h"
 #include "PictureReader.h"
-#include "pwxFileCommon.h"
+#include "FileReading.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>

@@ -110,13 +110,13 @@ std::string DataPath(const std::string& name)
     return std::string(POINTRY_TEST_DATA_DIR) + "/geojson/" + name;
 }
 
-// Saves the list and parses what was written (byte order mark skipped).
+// Saves the list and parses what was written (which has no byte order mark).
 ordered_json SaveAndParse(Pointry& list, const wxString& path, const wxString& header = "")
 {
     list.SaveGeoJSON(path, header);
     const std::string text = ReadFile(path);
-    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
-    return ordered_json::parse(text.substr(3));
+    EXPECT_EQ(text.substr(0, 1), "{");
+    return ordered_json::parse(text);
 }
 
 } // namespace
@@ -985,6 +985,38 @@ TEST(GeoJSONWriter, GdalReadsTheOutput)
     EXPECT_EQ(rows, expected) << csv;
 }
 
+// Strict JSON readers (RFC 8259: no byte order mark) open the file, and the
+// program's own reader takes it with or without a mark.
+TEST(GeoJSONWriter, StrictJSONReadersOpenTheFile)
+{
+    TempDir dir;
+    Pointry list;
+    AddVertex(list, -33.9, 151.2, *wxBLUE, "Z\xC3\xBCrich", NoAltitude, AltitudeMode::Absolute,
+              MapPointType::Marked);
+    list.AddBreak();
+    const wxString path = dir.Path("out.geojson");
+    ASSERT_TRUE(list.SaveGeoJSON(path, "//made by a test"));
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(text.substr(0, 2), "{\n");
+    if (HaveTool("python3")) {
+        int status = -1;
+        const std::string out = RunCommand(
+            "python3 -c 'import json,sys; d=json.load(open(sys.argv[1], encoding=\"utf-8\")); "
+            "print(d[\"features\"][0][\"properties\"][\"name\"])' '" +
+                path.utf8_string() + "' 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, "Z\xC3\xBCrich\n");
+    }
+    for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text}) {
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        Pointry back;
+        ScopedLogRecorder log;
+        EXPECT_TRUE(back.Load(path, false));
+        EXPECT_EQ(Records(back), (Strings{"M:-33.9,151.2:Z\xC3\xBCrich", "B"}));
+    }
+}
+
 TEST(GeoJSONWriter, NumbersIgnoreTheLocale)
 {
     const std::string old = std::setlocale(LC_ALL, nullptr);
@@ -1105,7 +1137,8 @@ TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
         const bool relative = list.hasRelativeAlt;
         const ordered_json tree = list.BuildGeoJSONDocument(c.header);
         EXPECT_EQ(list.hasRelativeAlt, relative);
-        ASSERT_TRUE(psJSON::SaveJSONToFile(wxFileName(dir.Path("tree.geojson")), tree));
+        ASSERT_TRUE(psJSON::SaveJSONToFile(wxFileName(dir.Path("tree.geojson")), tree,
+                                           psJSON::ByteOrderMark::Omitted));
         EXPECT_EQ(ReadFileBytes(dir.Path("streamed.geojson")),
                   ReadFileBytes(dir.Path("tree.geojson")));
     }

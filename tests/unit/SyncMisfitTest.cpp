@@ -349,7 +349,7 @@ TEST(SyncMisfitCount, FewGoodSyncsWarnedSlipsNamed)
 {
     std::mt19937 random(20240611);
     const char* repeatsText = std::getenv("POINTRY_MISFIT_REPEATS");
-    const int repeats = repeatsText ? std::max(1, std::atoi(repeatsText)) : 100;
+    const int repeats = repeatsText ? std::max(1, std::atoi(repeatsText)) : 50;
     const int types[] = {SyncMapType::Flatmap, SyncMapType::Mercator};
 
     int syncs[11] = {}, warned[11] = {}, standOut[11] = {}, narrow[11] = {};

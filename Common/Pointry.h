@@ -179,6 +179,8 @@ public:
     bool LoadKMLCoordinates(pugi::xml_node element, int kind);
     bool LoadKMLExtendedData(pugi::xml_node element);
     bool LoadKMLTrack(pugi::xml_node element, bool interpolate);
+    bool LoadKMLMultiTrack(pugi::xml_node element);
+    bool LoadKMLMultiGeometry(pugi::xml_node element);
     void LoadKMLAltitudeMode(const wxString& text);
     wxString DecodeKMLText(wxString text);
 
@@ -241,6 +243,8 @@ public:
     wxString placemarkName;                      // KML reader
     KMLStyleList styles;                         // styles of the KML file being read
     double placemarkAltitude = NoAltitude;       // KML reader
+    size_t unevenTracks = 0;     // KML reader: tracks whose when and gx:coord counts differ
+    int firstUnevenTrackLine = -1; // the first one's line
     size_t lineNumber = 0;                       // lines of a text list read so far (own text, AMG)
 
     // The colour a writer gives a record: an unset colour (not IsOk) is the

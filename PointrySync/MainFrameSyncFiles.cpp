@@ -211,7 +211,7 @@ bool LooksLikeText(const wxString& text)
 void MainFrame::OnLoadImage(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
-    if (syncUnsaved || syncSettings.valid) {
+    if (syncUnsaved() || syncSettings.valid) {
         wxMessageDialog question(
             this,
             "Warning: There are existing Sync Settings.\n\nDo you wish to:\n Clear All and start a "
@@ -469,7 +469,7 @@ void MainFrame::OnSaveSettings(wxCommandEvent& event)
 
 bool MainFrame::DoSaveSettings()
 {
-    if (syncUnsaved)
+    if (syncUnsaved())
         syncSettings.CalcSync(syncPoints);
     if (!syncSettings.valid)
         return false;
@@ -536,7 +536,7 @@ void MainFrame::OnSaveSyncPoints(wxCommandEvent& event)
 
 bool MainFrame::SaveSyncPoints()
 {
-    if (syncUnsaved)
+    if (syncUnsaved())
         syncSettings.CalcSync(syncPoints);
     wxString path;
     if (!imageFile.empty())
@@ -585,7 +585,7 @@ void MainFrame::OnLoadSyncPoints(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    if (syncUnsaved &&
+    if (syncUnsaved() &&
         wxMessageBox("Current Sync project contains unsaved Sync Points. Do you want to Overwrite "
                      "these?",
                      "Please confirm", wxYES_NO | wxICON_QUESTION, this) != wxYES) {

@@ -528,7 +528,7 @@ TEST_F(SyncFilesFixture, SavingSettings)
     EXPECT_TRUE(wxFileExists(path));
     EXPECT_EQ(log.Statuses().back(), "Saved Settings");
     EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), path);
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
 
     // A failed write: no "Saved Settings", no history entry, the old file whole.
     const std::string before = ReadFileBytes(path);
@@ -592,7 +592,7 @@ TEST_F(SyncFilesFixture, RecentSettingsFiles)
     // In Sync mode with unsaved sync data, a cancelled question stops it.
     frame->DoModeChange(SyncMode);
     PumpEvents();
-    frame->syncUnsaved = true;
+    frame->CountSyncEdit(EditCount::Rewritten);
     dialogs.Sync(wxID_CANCEL);
     Command(ID_RECENT_SETTINGS1);
     EXPECT_EQ(frame->programMode, SyncMode);

@@ -128,7 +128,7 @@ TEST_F(WorkflowFixture, FlatmapSyncSavedTracedAndReopened)
             lon = FlatLon(p.x);
         },
         near);
-    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->syncUnsaved());
     Refresh();
     SaveWindowPng(frame, ScreenshotPath("mainframe-sync-three-points"));
 
@@ -139,7 +139,7 @@ TEST_F(WorkflowFixture, FlatmapSyncSavedTracedAndReopened)
     EXPECT_EQ(frame->programMode, TraceMode);
     ASSERT_TRUE(frame->syncSettings.valid);
     EXPECT_TRUE(frame->syncPoints.empty());
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_TRUE(wxFileExists(listPath));
     EXPECT_TRUE(wxFileExists(settingsPath));
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();

@@ -9,7 +9,6 @@
 #include "pwxFileCommon.h"
 
 #include <wx/log.h>
-#include <wx/txtstrm.h>
 #include <wx/wfstream.h>
 
 #include <algorithm>
@@ -329,65 +328,6 @@ bool SyncoraSettings::FittedPixel(const SyncPoint& point, double& x, double& y) 
     return std::isfinite(x) && std::isfinite(y);
 }
 
-std::vector<double> SyncoraSettings::PixelMisfits(const std::vector<SyncPoint>& points) const
-{
-    std::vector<double> misfits;
-    for (const SyncPoint& p : points) {
-        double x = 0, y = 0;
-        const double d = FittedPixel(p, x, y) ? std::hypot(x - p.x, y - p.y) : HUGE_VAL;
-        misfits.push_back(std::isnan(d) ? HUGE_VAL : d);
-    }
-    return misfits;
-}
-
-SyncMisfit SyncoraSettings::Misfit(const std::vector<SyncPoint>& points) const
-{
-    SyncMisfit misfit;
-    if (!valid || points.empty())
-        return misfit;
-    misfit.pixels = PixelMisfits(points);
-    double pixelSum = 0, metreSum = 0;
-    size_t grounds = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const SyncPoint& p = points[i];
-        if (misfit.pixels[i] > misfit.pixels[misfit.worst])
-            misfit.worst = i;
-        pixelSum += misfit.pixels[i];
-        double lat = 0, lon = 0, metres = std::nan("");
-        ImageToLatLong(wxPoint(p.x, p.y), lat, lon);
-        if (lat > -900) {
-            double az1 = 0, az2 = 0, km = 0;
-            CWorld::InverseGeodesic(p.lat, WrapLongitude(p.lon), lat, lon, az1, az2, km);
-            metres = km * 1000;
-        }
-        misfit.metres.push_back(metres);
-        if (std::isfinite(metres)) {
-            metreSum += metres;
-            ++grounds;
-        }
-    }
-    misfit.meanPixels = pixelSum / points.size();
-    misfit.meanMetres = grounds ? metreSum / grounds : std::nan("");
-    if (points.size() < 4 || misfit.Fits())
-        return misfit;
-    // Leave one out: the point without which the others fit best.
-    for (size_t i = 0; i < points.size(); ++i) {
-        std::vector<SyncPoint> others = points;
-        others.erase(others.begin() + i);
-        SyncoraSettings refit = *this;
-        refit.CalcSync(others);
-        if (!refit.valid)
-            continue;
-        const std::vector<double> left = refit.PixelMisfits(others);
-        const double worst = *std::max_element(left.begin(), left.end());
-        if (misfit.leaveOut < 0 || worst < misfit.leaveOutPixels) {
-            misfit.leaveOut = int(i);
-            misfit.leaveOutPixels = worst;
-        }
-    }
-    return misfit;
-}
-
 void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
 {
     valid = false;
@@ -399,6 +339,11 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
         wxLogError("Old tovl file formats not supported for new Sync.");
         return;
     }
+    FitTransform(points);
+}
+
+void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
+{
     Reset(false);
     world.SetView(viewLat, viewLon, viewDist);
     scaleX = 0;
@@ -450,7 +395,9 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
                     u += 360;
             double centre = 0, scale = 0;
             FitAxis(columns, past, halfW, centre, scale);
-            if (AxisMisfit(columns, past, halfW, centre, scale) <
+            // Points that both ways fit exactly (two of them) keep their longitudes.
+            const double exact = 1e-9;
+            if (AxisMisfit(columns, past, halfW, centre, scale) + exact <
                 AxisMisfit(columns, us, halfW, centreX, scaleX)) {
                 centreX = centre;
                 scaleX = scale;
@@ -805,21 +752,14 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         return false;
     }
     {
-        wxLogNull quiet; // the toolkit's own read errors are replaced by ours
         // Every code unit or byte sequence that is no character is U+FFFD.
-        TextDecoding::DecodingInputStream in(file);
-        wxTextInputStream text(in, " \t", wxConvUTF8);
-        parsed = !in.IsBinary() && Parse(text, &reason);
+        TextDecoding::LineReader lines(file);
+        parsed = Parse(lines, &reason);
         // A NUL anywhere, also after the lines read, is a damaged file.
-        char rest[4096];
-        while (!in.IsBinary() && in.NulLine() == 0 && in.Read(rest, sizeof rest).LastRead() > 0) {
-        }
-        if (!in.Refusal().empty()) {
+        lines.SkipRest();
+        if (!lines.Refusal().empty()) {
             parsed = false;
-            reason = in.Refusal();
-        } else if (in.GetLastError() == wxSTREAM_READ_ERROR) {
-            parsed = false;
-            reason = wxSysErrorMsgStr(EIO);
+            reason = lines.Refusal();
         }
     }
     if (parsed) {
@@ -836,19 +776,20 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     return false;
 }
 
-bool SyncoraSettings::Parse(wxTextInputStream& text, wxString* problem)
+bool SyncoraSettings::Parse(TextDecoding::LineReader& lines, wxString* problem)
 {
     wxString unused;
     wxString& why = problem ? *problem : unused;
-    const wxInputStream& in = text.GetInputStream();
     why = psFileCommon::EmptyFileReason();
-    if (in.Eof() || !in.IsOk())
+    wxString line;
+    if (!lines.Next(line))
         return false;
-    wxString line = text.ReadLine();
     psFileCommon::TrimLeftChars(line, trimSet);
     psFileCommon::TrimRightChars(line, trimSet);
+    wxString rest;
+    const bool more = lines.Next(rest);
     if (line.empty()) {
-        if (!in.Eof() && in.IsOk())
+        if (more)
             why = "Line 1 names no picture file.";
         return false;
     }
@@ -856,9 +797,8 @@ bool SyncoraSettings::Parse(wxTextInputStream& text, wxString* problem)
     imageExt = psFileCommon::GetExtension(imageFile).Lower();
 
     why = "Line 2 holds no sync settings.";
-    if (in.Eof() || !in.IsOk())
+    if (!more)
         return false;
-    wxString rest = text.ReadLine();
     psFileCommon::TrimLeftChars(rest, trimSet);
     psFileCommon::TrimRightChars(rest, trimSet);
     if (rest.empty())

@@ -434,6 +434,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         }
         PositionFromPixel();
     } else if (programMode == TraceMode) {
+        TellNoSync();
         AddPointAtPixel(wxEmptyString);
         redoList.Clear();
     }

@@ -191,6 +191,11 @@ TEST_F(SyncListFixture, ReaderTable)
          {{1, 2, 3, 4}},
          "",
          {}},
+        {"text after the fourth value that begins with a digit",
+         "1024,768\n1,2,3,4 3rd gate\n",
+         {{1, 2, 3, 4}},
+         "",
+         {}},
         {"two numbers only", "1024,768\n1,2\n", {{1, 2, 0, 0}}, "", {}},
         {"limits kept",
          "1024,768\n90,360,0,0\n-90,-360,1023,767\n",
@@ -206,6 +211,13 @@ TEST_F(SyncListFixture, ReaderTable)
          {},
          "",
          {readError + "Line 1 (1.5,2.5,3,4)" + notSize}},
+        {"decimal commas: a fifth number",
+         "1024,768\n-22,5\t135,25\t500\t350\n",
+         {},
+         "",
+         {readError + "Line 2 (-22,5\t135,25\t500\t350): It holds a fifth number (500): a Sync "
+                      "Point line gives latitude, longitude, x and y only, with a full stop as the "
+                      "decimal point."}},
         {"oversize size", "99999999999,768\n5,6,7,8\n", {}, "",
          {readError + "Line 1 (99999999999,768)" + notSize}},
         {"latitude 95",
@@ -334,7 +346,7 @@ TEST_F(SyncListFixture, ListOfAnotherSizeIsScaledToThePicture)
     const wxString shape = "Warning: The shape of the current image differs from the shape of\nthe "
                            "image used when saving the Sync Point List file.\n\nImage: 1024 x 512 "
                            "pixels\nSync Point List: 2048 x 768 pixels\n\nSo the current image is "
-                           "no resized copy of that image, unless it was stretched: a cropped or "
+                           "not a resized copy of that image, unless it was stretched: a cropped or "
                            "extended image does not fit the Sync Points scaled to it.\n\nDo you "
                            "want to use the Sync Points scaled to the current image, or start "
                            "without them?";

@@ -358,7 +358,7 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
          "misfit at most 65 pixels (2092 km) at Sync point 1, 48 pixels (1775 km) on average",
          "The Sync points lie up to 65 pixels (2092 km) from where the others put their "
          "positions, 48 pixels (1775 km) on average, and no one of them explains it; farthest off "
-         "lies Sync point 1 (latitude 80.062622957, longitude -130.317981895, pixel 120,60).\n\n"
+         "lies Sync point 1 (latitude 80.062623, longitude -130.317982, pixel 120,60).\n\n"
          "Points clicked a pixel or two off lie a pixel or two off, which needs no mending; far "
          "more than that commonly comes from a picture that is not north-up (turned or skewed), "
          "a map type that does not fit the picture, or more than one mistyped Sync point.\n\n" +

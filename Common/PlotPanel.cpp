@@ -14,8 +14,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 const wxString PictureSaveWildcard =
     "PNG - Portable Network Graphics|*.png|JPG - JPEG Format|*.jpg|BMP - Windows "
@@ -624,7 +624,8 @@ void PlotPanel::DrawText(const wxString& text)
     const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
     const int left = curPx - offset.x, top = curPy - offset.y;
     if (oneLine && h > 0)
-        textHeight = textHeight > 0 ? std::min(textHeight, h) : h; // the least, for the checks above
+        textHeight =
+            textHeight > 0 ? std::min(textHeight, h) : h; // the least, for the checks above
     // Text far enough outside the clip (glyphs may reach past their box, but
     // not by twice its height) shows nothing.
     const int room = 2 * h + 8;
@@ -818,6 +819,7 @@ void PlotPanel::OnPaint(wxPaintEvent&)
     dc.Blit(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1, memDC, 0, 0, wxCOPY);
     if (!BufferFitsClient() && GetParent()) {
         auto* event = new wxCommandEvent(wxEVT_MENU, wxID_REFRESH);
+        event->SetEventObject(this); // the owner can tell that the size asks for it
         GetParent()->GetEventHandler()->QueueEvent(event);
     }
 }

@@ -362,9 +362,19 @@ public:
     void DrawPanels();
     // Tests: runs as each DrawPanels starts, to count or slow the redraws.
     std::function<void()> drawPanelsSeam;
+    // A refresh that a panel asked for (its event object), because its buffer
+    // no longer fits it, is passed over once both buffers fit again: they
+    // were drawn at those sizes since it was queued.
     void OnRefresh(wxCommandEvent& event);
     // New buffers of the panels' sizes, the zoom applied again, both drawn.
     void RebuildPanels();
+    // A panel whose buffer no longer fits it (the zoom buttons' arrows shown
+    // or hidden) gets a new buffer and its zoom applied again, so that the
+    // redraw that follows is made at its new size.
+    void FitPanelBuffers();
+    // Whether the current position's marker lies on another pixel of the
+    // world map than at (oldLat, oldLon).
+    bool MarkerMoves(double oldLat, double oldLon) const;
     // A press on a panel not yet drawn at its size on the screen (its
     // refresh still queued) finds its place on the panel as it is now.
     void DrawPanelsForPress(const PlotPanel* panel);

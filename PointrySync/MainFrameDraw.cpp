@@ -7,6 +7,7 @@
 #include "FlatMap.h"
 #include "ImageMap.h"
 #include "ModalFocusReturn.h"
+#include "NumericHelpers.h"
 #include "PictureReader.h"
 #include "pwxFileCommon.h"
 
@@ -18,12 +19,14 @@
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <cmath>
 
 void MainFrame::DrawPanels()
 {
     AppBusyCursorScope busy;
     if (drawPanelsSeam)
         drawPanelsSeam();
+    FitPanelBuffers();
     const int shape = programMode == SyncMode ? MarkerShape::Diamond : MarkerShape::Square;
     const int labels = waypointLabels ? LabelMode::AllLabels : LabelMode::MarkersAndLabels;
     // Green while the next traced point starts a new line.
@@ -55,7 +58,27 @@ void MainFrame::DrawPanels()
     }
 }
 
-void MainFrame::OnRefresh(wxCommandEvent&) { RebuildPanels(); }
+void MainFrame::OnRefresh(wxCommandEvent& event)
+{
+    const wxObject* asking = event.GetEventObject();
+    const bool fitOnly = asking && (asking == mapPanel || asking == imagePanel);
+    if (fitOnly && (!mapPanel || mapPanel->BufferFitsClient()) &&
+        (!imagePanel || imagePanel->BufferFitsClient()))
+        return;
+    RebuildPanels();
+}
+
+void MainFrame::FitPanelBuffers()
+{
+    if (mapPanel && !mapPanel->BufferFitsClient()) {
+        mapPanel->InitBuffer();
+        ApplyMapZoom();
+    }
+    if (imagePanel && !imagePanel->BufferFitsClient()) {
+        imagePanel->InitBuffer();
+        ApplyImageZoom();
+    }
+}
 
 void MainFrame::RebuildPanels()
 {
@@ -97,9 +120,21 @@ void MainFrame::TakeCoordinateFields()
 {
     const double oldLat = currentLat, oldLon = currentLon;
     TransferDataFromWindow();
-    // A value that is not a number never equals itself, so it counts as changed.
-    if (currentLat != oldLat || currentLon != oldLon)
+    // A value that is not a number never equals itself, so it counts as
+    // changed. A position read back as the field shows it (a press gave more
+    // digits) that leaves the marker on its pixel changes nothing drawn.
+    if ((currentLat != oldLat || currentLon != oldLon) && MarkerMoves(oldLat, oldLon))
         DrawPanels();
+}
+
+bool MainFrame::MarkerMoves(double oldLat, double oldLon) const
+{
+    if (!mapPanel || !std::isfinite(oldLat + oldLon + currentLat + currentLon))
+        return true;
+    int oldX = 0, oldY = 0, x = 0, y = 0;
+    mapPanel->WorldToPixel(WrapLongitudeOnce(oldLon), oldLat, oldX, oldY);
+    mapPanel->WorldToPixel(WrapLongitudeOnce(currentLon), currentLat, x, y);
+    return oldX != x || oldY != y;
 }
 
 bool MainFrame::CheckTypedPosition()
@@ -232,10 +267,17 @@ void MainFrame::UpdateZoomButtons()
         mapSidePanel->Layout();
     if (imageSidePanel)
         imageSidePanel->Layout();
-    // The arrows' row can change a panel's height: rebuild it for its new size.
-    if ((mapPanel && mapPanel->GetClientSize() != mapSize) ||
-        (imagePanel && imagePanel->GetClientSize() != imageSize))
-        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_REFRESH));
+    // The arrows' row can change a panel's height. The redraw that follows a
+    // zoom is made at the new size; a caller that does not redraw leaves it
+    // to this refresh.
+    for (PlotPanel* panel :
+         {static_cast<PlotPanel*>(mapPanel), static_cast<PlotPanel*>(imagePanel)})
+        if (panel && panel->GetClientSize() != (panel == mapPanel ? mapSize : imageSize)) {
+            auto* refresh = new wxCommandEvent(wxEVT_MENU, wxID_REFRESH);
+            refresh->SetEventObject(panel);
+            wxQueueEvent(this, refresh);
+            break;
+        }
 }
 
 void MainFrame::OnZoominMap(wxCommandEvent&)

@@ -372,6 +372,9 @@ public:
     // or hidden) gets a new buffer and its zoom applied again, so that the
     // redraw that follows is made at its new size.
     void FitPanelBuffers();
+    // After a zoom flag changed: the zoom buttons, then the panel's zoom
+    // applied at the size the buttons leave it (the map's, or the image's).
+    void ApplyZoomChange(bool map);
     // Whether the current position's marker lies on another pixel of the
     // world map than at (oldLat, oldLon).
     bool MarkerMoves(double oldLat, double oldLon) const;

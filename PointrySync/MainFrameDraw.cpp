@@ -280,6 +280,18 @@ void MainFrame::UpdateZoomButtons()
         }
 }
 
+void MainFrame::ApplyZoomChange(bool map)
+{
+    // The crop is placed for the size the panel has with its arrows shown or
+    // hidden, around the centre asked for.
+    UpdateZoomButtons();
+    FitPanelBuffers();
+    if (map)
+        ApplyMapZoom();
+    else
+        ApplyImageZoom();
+}
+
 void MainFrame::OnZoominMap(wxCommandEvent&)
 {
     wxLogStatus(wxEmptyString);
@@ -294,8 +306,7 @@ void MainFrame::OnZoominMap(wxCommandEvent&)
         mapZoomLon = currentLon;
     }
     mapZoomed = true;
-    ApplyMapZoom();
-    UpdateZoomButtons();
+    ApplyZoomChange(true);
     DrawPanels();
 }
 
@@ -303,8 +314,7 @@ void MainFrame::OnZoomoutMap(wxCommandEvent&)
 {
     wxLogStatus(wxEmptyString);
     mapZoomed = false;
-    UpdateZoomButtons();
-    ApplyMapZoom();
+    ApplyZoomChange(true);
     DrawPanels();
 }
 
@@ -331,8 +341,7 @@ void MainFrame::OnZoominImage(wxCommandEvent&)
             imageZoomY = currentY;
         }
         imageZoomed = true;
-        ApplyImageZoom();
-        UpdateZoomButtons();
+        ApplyZoomChange(false);
     }
     DrawPanels();
 }
@@ -341,8 +350,7 @@ void MainFrame::OnZoomoutImage(wxCommandEvent&)
 {
     wxLogStatus(wxEmptyString);
     imageZoomed = false;
-    UpdateZoomButtons();
-    ApplyImageZoom();
+    ApplyZoomChange(false);
     DrawPanels();
 }
 

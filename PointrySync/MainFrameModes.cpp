@@ -363,8 +363,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
                 redoList.Clear();
             }
             mapZoomed = true;
-            ApplyMapZoom();
-            UpdateZoomButtons();
+            ApplyZoomChange(true);
         }
         PixelFromPosition();
     } else if (programMode != SyncMode) {
@@ -402,8 +401,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
             if (imageZoomed && programMode != SyncMode)
                 BreakBothLists();
             imageZoomed = true;
-            ApplyImageZoom();
-            UpdateZoomButtons();
+            ApplyZoomChange(false);
         }
         PositionFromPixel();
     } else if (programMode == TraceMode) {

@@ -79,11 +79,10 @@ void MainFrame::SetSash(int position)
 
 void MainFrame::ShowSyncControls(bool show)
 {
-    for (wxWindow* control : {static_cast<wxWindow*>(syncCountLabel),
-                              static_cast<wxWindow*>(syncCountField),
-                              static_cast<wxWindow*>(loadListButton),
-                              static_cast<wxWindow*>(saveListButton),
-                              static_cast<wxWindow*>(finalizeButton)})
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(syncCountLabel), static_cast<wxWindow*>(syncCountField),
+          static_cast<wxWindow*>(loadListButton), static_cast<wxWindow*>(saveListButton),
+          static_cast<wxWindow*>(finalizeButton)})
         if (control)
             control->Show(show);
 }

@@ -1,8 +1,10 @@
 // The main window redrawing both panels (MainFrame::DrawPanels) in Trace mode
 // with a trace and its pixel twins over a background picture, in a 1280 x 800
 // window: for each vertex count given (default 100000 1000000 3000000), the
-// trace alone, with waypoint labels on, and with every vertex labelled, the
-// labels shown and hidden. Needs a display:
+// same view drawn again with the trace alone, with waypoint labels on, and
+// with every vertex labelled, the labels shown and hidden; and each redraw at
+// a new view: both panels zoomed and panned by the arrows, or zoomed in and
+// out by the buttons. Needs a display:
 //   tests/support/with-xvfb.sh build/bench/bench_drawpanels [COUNT...] [--benchmark_...]
 #include "BenchPanels.h"
 #include "MainFrame.h"
@@ -36,9 +38,56 @@ void Draw(benchmark::State& state, int vertices, bool allLabelled, bool labelsSh
 {
     UseTrace(vertices, allLabelled);
     frame->waypointLabels = labelsShown;
+    frame->DrawPanels(); // the view's first drawing
     for (auto _ : state)
         frame->DrawPanels();
     frame->waypointLabels = false;
+    state.SetItemsProcessed(state.iterations() * vertices);
+}
+
+// Each redraw at a view not drawn just before: the zoomed world map and
+// image panned left and right by the arrows, or both zoomed in and out.
+void Pan(benchmark::State& state, int vertices)
+{
+    UseTrace(vertices, false);
+    wxCommandEvent press;
+    frame->mapZoomed = frame->imageZoomed = true;
+    frame->RebuildPanels();
+    bool right = true;
+    for (auto _ : state) {
+        if (right) {
+            frame->OnMapRight(press);
+            frame->OnImageRight(press);
+        } else {
+            frame->OnMapLeft(press);
+            frame->OnImageLeft(press);
+        }
+        right = !right;
+    }
+    frame->mapZoomed = frame->imageZoomed = false;
+    frame->RebuildPanels();
+    state.SetItemsProcessed(state.iterations() * vertices);
+}
+
+void Zoom(benchmark::State& state, int vertices)
+{
+    UseTrace(vertices, false);
+    wxCommandEvent press;
+    bool in = true;
+    for (auto _ : state) {
+        if (in) {
+            frame->OnZoominMap(press);
+            frame->OnZoominImage(press);
+        } else {
+            frame->OnZoomoutMap(press);
+            frame->OnZoomoutImage(press);
+        }
+        in = !in;
+    }
+    if (!in) {
+        frame->OnZoomoutMap(press);
+        frame->OnZoomoutImage(press);
+    }
     state.SetItemsProcessed(state.iterations() * vertices);
 }
 
@@ -73,6 +122,11 @@ int main(int argc, char** argv)
     frame->backgroundImage = new wxBitmap(picture);
     frame->imagePanel->mapPicture = frame->backgroundImage;
     frame->imageLoaded = true;
+    // A whole-world picture for the zoomed map, one pixel per 0.09 degree.
+    wxImage world(4000, 2000);
+    world.SetRGB(wxRect(0, 0, 4000, 2000), 20, 40, 120);
+    frame->hiresMap = new wxBitmap(world);
+    frame->mapPanel->mapPicture = frame->hiresMap;
     wxTheApp->ProcessPendingEvents();
     wxCommandEvent refresh(wxEVT_MENU, wxID_REFRESH);
     frame->ProcessWindowEvent(refresh);
@@ -95,6 +149,10 @@ int main(int argc, char** argv)
             benchmark::RegisterBenchmark((kind.name + suffix).c_str(), Draw, n, kind.allLabelled,
                                          kind.shown)
                 ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_PanBothPanels" + suffix).c_str(), Pan, n)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_ZoomBothPanels" + suffix).c_str(), Zoom, n)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -176,30 +176,10 @@ std::function<void()>& BusyScreenSeam()
     static std::function<void()> seam;
     return seam;
 }
-} // namespace
 
-AppBusyCursorScope::AppBusyCursorScope()
-    : cursor(AppBusyCursor()), started(wxGetLocalTimeMillis().GetValue())
-{
-    wxBeginBusyCursor(&cursor);
-}
-
-AppBusyCursorScope::~AppBusyCursorScope() { End(); }
-
-void AppBusyCursorScope::End()
-{
-    if (!active)
-        return;
-    active = false;
-    wxEndBusyCursor();
-    if (wxIsBusy())
-        return; // an outer scope takes the queue at its end
-    SyncWithDisplay();
-    TakeQueuedEvents(false);
-    if (wxGetLocalTimeMillis().GetValue() - started >= kDropInputAfterMs)
-        QuestionAfterBusy::Get().BusyEnded();
-}
-
+// The window repaints what a just closed chooser or box covered, and the busy
+// cursor already begun shows; a close asked for meanwhile becomes a queued
+// Close of its window.
 void ShowBusyScreen(wxWindow* window, const wxString& status)
 {
     if (!status.empty())
@@ -217,6 +197,35 @@ void ShowBusyScreen(wxWindow* window, const wxString& status)
             break;
         wxMilliSleep(10);
     }
+}
+} // namespace
+
+AppBusyCursorScope::AppBusyCursorScope()
+    : cursor(AppBusyCursor()), started(wxGetLocalTimeMillis().GetValue())
+{
+    wxBeginBusyCursor(&cursor);
+}
+
+AppBusyCursorScope::AppBusyCursorScope(wxWindow* window, const wxString& status)
+    : AppBusyCursorScope()
+{
+    ShowBusyScreen(window, status);
+}
+
+AppBusyCursorScope::~AppBusyCursorScope() { End(); }
+
+void AppBusyCursorScope::End()
+{
+    if (!active)
+        return;
+    active = false;
+    wxEndBusyCursor();
+    if (wxIsBusy())
+        return; // an outer scope takes the queue at its end
+    SyncWithDisplay();
+    TakeQueuedEvents(false);
+    if (wxGetLocalTimeMillis().GetValue() - started >= kDropInputAfterMs)
+        QuestionAfterBusy::Get().BusyEnded();
 }
 
 wxString BusyStatus(const wxString& doing, const wxString& path)

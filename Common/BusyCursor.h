@@ -18,7 +18,13 @@ wxCursor AppBusyCursor();
 
 // wxBeginBusyCursor with the application's busy cursor while it lives, or
 // until End() is called; a close asked for meanwhile becomes a queued Close
-// of its window at its end. The key presses, clicks and wheel turns the
+// of its window at its end. Given a window and a status, it is the busy
+// screen of a long command that runs on the window thread: the status goes to
+// the window's status bar and the screen is brought up to date (the window
+// repaints what a just closed chooser or box covered, and the busy cursor
+// shows) before the command goes on. Only the painting of the window runs
+// then, no event loop: input, sizing, focus changes, timers and idle work
+// wait in their queues until the command has returned. The key presses, clicks and wheel turns the
 // display queued while it lasted go on to the window as they were typed (the
 // next clicks of a fast trace across a slow redraw), unless a question opens
 // before the window thread returns to its loop: when the busy time was long
@@ -28,6 +34,7 @@ class AppBusyCursorScope
 {
 public:
     AppBusyCursorScope();
+    AppBusyCursorScope(wxWindow* window, const wxString& status);
     ~AppBusyCursorScope();
     AppBusyCursorScope(const AppBusyCursorScope&) = delete;
     AppBusyCursorScope& operator=(const AppBusyCursorScope&) = delete;
@@ -40,17 +47,10 @@ private:
     bool active = true;
 };
 
-// Brings the screen up to date before a long operation that runs on the
-// window thread: the window repaints what a just closed chooser or box
-// covered, and the busy cursor already begun shows. Only the painting of the
-// window runs here, no event loop: input, sizing, focus changes, timers and
-// idle work wait in their queues until the command has returned, and a close
-// asked for meanwhile becomes a queued Close of its window. A status given
-// goes to the window's status bar first.
-void ShowBusyScreen(wxWindow* window, const wxString& status = wxString());
 // The busy screen's status for work on a file: "Loading route.gpx…".
 wxString BusyStatus(const wxString& doing, const wxString& path);
-// Tests: called as ShowBusyScreen starts. Returns the previous one.
+// Tests: called as the busy screen is brought up to date. Returns the
+// previous one.
 std::function<void()> SetBusyScreenSeam(std::function<void()> seam);
 
 // The folder that holds the running executable, or the folder set with

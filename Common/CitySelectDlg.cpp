@@ -3,6 +3,7 @@
 #include "BusyCursor.h"
 #include "DialogCommon.h"
 #include "Pointry.h"
+#include "FileChoosers.h"
 #include "pwxFileCommon.h"
 
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "EasyCurl.h"
 
-#include "pwxFileCommon.h"
+#include "FileReading.h"
 
 #include <curl/curl.h>
 #include <wx/log.h>

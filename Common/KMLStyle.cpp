@@ -157,7 +157,8 @@ bool Pointry::DecodeKMLColorElement(pugi::xml_node parent, wxColour& out)
         return true;
     const wxString text = NodeText(color);
     if (text.empty()) {
-        wxLogError("Invalid KML Style Color element. at char #: %i", Offset(color));
+        wxLogError("Invalid KML Style Color element. at char #: %i\n%s", Offset(color),
+                   PointryXML::AtLine(color, "the color element is empty"));
         return false;
     }
     out = KMLColourFromText(text);
@@ -190,11 +191,9 @@ bool Pointry::LoadKMLStyle(pugi::xml_node style, wxString& outId)
 
 bool Pointry::LoadKMLStyleMap(pugi::xml_node styleMap)
 {
+    // A map without an id (inline in a placemark) applies its normal style
+    // as an inline style does and stores nothing.
     const wxString mapId = TextDecoding::FromUTF8(styleMap.attribute("id").value());
-    if (mapId.empty()) {
-        wxLogError("KML StyleMap missing id, at char #: %i", Offset(styleMap));
-        return false;
-    }
     for (pugi::xml_node pair : styleMap.children("Pair")) {
         bool normal = false;
         for (pugi::xml_node child : pair.children()) {
@@ -202,12 +201,21 @@ bool Pointry::LoadKMLStyleMap(pugi::xml_node styleMap)
             if (name == "key") {
                 normal = NodeText(child) == "normal";
             } else if (name == "styleUrl" && normal) {
-                const wxString target = ApplyKMLStyleUrl(NodeText(child));
+                wxString url = NodeText(child);
+                url.Trim(true).Trim(false);
+                // A style of another file is not read: the pair falls back as
+                // a missing style does.
+                if (!url.empty() && !url.StartsWith("#"))
+                    continue;
+                const wxString target = ApplyKMLStyleUrl(url);
                 if (target.empty()) {
-                    wxLogError("Invalid KML styleUrl, at char #: %i", Offset(pair));
+                    wxLogError("Invalid KML styleUrl, at char #: %i\n%s", Offset(pair),
+                               PointryXML::AtLine(pair, "the normal pair's styleUrl names no "
+                                                         "style"));
                     return false;
                 }
-                styles.push_back(CurrentColours(*this, mapId, target));
+                if (!mapId.empty())
+                    styles.push_back(CurrentColours(*this, mapId, target));
             }
         }
     }

@@ -17,20 +17,19 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf exit;
     wxArrayString messages;
-    bool madeUp = false;  // a warning after which the rows are made up
-    bool inHeader = true; // the segments before the first scan are read
+    bool madeUp = false; // a warning after which the rows are made up
 };
 
 // The warnings after which libjpeg makes rows up (grey, or from the wrong
-// data); the others (an unknown JFIF revision, stray bytes between the
-// segments before the first scan) lose no pixel. Stray bytes after a scan
-// are data of it that was not decoded.
-bool MakesRowsUp(j_common_ptr info, bool inHeader)
+// data); the others (an unknown JFIF revision, stray bytes before a scan)
+// lose no pixel. Stray bytes before the end of the picture follow its last
+// scan: the decoder cannot tell them from data of that scan it left undecoded.
+bool MakesRowsUp(j_common_ptr info)
 {
     const int code = info->err->msg_code;
     switch (code) {
     case JWRN_EXTRANEOUS_DATA:
-        return !inHeader;
+        return info->err->msg_parm.i[1] == JPEG_EOI;
     case JWRN_JPEG_EOF:
     case JWRN_HIT_MARKER:
     case JWRN_MUST_RESYNC:
@@ -67,7 +66,7 @@ void OnJpegMessage(j_common_ptr info, int level)
 {
     if (level < 0) {
         auto* errors = static_cast<JpegErrors*>(info->client_data);
-        errors->madeUp = errors->madeUp || MakesRowsUp(info, errors->inHeader);
+        errors->madeUp = errors->madeUp || MakesRowsUp(info);
         if (errors->messages.size() < 5)
             errors->messages.Add(MessageOf(info));
     }
@@ -99,7 +98,6 @@ bool DecodeJpeg(jpeg_decompress_struct* info, JpegErrors* errors, FILE* file, Jp
     jpeg_create_decompress(info);
     jpeg_stdio_src(info, file);
     jpeg_read_header(info, TRUE);
-    errors->inHeader = false;
     const bool cmyk = info->jpeg_color_space == JCS_CMYK || info->jpeg_color_space == JCS_YCCK;
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(info);

@@ -3,6 +3,7 @@
 #include "HeldErrors.h"
 #include "LinePixels.h"
 #include "SafeFileWriter.h"
+#include "FileMessages.h"
 #include "pwxFileCommon.h"
 
 #include <wx/dcclient.h>

@@ -4,6 +4,7 @@
 
 #include "ColourPalette.h"
 #include "NumericHelpers.h"
+#include "FileIdentity.h"
 #include "pwxFileCommon.h"
 
 #include <wx/log.h>

@@ -2,7 +2,7 @@
 // Point records and the point list with its readers and writers.
 #include "KMLStyle.h"
 #include "LargePageMemory.h"
-#include "pwxFileCommon.h"
+#include "FileIdentity.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <wx/colour.h>
@@ -257,6 +257,8 @@ public:
     bool LoadKMLCoordinates(pugi::xml_node element, int kind);
     bool LoadKMLExtendedData(pugi::xml_node element);
     bool LoadKMLTrack(pugi::xml_node element, bool interpolate);
+    bool LoadKMLMultiTrack(pugi::xml_node element);
+    bool LoadKMLMultiGeometry(pugi::xml_node element);
     void LoadKMLAltitudeMode(const wxString& text);
     wxString DecodeKMLText(wxString text);
 
@@ -319,6 +321,8 @@ public:
     wxString placemarkName;                      // KML reader
     KMLStyleList styles;                         // styles of the KML file being read
     double placemarkAltitude = NoAltitude;       // KML reader
+    size_t unevenTracks = 0;     // KML reader: tracks whose when and gx:coord counts differ
+    int firstUnevenTrackLine = -1; // the first one's line
     size_t lineNumber = 0;                       // lines of a text list read so far (own text, AMG)
 
     // The colour a writer gives a record: an unset colour (not IsOk) is the

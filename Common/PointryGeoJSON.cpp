@@ -5,6 +5,8 @@
 #include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 #include "pwxJSON.h"
 
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,6 +209,23 @@ wxString ShownValue(const ordered_json& value)
     return wxString::FromUTF8(value.is_string() ? value.get<std::string>() : value.dump());
 }
 
+// A value as compact JSON, cut after 40 characters.
+wxString Shortened(const ordered_json& value)
+{
+    wxString shown = wxString::FromUTF8(
+        value.dump(-1, ' ', false, ordered_json::error_handler_t::replace));
+    if (shown.length() > 40)
+        shown = shown.Left(40) + "...";
+    return shown;
+}
+
+// "the value is null", "the value is 7": what stands where an object or an
+// array belongs.
+wxString ValueIs(const ordered_json& value)
+{
+    return "the value is " + Shortened(value);
+}
+
 // A member's text for labels and colours; a null member counts as absent.
 wxString MemberText(const ordered_json& object, const char* name)
 {
@@ -340,17 +360,20 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
         return false;
     }
     if (!root.is_object()) {
-        wxLogError("Invalid JSON file.\nThe top-level value is not a JSON object.");
+        wxLogError("Invalid GeoJSON file: the top-level value is not a JSON object.\n%s",
+                   AtJSONLine(ValueIs(root)));
         return false;
     }
     if (!root.contains("type")) {
-        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.");
+        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.\n%s",
+                   AtJSONLine(""));
         return false;
     }
     const wxString type = psJSON::GetMemberString(root, "type");
     const int code = GeoJSONTypeIndex(type);
     if (code < 0) {
-        wxLogError("Invalid GeoJSON file: GeoJSON object has invalid type.\n%s\n", type);
+        wxLogError("Invalid GeoJSON file: GeoJSON object has invalid type.\n%s\n%s", type,
+                   AtJSONLine(""));
         return false;
     }
     if (code == FeatureCode)
@@ -359,15 +382,17 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
         const auto features = root.find("features");
         if (features == root.end()) {
             wxLogError(
-                "Invalid GeoJSON file: FeatureCollection object missing \"features\" member.");
+                "Invalid GeoJSON file: FeatureCollection object missing \"features\" member.\n%s",
+                AtJSONLine(""));
             return false;
         }
+        const JSONPathGuard member(jsonPath, "features");
         if (!features->is_array()) {
-            wxLogError("Invalid GeoJSON file: \"features\" member is not array.");
+            wxLogError("Invalid GeoJSON file: \"features\" member is not array.\n%s",
+                       AtJSONLine(ValueIs(*features)));
             return false;
         }
         bool result = true;
-        const JSONPathGuard member(jsonPath, "features");
         JSONPathGuard element(jsonPath, nullptr);
         for (ordered_json& feature : *features) {
             result = LoadJSONFeature(std::move(feature));
@@ -383,22 +408,26 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
 bool Pointry::LoadJSONFeature(ordered_json feature)
 {
     if (!feature.is_object()) {
-        wxLogError("Invalid JSON file.");
+        wxLogError("Invalid GeoJSON file: a feature is not a JSON object.\n%s",
+                   AtJSONLine(ValueIs(feature)));
         return false;
     }
     if (!feature.contains("type")) {
-        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.");
+        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.\n%s",
+                   AtJSONLine(""));
         return false;
     }
     wxString type;
     psJSON::ReadMemberString(feature, "type", type);
     if (type != "Feature") {
-        wxLogError("Invalid GeoJSON file: Expected a feature object not %s.", type);
+        wxLogError("Invalid GeoJSON file: Expected a feature object not %s.\n%s", type,
+                   AtJSONLine(""));
         return false;
     }
     const auto geometry = feature.find("geometry");
     if (geometry == feature.end()) {
-        wxLogError("Invalid GeoJSON file: Feature object missing \"geometry\" member.");
+        wxLogError("Invalid GeoJSON file: Feature object missing \"geometry\" member.\n%s",
+                   AtJSONLine(""));
         return false;
     }
     if (geometry->is_null())
@@ -416,17 +445,20 @@ bool Pointry::LoadJSONFeature(ordered_json feature)
 bool Pointry::LoadJSONGeometry(ordered_json geometry, wxColour colour, wxString label)
 {
     if (!geometry.is_object()) {
-        wxLogError("Invalid JSON file.");
+        wxLogError("Invalid GeoJSON file: a geometry is not a JSON object.\n%s",
+                   AtJSONLine(ValueIs(geometry)));
         return false;
     }
     if (!geometry.contains("type")) {
-        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.");
+        wxLogError("Invalid GeoJSON file: GeoJSON object missing \"type\" member.\n%s",
+                   AtJSONLine(""));
         return false;
     }
     const wxString type = psJSON::GetMemberString(geometry, "type");
     const int code = GeoJSONTypeIndex(type);
     if (code < 0 || code == FeatureCode || code == FeatureCollectionCode) {
-        wxLogError("Invalid GeoJSON file: Geometry object has invalid type.\n%s\n", type);
+        wxLogError("Invalid GeoJSON file: Geometry object has invalid type.\n%s\n%s", type,
+                   AtJSONLine(""));
         return false;
     }
     // The geometry object's own colour and label win over those received.
@@ -443,24 +475,26 @@ bool Pointry::LoadJSONGeometry(ordered_json geometry, wxColour colour, wxString 
         const CollectionGuard guard;
         if (guard.TooDeep()) {
             wxLogError("Invalid GeoJSON file: GeometryCollection objects nested more than %d "
-                       "levels deep.",
-                       MaxCollectionNesting);
+                       "levels deep.\n%s",
+                       MaxCollectionNesting, AtJSONLine(""));
             return false;
         }
         const auto members = geometry.find("geometries");
         if (members == geometry.end()) {
-            wxLogError(
-                "Invalid GeoJSON file: GeometryCollection object missing \"geometries\" member.");
+            wxLogError("Invalid GeoJSON file: GeometryCollection object missing \"geometries\" "
+                       "member.\n%s",
+                       AtJSONLine(""));
             return false;
         }
+        const JSONPathGuard member(jsonPath, "geometries");
         if (!members->is_array()) {
-            wxLogError("Invalid GeoJSON file: \"geometries\" member is not array.");
+            wxLogError("Invalid GeoJSON file: \"geometries\" member is not array.\n%s",
+                       AtJSONLine(ValueIs(*members)));
             return false;
         }
         bool result = true;
         if (!members->empty()) {
             takeOwnStyle();
-            const JSONPathGuard member(jsonPath, "geometries");
             JSONPathGuard element(jsonPath, nullptr);
             for (ordered_json& part : *members) {
                 result = LoadJSONGeometry(std::move(part), colour, label);
@@ -475,17 +509,19 @@ bool Pointry::LoadJSONGeometry(ordered_json geometry, wxColour colour, wxString 
 
     const auto coordinates = geometry.find("coordinates");
     if (coordinates == geometry.end()) {
-        wxLogError("Invalid GeoJSON file: Geometry object missing \"coordinates\" member.");
+        wxLogError("Invalid GeoJSON file: Geometry object missing \"coordinates\" member.\n%s",
+                   AtJSONLine(""));
         return false;
     }
+    const JSONPathGuard member(jsonPath, "coordinates");
     if (!coordinates->is_array()) {
-        wxLogError("Invalid GeoJSON file: \"coordinates\" member of %s is not array.", type);
+        wxLogError("Invalid GeoJSON file: \"coordinates\" member of %s is not array.\n%s", type,
+                   AtJSONLine(ValueIs(*coordinates)));
         return false;
     }
     if (coordinates->empty())
         return true;
     takeOwnStyle();
-    const JSONPathGuard member(jsonPath, "coordinates");
     const bool result = LoadJSONCoordinates(std::move(*coordinates), code, colour, label);
     AddBreak();
     return result;
@@ -504,11 +540,9 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
     if (typeCode == PointCode || typeCode == LineVertex) {
         const char* const message = "Invalid GeoJSON file: invalid Point coordinates format.\n%s";
         if (coordinates.size() < 2) {
-            wxString shown = ShownValue(coordinates);
-            if (shown.length() > 40)
-                shown = shown.Left(40) + "...";
             wxLogError(message, AtJSONLine(wxString::Format(
-                                    "the position %s has fewer than two coordinates", shown)));
+                                    "the position %s has fewer than two coordinates",
+                                    Shortened(coordinates))));
             return false;
         }
         const double lon = IsNumber(coordinates[0]) ? coordinates[0].get<double>() : BreakCoord;
@@ -532,22 +566,25 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
     }
 
     int partCode = PointCode;
-    const char* message = "Invalid GeoJSON file: invalid MultiPoint coordinates format.";
+    const char* message = "Invalid GeoJSON file: invalid MultiPoint coordinates format.\n%s";
+    const char* part = "a position";
     bool breakEach = true;
     switch (typeCode) {
     case LineStringCode:
         partCode = LineVertex;
-        message = "Invalid GeoJSON file: invalid LineString coordinates format.";
+        message = "Invalid GeoJSON file: invalid LineString coordinates format.\n%s";
         breakEach = false;
         break;
     case MultiLineStringCode:
     case PolygonCode:
         partCode = LineStringCode;
-        message = "Invalid GeoJSON file: invalid MultiLineString coordinates format.";
+        message = "Invalid GeoJSON file: invalid MultiLineString coordinates format.\n%s";
+        part = "a line (an array of positions)";
         break;
     case MultiPolygonCode:
         partCode = PolygonCode;
-        message = "Invalid GeoJSON file: invalid MultiLineString coordinates format.";
+        message = "Invalid GeoJSON file: invalid MultiLineString coordinates format.\n%s";
+        part = "a polygon (an array of rings)";
         break;
     default:
         break;
@@ -555,20 +592,21 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
 
     bool result = true;
     wxString partLabel = label;
-    JSONPathGuard element(jsonPath, nullptr);
-    for (ordered_json& part : coordinates) {
-        if (!part.is_array()) {
-            wxLogError(message);
+    JSONPathGuard step(jsonPath, nullptr);
+    for (ordered_json& element : coordinates) {
+        if (!element.is_array()) {
+            wxLogError(message, AtJSONLine(wxString::Format("%s stands where %s belongs",
+                                                            Shortened(element), part)));
             result = false;
-        } else if (!part.empty()) {
-            result = LoadJSONCoordinates(std::move(part), partCode, colour, partLabel);
+        } else if (!element.empty()) {
+            result = LoadJSONCoordinates(std::move(element), partCode, colour, partLabel);
             if (breakEach)
                 AddBreak();
         }
         partLabel.clear();
         if (!result)
             break;
-        element.Next();
+        step.Next();
     }
     if (!breakEach)
         AddBreak();
@@ -578,7 +616,17 @@ bool Pointry::LoadJSONCoordinates(ordered_json coordinates, int typeCode, wxColo
 wxString Pointry::AtJSONLine(const wxString& problem)
 {
     const int line = JSONLine(jsonSource, jsonPath);
-    return line < 0 ? problem : wxString::Format("line %d: %s", line, problem);
+    wxString where;
+    if (line >= 0)
+        where = wxString::Format("line %d", line);
+    // Within a collection: which feature, counted from 0 as in the array.
+    if (jsonPath.size() >= 2 && jsonPath[0].member &&
+        std::strcmp(jsonPath[0].member, "features") == 0 && !jsonPath[1].member)
+        where += wxString::Format("%sfeature index %zu", where.empty() ? "" : ", ",
+                                  jsonPath[1].index);
+    if (where.empty())
+        return problem;
+    return problem.empty() ? where : where + ": " + problem;
 }
 
 wxColour Pointry::LoadJSONColour(const ordered_json& object)
@@ -912,7 +960,8 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     // The document is written as BuildGeoJSONDocument builds it, straight into
     // the file. When the file does not open, the walk still runs (writing
     // nothing) and sets hasRelativeAlt all the same.
-    psJSON::JSONFileStream out{wxFileName(path)};
+    // Without a byte order mark: strict JSON readers refuse a file that has one.
+    psJSON::JSONFileStream out{wxFileName(path), psJSON::ByteOrderMark::Omitted};
     out.Open();
     out.BeginObject();
     if (!header.empty()) {

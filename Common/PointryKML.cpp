@@ -7,6 +7,7 @@
 #include "PointryXML.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
+#include "FileMessages.h"
 #include "pwxFileCommon.h"
 
 #include <pugixml.hpp>
@@ -34,7 +35,11 @@ public:
     explicit NestingGuard(const pugi::xml_node& element) : deep(++nesting > MaxNesting)
     {
         if (deep)
-            wxLogError("KML elements nested too deeply at char # %i.", Offset(element));
+            wxLogError("KML elements nested too deeply at char # %i.\n%s", Offset(element),
+                       PointryXML::AtLine(element, wxString::Format("more than %d containers, "
+                                                                    "polygons and multi-geometries "
+                                                                    "inside each other",
+                                                                    MaxNesting)));
     }
     ~NestingGuard() { --nesting; }
     NestingGuard(const NestingGuard&) = delete;
@@ -101,6 +106,8 @@ bool Pointry::LoadKML(const wxString& path, bool append)
     OneReadMessage message(path, "Error in KML file:");
     ResetReaderState();
     styles.clear();
+    unevenTracks = 0;
+    firstUnevenTrackLine = -1;
     // Every load starts from the same point and polygon colours, whatever an
     // earlier load left behind.
     pointColour = Palette::Grey;
@@ -118,6 +125,16 @@ bool Pointry::LoadKML(const wxString& path, bool append)
             message.Fail();
             return false;
         }
+    }
+    if (unevenTracks > 0) {
+        wxString where;
+        if (firstUnevenTrackLine > 0)
+            where = wxString::Format(unevenTracks == 1 ? " (line %d)" : " (the first on line %d)",
+                                     firstUnevenTrackLine);
+        wxLogWarning("Tracks of the KML file hold more or fewer <when> than <gx:coord> "
+                     "elements:\n%s\n%zu track%s read whole%s, each position labelled by its "
+                     "<when> where there is one.",
+                     path, unevenTracks, unevenTracks == 1 ? "" : "s", where);
     }
     return true;
 }
@@ -138,18 +155,13 @@ bool Pointry::LoadKMLFeature(pugi::xml_node element)
             ok = LoadKMLFeature(child);
         return ok;
     }
-    if (name == "Style") {
+    if (name == "Style" || name == "StyleMap") {
+        // A shared style without an id: nothing can refer to it.
+        if (TextDecoding::FromUTF8(element.attribute("id").value()).empty())
+            return true;
         wxString id;
-        if (!LoadKMLStyle(element, id))
-            return false;
-        if (id.empty()) {
-            wxLogError("Invalid Style has no id attribute, at char # %i.", Offset(element));
-            return false;
-        }
-        return true;
+        return name == "Style" ? LoadKMLStyle(element, id) : LoadKMLStyleMap(element);
     }
-    if (name == "StyleMap")
-        return LoadKMLStyleMap(element);
     return true;
 }
 
@@ -186,20 +198,48 @@ bool Pointry::LoadKMLPlacemark(pugi::xml_node element)
         } else if (name == "Polygon") {
             ok = LoadKMLPolygon(child);
         } else if (name == "MultiGeometry") {
-            for (pugi::xml_node part = child.first_child(); part && ok; part = part.next_sibling())
-                ok = LoadKMLGeometry(part, false);
+            ok = LoadKMLMultiGeometry(child);
         } else if (name == "gx:Track") {
             ok = LoadKMLTrack(child, false);
         } else if (name == "gx:MultiTrack") {
-            LoadKMLAltitudeMode(NodeText(child.child("altitudeMode")));
-            const pugi::xml_node interpolateNode = child.child("gx:interpolate");
-            const wxString interpolateText = NodeText(interpolateNode);
-            const bool interpolate =
-                interpolateNode && !interpolateText.empty() && interpolateText[0] != '0';
-            for (pugi::xml_node track = child.child("gx:Track"); track && ok;
-                 track = track.next_sibling("gx:Track"))
-                ok = LoadKMLTrack(track, interpolate);
+            ok = LoadKMLMultiTrack(child);
         }
+    }
+    return ok;
+}
+
+bool Pointry::LoadKMLMultiTrack(pugi::xml_node element)
+{
+    LoadKMLAltitudeMode(NodeText(element.child("altitudeMode")));
+    const pugi::xml_node interpolateNode = element.child("gx:interpolate");
+    const wxString interpolateText = NodeText(interpolateNode);
+    const bool interpolate =
+        interpolateNode && !interpolateText.empty() && interpolateText[0] != '0';
+    bool ok = true;
+    for (pugi::xml_node track = element.child("gx:Track"); track && ok;
+         track = track.next_sibling("gx:Track"))
+        ok = LoadKMLTrack(track, interpolate);
+    return ok;
+}
+
+// Every geometry of the multi-geometry, nested ones and tracks included, in
+// order; what is no geometry (a Model, extrude, text) adds nothing.
+bool Pointry::LoadKMLMultiGeometry(pugi::xml_node element)
+{
+    const NestingGuard guard(element);
+    if (guard.TooDeep())
+        return false;
+    bool ok = true;
+    for (pugi::xml_node part = element.first_child(); part && ok; part = part.next_sibling()) {
+        const std::string name = part.name();
+        if (name == "Point" || name == "LineString" || name == "LinearRing" || name == "Polygon")
+            ok = LoadKMLGeometry(part, false);
+        else if (name == "MultiGeometry")
+            ok = LoadKMLMultiGeometry(part);
+        else if (name == "gx:Track")
+            ok = LoadKMLTrack(part, false);
+        else if (name == "gx:MultiTrack")
+            ok = LoadKMLMultiTrack(part);
     }
     return ok;
 }
@@ -235,8 +275,11 @@ bool Pointry::LoadKMLGeometry(pugi::xml_node element, bool keepAltitudeMode)
         currentType = MapPointType::Vertex;
         kind = KMLGeometryKind::Ring;
     } else {
-        wxLogError("Unrecognised KML Geometry type %s, at char # %i",
-                   TextDecoding::FromUTF8(element.name()), Offset(element));
+        const wxString shown = TextDecoding::FromUTF8(element.name());
+        wxLogError("Unrecognised KML Geometry type %s, at char # %i\n%s", shown, Offset(element),
+                   PointryXML::AtLine(element, wxString::Format("a polygon boundary holds %s where a "
+                                                                "LinearRing belongs",
+                                                                shown.empty() ? "text" : shown)));
         return false;
     }
     if (const pugi::xml_node mode = element.child("altitudeMode"))
@@ -284,7 +327,8 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
         record.colour = polyColour;
         break;
     default:
-        wxLogError("Invalid KML coordinates type %i. at char # %i.", kind, Offset(element));
+        wxLogError("Invalid KML coordinates type %i. at char # %i.\n%s", kind, Offset(element),
+                   PointryXML::AtLine(element, "no geometry holds these coordinates"));
         return false;
     }
 
@@ -296,7 +340,8 @@ bool Pointry::LoadKMLCoordinates(pugi::xml_node element, int kind)
     psFileCommon::TrimLeftChars(trimmed, " \t,");
     psFileCommon::TrimRightChars(trimmed, " \t,");
     if (trimmed.empty()) {
-        wxLogError("Empty KML coordinates at char # %i.", Offset(element));
+        wxLogError("Empty KML coordinates at char # %i.\n%s", Offset(element),
+                   PointryXML::AtLine(element, "the list holds commas but no number"));
         return false;
     }
 
@@ -402,71 +447,60 @@ bool Pointry::LoadKMLTrack(pugi::xml_node element, bool interpolate)
     for (pugi::xml_node when : element.children("when"))
         whens.push_back(NodeText(when));
 
+    // Positions are read whatever the number of timestamps: each takes the
+    // when of its place, where there is one; the load warns once.
     bool ok = true;
-    if (whens.empty()) {
-        wxLogError("No valid <when> elements in <gx:track>, at char # %i", Offset(element));
-        ok = false;
-    } else {
-        size_t j = 0;
-        for (pugi::xml_node coord : element.children("gx:coord")) {
-            if (j >= whens.size()) {
-                wxLogError("Number of <gx:coord> elements exceeds number of <when> elements, at "
-                           "char # %i",
-                           Offset(element));
-                ok = false;
-                break;
-            }
-            const std::wstring text = NodeText(coord).ToStdWstring();
-            // A blank position (a pause mark) is left out with its timestamp.
-            if (text.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
-                ++j;
-                continue;
-            }
-            double values[3] = {0, 0, 0};
-            size_t pos = 0;
-            bool read[3] = {false, false, false};
-            wxString problems[2];
-            wxString written[2];
-            for (int i = 0; i < 3; ++i) {
-                const Coordinate which = static_cast<Coordinate>(i);
-                read[i] = i < 2 ? ReadCoordinate(text, pos, values[i], which, &problems[i],
-                                                 &written[i])
-                                : ReadCoordinate(text, pos, values[i]);
-                if (!std::isfinite(values[i]))
-                    values[i] = 0;
-                if (pos < text.size())
-                    ++pos;
-            }
-            // The longitude and the latitude are numbers, the position one on
-            // the Earth; a missing altitude reads as 0.
-            wxString problem = !read[0]   ? problems[0]
-                               : !read[1] ? problems[1]
-                                          : CoordinateProblem(true, written[1], true, values[1]);
-            if (problem.empty())
-                problem = CoordinateProblem(false, written[0], true, values[0]);
-            if (!problem.empty()) {
-                wxLogError("Invalid KML coordinates format from char # %i.\n%s", Offset(coord),
-                           PointryXML::AtLine(coord, problem));
-                ok = false;
-                break;
-            }
-            MapPoint record;
-            record.lon = values[0];
-            record.lat = values[1];
-            record.alt = values[2];
-            record.type = MapPointType::Vertex;
-            record.colour = currentColour;
-            record.altMode = currentAltMode;
-            record.label = whens[j];
-            push_back(record);
+    size_t j = 0;
+    for (pugi::xml_node coord : element.children("gx:coord")) {
+        const std::wstring text = NodeText(coord).ToStdWstring();
+        // A blank position (a pause mark) is left out with its timestamp.
+        if (text.find_first_not_of(L" \t\r\n") == std::wstring::npos) {
             ++j;
+            continue;
         }
-        if (ok && j < whens.size()) {
-            wxLogError("Number of <when> elements exceeds number of <gx:coord> elements, at char "
-                       "# %i",
-                       Offset(element));
+        double values[3] = {0, 0, 0};
+        size_t pos = 0;
+        bool read[3] = {false, false, false};
+        wxString problems[2];
+        wxString written[2];
+        for (int i = 0; i < 3; ++i) {
+            const Coordinate which = static_cast<Coordinate>(i);
+            read[i] = i < 2 ? ReadCoordinate(text, pos, values[i], which, &problems[i],
+                                             &written[i])
+                            : ReadCoordinate(text, pos, values[i]);
+            if (!std::isfinite(values[i]))
+                values[i] = 0;
+            if (pos < text.size())
+                ++pos;
+        }
+        // The longitude and the latitude are numbers, the position one on
+        // the Earth; a missing altitude reads as 0.
+        wxString problem = !read[0]   ? problems[0]
+                           : !read[1] ? problems[1]
+                                      : CoordinateProblem(true, written[1], true, values[1]);
+        if (problem.empty())
+            problem = CoordinateProblem(false, written[0], true, values[0]);
+        if (!problem.empty()) {
+            wxLogError("Invalid KML coordinates format from char # %i.\n%s", Offset(coord),
+                       PointryXML::AtLine(coord, problem));
             ok = false;
+            break;
         }
+        MapPoint record;
+        record.lon = values[0];
+        record.lat = values[1];
+        record.alt = values[2];
+        record.type = MapPointType::Vertex;
+        record.colour = currentColour;
+        record.altMode = currentAltMode;
+        if (j < whens.size())
+            record.label = whens[j];
+        push_back(record);
+        ++j;
+    }
+    if (ok && j != whens.size()) {
+        if (unevenTracks++ == 0)
+            firstUnevenTrackLine = PointryXML::Line(element);
     }
     if (!interpolate)
         AddBreak();

@@ -31,7 +31,15 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
 
     // Nodes by their id text; a later node with the same id replaces the earlier one.
     std::unordered_map<std::string, MapPoint> nodes;
+    // A node without lat and lon (a deleted node of a history or change
+    // file) has no position: it is left out, and ways naming it read as ways
+    // naming a node the file does not hold. One of the two is a bad point.
+    size_t deleted = 0;
     for (pugi::xml_node node : root.children("node")) {
+        if (!node.attribute("lat") && !node.attribute("lon")) {
+            ++deleted;
+            continue;
+        }
         double lat = 0, lon = 0;
         wxString problem;
         if (!PointryXML::ReadPosition(node, lat, lon, &problem)) {
@@ -104,14 +112,27 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
             ++skipped;
         }
     }
-    if (missing > 0) {
-        wxString words = wxString::Format(
-            "%zu node reference%s left out", missing, missing == 1 ? " was" : "s were");
-        if (skipped > 0)
-            words += wxString::Format("; %zu way%s left with fewer than two nodes %s skipped",
-                                      skipped, skipped == 1 ? "" : "s",
-                                      skipped == 1 ? "was" : "were");
-        wxLogWarning("Ways of the OSM file name nodes it does not hold:\n%s\n%s.", path, words);
+    if (missing > 0 || deleted > 0) {
+        wxString words;
+        if (deleted > 0)
+            words = wxString::Format("%zu node%s without lat and lon (deleted) %s left out.",
+                                     deleted, deleted == 1 ? "" : "s",
+                                     deleted == 1 ? "was" : "were");
+        if (missing > 0) {
+            if (!words.empty())
+                words += "\n";
+            words += wxString::Format("%zu node reference%s left out", missing,
+                                      missing == 1 ? " was" : "s were");
+            if (skipped > 0)
+                words += wxString::Format("; %zu way%s left with fewer than two nodes %s skipped",
+                                          skipped, skipped == 1 ? "" : "s",
+                                          skipped == 1 ? "was" : "were");
+            words += ".";
+        }
+        wxLogWarning("%s\n%s\n%s",
+                     missing > 0 ? "Ways of the OSM file name nodes it does not hold:"
+                                 : "Nodes of the OSM file have no position:",
+                     path, words);
     }
     AddBreak();
     return true;

@@ -5,6 +5,9 @@
 #include "Pointry.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
+#include "FileIdentity.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <wx/convauto.h>

@@ -3,7 +3,8 @@
 #include "LargePageMemory.h"
 #include "Pointry.h"
 #include "TextDecoding.h"
-#include "pwxFileCommon.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 
 #include <pugixml.hpp>
 #include <sys/stat.h>

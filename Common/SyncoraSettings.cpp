@@ -3,6 +3,9 @@
 #include "NumericHelpers.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
+#include "FileIdentity.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <wx/log.h>

@@ -5,7 +5,7 @@
 
 #include "CWorld.h"
 #include "PolyFit.h"
-#include "pwxFileCommon.h"
+#include "FileIdentity.h"
 
 #include <wx/gdicmn.h>
 #include <wx/string.h>

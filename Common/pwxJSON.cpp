@@ -1,7 +1,7 @@
 #include "pwxJSON.h"
 
 #include "SafeFileWriter.h"
-#include "pwxFileCommon.h"
+#include "FileMessages.h"
 
 #include <wx/log.h>
 #include <wx/stream.h>
@@ -280,8 +280,8 @@ private:
     std::string block;
 };
 
-JSONFileStream::JSONFileStream(wxFileName name)
-    : path(name.GetFullPath()), nameOk(name.IsOk()), writer(new SafeFileWriter(path)),
+JSONFileStream::JSONFileStream(wxFileName name, ByteOrderMark mark)
+    : path(name.GetFullPath()), nameOk(name.IsOk()), mark(mark), writer(new SafeFileWriter(path)),
       output(std::make_shared<Output>(*writer)),
       serializer(new nlohmann::detail::serializer<ordered_json>(output, ' ')), text("")
 {
@@ -300,7 +300,8 @@ bool JSONFileStream::Open()
         return false;
     }
     opened = true;
-    Write("\xEF\xBB\xBF", 3);
+    if (mark == ByteOrderMark::Written)
+        Write("\xEF\xBB\xBF", 3);
     return true;
 }
 
@@ -442,9 +443,9 @@ bool JSONFileStream::Close()
     return true;
 }
 
-bool SaveJSONToFile(wxFileName name, const ordered_json& value)
+bool SaveJSONToFile(wxFileName name, const ordered_json& value, ByteOrderMark mark)
 {
-    JSONFileStream out(name);
+    JSONFileStream out(name, mark);
     if (!out.Open())
         return false;
     out.Value(value);

@@ -30,14 +30,23 @@ constexpr size_t MaxNesting = 1000;
 // failure in its own words.
 bool LoadJSONFromFile(wxInputStream& stream, ordered_json& value, bool* tooDeep = nullptr,
                       wxString* reason = nullptr);
-// Writes the byte order mark and the value indented by three blanks, as UTF-8
-// with LF line ends. The text goes straight into a temporary file that replaces
+// Whether a written file begins with the UTF-8 byte order mark. Files other
+// tools read (GeoJSON point lists) go without: strict JSON readers refuse it.
+enum class ByteOrderMark
+{
+    Written,
+    Omitted
+};
+
+// Writes the byte order mark (unless omitted) and the value indented by three
+// blanks, as UTF-8 with LF line ends. The text goes straight into a temporary file that replaces
 // the target only when completely written, so a failed save (a string that is
 // not UTF-8 included) keeps the old file. Each failure logs one error: the
 // file message with the system's reason, or what made the text fail.
-bool SaveJSONToFile(wxFileName name, const ordered_json& value);
+bool SaveJSONToFile(wxFileName name, const ordered_json& value,
+                    ByteOrderMark mark = ByteOrderMark::Written);
 // Writes one JSON document into a file in exactly the form SaveJSONToFile
-// gives a value tree (byte order mark, one member or element per line,
+// gives a value tree (byte order mark unless omitted, one member or element per line,
 // indented by three blanks, the library's numbers and string escapes),
 // without building the tree: the caller opens containers, names members and
 // writes values in document order. Nothing is written when Open failed or
@@ -46,12 +55,13 @@ bool SaveJSONToFile(wxFileName name, const ordered_json& value);
 class JSONFileStream
 {
 public:
-    explicit JSONFileStream(wxFileName name);
+    explicit JSONFileStream(wxFileName name, ByteOrderMark mark = ByteOrderMark::Written);
     ~JSONFileStream();
     JSONFileStream(const JSONFileStream&) = delete;
     JSONFileStream& operator=(const JSONFileStream&) = delete;
 
-    // Creates the temporary file and writes the byte order mark. A failure is
+    // Creates the temporary file and writes the byte order mark (unless
+    // omitted). A failure is
     // logged as SaveJSONToFile logs it.
     bool Open();
     void BeginObject();
@@ -79,6 +89,7 @@ private:
 
     wxString path;
     bool nameOk;
+    ByteOrderMark mark;
     bool opened = false;
     std::unique_ptr<SafeFileWriter> writer;
     std::shared_ptr<Output> output;

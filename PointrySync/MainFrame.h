@@ -11,6 +11,7 @@
 #include "SyncoraSettings.h"
 #include "ThreePointCircle.h"
 #include "ToolBarOverflow.h"
+#include "FileIdentity.h"
 
 #include <wx/colour.h>
 #include <wx/frame.h>

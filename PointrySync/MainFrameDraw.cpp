@@ -9,7 +9,7 @@
 #include "ModalFocusReturn.h"
 #include "NumericHelpers.h"
 #include "PictureReader.h"
-#include "pwxFileCommon.h"
+#include "FileReading.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>

@@ -7,7 +7,7 @@
 #include "PlatformServices.h"
 #include "PlotPanel.h"
 #include "ProgramInfo.h"
-#include "pwxFileCommon.h"
+#include "FileChoosers.h"
 
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -25,8 +25,7 @@ void ExportPanel(wxWindow* parent, PlotPanel* panel, wxString& folder, const wxS
         return;
     bool written = false;
     if (panel) {
-        AppBusyCursorScope busy;
-        ShowBusyScreen(parent, BusyStatus("Saving", path));
+        AppBusyCursorScope busy(parent, BusyStatus("Saving", path));
         written = panel->SaveImage(path);
     }
     wxLogStatus(written ? saved : wxString());

@@ -3,6 +3,9 @@
 
 #include "BusyCursor.h"
 #include "ProgramInfo.h"
+#include "FileChoosers.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <wx/filehistory.h>
@@ -366,8 +369,7 @@ bool MainFrame::DoLoadPoints(const wxString& path, bool append)
     // In Sync mode the last records of both lists are the sync points' markers.
     if (programMode == SyncMode)
         return false;
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Loading", path));
+    AppBusyCursorScope busy(this, BusyStatus("Loading", path));
     if (!append && !traceList.empty())
         ClearTraceData();
     const bool ok = traceList.Load(path, append);
@@ -424,8 +426,7 @@ bool MainFrame::DoSavePoints()
         return false;
     const wxString header = "//GIS map data file created by " + Program().title + " \n";
     {
-        AppBusyCursorScope busy;
-        ShowBusyScreen(this, BusyStatus("Saving", path));
+        AppBusyCursorScope busy(this, BusyStatus("Saving", path));
         if (!traceList.SaveData(path, header)) {
             wxLogStatus(wxEmptyString);
             return false; // the writer has reported why

@@ -5,7 +5,7 @@
 #include "PlatformServices.h"
 #include "Preferences.h"
 #include "ProgramInfo.h"
-#include "pwxFileCommon.h"
+#include "FileChoosers.h"
 
 #include <wx/log.h>
 #include <wx/statusbr.h>

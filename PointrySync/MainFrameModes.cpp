@@ -7,7 +7,7 @@
 #include "ImageMap.h"
 #include "NumericHelpers.h"
 #include "SaveSyncDlg.h"
-#include "pwxFileCommon.h"
+#include "FileMessages.h"
 
 #include <wx/button.h>
 #include <wx/choice.h>

@@ -7,6 +7,10 @@
 #include "PlotPanel.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
+#include "FileChoosers.h"
+#include "FileIdentity.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <wx/ffile.h>
@@ -239,8 +243,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         return;
     }
 
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Loading", path));
+    AppBusyCursorScope busy(this, BusyStatus("Loading", path));
     imageFile = path;
     LoadImageFile();
     if (backgroundImage) {
@@ -379,8 +382,7 @@ void MainFrame::OnLoadSettings(wxCommandEvent& event)
 
 void MainFrame::DoLoadSettings(const wxString& path)
 {
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Loading", path));
+    AppBusyCursorScope busy(this, BusyStatus("Loading", path));
     UnloadImage();
     syncSettings.Reset(true);
     DropSyncPoints();
@@ -429,8 +431,7 @@ void MainFrame::DoLoadSettings(const wxString& path)
         }
 
         {
-            AppBusyCursorScope loading;
-            ShowBusyScreen(this, BusyStatus("Loading", imageFile));
+            AppBusyCursorScope loading(this, BusyStatus("Loading", imageFile));
             LoadImageFile();
         }
         if (!imageLoaded) {
@@ -477,8 +478,7 @@ bool MainFrame::DoSaveSettings()
                                     syncSettings.settingsIdentity) != wxID_OK)
         return false;
     {
-        AppBusyCursorScope busy;
-        ShowBusyScreen(this, BusyStatus("Saving", path));
+        AppBusyCursorScope busy(this, BusyStatus("Saving", path));
         if (!syncSettings.SaveFile(path)) {
             wxLogStatus(wxEmptyString);
             return false; // refused or failed, with its own message; still unsaved
@@ -540,8 +540,7 @@ bool MainFrame::SaveSyncPoints()
                                     syncListIdentity) != wxID_OK)
         return false;
 
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Saving", path));
+    AppBusyCursorScope busy(this, BusyStatus("Saving", path));
     SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
@@ -602,8 +601,7 @@ bool MainFrame::LoadSyncPoints()
                                    "Select Sync Points List Input File...") != wxID_OK)
         return false;
 
-    AppBusyCursorScope busy;
-    ShowBusyScreen(this, BusyStatus("Loading", path));
+    AppBusyCursorScope busy(this, BusyStatus("Loading", path));
     wxString text;
     bool noBytes = true;
     wxString refusal;

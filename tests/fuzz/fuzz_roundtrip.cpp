@@ -492,11 +492,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        " in bytes that are no UTF-8");
         const std::string format = writer;
         if (format == "geojson") {
-            // The text SaveJSONToFile writes for the tree: the byte order mark
-            // and the library's dump indented by three.
+            // The text SaveJSONToFile writes for the tree without a byte
+            // order mark: the library's dump indented by three.
             std::string tree;
             try {
-                tree = "\xEF\xBB\xBF" + list.BuildGeoJSONDocument("fuzz").dump(3);
+                tree = list.BuildGeoJSONDocument("fuzz").dump(3);
             } catch (const std::exception&) {
                 tree.clear();
             }

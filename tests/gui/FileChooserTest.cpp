@@ -3,7 +3,8 @@
 // dialog hook.
 #include "PlotPanel.h"
 #include "TestSupport.h"
-#include "pwxFileCommon.h"
+#include "FileChoosers.h"
+#include "FileMessages.h"
 
 #include <gtest/gtest.h>
 

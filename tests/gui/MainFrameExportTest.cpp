@@ -10,7 +10,7 @@
 #include "PlatformServices.h"
 #include "Preferences.h"
 #include "ProgramInfo.h"
-#include "pwxFileCommon.h"
+#include "FileChoosers.h"
 
 #include <wx/filefn.h>
 #include <wx/modalhook.h>

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <wx/button.h>
+#include <wx/filename.h>
 #include <wx/imagpng.h>
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>

@@ -7,6 +7,7 @@
 #include "MapTypeDlg.h"
 
 #include "NumericHelpers.h"
+#include "FileIdentity.h"
 
 #include <wx/filefn.h>
 #include <wx/menu.h>

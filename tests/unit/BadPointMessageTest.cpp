@@ -15,6 +15,22 @@ std::string Replaced(std::string text, const std::string& what, const std::strin
         text.replace(at, what.size(), by);
     return text;
 }
+
+// The errors of a GeoJSON file of this text, which must fail to load; the
+// file's path in them is %p.
+Strings RefusedGeoJSON(const std::string& text)
+{
+    TempDir dir;
+    const wxString path = dir.Path("a.geojson");
+    EXPECT_TRUE(WriteFileBytes(path, text));
+    Pointry list;
+    ScopedLogRecorder log;
+    EXPECT_FALSE(list.Load(path, false));
+    Strings errors;
+    for (const std::string& error : Utf8(log.Errors()))
+        errors.push_back(Replaced(error, path.utf8_string(), "%p"));
+    return errors;
+}
 } // namespace
 
 TEST(BadPointMessage, SaysWhatIsWrongAndOnWhichLine)
@@ -102,13 +118,42 @@ TEST(BadPointMessage, GeoJSONLineOfANestedPosition)
                              "  {\"type\": \"Point\", \"coordinates\": [3, 4]},\n"
                              "  {\"type\": \"LineString\", \"coordinates\": [[5, 6], [7, 8],\n"
                              "   [9, 95], [1, 1]]}]}}]}\n";
-    TempDir dir;
-    const wxString path = dir.Path("a.geojson");
-    ASSERT_TRUE(WriteFileBytes(path, text));
-    Pointry list;
-    ScopedLogRecorder log;
-    EXPECT_FALSE(list.Load(path, false));
-    EXPECT_EQ(Utf8(log.Errors()),
-              Strings{"Invalid GeoJSON file: invalid Point coordinates format.\n" +
-                      path.utf8_string() + "\nline 7: latitude 95 is out of range (-90 to 90)"});
+    EXPECT_EQ(RefusedGeoJSON(text),
+              Strings{"Invalid GeoJSON file: invalid Point coordinates format.\n%p\n"
+                      "line 7, feature index 1: latitude 95 is out of range (-90 to 90)"});
+}
+
+// A structural error names the line and the feature too, and a feature that
+// is not an object says so.
+TEST(BadPointMessage, GeoJSONStructuralErrorsSayWhere)
+{
+    struct Case
+    {
+        const char* what;
+        const char* third; // the third feature, on lines 4 and 5
+        const char* error;
+    };
+    const Case cases[] = {
+        {"a multi-polygon one level too shallow",
+         " {\"type\": \"Feature\", \"geometry\": {\"type\": \"MultiPolygon\",\n"
+         "  \"coordinates\": [[[1]]]}}",
+         "Invalid GeoJSON file: invalid LineString coordinates format.\n%p\n"
+         "line 5, feature index 2: 1 stands where a position belongs"},
+        {"a feature that is null", " \n null",
+         "Invalid GeoJSON file: a feature is not a JSON object.\n%p\n"
+         "line 5, feature index 2: the value is null"},
+        {"a feature without geometry", " {\"type\": \"Feature\",\n  \"properties\": {}}",
+         "Invalid GeoJSON file: Feature object missing \"geometry\" member.\n%p\n"
+         "line 4, feature index 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string text =
+            std::string("{\"type\": \"FeatureCollection\", \"features\": [\n"
+                        " {\"type\": \"Feature\", \"geometry\": null},\n"
+                        " {\"type\": \"Feature\", \"geometry\": {\"type\": \"Point\", "
+                        "\"coordinates\": [1, 2]}},\n") +
+            c.third + "]}\n";
+        EXPECT_EQ(RefusedGeoJSON(text), Strings{c.error});
+    }
 }

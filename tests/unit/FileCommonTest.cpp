@@ -1,5 +1,8 @@
 // Path, text, CSV, colour, file-name, text-decoding and file-check helpers.
 #include "TestSupport.h"
+#include "FileChoosers.h"
+#include "FileMessages.h"
+#include "FileReading.h"
 #include "pwxFileCommon.h"
 
 #include <gtest/gtest.h>

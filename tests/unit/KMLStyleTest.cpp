@@ -158,7 +158,7 @@ TEST(KMLStyleRead, DecodeColorElement)
         {"<LineStyle><color>ff0000</color></LineStyle>", true, "0,0,0,255", ""},
         {"<LineStyle><width>2</width></LineStyle>", true, "9,8,7,255", ""},
         {"<LineStyle><color/></LineStyle>", false, "9,8,7,255",
-         "Invalid KML Style Color element. at char #: 12"},
+         "Invalid KML Style Color element. at char #: 12\nthe color element is empty"},
         {"<LineStyle><Color>ff0000ff</Color></LineStyle>", true, "9,8,7,255", ""},
     };
     for (const Case& c : cases) {
@@ -278,11 +278,16 @@ TEST(KMLStyleRead, StyleMapUsesItsNormalPair)
          "<styleUrl>#hi</styleUrl></Pair></StyleMap>",
          true, "lo,hi", ""},
         {"<StyleMap id=\"m\"><Pair><key>normal</key><styleUrl>#lo</styleUrl></Pair>"
-         "<Pair><key>normal</key><styleUrl>lo</styleUrl></Pair></StyleMap>",
-         false, "lo", "Invalid KML styleUrl, at char #: 72"},
-        {"<StyleMap><Pair><key>normal</key><styleUrl>#lo</styleUrl></Pair></StyleMap>", false, "",
-         "KML StyleMap missing id, at char #: 1"},
-        {"<StyleMap id=\"\"/>", false, "", "KML StyleMap missing id, at char #: 1"},
+         "<Pair><key>normal</key><styleUrl>#</styleUrl></Pair></StyleMap>",
+         false, "lo", "Invalid KML styleUrl, at char #: 72\nthe normal pair's styleUrl names no style"},
+        // A pair naming a style of another file stores nothing.
+        {"<StyleMap id=\"m\"><Pair><key>normal</key><styleUrl>lo</styleUrl></Pair>"
+         "<Pair><key>normal</key><styleUrl>style.kml#lo</styleUrl></Pair></StyleMap>",
+         true, "", ""},
+        // Without an id (inline in a placemark) nothing is stored either.
+        {"<StyleMap><Pair><key>normal</key><styleUrl>#lo</styleUrl></Pair></StyleMap>", true, "",
+         ""},
+        {"<StyleMap id=\"\"/>", true, "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.xml);

@@ -12,6 +12,8 @@
 #include <wx/imagtiff.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <jpeglib.h>
 
 namespace {
 
@@ -23,6 +25,34 @@ wxImage Pattern()
         for (int x = 0; x < 240; ++x)
             picture.SetRGB(x, y, (x * 7) % 256, (y * 5) % 256, (x * y) % 256);
     return picture;
+}
+
+// The picture as a progressive JPEG, its scans one after another.
+std::string ProgressiveJpeg(const wxImage& picture)
+{
+    jpeg_compress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* bytes = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &bytes, &size);
+    info.image_width = JDIMENSION(picture.GetWidth());
+    info.image_height = JDIMENSION(picture.GetHeight());
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    jpeg_simple_progression(&info);
+    jpeg_start_compress(&info, TRUE);
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW row = picture.GetData() + size_t(info.next_scanline) * picture.GetWidth() * 3;
+        jpeg_write_scanlines(&info, &row, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::string text(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
+    return text;
 }
 
 struct Read
@@ -65,7 +95,8 @@ TEST(PictureReader, WholeAndDamagedPictures)
         wxBitmapType type;
         const char* extension;
         // 0 whole, 1 cut at half its length, 2 a byte flipped at half, 3 JFIF
-        // revision 2.01, 4 two stray bytes before the scan
+        // revision 2.01, 4 two stray bytes before the scan, 5 progressive with
+        // two stray bytes before its second scan
         int damage;
         const char* reasonWords; // nullptr: the picture reads, and nothing is noticed
         bool reads;              // read whole, with what the decoder noticed
@@ -78,6 +109,8 @@ TEST(PictureReader, WholeAndDamagedPictures)
          "Warning: unknown JFIF revision number 2.01", true},
         {"JPEG with stray bytes before the scan", wxBITMAP_TYPE_JPEG, "jpg", 4,
          "Corrupt JPEG data: 2 extraneous bytes before marker 0xda", true},
+        {"progressive JPEG with stray bytes between scans", wxBITMAP_TYPE_JPEG, "jpg", 5,
+         "Corrupt JPEG data: 2 extraneous bytes before marker 0xda", true},
         {"whole PNG", wxBITMAP_TYPE_PNG, "png", 0, nullptr, true},
         {"truncated PNG", wxBITMAP_TYPE_PNG, "png", 1,
          "IDAT: CRC error\n\nThe PNG picture is damaged.", false},
@@ -88,7 +121,7 @@ TEST(PictureReader, WholeAndDamagedPictures)
         SCOPED_TRACE(c.name);
         const wxString path = dir.Path(wxString::Format("%s.%s", c.name, c.extension));
         ASSERT_TRUE(pattern.SaveFile(path, c.type));
-        std::string bytes = ReadFileBytes(path);
+        std::string bytes = c.damage == 5 ? ProgressiveJpeg(pattern) : ReadFileBytes(path);
         if (c.damage == 1)
             bytes.resize(bytes.size() / 2);
         if (c.damage == 2)
@@ -100,6 +133,11 @@ TEST(PictureReader, WholeAndDamagedPictures)
         }
         if (c.damage == 4)
             bytes.insert(bytes.find("\xFF\xDA"), "\x12\x34");
+        if (c.damage == 5) {
+            const size_t second = bytes.find("\xFF\xDA", bytes.find("\xFF\xDA") + 2);
+            ASSERT_NE(second, std::string::npos);
+            bytes.insert(second, "\x12\x34");
+        }
         ASSERT_TRUE(WriteFileBytes(path, bytes));
 
         const Read read = ReadFile(path, c.type);

@@ -110,13 +110,13 @@ std::string DataPath(const std::string& name)
     return std::string(POINTRY_TEST_DATA_DIR) + "/geojson/" + name;
 }
 
-// Saves the list and parses what was written (byte order mark skipped).
+// Saves the list and parses what was written (which has no byte order mark).
 ordered_json SaveAndParse(Pointry& list, const wxString& path, const wxString& header = "")
 {
     list.SaveGeoJSON(path, header);
     const std::string text = ReadFile(path);
-    EXPECT_EQ(text.substr(0, 3), "\xEF\xBB\xBF");
-    return ordered_json::parse(text.substr(3));
+    EXPECT_EQ(text.substr(0, 1), "{");
+    return ordered_json::parse(text);
 }
 
 } // namespace
@@ -237,74 +237,86 @@ TEST(GeoJSONReader, StructureAndPositions)
          "[1,2]",
          false,
          {},
-         "Invalid JSON file.\nThe top-level value is not a JSON object."},
+         "Invalid GeoJSON file: the top-level value is not a JSON object.\n"
+         "line 1: the value is [1,2]"},
         {"root without type",
          R"({"features":[]})",
          false,
          {},
-         "Invalid GeoJSON file: GeoJSON object missing \"type\" member."},
+         "Invalid GeoJSON file: GeoJSON object missing \"type\" member.\nline 1"},
         {"root type unknown",
          R"({"type":"Topology"})",
          false,
          {},
-         "Invalid GeoJSON file: GeoJSON object has invalid type.\nTopology\n"},
+         "Invalid GeoJSON file: GeoJSON object has invalid type.\nTopology\nline 1"},
         {"collection without features",
          R"({"type":"FeatureCollection"})",
          false,
          {},
-         "Invalid GeoJSON file: FeatureCollection object missing \"features\" member."},
+         "Invalid GeoJSON file: FeatureCollection object missing \"features\" member.\nline 1"},
         {"features not array",
          R"({"type":"FeatureCollection","features":{}})",
          false,
          {},
-         "Invalid GeoJSON file: \"features\" member is not array."},
+         "Invalid GeoJSON file: \"features\" member is not array.\nline 1: the value is {}"},
         {"lower-case feature type",
          Collection({Feature(point), R"({"type":"feature","geometry":null})"}),
          false,
          {"M:2,1", "B"},
-         "Invalid GeoJSON file: Expected a feature object not feature."},
+         "Invalid GeoJSON file: Expected a feature object not feature.\nline 1, feature index 1"},
         {"collection element is a geometry",
          Collection({point}),
          false,
          {},
-         "Invalid GeoJSON file: Expected a feature object not Point."},
-        {"feature element not object", Collection({"7"}), false, {}, "Invalid JSON file."},
+         "Invalid GeoJSON file: Expected a feature object not Point.\nline 1, feature index 0"},
+        {"feature element not object",
+         Collection({"7"}),
+         false,
+         {},
+         "Invalid GeoJSON file: a feature is not a JSON object.\n"
+         "line 1, feature index 0: the value is 7"},
         {"feature without type",
          Collection({R"({"geometry":null})"}),
          false,
          {},
-         "Invalid GeoJSON file: GeoJSON object missing \"type\" member."},
+         "Invalid GeoJSON file: GeoJSON object missing \"type\" member.\nline 1, feature index 0"},
         {"feature without geometry",
          Collection({R"({"type":"Feature"})"}),
          false,
          {},
-         "Invalid GeoJSON file: Feature object missing \"geometry\" member."},
+         "Invalid GeoJSON file: Feature object missing \"geometry\" member.\nline 1, feature index 0"},
         {"geometry is a feature",
          Feature(R"({"type":"Feature","geometry":null})"),
          false,
          {},
-         "Invalid GeoJSON file: Geometry object has invalid type.\nFeature\n"},
-        {"geometry not object", Feature("[1,2]"), false, {}, "Invalid JSON file."},
+         "Invalid GeoJSON file: Geometry object has invalid type.\nFeature\nline 1"},
+        {"geometry not object",
+         Feature("[1,2]"),
+         false,
+         {},
+         "Invalid GeoJSON file: a geometry is not a JSON object.\nline 1: the value is [1,2]"},
         {"collection without geometries",
          Feature(R"({"type":"GeometryCollection"})"),
          false,
          {},
-         "Invalid GeoJSON file: GeometryCollection object missing \"geometries\" member."},
+         "Invalid GeoJSON file: GeometryCollection object missing \"geometries\" member.\n"
+         "line 1"},
         {"geometries not array",
          Feature(R"({"type":"GeometryCollection","geometries":{}})"),
          false,
          {},
-         "Invalid GeoJSON file: \"geometries\" member is not array."},
+         "Invalid GeoJSON file: \"geometries\" member is not array.\nline 1: the value is {}"},
         {"no coordinates",
          Feature(R"({"type":"Point"})"),
          false,
          {},
-         "Invalid GeoJSON file: Geometry object missing \"coordinates\" member."},
+         "Invalid GeoJSON file: Geometry object missing \"coordinates\" member.\nline 1"},
         {"coordinates not array",
          Feature(R"({"type":"Point","coordinates":"1,2"})"),
          false,
          {},
-         "Invalid GeoJSON file: \"coordinates\" member of Point is not array."},
+         "Invalid GeoJSON file: \"coordinates\" member of Point is not array.\n"
+         "line 1: the value is \"1,2\""},
         {"position too short",
          Feature(R"({"type":"Point","coordinates":[151.2]})"),
          false,
@@ -333,12 +345,14 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"MultiPoint","coordinates":[[1,2],3]})"),
          false,
          {"M:2,1", "B"},
-         "Invalid GeoJSON file: invalid MultiPoint coordinates format."},
+         "Invalid GeoJSON file: invalid MultiPoint coordinates format.\n"
+         "line 1: 3 stands where a position belongs"},
         {"linestring of one position",
          Feature(R"({"type":"LineString","coordinates":[1,2]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid LineString coordinates format."},
+         "Invalid GeoJSON file: invalid LineString coordinates format.\n"
+         "line 1: 1 stands where a position belongs"},
         {"linestring fails part-way, line still ends",
          Feature(R"({"type":"LineString","coordinates":[[1,2],[3,"x"]]})"),
          false,
@@ -349,12 +363,14 @@ TEST(GeoJSONReader, StructureAndPositions)
          Feature(R"({"type":"Polygon","coordinates":[5]})"),
          false,
          {},
-         "Invalid GeoJSON file: invalid MultiLineString coordinates format."},
+         "Invalid GeoJSON file: invalid MultiLineString coordinates format.\n"
+         "line 1: 5 stands where a line (an array of positions) belongs"},
         {"multipolygon member not array",
          Feature(R"({"type":"MultiPolygon","coordinates":[[[[0,0],[1,1]]],"x"]})"),
          false,
          {"V:0,0", "V:1,1", "B"},
-         "Invalid GeoJSON file: invalid MultiLineString coordinates format."},
+         "Invalid GeoJSON file: invalid MultiLineString coordinates format.\n"
+         "line 1: \"x\" stands where a polygon (an array of rings) belongs"},
         {"third feature fails, earlier ones stay",
          Collection({Feature(point), Feature(R"({"type":"Point","coordinates":[3,4]})"),
                      Feature(R"({"type":"MultiPoint","coordinates":[[5,6],[7]]})"),
@@ -362,7 +378,7 @@ TEST(GeoJSONReader, StructureAndPositions)
          false,
          {"M:2,1", "B", "M:4,3", "B", "M:6,5", "B"},
          "Invalid GeoJSON file: invalid Point coordinates format.\n"
-         "line 1: the position [7] has fewer than two coordinates"},
+         "line 1, feature index 2: the position [7] has fewer than two coordinates"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,8 +389,8 @@ TEST(GeoJSONReader, StructureAndPositions)
         if (c.error.empty()) {
             EXPECT_TRUE(errors.empty());
         } else {
-            ASSERT_FALSE(errors.empty());
-            EXPECT_EQ(errors, std::vector<wxString>{wxString::FromUTF8(c.error).Trim()});
+            ASSERT_EQ(errors.size(), 1u);
+            EXPECT_EQ(errors[0].utf8_string(), wxString::FromUTF8(c.error).Trim().utf8_string());
         }
     }
 }
@@ -494,7 +510,7 @@ TEST(GeoJSONReader, Nesting)
             EXPECT_TRUE(list.empty());
             ASSERT_EQ(errors.size(), 1u);
             EXPECT_EQ(errors[0], "Invalid GeoJSON file: GeometryCollection objects nested more "
-                                 "than 64 levels deep.");
+                                 "than 64 levels deep.\nline 1");
         }
     }
     // Deep arrays anywhere (here a label) are refused before they are read.
@@ -985,6 +1001,38 @@ TEST(GeoJSONWriter, GdalReadsTheOutput)
     EXPECT_EQ(rows, expected) << csv;
 }
 
+// Strict JSON readers (RFC 8259: no byte order mark) open the file, and the
+// program's own reader takes it with or without a mark.
+TEST(GeoJSONWriter, StrictJSONReadersOpenTheFile)
+{
+    TempDir dir;
+    Pointry list;
+    AddVertex(list, -33.9, 151.2, *wxBLUE, "Z\xC3\xBCrich", NoAltitude, AltitudeMode::Absolute,
+              MapPointType::Marked);
+    list.AddBreak();
+    const wxString path = dir.Path("out.geojson");
+    ASSERT_TRUE(list.SaveGeoJSON(path, "//made by a test"));
+    const std::string text = ReadFileBytes(path);
+    EXPECT_EQ(text.substr(0, 2), "{\n");
+    if (HaveTool("python3")) {
+        int status = -1;
+        const std::string out = RunCommand(
+            "python3 -c 'import json,sys; d=json.load(open(sys.argv[1], encoding=\"utf-8\")); "
+            "print(d[\"features\"][0][\"properties\"][\"name\"])' '" +
+                path.utf8_string() + "' 2>&1",
+            &status);
+        EXPECT_EQ(status, 0) << out;
+        EXPECT_EQ(out, "Z\xC3\xBCrich\n");
+    }
+    for (const std::string& bytes : {text, "\xEF\xBB\xBF" + text}) {
+        ASSERT_TRUE(WriteFileBytes(path, bytes));
+        Pointry back;
+        ScopedLogRecorder log;
+        EXPECT_TRUE(back.Load(path, false));
+        EXPECT_EQ(Records(back), (Strings{"M:-33.9,151.2:Z\xC3\xBCrich", "B"}));
+    }
+}
+
 TEST(GeoJSONWriter, NumbersIgnoreTheLocale)
 {
     const std::string old = std::setlocale(LC_ALL, nullptr);
@@ -1105,7 +1153,8 @@ TEST(GeoJSONWriter, StreamedTextEqualsTheValueTree)
         const bool relative = list.hasRelativeAlt;
         const ordered_json tree = list.BuildGeoJSONDocument(c.header);
         EXPECT_EQ(list.hasRelativeAlt, relative);
-        ASSERT_TRUE(psJSON::SaveJSONToFile(wxFileName(dir.Path("tree.geojson")), tree));
+        ASSERT_TRUE(psJSON::SaveJSONToFile(wxFileName(dir.Path("tree.geojson")), tree,
+                                           psJSON::ByteOrderMark::Omitted));
         EXPECT_EQ(ReadFileBytes(dir.Path("streamed.geojson")),
                   ReadFileBytes(dir.Path("tree.geojson")));
     }

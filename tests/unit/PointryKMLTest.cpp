@@ -192,7 +192,7 @@ TEST(PointryKMLRead, CoordinateSeparatorsAndErrors)
          "position 2 of the list: longitude \"x\" is not a number"},
         {"1,2 3,4,high", {"V:2,1,-"}, invalid,
          "position 2 of the list: altitude \"high\" is not a number"},
-        {" \n\t,, ", {}, emptyText},
+        {" \n\t,, ", {}, emptyText, "the list holds commas but no number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coordinates);
@@ -226,41 +226,48 @@ TEST(PointryKMLRead, TrackTimestampsAndPositionsPair)
         const char* what;
         std::string track;
         size_t records; // track records appended
-        const char* error;
+        bool uneven;    // the load warns of a track whose counts differ
     };
+    // Counts that differ read every position, labelled by the whens there
+    // are (a phone's location history writes tracks without any).
     const Case cases[] = {
-        {"three and three", when + coord + coord + coord, 3, ""},
-        {"two positions", when + coord + coord, 2,
-         "Number of <when> elements exceeds number of <gx:coord> elements, at char # %i"},
-        {"four positions", when + coord + coord + coord + coord, 3,
-         "Number of <gx:coord> elements exceeds number of <when> elements, at char # %i"},
-        {"no timestamps", coord, 0, "No valid <when> elements in <gx:track>, at char # %i"},
+        {"three and three", when + coord + coord + coord, 3, false},
+        {"two positions", when + coord + coord, 2, true},
+        {"four positions", when + coord + coord + coord + coord, 4, true},
+        {"no timestamps", coord + coord, 2, true},
+        {"empty track", "", 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string text =
             Kml(Placemark("<name>T</name><gx:Track>" + c.track + "</gx:Track>"));
+        TempDir dir;
+        const wxString path = dir.Path("in.kml");
+        ASSERT_TRUE(WriteFileBytes(path, text));
         Pointry list;
         list.push_back(MapPoint(1, 1, NoAltitude, MapPointType::Marked, "old", *wxBLACK));
-        const Loaded r = LoadText(list, text, true);
+        ScopedLogRecorder log;
+        EXPECT_TRUE(list.LoadKML(path, true));
+        EXPECT_TRUE(log.Errors().empty());
         Strings expected = {"M:1,1,-:old", "B"};
         const char* stamps[] = {"2024-03-01T10:00:00Z", "2024-03-01T10:05:00Z",
                                 "2024-03-01T10:10:00Z"};
+        const bool timed = c.track.find("<when>") != std::string::npos;
         for (size_t i = 0; i < c.records; ++i)
-            expected.push_back(std::string("V:-33.86,151.2,10:") + stamps[i]);
+            expected.push_back("V:-33.86,151.2,10" +
+                               (timed && i < 3 ? std::string(":") + stamps[i] : std::string()));
         if (c.records > 0)
             expected.push_back("B");
-        EXPECT_EQ(r.records, expected);
-        if (*c.error) {
-            EXPECT_FALSE(r.ok);
-            ASSERT_EQ(r.errors.size(), 1u);
-            EXPECT_EQ(r.errors[0],
-                      "Error in KML file:\n" + list.fileName.utf8_string() + "\n" +
-                          wxString::Format(c.error, OffsetOf(text, "<gx:Track>")).utf8_string());
-        } else {
-            EXPECT_TRUE(r.ok);
-            EXPECT_TRUE(r.errors.empty());
-        }
+        EXPECT_EQ(Records(list), expected);
+        if (c.uneven)
+            EXPECT_EQ(Utf8(log.Warnings()),
+                      Strings{"Tracks of the KML file hold more or fewer <when> than <gx:coord> "
+                              "elements:\n" +
+                              path.utf8_string() +
+                              "\n1 track read whole (line 2), each position labelled by its "
+                              "<when> where there is one."});
+        else
+            EXPECT_TRUE(log.Warnings().empty());
     }
 }
 
@@ -317,27 +324,27 @@ TEST(PointryKMLRead, FileAndTreeErrors)
          "<Kml><Document/></Kml>",
          {"XML file is not valid KML format.\n%s\nType: Kml\n"},
          ""},
-        {"track in multi-geometry",
-         Kml(Placemark("<MultiGeometry><gx:Track><when>a</when></gx:Track></MultiGeometry>")),
-         {"Error in KML file:\n%s\nUnrecognised KML Geometry type gx:Track, at char # %i"},
-         "<gx:Track>"},
-        {"document style without id",
-         Kml("<Style><LineStyle><color>ff0000ff</color></LineStyle></Style>"),
-         {"Error in KML file:\n%s\nInvalid Style has no id attribute, at char # %i."},
-         "<Style>"},
+        {"model as a polygon boundary",
+         Kml(Placemark("<Polygon><outerBoundaryIs><Model/></outerBoundaryIs></Polygon>")),
+         {"Error in KML file:\n%s\nUnrecognised KML Geometry type Model, at char # %i\n"
+          "line 2: a polygon boundary holds Model where a LinearRing belongs"},
+         "<Model"},
         {"empty colour",
          Kml("<Style id=\"a\"><LineStyle><color></color></LineStyle></Style>"),
-         {"Error in KML file:\n%s\nInvalid KML Style Color element. at char #: %i"},
+         {"Error in KML file:\n%s\nInvalid KML Style Color element. at char #: %i\n"
+          "line 2: the color element is empty"},
          "<color>"},
-        {"style map without id",
-         Kml("<StyleMap><Pair/></StyleMap>"),
-         {"Error in KML file:\n%s\nKML StyleMap missing id, at char #: %i"},
-         "<StyleMap>"},
-        {"style map with bad normal url",
-         Kml("<StyleMap id=\"m\"><Pair><key>normal</key><styleUrl>s1</styleUrl></Pair>"
+        {"style map with a normal url of no id",
+         Kml("<StyleMap id=\"m\"><Pair><key>normal</key><styleUrl> # </styleUrl></Pair>"
              "</StyleMap>"),
-         {"Error in KML file:\n%s\nInvalid KML styleUrl, at char #: %i"},
+         {"Error in KML file:\n%s\nInvalid KML styleUrl, at char #: %i\n"
+          "line 2: the normal pair's styleUrl names no style"},
          "<Pair>"},
+        {"coordinates of commas alone",
+         Kml(Placemark("<LineString><coordinates>\n , ,</coordinates></LineString>")),
+         {"Error in KML file:\n%s\nEmpty KML coordinates at char # %i.\n"
+          "line 2: the list holds commas but no number"},
+         "<coordinates>"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -403,7 +410,9 @@ TEST(PointryKMLRead, DeepNestingFailsWithoutCrashing)
         EXPECT_TRUE(r.records.empty());
         EXPECT_EQ(r.errors, (Strings{"Error in KML file:\n" + list.fileName.utf8_string() +
                                      "\nKML elements nested too deeply at char # " +
-                                     std::to_string(OffsetOf(text, "<Folder>", 999)) + "."}));
+                                     std::to_string(OffsetOf(text, "<Folder>", 999)) +
+                                     ".\nline 2: more than 1000 containers, polygons and "
+                                     "multi-geometries inside each other"}));
     }
     // Polygons nested in polygon boundaries count as well.
     r = LoadText(Kml(Placemark(
@@ -526,6 +535,77 @@ TEST(PointryKMLRead, StyleUrlsStyleMapsAndInlineStyles)
         EXPECT_EQ(r.records[2], std::string("V:4,3,-#") + c.line);
         EXPECT_EQ(r.records[5], std::string("V:0,0,-#") + c.ring);
         EXPECT_EQ(r.records[8], std::string("V:0,0,-#") + c.ring);
+    }
+}
+
+// Constructs KML allows that add no position (or positions of their own):
+// read, or skipped, never a reason to refuse the file.
+TEST(PointryKMLRead, ConstructsKMLAllows)
+{
+    const std::string red = "<Style id=\"red\"><LineStyle><color>ff0000ff</color></LineStyle>"
+                            "<LabelStyle><color>ff00ffff</color></LabelStyle></Style>";
+    const std::string point = "<Point><coordinates>1,2</coordinates></Point>";
+    struct Case
+    {
+        const char* what;
+        std::string body; // of the Document
+        Strings records;  // with colours
+    };
+    const Case cases[] = {
+        {"a state: label point and a multi-geometry of its polygons",
+         Placemark("<name>S</name><MultiGeometry>" + point +
+                   "<MultiGeometry><Polygon><outerBoundaryIs><LinearRing><coordinates>0,0 1,0 1,1"
+                   "</coordinates></LinearRing></outerBoundaryIs></Polygon><Polygon>"
+                   "<outerBoundaryIs><LinearRing><coordinates>5,5 6,5 6,6 5,5</coordinates>"
+                   "</LinearRing></outerBoundaryIs></Polygon></MultiGeometry></MultiGeometry>"),
+         {"M:2,1,-:S#ffffffff", "B", "V:0,0,-:S#ffffffff", "V:0,1,-#ffffffff",
+          "V:1,1,-#ffffffff", "V:0,0,-#ffffffff", "B", "V:5,5,-:S#ffffffff", "V:5,6,-#ffffffff",
+          "V:6,6,-#ffffffff", "V:5,5,-#ffffffff", "B"}},
+        {"a model and text in a multi-geometry",
+         Placemark("<MultiGeometry><Model><Location><longitude>3</longitude></Location></Model>"
+                   "text" +
+                   point + "</MultiGeometry>"),
+         {"M:2,1,-#ffffffff", "B"}},
+        {"a track in a multi-geometry",
+         Placemark("<MultiGeometry>" + point +
+                   "<gx:Track><when>a</when><gx:coord>3 4 5</gx:coord></gx:Track>"
+                   "<gx:MultiTrack><gx:Track><when>b</when><gx:coord>6 7 8</gx:coord>"
+                   "</gx:Track></gx:MultiTrack></MultiGeometry>"),
+         {"M:2,1,-#ffffffff", "B", "V:4,3,5:a#ffffffff", "B", "V:7,6,8:b#ffffffff", "B"}},
+        {"a shared style and style map without id",
+         "<Style><LineStyle><color>ff00ff00</color></LineStyle></Style>"
+         "<StyleMap><Pair><key>normal</key><styleUrl>#red</styleUrl></Pair></StyleMap>" +
+             red + Placemark("<styleUrl>#red</styleUrl>" + point),
+         {"M:2,1,-#ffff00ff", "B"}},
+        {"an inline style map without id",
+         red + Placemark("<StyleMap><Pair><key>highlight</key><styleUrl>#none</styleUrl></Pair>"
+                         "<Pair><key>normal</key><styleUrl>#red</styleUrl></Pair></StyleMap>"
+                         "<LineString><coordinates>1,2 3,4</coordinates></LineString>" +
+                         point),
+         {"V:2,1,-#ff0000ff", "V:4,3,-#ff0000ff", "B", "M:2,1,-#ffff00ff", "B"}},
+        {"a style map pair naming another file",
+         red + "<StyleMap id=\"m\"><Pair><key>normal</key>"
+               "<styleUrl>http://example.com/style.kml#s</styleUrl></Pair></StyleMap>"
+               "<StyleMap id=\"n\"><Pair><key>normal</key><styleUrl>other.kml#red</styleUrl>"
+               "</Pair><Pair><key>normal</key><styleUrl>#red</styleUrl></Pair></StyleMap>" +
+             Placemark("<styleUrl>#m</styleUrl>" + point) +
+             Placemark("<styleUrl>#n</styleUrl>" + point),
+         {"M:2,1,-#ffffffff", "B", "M:2,1,-#ffff00ff", "B"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = dir.Path("in.kml");
+        ASSERT_TRUE(WriteFileBytes(path, Kml(c.body)));
+        Pointry list;
+        ScopedLogRecorder log;
+        EXPECT_TRUE(list.LoadKML(path, false));
+        EXPECT_TRUE(log.Errors().empty()) << Utf8(log.Errors())[0];
+        EXPECT_TRUE(log.Warnings().empty());
+        EXPECT_EQ(Records(list, true), c.records);
+        // Nothing is stored for a style without id.
+        for (const KMLStyle& style : list.styles)
+            EXPECT_FALSE(style.id.empty());
     }
 }
 

@@ -287,6 +287,29 @@ TEST(PointryOSMRead, WaysNamingMissingNodesReadTheNodesTheFileHolds)
                       "was skipped."});
 }
 
+// A history file writes a deleted node without lat and lon: it is no
+// position, and the ways naming it keep their other nodes.
+TEST(PointryOSMRead, DeletedNodesOfAHistoryFileAreLeftOut)
+{
+    const std::string text =
+        Osm(Node("1", "1", "2", Tag("name", "A")) +
+            "<node id=\"2\" version=\"2\" visible=\"false\"/>" + Node("3", "5", "6") +
+            "<node id=\"4\" version=\"3\" visible=\"false\">" + Tag("name", "Gone") +
+            "</node>" + Way({"1", "2", "3"}, Tag("name", "Main")) + Way({"4", "3"}));
+    TempDir dir;
+    const wxString path = dir.Path("history.osm");
+    ASSERT_TRUE(WriteFileBytes(path, text));
+    Pointry list;
+    ScopedLogRecorder log;
+    EXPECT_TRUE(list.Load(path, false));
+    EXPECT_TRUE(log.Errors().empty());
+    EXPECT_EQ(Records(list), (Strings{"M:1,2,-:A", "B", "V:1,2,-:Main", "V:5,6,-", "B"}));
+    EXPECT_EQ(Utf8(log.Warnings()),
+              Strings{"Ways of the OSM file name nodes it does not hold:\n" + path.utf8_string() +
+                      "\n2 nodes without lat and lon (deleted) were left out.\n2 node references "
+                      "were left out; 1 way left with fewer than two nodes was skipped."});
+}
+
 // A file written by gpsbabel (tests/data/gpx/make_fixtures.sh): waypoints and
 // route points as named nodes, the route and the track as ways.
 TEST(PointryOSMRead, FileOfGpsbabel)

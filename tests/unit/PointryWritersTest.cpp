@@ -57,7 +57,7 @@ std::vector<size_t> GeoJSONLineSizes(const wxString& path)
 {
     const std::string text = ReadFileBytes(path);
     std::vector<size_t> sizes;
-    const nlohmann::json root = nlohmann::json::parse(text.substr(3));
+    const nlohmann::json root = nlohmann::json::parse(text);
     for (const auto& feature : root["features"])
         if (feature["geometry"]["type"] == "MultiLineString")
             for (const auto& line : feature["geometry"]["coordinates"])
@@ -203,7 +203,7 @@ TEST(PointryWriters, GeoJSONDensifiesAtMostHalfTheEarthPerSegment)
         // No stripe across the world: every longitude within [-180, 180], and
         // neighbours about a degree apart (or across 180).
         const nlohmann::json root =
-            nlohmann::json::parse(ReadFileBytes(dir.Path("out.geojson")).substr(3));
+            nlohmann::json::parse(ReadFileBytes(dir.Path("out.geojson")));
         const auto& line = root["features"][0]["geometry"]["coordinates"][0];
         for (size_t i = 0; i < line.size(); ++i) {
             const double lon = line[i][0];

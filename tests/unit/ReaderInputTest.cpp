@@ -340,14 +340,15 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
          "Result: Start-end tags mismatch\nAt char #: " + std::to_string(GpxHead.size() + 4)},
         {"KML, bad coordinates", "a.kml", kmlBad, "Error in KML file:",
          "Empty KML coordinates at char # " +
-             std::to_string(OffsetOf(kmlBad, "coordinates", 0, 0)) + "."},
+             std::to_string(OffsetOf(kmlBad, "coordinates", 0, 0)) +
+             ".\nline 1: the list holds commas but no number"},
         {"OSM, no node", "a.osm", OsmHead + "</osm>",
          "Error in OSM file:", "Found no valid OSM node elements."},
         {"GeoJSON, parse error", "a.geojson", "{\"type\" \"Point\"}", "Invalid JSON file.",
          "Parse error at line 1, column 15: syntax error while parsing object separator - "
          "unexpected string literal; expected ':'"},
         {"GeoJSON, no type", "a.geojson", "{}",
-         "Invalid GeoJSON file: GeoJSON object missing \"type\" member.", ""},
+         "Invalid GeoJSON file: GeoJSON object missing \"type\" member.", "line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

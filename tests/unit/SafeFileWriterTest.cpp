@@ -1,5 +1,6 @@
 #include "Pointry.h"
 #include "SafeFileWriter.h"
+#include "FileChoosers.h"
 #include "pwxFileCommon.h"
 #include "TestSupport.h"
 

@@ -500,6 +500,7 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
     bool penUp = true;
     double prevLat = 0, prevLon = 0;
     int prevPx = 0, prevPy = 0; // the previous record's pixel
+    int sincePulse = 0;
     auto it = points->begin();
     const auto end = points->end();
     // The labels drawn are asked for this many records before they are drawn.
@@ -520,6 +521,10 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
         }
         const MapPoint& record = *it;
         ++it;
+        if (drawingPulse && ++sincePulse == 16384) {
+            sincePulse = 0;
+            drawingPulse();
+        }
         if (record.type == MapPointType::Break) {
             penUp = true;
             continue;

@@ -168,6 +168,9 @@ public:
     // the buffer was made is passed over, and one wholly outside the clip is
     // never laid out: a list's labels at this zoom, each where there is room.
     bool skipCrowdedText = false;
+    // Called now and then while a long drawing runs (every few thousand
+    // records of a point list), so that its owner can tell the user.
+    std::function<void()> drawingPulse;
 
     void DrawCircleMarker(double x, double y);
     void DrawCross(double x, double y);

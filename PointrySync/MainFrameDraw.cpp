@@ -4,26 +4,54 @@
 
 #include "BusyCursor.h"
 #include "ColourPalette.h"
+#include "FileReading.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
 #include "ModalFocusReturn.h"
 #include "NumericHelpers.h"
 #include "PictureReader.h"
-#include "FileReading.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
 #include <cmath>
 
+namespace {
+// A redraw this long shows the busy cursor while it runs.
+constexpr long kSlowRedrawMs = 500;
+} // namespace
+
 void MainFrame::DrawPanels()
 {
     AppBusyCursorScope busy;
+    // A redraw that turns out long shows the busy cursor at once.
+    const wxLongLong started = wxGetLocalTimeMillis();
+    bool shown = false;
+    const auto pulse = [&busy, &shown, started] {
+        if (!shown && wxGetLocalTimeMillis() - started >= kSlowRedrawMs) {
+            shown = true;
+            busy.ShowCursorNow();
+        }
+    };
+    struct Pulses
+    {
+        PlotPanel* panels[2];
+        ~Pulses()
+        {
+            for (PlotPanel* panel : panels)
+                if (panel)
+                    panel->drawingPulse = nullptr;
+        }
+    } pulses{{mapPanel, imagePanel}};
+    for (PlotPanel* panel : pulses.panels)
+        if (panel)
+            panel->drawingPulse = pulse;
     if (drawPanelsSeam)
         drawPanelsSeam();
     FitPanelBuffers();

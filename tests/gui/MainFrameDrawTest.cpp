@@ -649,3 +649,36 @@ TEST_F(ZoomTest, ZoomedPanelsStayZoomedAroundTheirCentresAfterARefresh)
     Refresh();
     EXPECT_FALSE(frame->mapZoomed);
 }
+
+TEST_F(PanelDrawingTest, ALongRedrawShowsTheBusyCursorWhileItRuns)
+{
+    // A trace long enough for the walk to look at the clock on its way.
+    for (int i = 0; i < 40000; ++i)
+        frame->traceList.push_back(MapPoint(i % 2 ? 10 : 11, i % 360 - 180.0, NoAltitude,
+                                            MapPointType::Vertex, "", *wxRED));
+    int shown = 0;
+    bool busy = false;
+    const auto previous = SetBusyScreenSeam([&] {
+        ++shown;
+        busy = wxIsBusy();
+    });
+    struct Case
+    {
+        const char* name;
+        long delayMs; // how long the redraw takes before its lists are drawn
+        int shown;
+    };
+    for (const Case c : {Case{"quick", 0, 0}, Case{"slow", 600, 1}}) {
+        SCOPED_TRACE(c.name);
+        shown = 0;
+        busy = false;
+        frame->drawPanelsSeam = [&] { wxMilliSleep(c.delayMs); };
+        frame->traceList.push_back(MapPoint(12, 0, NoAltitude, 0, "", *wxRED)); // no kept drawing
+        frame->DrawPanels();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(busy, c.shown > 0) << "with the busy cursor begun";
+    }
+    frame->drawPanelsSeam = nullptr;
+    SetBusyScreenSeam(previous);
+    frame->traceList.Clear();
+}

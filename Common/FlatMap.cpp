@@ -501,6 +501,8 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
     double prevLat = 0, prevLon = 0;
     int prevPx = 0, prevPy = 0; // the previous record's pixel
     int sincePulse = 0;
+    // A panel that draws its segments its own way gets every one of them.
+    const bool ownSegments = OwnSegments();
     auto it = points->begin();
     const auto end = points->end();
     // The labels drawn are asked for this many records before they are drawn.
@@ -571,7 +573,7 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
         double x = 0, y = 0;
         RecordPoint(record.lat, record.lon, x, y);
         WorldToPixel(x, y, px, py);
-        if (screenPixels && !penUp && OpaqueColour() &&
+        if (screenPixels && ownSegments && !penUp && OpaqueColour() &&
             ((std::abs(px - prevPx) <= 2 && std::abs(py - prevPy) <= 2) ||
              (!geodesic && StraightSegments()))) {
             // What any piece of line between these pixels shows, within a

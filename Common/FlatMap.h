@@ -7,6 +7,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <typeinfo>
+
 // Label policy of FlatMap::DrawPointList.
 namespace LabelMode {
 enum : int
@@ -142,6 +144,8 @@ protected:
     virtual void RecordPoint(double lat, double lon, double& x, double& y) const;
     // Every segment is one straight line between its ends' pixels.
     virtual bool StraightSegments() const { return false; }
+    // The segments are this class's own (not those of a panel derived from it).
+    virtual bool OwnSegments() const { return typeid(*this) == typeid(FlatMap); }
     // The walk of DrawPointList over the records.
     void DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, int labelMode,
                      int shape);

@@ -31,4 +31,5 @@ protected:
         y = row;
     }
     bool StraightSegments() const override { return true; }
+    bool OwnSegments() const override { return typeid(*this) == typeid(ImageMap); }
 };

@@ -251,16 +251,19 @@ Document::~Document()
 
 int Line(const pugi::xml_node& node)
 {
-    const ptrdiff_t offset = node.offset_debug();
-    if (offset < 0)
-        return -1;
     const pugi::xml_node root = node.root();
     const auto found = std::find_if(documents.begin(), documents.end(), [&](const Document* d) {
         return static_cast<const pugi::xml_node&>(*d) == root;
     });
-    if (found == documents.end() || (*found)->source < 0)
+    if (found == documents.end())
         return -1;
-    const Document& document = **found;
+    return LineOf(**found, node.offset_debug());
+}
+
+int LineOf(const Document& document, ptrdiff_t offset)
+{
+    if (offset < 0 || document.source < 0)
+        return -1;
     // The offset counts the bytes the parser had; the file is read again up
     // to there (only for a message).
     size_t lines = 1;
@@ -367,13 +370,15 @@ bool LoadDocument(Document& document, const wxString& path, const char* format,
     }
     const pugi::xml_parse_result result =
         document.load_buffer_inplace_own(bytes, length, options, encoding);
-    if (!result) {
-        wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i", format, path,
-                   result.description(), static_cast<int>(result.offset));
-        return false;
-    }
     if (result.encoding == pugi::encoding_latin1)
         document.parsed = 1;
+    if (!result) {
+        const int line = LineOf(document, result.offset);
+        wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i%s", format, path,
+                   result.description(), static_cast<int>(result.offset),
+                   line < 0 ? wxString() : wxString::Format("\nline %d", line));
+        return false;
+    }
     const pugi::xml_node root = document.first_child();
     if (std::strcmp(root.name(), rootName) != 0) {
         wxLogError("XML file is not valid %s format.\n%s\nType: %s\n", format, path,

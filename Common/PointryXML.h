@@ -5,6 +5,7 @@
 #include <pugixml.hpp>
 #include <wx/string.h>
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -58,7 +59,7 @@ public:
 private:
     friend bool LoadDocument(Document&, const wxString&, const char*, const char*, unsigned,
                              std::optional<LargePageMemory::Scope>*);
-    friend int Line(const pugi::xml_node& node);
+    friend int LineOf(const Document& document, ptrdiff_t offset);
     int source = -1;      // the file the tree was parsed from
     int parsed = 0;       // what the parser had: 0 its bytes, 1 Latin-1 it converted,
                           // 2 UTF-16 or UTF-32 converted before (wide)
@@ -69,6 +70,10 @@ private:
 // The line (counted from 1) of the node's character offset (Offset) in the
 // file its Document was read from; -1 when that is unknown.
 int Line(const pugi::xml_node& node);
+
+// The line of the parser's character offset in the file the document was
+// read from (also after a failed parse); -1 when that is unknown.
+int LineOf(const Document& document, ptrdiff_t offset);
 
 // "line 3: " and the problem, or the problem alone when the line is unknown.
 wxString AtLine(const pugi::xml_node& node, const wxString& problem);

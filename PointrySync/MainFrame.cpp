@@ -57,10 +57,7 @@ MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
     editMenu->Check(ID_MENU_WAYPOINT_LABELS, waypointLabels);
     traceList.defaultColour = traceColour;
     syncSettings.Reset(true);
-    syncPoints.clear();
-    syncRedo.clear();
-    syncPointCount = 0;
-    syncUnsaved = false;
+    DropSyncPoints();
     ClearTraceData();
 }
 

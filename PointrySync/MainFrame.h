@@ -290,11 +290,15 @@ public:
     Pointry traceList;
     Pointry imagePointList; // pixel twin: image y in lat, image x in lon
     bool hasTracePoints = false;
-    bool traceModified = false; // traceEdits.Modified(), set by CountTraceEdit
     std::vector<SyncPoint> syncPoints;
-    bool syncUnsaved = false; // syncEdits.Modified(), set by CountSyncEdit
+    // Where the trace list and the sync points stand in their edit history,
+    // and where they stood when last saved, loaded or cleared.
     EditCount traceEdits;
     EditCount syncEdits;
+    // The trace list has changes not yet saved.
+    bool traceModified() const { return traceEdits.Modified(); }
+    // The sync points have changes not yet saved.
+    bool syncUnsaved() const { return syncEdits.Modified(); }
     // The sync points the last fit was made from and what its misfit said,
     // shown as the sync-point count field's tooltip while the points stay.
     std::vector<SyncPoint> misfitPoints;
@@ -409,8 +413,10 @@ public:
     // ---- Program modes and tracing (MainFrameModes.cpp)
     bool DoModeChange(int newMode); // false when the change was refused
     void ClearTraceData();
-    // Moves the trace list's edit count and sets the modified flag from it.
+    // Moves the trace list's edit count (a save records it).
     void CountTraceEdit(EditCount::Kind kind);
+    // Moves the sync points' edit count (a save records it).
+    void CountSyncEdit(EditCount::Kind kind);
     bool OKtoOverwritePoints();   // false: the user cancelled
     bool OKtoOverwriteSettings(); // false: the user cancelled
     void OnModeChange(wxCommandEvent& event);
@@ -581,8 +587,6 @@ private:
     void ShowSyncControls(bool show);
     void ShowTraceControls(bool show);
     void DropSyncPoints();
-    // Moves the sync points' edit count and sets the sync-unsaved flag from it.
-    void CountSyncEdit(EditCount::Kind kind);
     void EndLines();
     void StartNewProject(wxCommandEvent& event, int mode, int followUp, const wxString& status);
 
@@ -595,6 +599,10 @@ private:
     // After a fit: how well it meets its sync points, in the status text, the
     // count field's tooltip and, when a point lies too far off, a warning.
     void ReportSyncMisfit();
+    // Trace mode on a picture without a sync: says in the status line, after
+    // what a command did (when given), that presses on it trace nothing.
+    // False when there is nothing to say.
+    bool TellNoSync(const wxString& done = wxString());
     // The count field's tooltip: the misfit while the fitted points stay.
     void UpdateSyncCountTip();
 

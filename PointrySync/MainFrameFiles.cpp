@@ -313,7 +313,7 @@ void MainFrame::OnFileOpen(wxCommandEvent& event)
     if (hasTracePoints && !traceList.empty()) {
         const int answer = psFileCommon::AskAppendOrReplace(this, kTraceListWord);
         if (answer == wxID_NO) {
-            if (traceModified && !OKtoOverwritePoints())
+            if (traceModified() && !OKtoOverwritePoints())
                 return;
         } else if (answer == wxID_YES) {
             traceList.AddBreak();
@@ -336,7 +336,7 @@ int MainFrame::AskAppendOrReplace()
     if (!hasTracePoints || traceList.empty())
         return wxID_NO;
     const int answer = psFileCommon::AskAppendOrReplace(this, kTraceListWord);
-    if (answer == wxID_NO && traceModified)
+    if (answer == wxID_NO && traceModified())
         return OKtoOverwritePoints() ? wxID_NO : wxID_CANCEL;
     return answer;
 }

@@ -50,11 +50,7 @@ void MainFrame::DropSyncPoints()
     CountSyncEdit(EditCount::Recorded);
 }
 
-void MainFrame::CountSyncEdit(EditCount::Kind kind)
-{
-    syncEdits.Note(kind, syncPoints.size());
-    syncUnsaved = syncEdits.Modified();
-}
+void MainFrame::CountSyncEdit(EditCount::Kind kind) { syncEdits.Note(kind, syncPoints.size()); }
 
 void MainFrame::EndLines()
 {
@@ -213,17 +209,13 @@ void MainFrame::ClearTraceData()
     CountTraceEdit(EditCount::Recorded);
 }
 
-void MainFrame::CountTraceEdit(EditCount::Kind kind)
-{
-    traceEdits.Note(kind, traceList.size());
-    traceModified = traceEdits.Modified();
-}
+void MainFrame::CountTraceEdit(EditCount::Kind kind) { traceEdits.Note(kind, traceList.size()); }
 
 bool MainFrame::OKtoOverwriteSettings()
 {
     if (programMode != SyncMode)
         return true;
-    if (!syncUnsaved && !(syncSettings.valid && syncSettings.unsaved))
+    if (!syncUnsaved() && !(syncSettings.valid && syncSettings.unsaved))
         return true;
 
     SaveSyncChoice choice;
@@ -242,7 +234,7 @@ bool MainFrame::OKtoOverwriteSettings()
     }
     // The sync is fitted again only for a save, so a cancelled question or a
     // discard never replaces the sync in force.
-    if (syncUnsaved && (choice.savePointList || choice.saveSettings))
+    if (syncUnsaved() && (choice.savePointList || choice.saveSettings))
         syncSettings.CalcSync(syncPoints);
     // A chosen save that did not happen stops the command: the data stays.
     if (choice.savePointList && !SaveSyncPoints()) {
@@ -263,7 +255,7 @@ bool MainFrame::OKtoOverwriteSettings()
 
 bool MainFrame::OKtoOverwritePoints()
 {
-    if (traceList.empty() || !traceModified)
+    if (traceList.empty() || !traceModified())
         return true;
     const int answer = psFileCommon::AskSaveOrDiscard(this, "Trace Point List ");
     if (answer == wxID_CANCEL) {
@@ -404,6 +396,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         }
         PositionFromPixel();
     } else if (programMode == TraceMode) {
+        TellNoSync();
         AddPointAtPixel(wxEmptyString);
         redoList.Clear();
     }

@@ -177,7 +177,7 @@ TEST_F(DistanceCircleTest, RecordLayoutAltitudesAndPerimeter)
         EXPECT_EQ(frame->traceColour, c.colour);
         EXPECT_EQ(frame->traceList.defaultColour, c.colour);
         EXPECT_TRUE(frame->newLine);
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
         EXPECT_TRUE(frame->redoList.empty());
         EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Drew a Circle"}));
         if (c.trace) {
@@ -199,7 +199,7 @@ TEST_F(DistanceCircleTest, RecordLayoutAltitudesAndPerimeter)
         EXPECT_EQ(frame->traceList.back().colour, c.colour);
         EXPECT_EQ(frame->linePointCount, 1);
         frame->ClearTraceData();
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
     }
 }
 

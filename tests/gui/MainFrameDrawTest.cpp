@@ -115,7 +115,7 @@ TEST_F(PanelDrawingTest, PositionMarkerIsGreenWhileANewLineStartsAndRedAfterAPoi
     EXPECT_TRUE(plusOnImage(Red));
 
     // Sync mode: always red, although the next point would start a line.
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     frame->DoModeChange(SyncMode);
     PumpEvents();
     ASSERT_TRUE(frame->newLine);

@@ -131,7 +131,7 @@ struct PointEditTest : SyncFixture
     {
         frame->redoList.Clear();
         frame->ClearTraceData();
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
     }
 
     // Trace points at pixels of the synced fixture picture, as presses do.
@@ -236,7 +236,7 @@ TEST_F(PointEditTest, ClosePolygonOnOnePointAndWhenThereIsNoLine)
     PressMap(-30, 60);
     Command(ID_MENU_END_LINE);
     unchanged("line ended");
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     frame->DoModeChange(SyncMode);
     PumpEvents();
     frame->traceList.push_back(MapPoint(1, 1, NoAltitude, MapPointType::Marked, "", *wxGREEN));
@@ -364,7 +364,7 @@ TEST_F(PointEditTest, LabelLastPointOnlyOnAPointOfALineInProgress)
     noDialog("line ended");
     frame->newLine = false; // as if the break were the line's last record
     noDialog("last record a break");
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     frame->DoModeChange(SyncMode);
     PumpEvents();
     frame->traceList.push_back(MapPoint(1, 1, NoAltitude, MapPointType::Marked, "", *wxGREEN));

@@ -128,7 +128,7 @@ struct ShownFeedbackUnderWindowManager : SyncFixture
     {
         PressMap(-10, 20);
         PressMap(-20, 40);
-        ASSERT_TRUE(frame->traceModified);
+        ASSERT_TRUE(frame->traceModified());
     }
 };
 
@@ -200,7 +200,7 @@ TEST_F(ShownFeedbackUnderWindowManager, StatusTextsStayWhenTheFocusComesBackFrom
         }
         EXPECT_EQ(Status(), "") << "the user's own change of focus clears the text";
 
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
         frame->ClearTraceData();
     }
 }
@@ -262,7 +262,7 @@ TEST_F(ShownFeedbackUnderWindowManager, FinalisingAtExitWithTooFewSyncPointsSays
     EXPECT_TRUE(frame->IsShown());
     EXPECT_EQ(frame->programMode, SyncMode);
     EXPECT_EQ(frame->syncPoints.size(), 2u) << "the data stays";
-    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->syncUnsaved());
     EXPECT_TRUE(frame->imageLoaded);
 }
 
@@ -301,7 +301,7 @@ TEST_F(ShownFeedbackUnderWindowManager, SaveChooserOffersTheListsOwnNameUnderIts
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
         frame->ClearTraceData();
         if (c.loaded) {
             const wxString path = folder.Path(c.loaded);
@@ -359,8 +359,8 @@ TEST_F(ChooserFolders, ChosenFilesFolderIsRememberedNotTheFolderBrowsed)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->traceModified = false;
-        frame->syncUnsaved = false;
+        frame->CountTraceEdit(EditCount::Recorded);
+        frame->CountSyncEdit(EditCount::Recorded);
         frame->syncSettings.unsaved = false;
         frame->DoModeChange(c.mode);
         PumpEvents();
@@ -391,7 +391,7 @@ TEST_F(ChooserFolders, SaveChoosersOfferTheListsOwnNameOrNone)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loaded ? c.loaded : "traced");
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
         frame->ClearTraceData();
         if (c.loaded) {
             const wxString path = folder.Path(c.loaded);
@@ -428,7 +428,7 @@ TEST_F(ChooserFolders, FinalisingAtExitWithTooFewSyncPoints)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->syncUnsaved = false;
+        frame->CountSyncEdit(EditCount::Recorded);
         StartSync(FixturePicture(), folder.Path("Old map.jpg"));
         AddSync(250, 125, 45, -90);
         AddSync(750, 375, -45, 90);
@@ -629,7 +629,7 @@ TEST_F(ShownFeedbackUnderWindowManager, ACloseDuringABusyLoadWaitsForTheCommandT
         frame->DoModeChange(SyncMode);
         PumpEvents();
         frame->traceList.push_back(MapPoint(10, 20, NoAltitude, MapPointType::Vertex, "", *wxRED));
-        frame->traceModified = c.unsaved;
+        frame->CountTraceEdit(c.unsaved ? EditCount::Appended : EditCount::Recorded);
         // The window manager's close (Alt+F4) arrives while the screen is
         // brought up to date before the load.
         const std::function<void()> previous = SetBusyScreenSeam([] {
@@ -664,7 +664,7 @@ TEST_F(ShownFeedbackUnderWindowManager, ACloseDuringABusyLoadWaitsForTheCommandT
         EXPECT_EQ(!frame, c.closes);
         if (!frame)
             break;
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
     }
 }
 

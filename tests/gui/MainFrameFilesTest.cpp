@@ -31,7 +31,7 @@ struct PointListFileTest : SyncFixture
     {
         PressMap(-10, 20);
         PressMap(-20, 40);
-        ASSERT_TRUE(frame->traceModified);
+        ASSERT_TRUE(frame->traceModified());
     }
 
     wxString History(size_t i) const { return frame->pointsHistory->GetHistoryFile(i); }
@@ -105,7 +105,7 @@ TEST_F(PointListFileTest, ReplaceAndAppendAskFirst)
                   "There is unsaved Trace Point List data, do you want to Save or Discard?");
         EXPECT_TRUE(chooser.requests().empty());
         EXPECT_EQ(Types(frame->traceList), "VV");
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
     }
     // Cancel at the first question.
     {
@@ -127,7 +127,7 @@ TEST_F(PointListFileTest, ReplaceAndAppendAskFirst)
         EXPECT_TRUE(frame->newLine);
     }
     // Replace over data saved (not modified) asks only the first question.
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     {
         SyncDialogs dialogs;
         dialogs.Box(wxID_NO);
@@ -156,7 +156,7 @@ TEST_F(PointListFileTest, RecentAppendDoesNotEndTheLineFirst)
     auto third = std::next(frame->traceList.begin(), 2);
     EXPECT_EQ(frame->traceList.size(), 2u + 3 + 1);
     EXPECT_EQ(third->label, "P1") << "no break of the frame's between the old and the new";
-    EXPECT_TRUE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified());
 }
 
 TEST_F(PointListFileTest, RecentReplaceOverModifiedDataCanBeCancelled)
@@ -169,7 +169,7 @@ TEST_F(PointListFileTest, RecentReplaceOverModifiedDataCanBeCancelled)
     dialogs.Box(wxID_CANCEL);
     Command(wxID_FILE1);
     EXPECT_EQ(Types(frame->traceList), "VV");
-    EXPECT_TRUE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified());
 }
 
 // What each command leaves behind.
@@ -231,7 +231,7 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_EQ(frame->redoList.size(), undoKept ? 1u : 0u);
         EXPECT_EQ(frame->undoFloor, undoKept ? 0u : c.size);
         EXPECT_EQ(frame->hasTracePoints, c.hasPoints);
-        EXPECT_EQ(frame->traceModified, c.modified);
+        EXPECT_EQ(frame->traceModified(), c.modified);
         EXPECT_TRUE(frame->newLine);
         EXPECT_EQ(History(0), c.historyAdded ? *c.path : folder.Path("other.pointry"));
         EXPECT_EQ(log.Statuses().back(), c.ok ? "Done." : "Error Loading Trace Point list data.");
@@ -256,7 +256,7 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_TRUE(frame->redoList.empty());
         EXPECT_EQ(frame->undoFloor, 2u);
         EXPECT_TRUE(frame->hasTracePoints);
-        EXPECT_FALSE(frame->traceModified);
+        EXPECT_FALSE(frame->traceModified());
         EXPECT_EQ(History(0), folder.Path("saved.pointry"));
         EXPECT_FALSE(frame->CanUndo());
     }
@@ -274,7 +274,7 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_TRUE(frame->redoList.empty());
         EXPECT_EQ(frame->undoFloor, 0u);
         EXPECT_FALSE(frame->hasTracePoints);
-        EXPECT_FALSE(frame->traceModified);
+        EXPECT_FALSE(frame->traceModified());
         EXPECT_TRUE(frame->newLine);
         EXPECT_EQ(History(0), folder.Path("saved.pointry"));
     }
@@ -312,7 +312,7 @@ TEST_F(PointListFileTest, FailedAppendLeavesTheListItsUndoAndItsName)
         EXPECT_EQ(frame->redoList.size(), 1u);
         EXPECT_EQ(frame->undoFloor, 3u);
         EXPECT_EQ(frame->traceList.fileName, own);
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
         EXPECT_TRUE(frame->hasTracePoints);
         EXPECT_EQ(History(0), own);
         EXPECT_FALSE(log.Errors().empty()) << "the reader says why";
@@ -365,7 +365,7 @@ TEST_F(PointListFileTest, SaveUnderANameReadAsAnotherFormatIsRefused)
         for (const wxString& status : log.Statuses())
             EXPECT_NE(status, "Saved Trace Point List");
         EXPECT_EQ(wxFileExists(path), existed);
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
         EXPECT_EQ(frame->redoList.size(), 1u);
         EXPECT_EQ(History(0), folder.Path("other.pointry"));
     }
@@ -418,7 +418,7 @@ TEST_F(PointListFileTest, SaveOffersTheNameOfTheListAndWritesTheHeader)
     EXPECT_EQ(own.find('\r'), std::string::npos);
 
     // After a clear the chooser's own default stands: no name.
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     Command(ID_MENU_CLEAR_POINTS);
     PressMap(1, 1);
     ScopedFileChooserAnswers again;
@@ -441,7 +441,7 @@ TEST_F(PointListFileTest, FailedSaveIsNeverReportedAsSaved)
         ScopedSaveFailure failure(atCommit ? -1 : 0, atCommit);
         ScopedLogRecorder log;
         EXPECT_FALSE(frame->DoSavePoints());
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
         EXPECT_EQ(frame->pointsHistory->GetCount(), 1u);
         EXPECT_EQ(History(0), folder.Path("other.pointry"));
         EXPECT_EQ(frame->redoList.size(), 1u);
@@ -478,7 +478,7 @@ TEST_F(PointListFileTest, SaveOverAFileChangedOnDiskSaysSoAndKeepsItByDefault)
         SyncDialogs dialogs;
         ExpectDefaultSaveOver(path, c.since, dialogs, chooser,
                               [&] { return frame->DoSavePoints(); });
-        EXPECT_EQ(frame->traceModified, changed);
+        EXPECT_EQ(frame->traceModified(), changed);
     }
 }
 

@@ -314,7 +314,7 @@ TEST_F(MainFrameHelpTest, CommandsKeepTheTopicOfTheirDialogWhileItIsShown)
     window->programMode = SyncMode;
     for (const int answer : {wxID_CANCEL, wxID_OK}) {
         // The unsaved-sync question of a command in Sync mode.
-        window->syncUnsaved = true;
+        window->CountSyncEdit(EditCount::Rewritten);
         int during = -1;
         bool goOn = false;
         wxTEST_DIALOG(goOn = window->OKtoOverwriteSettings(),
@@ -327,7 +327,7 @@ TEST_F(MainFrameHelpTest, CommandsKeepTheTopicOfTheirDialogWhileItIsShown)
         EXPECT_EQ(goOn, answer == wxID_OK);
 
         // The globe view location of the Globemap map type.
-        window->syncUnsaved = false;
+        window->CountSyncEdit(EditCount::Recorded);
         window->syncSettings.unsaved = false;
         window->syncSettings.mapType = SyncMapType::Flatmap;
         during = -1;

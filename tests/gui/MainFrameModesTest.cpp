@@ -50,7 +50,7 @@ struct ProgramModeTest : FrameFixture
                 frame->imagePointList.AddBreak();
             }
             frame->syncPointCount = 3;
-            frame->syncUnsaved = true;
+            frame->CountSyncEdit(EditCount::Appended);
             frame->syncSettings.CalcSync(frame->syncPoints);
         }
         if (mode != SyncMode) {
@@ -60,7 +60,7 @@ struct ProgramModeTest : FrameFixture
             frame->AddMapPoint("", MapPointType::Vertex);
             frame->currentLat = 12;
             frame->AddMapPoint("", MapPointType::Vertex);
-            frame->traceModified = data.modifiedTrace;
+            frame->CountTraceEdit(data.modifiedTrace ? EditCount::Appended : EditCount::Recorded);
         }
         frame->redoList.push_back(MapPoint(1, 2, NoAltitude, 0, "", *wxRED));
     }
@@ -172,7 +172,7 @@ TEST_F(ProgramModeTest, TransitionTable)
             EXPECT_TRUE(frame->redoList.empty());
             EXPECT_EQ(frame->undoFloor, frame->traceList.size());
             EXPECT_TRUE(frame->newLine);
-            EXPECT_FALSE(frame->syncUnsaved);
+            EXPECT_FALSE(frame->syncUnsaved());
         } else {
             EXPECT_FALSE(frame->redoList.empty()) << "a refused change keeps everything";
             EXPECT_EQ(frame->traceList.size(), traceBefore);
@@ -182,8 +182,8 @@ TEST_F(ProgramModeTest, TransitionTable)
             EXPECT_TRUE(frame->hasTracePoints);
         }
         // Leave nothing unsaved for the next row.
-        frame->traceModified = false;
-        frame->syncUnsaved = false;
+        frame->CountTraceEdit(EditCount::Recorded);
+        frame->CountSyncEdit(EditCount::Recorded);
         frame->syncSettings.unsaved = false;
         frame->DoModeChange(MapOnlyMode);
         frame->ClearTraceData();
@@ -244,7 +244,7 @@ TEST_F(ProgramModeTest, EveryChangeEndsWithTheSameTail)
             EXPECT_GT(frame->splitter->GetSashPosition(), width / 2 + 50) << "image side narrowed";
         else
             EXPECT_NEAR(frame->splitter->GetSashPosition(), width / 2, 5) << "the middle";
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
         frame->syncSettings.unsaved = false;
         frame->DoModeChange(MapOnlyMode);
         PumpEvents();
@@ -339,14 +339,14 @@ TEST_F(ProgramModeTest, ChecksAskNothingWithoutUnsavedData)
 {
     ScriptedDialogs none; // any question fails the test
     // An empty trace list with the modified flag set, records with it clear.
-    frame->traceModified = true;
+    frame->CountTraceEdit(EditCount::Appended);
     EXPECT_TRUE(frame->OKtoOverwritePoints());
     Enter(MapOnlyMode, {false, false});
     EXPECT_TRUE(frame->OKtoOverwritePoints());
     // Sync data is asked about in Sync mode only.
-    frame->syncUnsaved = true;
+    frame->CountSyncEdit(EditCount::Rewritten);
     EXPECT_TRUE(frame->OKtoOverwriteSettings());
-    frame->syncUnsaved = false;
+    frame->CountSyncEdit(EditCount::Recorded);
     Enter(SyncMode, {false, false});
     EXPECT_TRUE(frame->OKtoOverwriteSettings()) << "a loaded sync, saved";
     EXPECT_TRUE(none.asked.empty());
@@ -382,12 +382,12 @@ TEST_F(ProgramModeTest, ChosenTracePointSaveThatFailsStopsTheChange)
         EXPECT_EQ(frame->programMode, TraceMode);
         EXPECT_EQ(frame->modeChoice->GetSelection(), TraceMode);
         EXPECT_EQ(frame->traceList.size(), 2u);
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
         EXPECT_TRUE(frame->syncSettings.valid);
         EXPECT_TRUE(frame->imageLoaded);
         EXPECT_EQ(log.Statuses().back(), "Action cancelled");
         EXPECT_FALSE(wxFileExists(folder.Path("trace.pointry")));
-        frame->traceModified = false;
+        frame->CountTraceEdit(EditCount::Recorded);
     }
     // A save that happens lets the change go on.
     Enter(TraceMode, {false, true});
@@ -430,7 +430,7 @@ TEST_F(ProgramModeTest, ChosenSyncSaveThatFailsStopsTheChange)
         EXPECT_EQ(frame->syncPoints.size(), 3u);
         EXPECT_EQ(frame->traceList.size(), 6u) << "the sync markers stay";
         EXPECT_EQ(log.Statuses().back(), "Action Cancelled");
-        frame->syncUnsaved = false;
+        frame->CountSyncEdit(EditCount::Recorded);
         frame->syncSettings.unsaved = false;
     }
     // Both saved: the change goes on and both files exist.
@@ -455,13 +455,13 @@ TEST_F(ProgramModeTest, ChosenSyncSaveThatFailsStopsTheChange)
 TEST_F(ProgramModeTest, CancelledSyncQuestionNeverRefits)
 {
     Enter(SyncMode, {true, false});
-    frame->syncUnsaved = false;
+    frame->CountSyncEdit(EditCount::Recorded);
     frame->syncSettings.unsaved = false;
     ASSERT_TRUE(frame->syncSettings.valid);
     const double scale = frame->syncSettings.scaleX;
     frame->syncPoints.pop_back();
     frame->syncPointCount = 2;
-    frame->syncUnsaved = true;
+    frame->CountSyncEdit(EditCount::Rewritten);
     {
         ScriptedDialogs dialogs;
         dialogs.Sync(wxID_CANCEL);
@@ -469,7 +469,7 @@ TEST_F(ProgramModeTest, CancelledSyncQuestionNeverRefits)
     }
     EXPECT_TRUE(frame->syncSettings.valid);
     EXPECT_EQ(frame->syncSettings.scaleX, scale);
-    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->syncUnsaved());
     // Discarding keeps the fitted sync for Trace mode.
     ScriptedDialogs dialogs;
     dialogs.Sync(wxID_OK, SaveSyncChoice::Discard);

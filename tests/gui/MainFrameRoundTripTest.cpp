@@ -285,7 +285,7 @@ struct ToolMadeFileRoundTrip : FrameFixture, ::testing::WithParamInterface<ToolM
         }
         ASSERT_FALSE(log.Statuses().empty());
         EXPECT_EQ(log.Statuses().back(), "Saved Trace Point List");
-        EXPECT_FALSE(frame->traceModified);
+        EXPECT_FALSE(frame->traceModified());
     }
 
     // Every source part is read back from the written file, and the file holds

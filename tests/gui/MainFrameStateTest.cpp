@@ -52,7 +52,7 @@ void AddUnsavedPoint(MainFrame* window)
 {
     window->traceList.push_back(MapPoint(-33.5, 151.25, -9999, 0, "", *wxRED));
     window->hasTracePoints = true;
-    window->traceModified = true;
+    window->CountTraceEdit(EditCount::Appended);
 }
 
 // Writes a preferences file for the next frame.
@@ -114,7 +114,7 @@ TEST_F(MainFrameState, FirstRunDefaults)
     EXPECT_EQ(w->mapZoomLat, 0);
     EXPECT_EQ(w->imageZoomX, 0);
     EXPECT_TRUE(w->imageFile.empty());
-    EXPECT_FALSE(w->hasTracePoints || w->traceModified || w->syncUnsaved);
+    EXPECT_FALSE(w->hasTracePoints || w->traceModified() || w->syncUnsaved());
     EXPECT_EQ(w->satLat, 0);
     EXPECT_EQ(w->satLon, 0);
     EXPECT_EQ(w->satDistance, 42164570);
@@ -291,7 +291,7 @@ TEST_F(MainFrameClose, QuestionsInOrderAndCancelledExit)
         if (c.unsavedPoints)
             AddUnsavedPoint(w);
         w->programMode = SyncMode;
-        w->syncUnsaved = c.unsavedSync;
+        w->CountSyncEdit(c.unsavedSync ? EditCount::Rewritten : EditCount::Recorded);
         ScopedLogRecorder log;
         ScopedFileChooserAnswers chooser;
         if (c.pointsAnswer == wxID_YES) {
@@ -327,7 +327,7 @@ TEST_F(MainFrameClose, QuestionsInOrderAndCancelledExit)
         }
         if (frame && c.unsavedPoints) {
             EXPECT_EQ(frame->traceList.size(), 1u) << "a refused close keeps the data";
-            EXPECT_TRUE(frame->traceModified);
+            EXPECT_TRUE(frame->traceModified());
         }
         Discard();
         wxRemoveFile(PreferencesFile().GetFullPath());

@@ -66,7 +66,7 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
 
     frame->syncPoints = {
         {-33.5, 151.25, 512, 384}, {0, -0.000000001, 0, 0}, {89.123456789, -179.5, 1023, 767}};
-    frame->syncUnsaved = true;
+    frame->CountSyncEdit(EditCount::Rewritten);
     frame->syncRedo.push_back({1, 1, 1, 1});
     dialogs.Box(wxID_YES); // overwrite
     choosers.Choose(path);
@@ -75,7 +75,7 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
                                          "-33.5,151.25,512,384\n"
                                          "0,-1.0000000000000001e-09,0,0\n"
                                          "89.123456789000002,-179.5,1023,767\n");
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->syncPointCount, 3u);
 
@@ -105,7 +105,7 @@ TEST_F(SyncListFixture, SaveListAfterUnloadKeepsThePictureSize)
     StartSync(Blank(1024, 768), picture);
     AddSync(100, 200, 10, 20);
     AddSync(300, 400, -10, 40);
-    ASSERT_TRUE(frame->syncUnsaved);
+    ASSERT_TRUE(frame->syncUnsaved());
     Command(ID_MENU_UNLOAD_IMAGE);
     ASSERT_FALSE(frame->imageLoaded);
 
@@ -115,7 +115,7 @@ TEST_F(SyncListFixture, SaveListAfterUnloadKeepsThePictureSize)
     Button(ID_BUTTON_SAVE_LIST);
     EXPECT_EQ(log.Statuses().back(), "Saved Sync Points list to file");
     EXPECT_EQ(ReadFileBytes(path), Bom + "1024,768\n10,20,100,200\n-10,40,300,400\n");
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
 
     frame->imageFile = picture;
     frame->LoadImageFile();
@@ -152,7 +152,7 @@ TEST_F(SyncListFixture, RoundTripReadsBackEveryBit)
     }
     EXPECT_TRUE(log.Warnings().empty());
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_EQ(frame->syncPointCount, 5u);
 }
 
@@ -303,7 +303,7 @@ TEST_F(SyncListFixture, ReaderTable)
         SCOPED_TRACE(c.name);
         frame->syncPoints = {{77, 77, 77, 77}};
         frame->syncPointCount = 1;
-        frame->syncUnsaved = false;
+        frame->CountSyncEdit(EditCount::Recorded);
         const std::string markers = Types(frame->traceList);
         EXPECT_EQ(LoadBytes(c.bytes), !c.points.empty());
         // A file that is no list keeps the point held, and its markers.
@@ -314,7 +314,7 @@ TEST_F(SyncListFixture, ReaderTable)
         EXPECT_EQ(log.Warnings(),
                   c.warning.empty() ? std::vector<wxString>{} : std::vector<wxString>{c.warning});
         EXPECT_EQ(log.Errors(), c.errors);
-        EXPECT_FALSE(frame->syncUnsaved);
+        EXPECT_FALSE(frame->syncUnsaved());
     }
 }
 
@@ -334,7 +334,7 @@ TEST_F(SyncListFixture, ListOfAnotherSizeIsScaledToThePicture)
     const wxString shape = "Warning: The shape of the current image differs from the shape of\nthe "
                            "image used when saving the Sync Point List file.\n\nImage: 1024 x 512 "
                            "pixels\nSync Point List: 2048 x 768 pixels\n\nSo the current image is "
-                           "no resized copy of that image, unless it was stretched: a cropped or "
+                           "not a resized copy of that image, unless it was stretched: a cropped or "
                            "extended image does not fit the Sync Points scaled to it.\n\nDo you "
                            "want to use the Sync Points scaled to the current image, or start "
                            "without them?";
@@ -463,7 +463,7 @@ TEST_F(SyncListFixture, PointsReplacedOnlyByAListThatWasRead)
             ASSERT_EQ(frame->syncPoints.size(), held.size());
             for (size_t i = 0; i < held.size(); ++i)
                 EXPECT_EQ(frame->syncPoints[i].lat, held[i].lat);
-            EXPECT_TRUE(frame->syncUnsaved) << "still unsaved";
+            EXPECT_TRUE(frame->syncUnsaved()) << "still unsaved";
             EXPECT_EQ(frame->syncCountField->GetValue(), "3");
             EXPECT_EQ(Types(frame->traceList), markers);
             EXPECT_EQ(Types(frame->imagePointList), pixelMarkers);
@@ -474,7 +474,7 @@ TEST_F(SyncListFixture, PointsReplacedOnlyByAListThatWasRead)
         EXPECT_EQ(log.Statuses().back(), "Loaded new Sync Points list from file");
         ASSERT_EQ(frame->syncPoints.size(), 1u);
         EXPECT_EQ(frame->syncPoints[0].lat, 10);
-        EXPECT_FALSE(frame->syncUnsaved);
+        EXPECT_FALSE(frame->syncUnsaved());
         EXPECT_EQ(frame->syncCountField->GetValue(), "1");
         EXPECT_EQ(Types(frame->traceList), markers + "MB");
         EXPECT_EQ(LastReal(frame->traceList)->lat, 10);
@@ -524,7 +524,7 @@ TEST_F(SyncListFixture, FailedWriteLeavesTheOldFileAndThePointsUnsaved)
     const wxString path = folder.Path("list.txt");
     ASSERT_TRUE(WriteFileBytes(path, "old contents\n"));
     frame->syncPoints = {{1, 2, 3, 4}, {5, 6, 7, 8}};
-    frame->syncUnsaved = true;
+    frame->CountSyncEdit(EditCount::Rewritten);
     for (const auto& [afterBytes, atCommit] : {std::pair<long long, bool>{10, false}, {-1, true}}) {
         ScopedSaveFailure failure(afterBytes, atCommit);
         dialogs.Box(wxID_YES);
@@ -534,13 +534,13 @@ TEST_F(SyncListFixture, FailedWriteLeavesTheOldFileAndThePointsUnsaved)
         EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
                                     "Error Writing to File:", path, atCommit ? EIO : ENOSPC)});
         EXPECT_EQ(ReadFileBytes(path), "old contents\n");
-        EXPECT_TRUE(frame->syncUnsaved);
+        EXPECT_TRUE(frame->syncUnsaved());
     }
     // A folder that is gone cannot be opened.
     choosers.Choose(folder.Path("gone/list.txt"));
     log.Clear();
     EXPECT_FALSE(frame->SaveSyncPoints());
-    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->syncUnsaved());
 }
 
 // Saving a sync-point list onto the file it was loaded from or saved to after

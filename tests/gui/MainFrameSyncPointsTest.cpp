@@ -92,7 +92,7 @@ TEST_F(SyncPointsFixture, AddedSyncPointsAndTheirMarkers)
     EXPECT_EQ(frame->syncPoints[0].lon, -90);
     EXPECT_EQ(frame->syncPoints[0].x, 250);
     EXPECT_EQ(frame->syncPoints[0].y, 125);
-    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->syncUnsaved());
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->syncPointCount, 1u);
     EXPECT_EQ(frame->syncCountField->GetValue(), "1");
@@ -161,7 +161,7 @@ TEST_F(SyncPointsFixture, TypedPositionIsCheckedAsInTheDialogs)
             if (frame->programMode != SyncMode)
                 StartSync();
         } else if (frame->programMode != MapOnlyMode) {
-            frame->syncUnsaved = false; // no question about the sync points
+            frame->CountSyncEdit(EditCount::Recorded); // no question about the sync points
             frame->DoModeChange(MapOnlyMode);
             PumpEvents();
         }
@@ -336,7 +336,8 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
     const wxString question = "Do you want to start Trace mode now?";
     // The fixture's points lie exactly where the fit puts them.
     const char* const calculated =
-        "Calculated Sync: misfit at most 0 pixels (0 m) at Sync point 1, 0 pixels (0 m) on average";
+        "Calculated Sync: the Sync points fit exactly; three Sync points cannot show which one is "
+        "mistyped: a fourth lets the program check them";
     struct Case
     {
         int id;
@@ -360,7 +361,7 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
             StartSync(FixturePicture(), folder.Path("world.png"));
             AddFixturePoints();
         }
-        frame->syncUnsaved = true;
+        frame->CountSyncEdit(EditCount::Rewritten);
         dialogs.asked.clear();
         dialogs.MapType(SyncMapType::Flatmap);
         dialogs.Sync(c.id, c.choice);
@@ -467,7 +468,7 @@ TEST_F(FinaliseFixture, GoesOnOnlyAfterTheChosenSavesSucceeded)
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        frame->syncUnsaved = true;
+        frame->CountSyncEdit(EditCount::Rewritten);
         dialogs.asked.clear();
         dialogs.MapType(SyncMapType::Flatmap);
         dialogs.Sync(wxID_OK, c.choice);
@@ -534,7 +535,7 @@ TEST_F(FinaliseFixture, MapTypeCommands)
         {ID_MENU_GLOBEMAP, SyncMapType::OldGlobeOverlay, SyncMapType::OldGlobeOverlay, "",
          ID_MENU_GLOBEMAP},
     };
-    frame->syncUnsaved = false;
+    frame->CountSyncEdit(EditCount::Recorded);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.status);
         frame->syncSettings.mapType = c.before;
@@ -549,7 +550,7 @@ TEST_F(FinaliseFixture, MapTypeCommands)
     }
 
     // A change refused by the unsaved-sync check leaves the type in force checked.
-    frame->syncUnsaved = true;
+    frame->CountSyncEdit(EditCount::Rewritten);
     frame->syncSettings.mapType = SyncMapType::Mercator;
     for (int command : {ID_MENU_FLATMAP, ID_MENU_GLOBEMAP, ID_MENU_MERCATOR_LIKE}) {
         frame->syncMenu->Check(command, true);
@@ -576,7 +577,7 @@ TEST_F(FinaliseFixture, CheckedRadioItemOfEachMapTypeCode)
 
 TEST_F(FinaliseFixture, GlobeViewLocation)
 {
-    frame->syncUnsaved = false;
+    frame->CountSyncEdit(EditCount::Recorded);
     frame->syncSettings.unsaved = false;
     frame->syncSettings.viewLat = 5;
     frame->syncSettings.viewLon = 6;
@@ -618,14 +619,14 @@ TEST_F(FinaliseFixture, GlobeViewLocation)
 
 TEST_F(FinaliseFixture, WipingKeepsTheMarkers)
 {
-    frame->syncUnsaved = false;
+    frame->CountSyncEdit(EditCount::Recorded);
     frame->syncSettings.unsaved = false;
     const size_t markers = frame->traceList.size();
     Command(ID_MENU_WIPE_SYNC_POINTS);
     EXPECT_TRUE(frame->syncPoints.empty());
     EXPECT_EQ(frame->syncPointCount, 0u);
     EXPECT_EQ(frame->syncCountField->GetValue(), "0");
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_EQ(log.Statuses().back(), "Reset Sync");
     EXPECT_EQ(frame->traceList.size(), markers);
     EXPECT_EQ(frame->imagePointList.size(), markers);

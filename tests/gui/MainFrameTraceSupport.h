@@ -125,8 +125,8 @@ struct FrameFixture : MainFrameTest
     {
         if (frame) {
             // Nothing unsaved may stop the close.
-            frame->traceModified = false;
-            frame->syncUnsaved = false;
+            frame->CountTraceEdit(EditCount::Recorded);
+            frame->CountSyncEdit(EditCount::Recorded);
             frame->syncSettings.unsaved = false;
         }
         MainFrameTest::TearDown();

@@ -47,7 +47,7 @@ TEST_F(TracingTest, MapOnlyPressesAddVerticesWithoutTwins)
     EXPECT_EQ(frame->traceList.back().lat, frame->currentLat);
     EXPECT_EQ(frame->latField->GetValue(), FormatTrimmed(frame->currentLat, 6));
     EXPECT_TRUE(frame->imagePointList.empty());
-    EXPECT_TRUE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified());
     EXPECT_TRUE(frame->hasTracePoints);
     EXPECT_FALSE(frame->newLine);
     EXPECT_EQ(frame->linePointCount, 2);
@@ -378,7 +378,7 @@ TEST_F(TracingTest, RightPressZoomsFirstAndBreaksWhenZoomed)
     EXPECT_NEAR(frame->imageZoomX, 410, 2);
 
     // Sync mode: never a break.
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     frame->DoModeChange(SyncMode);
     PumpEvents();
     ShowBackground(FixturePicture());
@@ -399,30 +399,30 @@ TEST_F(TracingTest, EndCurrentLine)
     ScopedLogRecorder log;
     Command(ID_MENU_END_LINE);
     EXPECT_TRUE(frame->traceList.empty());
-    EXPECT_FALSE(frame->traceModified);
+    EXPECT_FALSE(frame->traceModified());
     EXPECT_EQ(log.Statuses().back(), "Line Break") << "reported all the same";
 
     StartSyncedTrace();
     PressImage(300, 200);
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     frame->redoList.push_back(MapPoint());
     Command(ID_TOOL_BREAK);
     EXPECT_EQ(Types(frame->traceList), "VB");
     EXPECT_EQ(Types(frame->imagePointList), "VB");
-    EXPECT_TRUE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified());
     EXPECT_TRUE(frame->newLine);
     EXPECT_TRUE(frame->redoList.empty());
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     Command(ID_MENU_END_LINE);
     EXPECT_EQ(Types(frame->traceList), "VB");
-    EXPECT_FALSE(frame->traceModified) << "no break was added";
+    EXPECT_FALSE(frame->traceModified()) << "no break was added";
 
     // The next point starts a new line.
     PressImage(350, 210);
     EXPECT_EQ(frame->linePointCount, 1);
     EXPECT_EQ(frame->lineStartLat, frame->traceList.back().lat);
 
-    frame->traceModified = false;
+    frame->CountTraceEdit(EditCount::Recorded);
     frame->DoModeChange(SyncMode);
     PumpEvents();
     frame->traceList.push_back(MapPoint(1, 1, NoAltitude, MapPointType::Marked, "", *wxGREEN));

@@ -68,7 +68,7 @@ TEST_F(UndoRedoTest, UndoNeverGoesBelowTheLoadedRecords)
         ASSERT_FALSE(frame->redoList.empty());
         EXPECT_EQ(frame->redoList.back().lat, tracedRecords[size_t(i)].lat) << "newest first";
     }
-    EXPECT_FALSE(frame->traceModified) << "back at the loaded list";
+    EXPECT_FALSE(frame->traceModified()) << "back at the loaded list";
     EXPECT_FALSE(frame->CanUndo());
     {
         ScopedLogRecorder log;
@@ -86,7 +86,7 @@ TEST_F(UndoRedoTest, UndoNeverGoesBelowTheLoadedRecords)
         EXPECT_EQ(frame->traceList.back().lon, tracedRecords[size_t(i)].lon);
     }
     EXPECT_TRUE(frame->redoList.empty());
-    EXPECT_TRUE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified());
     EXPECT_EQ(frame->lineStartLat, tracedRecords[0].lat) << "the three form one line again";
     EXPECT_EQ(frame->linePointCount, 3);
 }
@@ -145,7 +145,7 @@ TEST_F(UndoRedoTest, UndoToABreakStartsANewLine)
     EXPECT_TRUE(frame->traceList.empty());
     EXPECT_TRUE(frame->newLine);
     EXPECT_FALSE(frame->hasTracePoints);
-    EXPECT_FALSE(frame->traceModified) << "back at the cleared list";
+    EXPECT_FALSE(frame->traceModified()) << "back at the cleared list";
     EXPECT_FALSE(MenuEnabled(wxID_UNDO));
 }
 
@@ -185,7 +185,7 @@ TEST_F(UndoRedoTest, CircleUndoneInTwoStepsAndRedoneFromItsHeader)
     EXPECT_EQ(std::next(header)->label, "Ring");
     EXPECT_EQ(std::next(header)->lat, -20);
     EXPECT_EQ(std::next(header)->lon, 130);
-    EXPECT_TRUE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified());
 }
 
 TEST_F(UndoRedoTest, RedoDropsACircleHeaderWithoutItsCentre)
@@ -250,7 +250,7 @@ TEST_F(UndoRedoTest, WholeContourUndoneAndRedonePointByPoint)
     EXPECT_EQ(Types(frame->traceList), "VVBV");
     EXPECT_FALSE(frame->newLine) << "the line goes on from the floor";
     EXPECT_EQ(frame->currentLat, lats[0]);
-    EXPECT_TRUE(frame->traceModified);
+    EXPECT_TRUE(frame->traceModified());
 
     // In Sync mode the command changes nothing.
     frame->undoFloor = 0;
@@ -303,7 +303,6 @@ TEST_F(UndoRedoTest, SyncPointsUndoneAndRedoneWithTheirMarkers)
     ASSERT_EQ(frame->syncPoints.size(), 3u);
     ASSERT_EQ(Types(frame->traceList), "MBMBMB");
     ASSERT_EQ(Types(frame->imagePointList), "MBMBMB");
-    frame->syncUnsaved = false;
 
     ScopedLogRecorder log;
     Undo();
@@ -312,7 +311,7 @@ TEST_F(UndoRedoTest, SyncPointsUndoneAndRedoneWithTheirMarkers)
     EXPECT_EQ(frame->syncRedo.size(), 1u);
     EXPECT_EQ(frame->syncPointCount, 2u);
     EXPECT_EQ(frame->syncCountField->GetValue(), "2");
-    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->syncUnsaved());
     EXPECT_EQ(Types(frame->traceList), "MBMB");
     EXPECT_EQ(Types(frame->imagePointList), "MBMB");
     EXPECT_EQ(frame->currentX, 750);
@@ -339,7 +338,7 @@ TEST_F(UndoRedoTest, SyncPointsUndoneAndRedoneWithTheirMarkers)
     for (int i = 0; i < 3; ++i)
         Undo();
     EXPECT_TRUE(frame->traceList.empty());
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_FALSE(MenuEnabled(wxID_UNDO));
 }
 
@@ -433,7 +432,7 @@ TEST_F(UnsavedWorkTest, UndoNeverCountsUnsavedWorkAsSaved)
              Trace(3, 4);
              choosers.Choose(folder.Path("saved.pointry"));
              ASSERT_TRUE(frame->DoSavePoints());
-             ASSERT_FALSE(frame->traceModified);
+             ASSERT_FALSE(frame->traceModified());
              dialogs.Answer([](wxDialog* dialog) {
                  auto* label = dynamic_cast<LabelDlg*>(dialog);
                  EXPECT_NE(label, nullptr) << dialog->GetTitle();
@@ -464,7 +463,7 @@ TEST_F(UnsavedWorkTest, UndoNeverCountsUnsavedWorkAsSaved)
         Trace(-5, -6);
         Command(wxID_UNDO);
         ASSERT_EQ(frame->traceList.size(), held) << "the new point is undone";
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
 
         dialogs.asked.clear();
         dialogs.Box(wxID_CANCEL); // Save or Discard
@@ -512,31 +511,31 @@ TEST_F(UnsavedWorkTest, UndoBackToTheSavedListCountsAsSaved)
         frame->ClearTraceData();
         Trace(7, 8); // unsaved work before
         c.saved();
-        ASSERT_FALSE(frame->traceModified);
+        ASSERT_FALSE(frame->traceModified());
         const size_t held = frame->traceList.size();
 
         Trace(-5, -6);
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
         Command(wxID_UNDO);
         ASSERT_EQ(frame->traceList.size(), held);
-        EXPECT_FALSE(frame->traceModified) << "the list equals its file again";
+        EXPECT_FALSE(frame->traceModified()) << "the list equals its file again";
         dialogs.asked.clear();
         EXPECT_TRUE(frame->OKtoOverwritePoints());
         EXPECT_TRUE(dialogs.asked.empty()) << "Exit asks nothing";
 
         Command(wxID_REDO);
-        EXPECT_TRUE(frame->traceModified) << "the redone point is not in the file";
+        EXPECT_TRUE(frame->traceModified()) << "the redone point is not in the file";
         Command(wxID_UNDO);
-        EXPECT_FALSE(frame->traceModified);
+        EXPECT_FALSE(frame->traceModified());
 
         // A new point after an undo, then its undo: back at the file again;
         // two points and one undo: one point more than the file.
         Trace(-7, -8);
         Trace(-9, -10);
         Command(wxID_UNDO);
-        EXPECT_TRUE(frame->traceModified);
+        EXPECT_TRUE(frame->traceModified());
         Command(wxID_UNDO);
-        EXPECT_FALSE(frame->traceModified);
+        EXPECT_FALSE(frame->traceModified());
     }
 }
 
@@ -556,7 +555,7 @@ TEST_F(UnsavedWorkTest, UndoAfterARewriteOrACircleStaysModified)
     ASSERT_EQ(frame->traceList.back().type, MapPointType::Break);
     Command(wxID_UNDO); // the closing break
     Command(wxID_UNDO); // the circle
-    EXPECT_TRUE(frame->traceModified) << "the point before the circle is not in the file";
+    EXPECT_TRUE(frame->traceModified()) << "the point before the circle is not in the file";
 }
 
 // The sync points: back at the saved list is saved; Finalize's list save leaves
@@ -576,17 +575,17 @@ TEST_F(UnsavedWorkTest, SyncPointsBackAtTheSavedListAskNothing)
     PumpEvents();
     ASSERT_TRUE(wxFileExists(folder.Path("list.txt")));
     ASSERT_TRUE(frame->syncSettings.valid);
-    EXPECT_FALSE(frame->syncUnsaved);
+    EXPECT_FALSE(frame->syncUnsaved());
     dialogs.asked.clear();
     EXPECT_TRUE(frame->OKtoOverwriteSettings());
     EXPECT_TRUE(dialogs.asked.empty()) << "Exit asks nothing after the list was saved";
 
     AddSync(600, 300, FlatLat(300), FlatLon(600));
-    EXPECT_TRUE(frame->syncUnsaved);
+    EXPECT_TRUE(frame->syncUnsaved());
     Command(wxID_UNDO);
-    EXPECT_FALSE(frame->syncUnsaved) << "the points equal the saved list";
+    EXPECT_FALSE(frame->syncUnsaved()) << "the points equal the saved list";
     Command(wxID_UNDO);
-    EXPECT_TRUE(frame->syncUnsaved) << "one point fewer than the saved list";
+    EXPECT_TRUE(frame->syncUnsaved()) << "one point fewer than the saved list";
     Command(wxID_REDO);
-    EXPECT_TRUE(frame->syncUnsaved) << "a redone point counts as a change";
+    EXPECT_TRUE(frame->syncUnsaved()) << "a redone point counts as a change";
 }

@@ -425,14 +425,15 @@ TEST(PointryKMLRead, ParserErrorsAndEmptyRoot)
 {
     Pointry list;
     list.push_back(MapPoint(1, 1, NoAltitude, MapPointType::Marked, "old", *wxBLACK));
-    const std::string broken = "<kml><Document><Placemark></Document></kml>";
+    const std::string broken = "<kml>\n<Document>\n<Placemark></Document></kml>";
     Loaded r = LoadText(list, broken);
     EXPECT_FALSE(r.ok);
     EXPECT_TRUE(r.records.empty()) << "a replace-load empties the list first";
     ASSERT_EQ(r.errors.size(), 1u);
     EXPECT_EQ(r.errors[0], "Error loading KML file:\n" + list.fileName.utf8_string() +
                                "\nResult: Start-end tags mismatch\nAt char #: " +
-                               std::to_string(OffsetOf(broken, "Document>", 1, 0)));
+                               std::to_string(OffsetOf(broken, "Document>", 1, 0)) +
+                               "\nline 3");
 
     r = LoadText(list, "<kml xmlns=\"http://www.opengis.net/kml/2.2\"/>");
     EXPECT_TRUE(r.ok);

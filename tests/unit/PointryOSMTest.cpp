@@ -195,7 +195,7 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          texts[3].c_str(),
          false,
          {},
-         {"Error loading GPX file:\n%p\nResult: Start-end tags mismatch\nAt char #: %o"},
+         {"Error loading GPX file:\n%p\nResult: Start-end tags mismatch\nAt char #: %o\nline 2"},
          "gpx>"},
         {"osm missing file",
          "osm",

@@ -337,7 +337,8 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
          "Invalid GPX Point element. at char #: " + std::to_string(OffsetOf(gpxBad, "wpt", 1, 0)) +
              "\nline 1: longitude is missing"},
         {"GPX, not well formed", "a.gpx", GpxHead + "<wpt>", "Error loading GPX file:",
-         "Result: Start-end tags mismatch\nAt char #: " + std::to_string(GpxHead.size() + 4)},
+         "Result: Start-end tags mismatch\nAt char #: " + std::to_string(GpxHead.size() + 4) +
+             "\nline 1"},
         {"KML, bad coordinates", "a.kml", kmlBad, "Error in KML file:",
          "Empty KML coordinates at char # " +
              std::to_string(OffsetOf(kmlBad, "coordinates", 0, 0)) +

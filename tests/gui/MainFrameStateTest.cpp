@@ -11,6 +11,7 @@
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -18,9 +19,10 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 class MainFrameState : public MainFrameTest
@@ -444,7 +446,9 @@ TEST_F(MainFrameClose, ACloseDuringTheContourEntrysPromptWaitsForIt)
     const OverflowEntry entry = w->ContourEntry();
     {
         CloseDuringPrompt hook(frame);
-        entry.picked();
+        // As the overflow menu runs it once the menu has closed.
+        w->contourField->CallAfter(entry.picked);
+        wxTheApp->ProcessPendingEvents();
         EXPECT_TRUE(hook.prompted);
         EXPECT_FALSE(hook.closedUnderThePrompt) << "the window was closed under the prompt";
     }
@@ -452,4 +456,54 @@ TEST_F(MainFrameClose, ACloseDuringTheContourEntrysPromptWaitsForIt)
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame)) << "the held close is carried out";
     PumpEvents();
     EXPECT_FALSE(frame);
+}
+
+// Handlers bound anywhere, with nothing of their own around them, hold a close
+// asked for while they run as the frame's own do.
+TEST_F(MainFrameClose, ACloseDuringAPromptOfAnyHandlerWaitsForIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(MainFrame*, const std::function<void()>&)> run;
+    };
+    const Case cases[] = {
+        {"a panel's handler",
+         [](MainFrame* w, const std::function<void()>& prompt) {
+             w->mapPanel->Bind(wxEVT_MIDDLE_DOWN, [prompt](wxMouseEvent&) { prompt(); });
+             wxMouseEvent press(wxEVT_MIDDLE_DOWN);
+             press.SetEventObject(w->mapPanel);
+             w->mapPanel->GetEventHandler()->ProcessEvent(press);
+         }},
+        {"a timer's handler",
+         [](MainFrame*, const std::function<void()>& prompt) {
+             wxTimer timer;
+             timer.Bind(wxEVT_TIMER, [prompt](wxTimerEvent&) { prompt(); });
+             timer.Notify();
+         }},
+        {"a call queued on a field",
+         [](MainFrame* w, const std::function<void()>& prompt) {
+             w->latField->CallAfter(prompt);
+             wxTheApp->ProcessPendingEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MainFrame* w = Make();
+        w->Show();
+        PumpEvents();
+        {
+            CloseDuringPrompt hook(frame);
+            c.run(w, [w] {
+                wxTextEntryDialog ask(w, "Contour:");
+                ask.ShowModal();
+            });
+            EXPECT_TRUE(hook.prompted);
+            EXPECT_FALSE(hook.closedUnderThePrompt) << "the window was closed under the prompt";
+        }
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame)) << "the held close is carried out";
+        PumpEvents();
+        EXPECT_FALSE(frame);
+    }
 }

@@ -329,65 +329,6 @@ bool SyncoraSettings::FittedPixel(const SyncPoint& point, double& x, double& y) 
     return std::isfinite(x) && std::isfinite(y);
 }
 
-std::vector<double> SyncoraSettings::PixelMisfits(const std::vector<SyncPoint>& points) const
-{
-    std::vector<double> misfits;
-    for (const SyncPoint& p : points) {
-        double x = 0, y = 0;
-        const double d = FittedPixel(p, x, y) ? std::hypot(x - p.x, y - p.y) : HUGE_VAL;
-        misfits.push_back(std::isnan(d) ? HUGE_VAL : d);
-    }
-    return misfits;
-}
-
-SyncMisfit SyncoraSettings::Misfit(const std::vector<SyncPoint>& points) const
-{
-    SyncMisfit misfit;
-    if (!valid || points.empty())
-        return misfit;
-    misfit.pixels = PixelMisfits(points);
-    double pixelSum = 0, metreSum = 0;
-    size_t grounds = 0;
-    for (size_t i = 0; i < points.size(); ++i) {
-        const SyncPoint& p = points[i];
-        if (misfit.pixels[i] > misfit.pixels[misfit.worst])
-            misfit.worst = i;
-        pixelSum += misfit.pixels[i];
-        double lat = 0, lon = 0, metres = std::nan("");
-        ImageToLatLong(wxPoint(p.x, p.y), lat, lon);
-        if (lat > -900) {
-            double az1 = 0, az2 = 0, km = 0;
-            CWorld::InverseGeodesic(p.lat, WrapLongitude(p.lon), lat, lon, az1, az2, km);
-            metres = km * 1000;
-        }
-        misfit.metres.push_back(metres);
-        if (std::isfinite(metres)) {
-            metreSum += metres;
-            ++grounds;
-        }
-    }
-    misfit.meanPixels = pixelSum / points.size();
-    misfit.meanMetres = grounds ? metreSum / grounds : std::nan("");
-    if (points.size() < 4 || misfit.Fits())
-        return misfit;
-    // Leave one out: the point without which the others fit best.
-    for (size_t i = 0; i < points.size(); ++i) {
-        std::vector<SyncPoint> others = points;
-        others.erase(others.begin() + i);
-        SyncoraSettings refit = *this;
-        refit.CalcSync(others);
-        if (!refit.valid)
-            continue;
-        const std::vector<double> left = refit.PixelMisfits(others);
-        const double worst = *std::max_element(left.begin(), left.end());
-        if (misfit.leaveOut < 0 || worst < misfit.leaveOutPixels) {
-            misfit.leaveOut = int(i);
-            misfit.leaveOutPixels = worst;
-        }
-    }
-    return misfit;
-}
-
 void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
 {
     valid = false;
@@ -399,6 +340,11 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
         wxLogError("Old tovl file formats not supported for new Sync.");
         return;
     }
+    FitTransform(points);
+}
+
+void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
+{
     Reset(false);
     world.SetView(viewLat, viewLon, viewDist);
     scaleX = 0;
@@ -450,7 +396,9 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
                     u += 360;
             double centre = 0, scale = 0;
             FitAxis(columns, past, halfW, centre, scale);
-            if (AxisMisfit(columns, past, halfW, centre, scale) <
+            // Points that both ways fit exactly (two of them) keep their longitudes.
+            const double exact = 1e-9;
+            if (AxisMisfit(columns, past, halfW, centre, scale) + exact <
                 AxisMisfit(columns, us, halfW, centreX, scaleX)) {
                 centreX = centre;
                 scaleX = scale;

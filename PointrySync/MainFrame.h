@@ -565,6 +565,10 @@ private:
     // After a fit: how well it meets its sync points, in the status text, the
     // count field's tooltip and, when a point lies too far off, a warning.
     void ReportSyncMisfit();
+    // Trace mode on a picture without a sync: says in the status line, after
+    // what a command did (when given), that presses on it trace nothing.
+    // False when there is nothing to say.
+    bool TellNoSync(const wxString& done = wxString());
     // The count field's tooltip: the misfit while the fitted points stay.
     void UpdateSyncCountTip();
 

@@ -399,6 +399,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         }
         PositionFromPixel();
     } else if (programMode == TraceMode) {
+        TellNoSync();
         AddPointAtPixel(wxEmptyString);
         redoList.Clear();
     }

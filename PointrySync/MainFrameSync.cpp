@@ -1,6 +1,7 @@
 // Sync points, their markers, the map type of the sync and finalising it.
 #include "MainFrame.h"
 
+#include "BusyCursor.h"
 #include "ColourPalette.h"
 #include "DialogCommon.h"
 #include "GlobeViewDlg.h"
@@ -14,6 +15,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -42,6 +44,211 @@ wxString MisfitText(double pixels, double metres)
 }
 
 wxString PointName(size_t index) { return wxString::Format("Sync point %d", int(index + 1)); }
+
+// "Sync point 4 (latitude -13, longitude 36, pixel 600,300)"
+wxString PointDetails(const std::vector<SyncPoint>& points, size_t index)
+{
+    const SyncPoint& p = points[index];
+    return wxString::Format("%s (latitude %s, longitude %s, pixel %d,%d)", PointName(index),
+                            FormatTrimmed(p.lat, 9), FormatTrimmed(p.lon, 9), p.x, p.y);
+}
+
+wxString CountWord(size_t n)
+{
+    static const char* const words[] = {"no",  "one",   "two",   "three", "four", "five",
+                                        "six", "seven", "eight", "nine",  "ten",  "eleven"};
+    return n < sizeof words / sizeof *words ? wxString(words[n]) : wxString::Format("%zu", n);
+}
+
+wxString OrdinalWord(size_t n)
+{
+    static const char* const words[] = {"",      "first",    "second",  "third",  "fourth",
+                                        "fifth", "sixth",    "seventh", "eighth", "ninth",
+                                        "tenth", "eleventh", "twelfth"};
+    return n < sizeof words / sizeof *words ? wxString(words[n]) : wxString::Format("%zu.", n);
+}
+
+wxString Capitalised(wxString text)
+{
+    if (!text.empty())
+        text[0] = wxToupper(text[0]);
+    return text;
+}
+
+// What the fewest points that fix the map cannot show.
+wxString UncheckedText(const SyncMisfit& misfit, size_t count, int mapType)
+{
+    if (misfit.check == SyncMisfit::Check::None)
+        return Capitalised(CountWord(count)) + " Sync points fit any " +
+               (mapType == SyncMapType::MercatorLike ? "latitudes" : "positions") +
+               ": add more, spread over the whole " +
+               (mapType == SyncMapType::MercatorLike ? "height" : "picture") +
+               ", so that they can be checked";
+    if (misfit.check == SyncMisfit::Check::Together)
+        return CountWord(count) + " Sync points cannot show which one is mistyped: a " +
+               OrdinalWord(count + 1) + " lets the program check them";
+    return wxString();
+}
+
+// "exactly", "within 1.2 pixels".
+wxString OthersFitText(double pixels)
+{
+    return pixels < SyncMisfit::exactPixels ? wxString("exactly") : "within " + PixelsText(pixels);
+}
+
+// The status line's words after "Calculated Sync: ".
+wxString MisfitSummary(const SyncMisfit& misfit, size_t count, int mapType)
+{
+    if (misfit.check == SyncMisfit::Check::None)
+        return UncheckedText(misfit, count, mapType);
+    wxString text;
+    if (misfit.Exact()) {
+        text = "the Sync points fit exactly";
+    } else if (misfit.standsOut >= 0) {
+        const size_t k = size_t(misfit.standsOut);
+        text = PointName(k) + " lies " + MisfitText(misfit.pixels[k], misfit.metres[k]) +
+               " off the others, which fit " + OthersFitText(misfit.othersPixels);
+    } else
+        text = "misfit at most " + MisfitText(misfit.WorstPixels(), misfit.metres[misfit.worst]) +
+               " at " + PointName(misfit.worst) + ", " +
+               MisfitText(misfit.meanPixels, misfit.meanMetres) + " on average";
+    const wxString unchecked = UncheckedText(misfit, count, mapType);
+    return unchecked.empty() ? text : text + "; " + unchecked;
+}
+
+// How far a pixel of hand error moves the picture, and where.
+wxString ShiftText(const SyncMisfit::Shift& shift, const SyncoraSettings& settings)
+{
+    const int lastRow = settings.height - 1, lastColumn = settings.width - 1;
+    wxString where;
+    if (shift.axis == 0)
+        where = shift.at.x == 0 ? "left edge" : "right edge";
+    else if (shift.at.y == 0)
+        where = "top edge";
+    else if (shift.at.y == lastRow)
+        where = "bottom edge";
+    else
+        where = wxString::Format("row %d", shift.at.y);
+    const double across = shift.axis == 0 ? lastColumn + 1 : lastRow + 1;
+    const wxString how = shift.pixels > across
+                             ? wxString::Format("farther than the picture is %s (%s)",
+                                                shift.axis == 0 ? "wide" : "high",
+                                                MisfitText(shift.pixels, shift.metres))
+                             : "about " + MisfitText(shift.pixels, shift.metres);
+    return "the picture's " + where + " " + how;
+}
+
+// The span of the points on one axis: "rows 300 to 304 of the picture's 700".
+wxString SpanText(const std::vector<SyncPoint>& points, int axis, const SyncoraSettings& settings)
+{
+    int low = INT_MAX, high = INT_MIN;
+    for (const SyncPoint& p : points) {
+        const int v = axis == 0 ? p.x : p.y;
+        low = std::min(low, v);
+        high = std::max(high, v);
+    }
+    return wxString::Format("%s %d to %d of the picture's %d", axis == 0 ? "columns" : "rows", low,
+                            high, axis == 0 ? settings.width : settings.height);
+}
+
+// How to mend one sync point with the program's commands.
+wxString MendText(size_t index, size_t count)
+{
+    wxString undo;
+    if (index + 1 == count)
+        undo = "Undo (Edit > Undo Trace/Sync, Ctrl+Z) removes it; add it again corrected.";
+    else
+        undo = wxString::Format("Undo %zu times (Edit > Undo Trace/Sync, Ctrl+Z) to remove it and "
+                                "the Sync points after it; add it again corrected, and the others "
+                                "after it again.",
+                                count - index);
+    return "To mend it, choose Cancel in the next question, so that the Sync points stay, then "
+           "either:\n- " +
+           undo +
+           wxString::Format("\n- Or save the list (Sync-Image > Save list of Sync Points), correct "
+                            "line %zu of the file (or delete that line to leave the point out) "
+                            "and load the list again (Sync-Image > Load list of Sync Points).\n"
+                            "Then finalize again.",
+                            index + 2);
+}
+
+const char* const kClickCause =
+    "Points clicked a pixel or two off lie a pixel or two off, which needs no mending; ";
+
+// The box's text: what is wrong, its common causes and how to mend it.
+wxString MisfitWarning(const SyncMisfit& misfit, const std::vector<SyncPoint>& points,
+                       const SyncoraSettings& settings)
+{
+    std::vector<wxString> paragraphs;
+    if (misfit.standsOut >= 0) {
+        const size_t k = size_t(misfit.standsOut);
+        wxString text = PointDetails(points, k) + " lies " +
+                        MisfitText(misfit.pixels[k], misfit.metres[k]) +
+                        " from where the other Sync points put its position";
+        if (misfit.othersFix)
+            text += "; without it they fit " + OthersFitText(misfit.othersPixels) + ".";
+        else
+            text += ". Leaving it out is no mend: without it the other Sync points cannot fix "
+                    "the map.";
+        paragraphs.push_back(text);
+        paragraphs.push_back(wxString(kClickCause) +
+                             "a point far more off commonly has a mistyped position (the sign of "
+                             "a longitude, latitude and longitude swapped, a wrong degree) or a "
+                             "pixel clicked at the wrong place or read from another picture.");
+        paragraphs.push_back(MendText(k, points.size()));
+    } else if (misfit.large && misfit.check == SyncMisfit::Check::Together) {
+        paragraphs.push_back(
+            "The " + CountWord(points.size()) +
+            " Sync points disagree: " + PointDetails(points, misfit.worst) + " lies " +
+            MisfitText(misfit.WorstPixels(), misfit.metres[misfit.worst]) +
+            " from where the others put its position. " + Capitalised(CountWord(points.size())) +
+            " Sync points cannot show which one is mistyped: check each of them, or add a " +
+            OrdinalWord(points.size() + 1) + " so that the program can check them.");
+        paragraphs.push_back(wxString(kClickCause) +
+                             "points far more off commonly have a mistyped position or a pixel "
+                             "clicked at the wrong place.");
+    } else if (misfit.large) {
+        paragraphs.push_back("The Sync points lie up to " +
+                             MisfitText(misfit.WorstPixels(), misfit.metres[misfit.worst]) +
+                             " from where the others put their positions, " +
+                             MisfitText(misfit.meanPixels, misfit.meanMetres) +
+                             " on average, and no one of them explains it; farthest off lies " +
+                             PointDetails(points, misfit.worst) + ".");
+        paragraphs.push_back(wxString(kClickCause) +
+                             "far more than that commonly comes from a picture that is not "
+                             "north-up (turned or skewed), a map type that does not fit the "
+                             "picture, or more than one mistyped Sync point.");
+    }
+    if (misfit.Narrow()) {
+        const SyncMisfit::Shift& shift = misfit.shift;
+        paragraphs.push_back(
+            "The Sync points cannot fix the map: a pixel of hand error at " +
+            PointDetails(points, size_t(shift.point)) + " moves " + ShiftText(shift, settings) +
+            ". They lie on " + SpanText(points, shift.axis, settings) +
+            ". Add Sync points spread over the whole " + (shift.axis == 0 ? "width" : "height") +
+            " of the picture, then finalize again.");
+    }
+    if (misfit.RowsTurn()) {
+        wxString text = "The rows of the Mercator-like Sync do not run one way over the whole "
+                        "picture:";
+        if (misfit.turnRow >= 0)
+            text += wxString::Format(" from row %d its latitudes turn back", misfit.turnRow);
+        if (misfit.firstRowWithout >= 0)
+            text += wxString::Format("%s rows %d to %d have no latitude",
+                                     misfit.turnRow >= 0 ? ", and" : "", misfit.firstRowWithout,
+                                     misfit.lastRowWithout);
+        paragraphs.push_back(text + ". Add Sync points spread over the whole height, near its top "
+                                    "and bottom edges too.");
+    }
+    if (misfit.check != SyncMisfit::Check::Each && !misfit.large)
+        paragraphs.push_back(Capitalised(UncheckedText(misfit, points.size(), settings.mapType)) +
+                             ".");
+    paragraphs.push_back("The Sync has been calculated all the same; you may go on with it.");
+    wxString text;
+    for (const wxString& paragraph : paragraphs)
+        text += (text.empty() ? "" : "\n\n") + paragraph;
+    return text;
+}
 
 bool SamePoints(const std::vector<SyncPoint>& a, const std::vector<SyncPoint>& b)
 {
@@ -344,46 +551,36 @@ void MainFrame::DoGlobemap()
 
 void MainFrame::ReportSyncMisfit()
 {
-    const SyncMisfit misfit = syncSettings.Misfit(syncPoints);
-    if (misfit.pixels.empty()) {
+    SyncMisfit misfit;
+    {
+        // Each point is judged by fits of the others: many points take a while.
+        AppBusyCursorScope busy;
+        misfit = syncSettings.Misfit(syncPoints);
+    }
+    if (misfit.fewest == 0) {
         wxLogStatus("Calculated Sync");
         return;
     }
-    const size_t worst = misfit.worst;
-    const wxString summary = "at most " +
-                             MisfitText(misfit.WorstPixels(), misfit.metres[worst]) + " at " +
-                             PointName(worst) + ", " +
-                             MisfitText(misfit.meanPixels, misfit.meanMetres) + " on average";
-    wxLogStatus("Calculated Sync: misfit %s", summary);
+    const wxString summary = MisfitSummary(misfit, syncPoints.size(), syncSettings.mapType);
+    wxLogStatus("Calculated Sync: %s", summary);
     misfitPoints = syncPoints;
     misfitText = "Misfit of the last Sync: " + summary;
     UpdateSyncCountTip();
-    if (misfit.Fits())
+    if (!misfit.Warns())
         return;
-
-    const SyncPoint& point = syncPoints[worst];
-    wxString text = wxString::Format(
-        "%s (latitude %s, longitude %s, pixel %d,%d) lies %s from where the Sync puts its "
-        "position; the Sync points lie %s off on average.\n\nThis commonly comes from a "
-        "mistyped Sync point, a picture that is not north-up, or a map type that does not fit "
-        "the picture.",
-        PointName(worst), FormatTrimmed(point.lat, 9), FormatTrimmed(point.lon, 9), point.x,
-        point.y, MisfitText(misfit.WorstPixels(), misfit.metres[worst]),
-        MisfitText(misfit.meanPixels, misfit.meanMetres));
-    if (misfit.leaveOut >= 0 && misfit.leaveOutPixels <= SyncMisfit::limitPixels)
-        text += wxString::Format("\n\nWithout %s the other Sync points fit %s: check it, or "
-                                 "remove it and finalize again.",
-                                 PointName(misfit.leaveOut),
-                                 misfit.leaveOutPixels < 0.05
-                                     ? wxString("exactly")
-                                     : "within " + PixelsText(misfit.leaveOutPixels));
-    else if (misfit.leaveOut >= 0)
-        text += wxString::Format("\n\nNo one Sync point explains it: without any one of them "
-                                 "the others still lie up to %s off (the least, without %s).",
-                                 PixelsText(misfit.leaveOutPixels), PointName(misfit.leaveOut));
-    text += "\n\nThe Sync has been calculated all the same; you may go on with it.";
-    wxMessageDialog warning(this, text, "Sync Misfit", wxOK | wxICON_WARNING);
+    wxMessageDialog warning(this, MisfitWarning(misfit, syncPoints, syncSettings), "Sync Misfit",
+                            wxOK | wxICON_WARNING);
     warning.ShowModal();
+}
+
+bool MainFrame::TellNoSync(const wxString& done)
+{
+    if (programMode != TraceMode || !imageLoaded || syncSettings.valid)
+        return false;
+    const wxString text = "the image has no Sync, so presses on it trace nothing: load Sync "
+                          "Settings, or sync it in Sync Mode";
+    wxLogStatus("%s", done.empty() ? Capitalised(text) : done + "; " + text);
+    return true;
 }
 
 void MainFrame::UpdateSyncCountTip()

@@ -162,7 +162,7 @@ bool UseScaledForOtherShape(wxWindow* parent, const SavedWith& saved, const wxSi
         parent,
         wxString::Format(
             "Warning: The shape of the current image differs from the shape of\nthe image used "
-            "when saving the %s.\n\n%s\n\nSo the current image is no resized copy of that "
+            "when saving the %s.\n\n%s\n\nSo the current image is not a resized copy of that "
             "image, unless it was stretched: a cropped or extended image does not fit the %s "
             "scaled to it.\n\nDo you want to use the %s scaled to the current image, or start "
             "without them?",
@@ -254,7 +254,8 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         FitToLoadedImage(&busy);
         TransferDataToWindow();
         DrawPanels();
-        wxLogStatus("Loaded Image");
+        if (!TellNoSync("Loaded Image"))
+            wxLogStatus("Loaded Image");
         busy.End(); // what was typed during the load does not answer the question
         if (programMode == SyncMode)
             ConfirmMapType();
@@ -294,9 +295,12 @@ bool MainFrame::FitToLoadedImage(AppBusyCursorScope* busy)
     if (!traceList.empty())
         RebuildImagePoints();
     if (syncSettings.valid) {
+        // A position the picture does not show gives the nearest pixel on it.
         const wxPoint pixel = syncSettings.LatLongToImage(currentLat, currentLon);
-        currentX = pixel.x;
-        currentY = pixel.y;
+        if (pixel != wxPoint(-1, -1)) {
+            currentX = std::max(0, std::min(size.x - 1, pixel.x));
+            currentY = std::max(0, std::min(size.y - 1, pixel.y));
+        }
     }
     return kept;
 }
@@ -443,7 +447,10 @@ void MainFrame::DoLoadSettings(const wxString& path)
         UpdateZoomButtons();
         if (imagePanel)
             imagePanel->SetZoom(imageZoomed, imageZoomX, imageZoomY);
-        wxLogStatus(FitToLoadedImage() ? "Loaded Settings" : "Loaded Image");
+        if (FitToLoadedImage())
+            wxLogStatus("Loaded Settings");
+        else if (!TellNoSync("Loaded Image"))
+            wxLogStatus("Loaded Image");
         TransferDataToWindow();
     } else {
         wxLogStatus(wxEmptyString); // the reader has said why

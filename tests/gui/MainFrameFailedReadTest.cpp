@@ -190,7 +190,9 @@ TEST_F(FailedReadFixture, LongPictureExtensionsLoad)
         Command(ID_MENU_LOAD_IMAGE);
         EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
         EXPECT_TRUE(frame->imageLoaded);
-        EXPECT_EQ(log.Statuses().back(), "Loaded Image");
+        // In Trace mode without a sync the status goes on to say so.
+        EXPECT_TRUE(log.Statuses().back().StartsWith("Loaded Image; the image has no Sync"))
+            << log.Statuses().back();
         const wxString wildcard = choosers.requests().back().wildcard;
         EXPECT_TRUE(wildcard.StartsWith("All Image Files|*.png;*.jpg;*.jpeg;*.bmp;*.tif;*.tiff;"))
             << wildcard;

@@ -13,6 +13,9 @@
 
 namespace {
 
+const wxString NoSyncStatus = "the image has no Sync, so presses on it trace nothing: load Sync "
+                              "Settings, or sync it in Sync Mode";
+
 const wxString SyncDataQuestion =
     "Warning: There are existing Sync Settings.\n\nDo you wish to:\n Clear All and start a New "
     "Sync Mode Project?\n Or keep the same Sync Settings with a new image file in Trace Mode?";
@@ -272,7 +275,7 @@ TEST_F(SyncFilesFixture, SettingsScaledToAResizedPictureAndToldOnce)
 }
 
 // Settings of a 2048 x 1024 world map with a 2048 x 768 crop of it: the
-// shapes differ, so the picture is no resized copy; the user chooses between
+// shapes differ, so the picture is not a resized copy; the user chooses between
 // the settings scaled to it and starting without them.
 TEST_F(SyncFilesFixture, PictureOfAnotherShapeAsksBeforeScaling)
 {
@@ -287,7 +290,7 @@ TEST_F(SyncFilesFixture, PictureOfAnotherShapeAsksBeforeScaling)
     const wxString question =
         "Warning: The shape of the current image differs from the shape of\nthe image used when "
         "saving the Sync Settings file.\n\nImage: 2048 x 768 pixels\nSync Settings: 2048 x 1024 "
-        "pixels\n\nSo the current image is no resized copy of that image, unless it was "
+        "pixels\n\nSo the current image is not a resized copy of that image, unless it was "
         "stretched: a cropped or extended image does not fit the Sync Settings scaled to "
         "it.\n\nDo you want to use the Sync Settings scaled to the current image, or start "
         "without them?";
@@ -333,13 +336,19 @@ TEST_F(SyncFilesFixture, PictureOfAnotherShapeAsksBeforeScaling)
             EXPECT_EQ(log.Statuses().back(), "Loaded Settings");
             EXPECT_TRUE(frame->syncSettings.unsaved);
         } else {
-            EXPECT_EQ(log.Statuses().back(), "Loaded Image");
+            // In Trace mode with a picture and no sync: the status line says so.
+            EXPECT_EQ(log.Statuses().back(), "Loaded Image; " + NoSyncStatus);
             EXPECT_EQ(frame->syncSettings.imageFile, c.viaImage ? folder.Path("crop.png")
                                                                 : wxString("crop.png"));
-            // The picture alone: a press on it traces nothing.
+            // The picture alone: a press on it traces nothing, and says why.
             const size_t records = frame->traceList.size();
+            log.Clear();
             PressImageAt(100, 100);
             EXPECT_EQ(frame->traceList.size(), records);
+            ASSERT_FALSE(log.Statuses().empty());
+            EXPECT_EQ(log.Statuses().back(), "The image has no Sync, so presses on it trace "
+                                             "nothing: load Sync Settings, or sync it in Sync "
+                                             "Mode");
         }
     }
 }
@@ -368,7 +377,32 @@ TEST_F(ShownShapeQuestion, ReturnStartsWithoutTheSettings)
     EXPECT_EQ(modals.titles, std::vector<wxString>{"Please confirm"});
     EXPECT_TRUE(frame->imageLoaded);
     EXPECT_FALSE(frame->syncSettings.valid);
-    EXPECT_EQ(log.Statuses().back(), "Loaded Image");
+    EXPECT_EQ(log.Statuses().back(), "Loaded Image; " + NoSyncStatus);
+}
+
+// Settings of a map that does not show latitude 0, longitude 0: the X and Y
+// fields show the pixel on the picture nearest to the position shown.
+TEST_F(SyncFilesFixture, SettingsAwayFromThePositionShowAPixelOnThePicture)
+{
+    ASSERT_TRUE(Picture(1000, 700).SaveFile(folder.Path("europe.png"), wxBITMAP_TYPE_PNG));
+    ASSERT_TRUE(WriteFileBytes(folder.Path("europe.syncora"),
+                               "europe.png\n2,0.05,-0.05,52.5,15,1000,700\n\n"));
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    const struct
+    {
+        double lat, lon;
+        const char *x, *y;
+    } cases[] = {{0, 0, "200", "699"}, {80, -100, "0", "0"}, {50, 20, "600", "400"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        Type(c.lat, c.lon);
+        frame->TransferDataFromWindow();
+        frame->DoLoadSettings(folder.Path("europe.syncora"));
+        ASSERT_TRUE(frame->syncSettings.valid);
+        EXPECT_EQ(frame->xField->GetValue(), c.x);
+        EXPECT_EQ(frame->yField->GetValue(), c.y);
+    }
 }
 
 TEST_F(SyncFilesFixture, LoadingSettingsFindsThePictureBesideThem)

@@ -334,7 +334,7 @@ TEST_F(SyncListFixture, ListOfAnotherSizeIsScaledToThePicture)
     const wxString shape = "Warning: The shape of the current image differs from the shape of\nthe "
                            "image used when saving the Sync Point List file.\n\nImage: 1024 x 512 "
                            "pixels\nSync Point List: 2048 x 768 pixels\n\nSo the current image is "
-                           "no resized copy of that image, unless it was stretched: a cropped or "
+                           "not a resized copy of that image, unless it was stretched: a cropped or "
                            "extended image does not fit the Sync Points scaled to it.\n\nDo you "
                            "want to use the Sync Points scaled to the current image, or start "
                            "without them?";

@@ -336,7 +336,8 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
     const wxString question = "Do you want to start Trace mode now?";
     // The fixture's points lie exactly where the fit puts them.
     const char* const calculated =
-        "Calculated Sync: misfit at most 0 pixels (0 m) at Sync point 1, 0 pixels (0 m) on average";
+        "Calculated Sync: the Sync points fit exactly; three Sync points cannot show which one is "
+        "mistyped: a fourth lets the program check them";
     struct Case
     {
         int id;

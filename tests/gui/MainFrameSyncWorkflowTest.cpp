@@ -223,46 +223,175 @@ void AddPointsOneMistyped(SyncFixture& fixture)
 }
 } // namespace
 
-// "Calculated Sync" gives the misfit, a warning names the point and
-// what commonly causes it, and the user goes on; the count field's tooltip
-// says the misfit again until the points change.
-TEST_F(WorkflowFixture, MisfitWarnedNamedAndShownUntilThePointsChange)
+// Finalising tells in the status line how well the Sync points check each
+// other, and warns in a box only when something is wrong: a point that
+// stands out (named, with how to mend it), three points that disagree,
+// points that cannot fix the map. The user goes on either way; the count
+// field's tooltip says the status again until the points change.
+TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
 {
-    AddPointsOneMistyped(*this);
-    ASSERT_EQ(frame->syncPoints.size(), 4u);
-    log.Clear();
-    dialogs.MapType(SyncMapType::Flatmap);
-    dialogs.Box(wxID_OK);
-    dialogs.Sync(wxID_OK, SaveSyncChoice::Discard);
-    Command(ID_MENU_FINALIZE_SYNC);
-    PumpEvents();
+    const auto at = [](int x, int y, double dLat = 0) {
+        return SyncPoint{FlatLat(y) + dLat, FlatLon(x), x, y};
+    };
+    // The position of a pixel on a scan turned by 5 degrees about its centre.
+    const auto turned = [](int x, int y) {
+        const double a = 5 * M_PI / 180, dx = x - 500, dy = y - 250;
+        const double tx = 500 + dx * std::cos(a) - dy * std::sin(a);
+        const double ty = 250 + dx * std::sin(a) + dy * std::cos(a);
+        return SyncPoint{(250 - ty) * 0.36, (tx - 500) * 0.36, x, y};
+    };
+    const wxString standsOutCauses =
+        "Points clicked a pixel or two off lie a pixel or two off, which needs no mending; a "
+        "point far more off commonly has a mistyped position (the sign of a longitude, latitude "
+        "and longitude swapped, a wrong degree) or a pixel clicked at the wrong place or read "
+        "from another picture.\n\n";
+    // How to mend a point: undo, or correct its line of the saved list.
+    const auto mend = [](const wxString& undo, int line) {
+        return "To mend it, choose Cancel in the next question, so that the Sync points stay, "
+               "then either:\n- " +
+               undo +
+               wxString::Format("\n- Or save the list (Sync-Image > Save list of Sync Points), "
+                                "correct line %d of the file (or delete that line to leave the "
+                                "point out) and load the list again (Sync-Image > Load list of "
+                                "Sync Points).\nThen finalize again.\n\n",
+                                line);
+    };
+    const wxString goOn = "The Sync has been calculated all the same; you may go on with it.";
+    struct Row
+    {
+        const char* name;
+        int type;
+        std::vector<SyncPoint> points;
+        const char* status; // after "Calculated Sync: "
+        wxString box;       // empty: no box
+    };
+    const Row rows[] = {
+        {"4 points, the last mistyped",
+         SyncMapType::Flatmap,
+         {at(250, 125), at(750, 375), at(500, 100), at(600, 300, 5)},
+         "Sync point 4 lies 14 pixels (553 km) off the others, which fit exactly",
+         "Sync point 4 (latitude -13, longitude 36, pixel 600,300) lies 14 pixels (553 km) from "
+         "where the other Sync points put its position; without it they fit exactly.\n\n" +
+             standsOutCauses +
+             mend("Undo (Edit > Undo Trace/Sync, Ctrl+Z) removes it; add it again corrected.", 5) +
+             goOn},
+        {"5 points, the second mistyped",
+         SyncMapType::Flatmap,
+         {at(250, 125), at(750, 375, 5), at(500, 100), at(600, 300), at(300, 420)},
+         "Sync point 2 lies 14 pixels (555 km) off the others, which fit exactly",
+         "Sync point 2 (latitude -40, longitude 90, pixel 750,375) lies 14 pixels (555 km) from "
+         "where the other Sync points put its position; without it they fit exactly.\n\n" +
+             standsOutCauses +
+             mend("Undo 4 times (Edit > Undo Trace/Sync, Ctrl+Z) to remove it and the Sync "
+                  "points after it; add it again corrected, and the others after it again.",
+                  3) +
+             goOn},
+        {"4 careful points",
+         SyncMapType::Flatmap,
+         {{FlatLat(125), FlatLon(250), 251, 125},
+          {FlatLat(375), FlatLon(750), 750, 376},
+          {FlatLat(100), FlatLon(500), 499, 101},
+          {FlatLat(420), FlatLon(300), 300, 420}},
+         "misfit at most 3.3 pixels (102 km) at Sync point 2, 1.9 pixels (58.9 km) on average",
+         ""},
+        {"3 exact points",
+         SyncMapType::Flatmap,
+         {at(250, 125), at(750, 375), at(500, 100)},
+         "the Sync points fit exactly; three Sync points cannot show which one is mistyped: a "
+         "fourth lets the program check them",
+         ""},
+        {"3 points, one mistyped",
+         SyncMapType::Flatmap,
+         {at(250, 125), at(750, 375), at(500, 100, 10)},
+         "misfit at most 28 pixels (1114 km) at Sync point 3, 25 pixels (1063 km) on average; "
+         "three Sync points cannot show which one is mistyped: a fourth lets the program check "
+         "them",
+         "The three Sync points disagree: Sync point 3 (latitude 64, longitude 0, pixel 500,100) "
+         "lies 28 pixels (1114 km) from where the others put its position. Three Sync points "
+         "cannot show which one is mistyped: check each of them, or add a fourth so that the "
+         "program can check them.\n\nPoints clicked a pixel or two off lie a pixel or two off, "
+         "which needs no mending; points far more off commonly have a mistyped position or a "
+         "pixel clicked at the wrong place.\n\n" +
+             goOn},
+        {"4 points in a band",
+         SyncMapType::Flatmap,
+         {at(100, 200), at(400, 203), at(650, 201), at(900, 202)},
+         "the Sync points fit exactly",
+         "The Sync points cannot fix the map: a pixel of hand error at Sync point 2 (latitude "
+         "16.92, longitude -36, pixel 400,203) moves the picture's bottom edge about 37 pixels "
+         "(1503 km). They lie on rows 200 to 203 of the picture's 500. Add Sync points spread "
+         "over the whole height of the picture, then finalize again.\n\n" +
+             goOn},
+        {"Mercator-like, 7 points",
+         SyncMapType::MercatorLike,
+         {at(100, 5), at(850, 80), at(300, 160), at(700, 250), at(150, 330), at(600, 410),
+          at(900, 495)},
+         "Seven Sync points fit any latitudes: add more, spread over the whole height, so that "
+         "they can be checked",
+         ""},
+        {"Mercator-like, 8 points on rows 150-350",
+         SyncMapType::MercatorLike,
+         {at(100, 150), at(850, 180), at(300, 210), at(700, 240), at(150, 270), at(600, 300),
+          at(900, 325), at(400, 350)},
+         "the Sync points fit exactly; eight Sync points cannot show which one is mistyped: a "
+         "ninth lets the program check them",
+         "The Sync points cannot fix the map: a pixel of hand error at Sync point 2 (latitude "
+         "25.2, longitude 126, pixel 850,180) moves the picture's row 483 about 473 pixels "
+         "(18906 km). They lie on rows 150 to 350 of the picture's 500. Add Sync points spread "
+         "over the whole height of the picture, then finalize again.\n\nEight Sync points "
+         "cannot show which one is mistyped: a ninth lets the program check them.\n\n" +
+             goOn},
+        {"a turned scan",
+         SyncMapType::Flatmap,
+         {turned(120, 60), turned(860, 90), turned(500, 260), turned(180, 430), turned(830, 440)},
+         "misfit at most 65 pixels (2092 km) at Sync point 1, 48 pixels (1775 km) on average",
+         "The Sync points lie up to 65 pixels (2092 km) from where the others put their "
+         "positions, 48 pixels (1775 km) on average, and no one of them explains it; farthest off "
+         "lies Sync point 1 (latitude 80.062622957, longitude -130.317981895, pixel 120,60).\n\n"
+         "Points clicked a pixel or two off lie a pixel or two off, which needs no mending; far "
+         "more than that commonly comes from a picture that is not north-up (turned or skewed), "
+         "a map type that does not fit the picture, or more than one mistyped Sync point.\n\n" +
+             goOn},
+    };
+    StartSync(FixturePicture(), folder.Path("world.png"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        while (!frame->syncPoints.empty())
+            Command(wxID_UNDO);
+        for (const SyncPoint& p : row.points)
+            AddSync(p.x, p.y, p.lat, p.lon);
+        ASSERT_EQ(frame->syncPoints.size(), row.points.size());
+        log.Clear();
+        dialogs.MapType(row.type);
+        if (!row.box.empty())
+            dialogs.Box(wxID_OK);
+        dialogs.Sync(wxID_OK, SaveSyncChoice::Discard);
+        dialogs.asked.clear();
+        Command(ID_MENU_FINALIZE_SYNC);
+        PumpEvents();
 
-    ASSERT_TRUE(frame->syncSettings.valid) << "the user may go on";
-    EXPECT_EQ(dialogs.Titles(),
-              (std::vector<wxString>{"Confirm Map Type", "Sync Misfit", "Sync Data Query"}));
-    ASSERT_EQ(dialogs.asked.size(), 3u);
-    const SyncDialogs::Asked& warning = dialogs.asked[1];
-    EXPECT_EQ(warning.message,
-              "Sync point 4 (latitude -13, longitude 36, pixel 600,300) lies 8.9 pixels (356 km) "
-              "from where the Sync puts its position; the Sync points lie 6 pixels (238 km) off "
-              "on average.\n\nThis commonly comes from a mistyped Sync point, a picture that is "
-              "not north-up, or a map type that does not fit the picture.\n\nWithout Sync point "
-              "4 the other Sync points fit exactly: check it, or remove it and finalize again.\n\nThe Sync has been calculated all the same; you may go on with it.")
-        << warning.message;
-    EXPECT_TRUE(warning.style & wxICON_WARNING);
-    EXPECT_TRUE(warning.style & wxOK);
-    EXPECT_FALSE(warning.style & wxCANCEL);
-    ASSERT_FALSE(log.Statuses().empty());
-    const wxString status = log.Statuses().back();
-    const wxString start = "Calculated Sync: misfit ";
-    ASSERT_TRUE(status.StartsWith(start)) << status;
-    EXPECT_EQ(status, start + "at most 8.9 pixels (356 km) at Sync point 4, 6 pixels (238 km) "
-                              "on average")
-        << status;
-
-    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_EQ(frame->syncCountField->GetToolTipText(),
-              "Misfit of the last Sync: " + status.Mid(start.length()));
+        ASSERT_TRUE(frame->syncSettings.valid) << "the user may go on";
+        if (!row.box.empty()) {
+            EXPECT_EQ(dialogs.Titles(), (std::vector<wxString>{"Confirm Map Type", "Sync Misfit",
+                                                               "Sync Data Query"}));
+            ASSERT_EQ(dialogs.asked.size(), 3u);
+            const SyncDialogs::Asked& warning = dialogs.asked[1];
+            EXPECT_EQ(warning.message, row.box) << warning.message;
+            EXPECT_TRUE(warning.style & wxICON_WARNING);
+            EXPECT_TRUE(warning.style & wxOK);
+            EXPECT_FALSE(warning.style & wxCANCEL);
+        } else {
+            EXPECT_EQ(dialogs.Titles(),
+                      (std::vector<wxString>{"Confirm Map Type", "Sync Data Query"}));
+        }
+        ASSERT_FALSE(log.Statuses().empty());
+        const wxString status = log.Statuses().back();
+        const wxString start = "Calculated Sync: ";
+        EXPECT_EQ(status, start + row.status) << status;
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        EXPECT_EQ(frame->syncCountField->GetToolTipText(),
+                  "Misfit of the last Sync: " + status.Mid(start.length()));
+    }
     // A new point: the misfit no longer holds.
     AddSync(400, 400, FlatLat(400), FlatLon(400));
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
@@ -270,7 +399,7 @@ TEST_F(WorkflowFixture, MisfitWarnedNamedAndShownUntilThePointsChange)
     // Nor when it is undone: the points changed.
     Command(wxID_UNDO);
     frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
-    EXPECT_EQ(frame->syncPoints.size(), 4u);
+    EXPECT_EQ(frame->syncPoints.size(), 5u);
     EXPECT_EQ(frame->syncCountField->GetToolTipText(), "");
 }
 

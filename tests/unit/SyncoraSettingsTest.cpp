@@ -366,9 +366,10 @@ TEST(SyncFit, MapsAcrossTheAntimeridianAndBesideIt)
     }
 }
 
-// The misfit of every fit at its own sync points, the point to blame, the
-// poles of Mercator maps and longitudes written from 0 to 360. A 2048 x 1024
-// world picture at 0.17578125 degrees per pixel.
+// The misfit of every fit at its own sync points, each predicted from the
+// others, the point that stands out, the poles of Mercator maps and
+// longitudes written from 0 to 360. A 2048 x 1024 world picture at
+// 0.17578125 degrees per pixel.
 TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
 {
     const double step = 0.17578125;
@@ -408,15 +409,15 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         std::vector<SyncPoint> points;
         int worst;     // -1: the points fit; -2: some point, not checked which
         double pixels; // the worst misfit, when known (0: not checked)
-        int leaveOut;  // the point named; -1: none; -2: some point, not checked which
-        bool leaveOutFits;
+        int standsOut; // the point named; -1: none
+        bool othersExact; // without it the others predict each other exactly
         const char* problem = ""; // a refused fit
         std::vector<SyncPoint> same = {}; // the fit these points must give
     };
     const std::vector<Case> cases = {
         {"4 exact", SyncMapType::Flatmap, four, -1, 0, -1, false},
         {"4, one latitude 5 degrees off", SyncMapType::Flatmap,
-         {four[0], four[1], four[2], off(four[3], 5, 0)}, 3, 0, 3, true},
+         {four[0], four[1], four[2], off(four[3], 5, 0)}, -2, 0, 3, true},
         {"4, one longitude 5 degrees off", SyncMapType::Flatmap,
          {four[0], off(four[1], 0, 5), four[2], four[3]}, 1, 0, 1, true},
         {"5, one off: outvoted", SyncMapType::Flatmap,
@@ -424,7 +425,7 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         {"rotated 5 degrees", SyncMapType::Flatmap,
          {rotated(300, 200), rotated(1700, 300), rotated(900, 800), rotated(1400, 700),
           rotated(1000, 100)},
-         -2, 0, -2, false},
+         -2, 0, -1, false},
         {"0-360 across Greenwich", SyncMapType::Flatmap,
          {turned(flat(300, 200), 1), turned(flat(900, 300), 1), flat(1280, 800), flat(1700, 700)},
          -1, 0, -1, false, "", {flat(300, 200), flat(900, 300), flat(1280, 800), flat(1700, 700)}},
@@ -469,8 +470,9 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         if (c.worst == -1) {
             EXPECT_LT(misfit.WorstPixels(), 1e-6);
             EXPECT_LT(misfit.meanMetres, 1e-3);
-            EXPECT_TRUE(misfit.Fits());
-            EXPECT_EQ(misfit.leaveOut, -1);
+            EXPECT_TRUE(misfit.Exact());
+            EXPECT_FALSE(misfit.Warns());
+            EXPECT_EQ(misfit.standsOut, -1);
             // Every pixel gives back its own position: the fit is the true one.
             for (const SyncPoint& p : c.points) {
                 double lat = 0, lon = 0;
@@ -479,20 +481,20 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
                 EXPECT_NEAR(std::remainder(lon - p.lon, 360), 0, 1e-9) << p.x << "," << p.y;
             }
         } else {
-            EXPECT_GT(misfit.WorstPixels(), SyncMisfit::limitPixels);
-            EXPECT_FALSE(misfit.Fits());
+            EXPECT_TRUE(misfit.Warns());
             if (c.worst >= 0) {
                 EXPECT_EQ(misfit.worst, size_t(c.worst));
             }
             if (c.pixels > 0) {
                 EXPECT_NEAR(misfit.WorstPixels(), c.pixels, 1e-6);
             }
-            if (c.leaveOut >= 0) {
-                EXPECT_EQ(misfit.leaveOut, c.leaveOut);
+            EXPECT_EQ(misfit.standsOut, c.standsOut);
+            if (c.standsOut >= 0) {
+                EXPECT_TRUE(misfit.othersFix);
+                EXPECT_EQ(misfit.othersPixels < 1e-6, c.othersExact) << misfit.othersPixels;
+            } else {
+                EXPECT_TRUE(misfit.large) << "no one point";
             }
-            EXPECT_GE(misfit.leaveOut, 0) << "a point is named";
-            EXPECT_EQ(misfit.leaveOutPixels <= SyncMisfit::limitPixels, c.leaveOutFits)
-                << misfit.leaveOutPixels;
             EXPECT_GT(misfit.meanPixels, 0);
         }
         if (!c.same.empty()) {
@@ -507,14 +509,15 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
     }
 
     // The ground distance at the outvoted point: its 5 degrees of latitude.
+    // The others, each predicted from a fit that holds it, lie off too.
     SyncoraSettings s = Picture2048(SyncMapType::Flatmap);
     const std::vector<SyncPoint> five = cases[3].points;
     s.CalcSync(five);
     const SyncMisfit misfit = s.Misfit(five);
     // The meridian arc from -50.625 to -45.625 degrees on WGS84.
     EXPECT_NEAR(misfit.metres[2] / 1000, 556.0, 0.5);
-    EXPECT_LT(misfit.metres[0], 1e-3);
-    EXPECT_NEAR(misfit.meanMetres, misfit.metres[2] / 5, 1e-3);
+    EXPECT_GT(misfit.metres[0], 0);
+    EXPECT_GT(misfit.meanMetres, misfit.metres[2] / 5);
 }
 
 // ---- Conversions

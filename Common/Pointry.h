@@ -13,9 +13,11 @@
 #include <string>
 #include <vector>
 
-class wxTextInputStream;
 namespace pugi {
 class xml_node;
+}
+namespace TextDecoding {
+class LineReader;
 }
 
 namespace MapPointType {
@@ -160,7 +162,7 @@ public:
 
     // AMG list format.
     bool LoadAMG(const wxString& path, bool append);
-    bool AddFromAMGString(wxString line, wxTextInputStream& stream);
+    bool AddFromAMGString(wxString line, TextDecoding::LineReader& lines);
 
     // GPX.
     bool LoadGPX(const wxString& path, bool append);

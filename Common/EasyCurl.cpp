@@ -1,6 +1,6 @@
 #include "EasyCurl.h"
 
-#include "FileReading.h"
+#include "TextDecoding.h"
 
 #include <curl/curl.h>
 #include <wx/log.h>
@@ -80,10 +80,9 @@ int EasyCurl::Get(const wxString& url, wxString& response)
 
     code = curl_easy_perform(handle);
     if (code == CURLE_OK && !bytes.empty()) {
-        // One decoding of the whole answer: a character split between two
-        // chunks stays whole.
-        wxConvAuto conv = psFileCommon::TextFileConv();
-        response = wxString(bytes.data(), conv, bytes.size());
+        // One decoding of the whole answer, as text files are decoded: a
+        // character split between two chunks stays whole.
+        response = TextDecoding::DecodeText(bytes.data(), bytes.size());
     }
     return code;
 }

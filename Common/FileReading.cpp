@@ -10,8 +10,6 @@
 
 namespace psFileCommon {
 
-wxConvAuto TextFileConv() { return wxConvAuto(wxFONTENCODING_CP1252); }
-
 namespace {
 // Why something that is no regular file cannot be read as one.
 wxString NotAFileReason(mode_t mode)

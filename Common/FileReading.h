@@ -1,19 +1,11 @@
 #pragma once
-// Opening files for reading: the text decoder, a regular file opened
-// without waiting, and the words for a file that is missing or no file.
-#include <wx/convauto.h>
+// Opening files for reading: a regular file opened without waiting, and the
+// words for a file that is missing or no file.
 #include <wx/string.h>
 
 #include <cstdio>
 
 namespace psFileCommon {
-
-
-// The decoder every text-file reader uses (give it to wxTextInputStream): a byte
-// order mark selects UTF-8, UTF-16 or UTF-32; without one the text is UTF-8,
-// falling back to Windows code page 1252 when it is not valid UTF-8.
-// wxTextInputStream::ReadLine accepts CR LF, LF and CR line ends.
-wxConvAuto TextFileConv();
 
 // Opens a regular file for reading (binary), with no message of the
 // toolkit's and without waiting: a named pipe, socket or device is refused

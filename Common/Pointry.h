@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
-class wxTextInputStream;
 namespace pugi {
 class xml_node;
+}
+namespace TextDecoding {
+class LineReader;
 }
 
 namespace MapPointType {
@@ -238,7 +240,7 @@ public:
 
     // AMG list format.
     bool LoadAMG(const wxString& path, bool append);
-    bool AddFromAMGString(wxString line, wxTextInputStream& stream);
+    bool AddFromAMGString(wxString line, TextDecoding::LineReader& lines);
 
     // GPX.
     bool LoadGPX(const wxString& path, bool append);

@@ -10,12 +10,8 @@
 #include "FileReading.h"
 #include "pwxFileCommon.h"
 
-#include <wx/convauto.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/stream.h>
-#include <wx/txtstrm.h>
-#include <wx/wfstream.h>
 
 #include <sys/stat.h>
 
@@ -404,31 +400,24 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     const bool emptyFile = fstat(fileno(file), &st) == 0 && st.st_size == 0;
     // Decoded to UTF-8 first: every code unit or byte sequence that is no
     // character becomes U+FFFD.
-    TextDecoding::DecodingInputStream input(file);
-    wxBufferedInputStream buffered(input);
-    wxTextInputStream text(buffered, " \t", wxConvUTF8);
+    TextDecoding::LineReader lines(file);
     bool stop = false;
-    if (emptyFile || input.IsBinary()) {
-        psFileCommon::FileReadErrorMessage(path, emptyFile ? psFileCommon::EmptyFileReason()
-                                                           : input.Refusal());
+    if (emptyFile) {
+        psFileCommon::FileReadErrorMessage(path, psFileCommon::EmptyFileReason());
         stop = true;
     } else {
-        // The errors of the lines are told only when the text was whole: the
-        // line a NUL or a read error cut off is no line of the file.
+        // The errors of the lines are told only when the text was whole.
         HeldErrors lineErrors;
         lineNumber = 0;
-        do {
-            const wxString line = text.ReadLine();
-            ++lineNumber;
-            stop = amg ? AddFromAMGString(line, text) : AddFromString(line);
-        } while (!stop && buffered.IsOk() && !buffered.Eof());
-        // The buffered stream ends where the decoder ended.
-        const bool readFailed = buffered.GetLastError() == wxSTREAM_READ_ERROR ||
-                                input.GetLastError() == wxSTREAM_READ_ERROR;
-        const bool cut = buffered.Eof() && input.NulLine() > 0;
+        wxString line;
+        while (!stop && lines.Next(line)) {
+            lineNumber = lines.Number();
+            stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
+        }
+        const wxString refusal = lines.Refusal();
         const wxArrayString errors = lineErrors.ReleaseEach();
-        if (cut || readFailed) {
-            psFileCommon::FileReadErrorMessage(path, cut ? input.Refusal() : wxSysErrorMsgStr(EIO));
+        if (!refusal.empty()) {
+            psFileCommon::FileReadErrorMessage(path, refusal);
             stop = true;
         } else {
             for (const wxString& error : errors)
@@ -440,7 +429,7 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     return !empty() && !stop;
 }
 
-bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
+bool Pointry::AddFromAMGString(wxString line, TextDecoding::LineReader& lines)
 {
     if (ReadNonDataLine(line))
         return false;
@@ -468,7 +457,8 @@ bool Pointry::AddFromAMGString(wxString line, wxTextInputStream& stream)
     const size_t recordLine = lineNumber;
     const auto nextLine = [&] {
         ++lineNumber;
-        wxString next = stream.ReadLine();
+        wxString next;
+        lines.Next(next); // an empty line at the end of the text
         psFileCommon::TrimLeftChars(next, TrimSet);
         return next;
     };

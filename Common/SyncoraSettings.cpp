@@ -9,7 +9,6 @@
 #include "pwxFileCommon.h"
 
 #include <wx/log.h>
-#include <wx/txtstrm.h>
 #include <wx/wfstream.h>
 
 #include <algorithm>
@@ -753,21 +752,14 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         return false;
     }
     {
-        wxLogNull quiet; // the toolkit's own read errors are replaced by ours
         // Every code unit or byte sequence that is no character is U+FFFD.
-        TextDecoding::DecodingInputStream in(file);
-        wxTextInputStream text(in, " \t", wxConvUTF8);
-        parsed = !in.IsBinary() && Parse(text, &reason);
+        TextDecoding::LineReader lines(file);
+        parsed = Parse(lines, &reason);
         // A NUL anywhere, also after the lines read, is a damaged file.
-        char rest[4096];
-        while (!in.IsBinary() && in.NulLine() == 0 && in.Read(rest, sizeof rest).LastRead() > 0) {
-        }
-        if (!in.Refusal().empty()) {
+        lines.SkipRest();
+        if (!lines.Refusal().empty()) {
             parsed = false;
-            reason = in.Refusal();
-        } else if (in.GetLastError() == wxSTREAM_READ_ERROR) {
-            parsed = false;
-            reason = wxSysErrorMsgStr(EIO);
+            reason = lines.Refusal();
         }
     }
     if (parsed) {
@@ -784,19 +776,20 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     return false;
 }
 
-bool SyncoraSettings::Parse(wxTextInputStream& text, wxString* problem)
+bool SyncoraSettings::Parse(TextDecoding::LineReader& lines, wxString* problem)
 {
     wxString unused;
     wxString& why = problem ? *problem : unused;
-    const wxInputStream& in = text.GetInputStream();
     why = psFileCommon::EmptyFileReason();
-    if (in.Eof() || !in.IsOk())
+    wxString line;
+    if (!lines.Next(line))
         return false;
-    wxString line = text.ReadLine();
     psFileCommon::TrimLeftChars(line, trimSet);
     psFileCommon::TrimRightChars(line, trimSet);
+    wxString rest;
+    const bool more = lines.Next(rest);
     if (line.empty()) {
-        if (!in.Eof() && in.IsOk())
+        if (more)
             why = "Line 1 names no picture file.";
         return false;
     }
@@ -804,9 +797,8 @@ bool SyncoraSettings::Parse(wxTextInputStream& text, wxString* problem)
     imageExt = psFileCommon::GetExtension(imageFile).Lower();
 
     why = "Line 2 holds no sync settings.";
-    if (in.Eof() || !in.IsOk())
+    if (!more)
         return false;
-    wxString rest = text.ReadLine();
     psFileCommon::TrimLeftChars(rest, trimSet);
     psFileCommon::TrimRightChars(rest, trimSet);
     if (rest.empty())

@@ -12,7 +12,9 @@
 
 #include <vector>
 
-class wxTextInputStream;
+namespace TextDecoding {
+class LineReader;
+}
 
 // Map type codes; the settings keep the code as a plain int (`mapType`).
 struct SyncMapType
@@ -209,7 +211,7 @@ public:
     // False (with the error logged, `unsaved` unchanged) when nothing was saved.
     bool SaveFile(const wxString& path);
     // problem, when given, receives why a file was not read.
-    bool Parse(wxTextInputStream& text, wxString* problem = nullptr);
+    bool Parse(TextDecoding::LineReader& lines, wxString* problem = nullptr);
     bool ParseOldFormat(wxString rest);
 
 private:

@@ -1,6 +1,9 @@
 #include "TextDecoding.h"
 
+#include <wx/log.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 namespace TextDecoding {
@@ -281,58 +284,81 @@ wxString NulByteReason(size_t line)
                             line);
 }
 
-size_t UTF8Shape::Scan(const char* bytes, size_t size)
+size_t EncodingJudge::Count(const char* bytes, size_t size)
 {
     const auto* s = reinterpret_cast<const unsigned char*>(bytes);
     size_t i = 0;
-    while (i < size && !wellFormed) {
+    while (i < size) {
         if (s[i] < 0x80) {
             ++i;
             continue;
         }
-        high = true;
         char32_t c = 0;
         const size_t used = DecodeUTF8(s + i, size - i, false, c);
         if (used == 0)
             break; // goes on in the next bytes
-        wellFormed = c != Invalid;
+        ++(c == Invalid ? broken : wellFormed);
         i += used;
     }
-    return wellFormed ? size : i;
+    return i;
 }
 
-void UTF8Shape::Feed(const char* bytes, size_t size)
+void EncodingJudge::Feed(const char* bytes, size_t size)
 {
-    if (wellFormed || size == 0)
+    if (size == 0)
         return;
     if (!cut.empty()) {
         // A sequence is at most four bytes: its start, completed from these.
         const size_t had = cut.size();
         cut.append(bytes, std::min(size, size_t(4)));
-        const size_t used = Scan(cut.data(), cut.size());
+        const size_t used = Count(cut.data(), cut.size());
         if (used == 0)
             return; // still cut off: every byte fed belongs to it
         cut.clear();
         const size_t skip = used > had ? used - had : 0;
-        if (wellFormed || skip >= size)
+        if (skip >= size)
             return;
         bytes += skip;
         size -= skip;
     }
-    const size_t used = Scan(bytes, size);
+    const size_t used = Count(bytes, size);
     if (used < size)
         cut.assign(bytes + used, size - used);
+}
+
+void EncodingJudge::End()
+{
+    if (!cut.empty())
+        ++broken;
+    cut.clear();
+}
+
+wxString DecodeText(const char* bytes, size_t size)
+{
+    Encoding encoding = Encoding::UTF8;
+    const size_t mark = ByteOrderMark(bytes, size, encoding);
+    if (mark == 0) {
+        EncodingJudge judge;
+        judge.Feed(bytes, size);
+        judge.End();
+        encoding = judge.Judged();
+    }
+    std::string utf8;
+    AppendAsUTF8(encoding, bytes + mark, size - mark, true, utf8);
+    return utf8.empty() ? wxString() : wxString::FromUTF8Unchecked(utf8.data(), utf8.size());
 }
 
 namespace {
 constexpr size_t Block = 1 << 16;
 constexpr size_t HeadSize = 16;
+
+bool IsHigh(char c) { return static_cast<unsigned char>(c) >= 0x80; }
 } // namespace
 
 DecodingInputStream::DecodingInputStream(FILE* file) : file(file)
 {
     if (!file) {
-        m_lasterror = wxSTREAM_READ_ERROR;
+        readFailed = atEnd = true;
         return;
     }
     const long start = std::ftell(file);
@@ -340,22 +366,10 @@ DecodingInputStream::DecodingInputStream(FILE* file) : file(file)
     const size_t got = std::fread(head, 1, sizeof head, file);
     binary = IsBinaryHead(head, got);
     const size_t mark = binary ? 0 : ByteOrderMark(head, got, from);
-    if (binary) {
-        atEnd = true;
-    } else if (mark == 0) {
-        // Read ahead until the form is decided; a file that cannot be read
-        // again from the start gives a read error below.
-        UTF8Shape shape;
-        shape.Feed(head, got);
-        std::string block(Block, '\0');
-        size_t n = 0;
-        while (!shape.Decided() && (n = std::fread(block.data(), 1, block.size(), file)) > 0)
-            shape.Feed(block.data(), n);
-        if (!shape.IsUTF8())
-            from = Encoding::CP1252;
-    }
+    judged = binary || mark > 0;
+    atEnd = binary;
     if (std::ferror(file) || std::fseek(file, start + static_cast<long>(mark), SEEK_SET) != 0)
-        m_lasterror = wxSTREAM_READ_ERROR;
+        readFailed = atEnd = true;
 }
 
 DecodingInputStream::~DecodingInputStream()
@@ -396,13 +410,34 @@ void DecodingInputStream::LookAt(size_t from)
     }
 }
 
-size_t DecodingInputStream::OnSysRead(void* buffer, size_t size)
+void DecodingInputStream::Judge()
 {
-    if (!file || m_lasterror == wxSTREAM_READ_ERROR)
-        return 0;
-    while (decoded.size() - given < size && !atEnd) {
-        decoded.erase(0, given);
-        given = 0;
+    EncodingJudge judge;
+    judge.Feed(raw.data(), raw.size());
+    if (!atEnd) {
+        const long back = std::ftell(file);
+        std::string block(Block, '\0');
+        size_t n = 0;
+        while ((n = std::fread(block.data(), 1, block.size(), file)) > 0)
+            judge.Feed(block.data(), n);
+        if (back < 0 || std::ferror(file) || std::fseek(file, back, SEEK_SET) != 0) {
+            // Not judged: nothing after the text handed out is read.
+            readFailed = true;
+            atEnd = true;
+            raw.clear();
+            return;
+        }
+    }
+    judge.End();
+    from = judge.Judged();
+    judged = true;
+}
+
+void DecodingInputStream::Fill()
+{
+    decoded.erase(0, given);
+    given = 0;
+    if (judged || raw.empty()) {
         const size_t old = raw.size();
         raw.resize(old + Block);
         const size_t n = std::fread(raw.data() + old, 1, Block, file);
@@ -411,16 +446,103 @@ size_t DecodingInputStream::OnSysRead(void* buffer, size_t size)
             readFailed = std::ferror(file) != 0;
             atEnd = true;
         }
-        const size_t before = decoded.size();
-        raw.erase(0, AppendAsUTF8(from, raw.data(), raw.size(), atEnd, decoded));
-        LookAt(before);
     }
+    if (!judged && !raw.empty() && IsHigh(raw[0]))
+        Judge();
+    const size_t before = decoded.size();
+    if (judged) {
+        raw.erase(0, AppendAsUTF8(from, raw.data(), raw.size(), atEnd, decoded));
+    } else {
+        // What is left begins with a byte above 127, decoded once judged.
+        const size_t ascii = std::find_if(raw.begin(), raw.end(), IsHigh) - raw.begin();
+        decoded.append(raw, 0, ascii);
+        raw.erase(0, ascii);
+    }
+    LookAt(before);
+}
+
+size_t DecodingInputStream::ReadSome(void* buffer, size_t size)
+{
+    while (decoded.size() == given && !atEnd)
+        Fill();
     const size_t count = std::min(size, decoded.size() - given);
     std::memcpy(buffer, decoded.data() + given, count);
     given += count;
-    if (count == 0)
-        m_lasterror = readFailed ? wxSTREAM_READ_ERROR : wxSTREAM_EOF;
     return count;
+}
+
+LineReader::LineReader(FILE* file) : input(file) {}
+
+namespace {
+wxString LineText(const char* utf8, size_t size)
+{
+    // The toolkit asserts on an empty line that is followed by more text.
+    return size ? wxString::FromUTF8Unchecked(utf8, size) : wxString();
+}
+} // namespace
+
+bool LineReader::More()
+{
+    if (start > 0) {
+        text.erase(0, start);
+        scanned -= start;
+        start = 0;
+    }
+    const size_t old = text.size();
+    text.resize(old + Block);
+    const size_t n = input.ReadSome(text.data() + old, Block);
+    text.resize(old + n);
+    return n > 0;
+}
+
+bool LineReader::Next(wxString& line)
+{
+    if (ended)
+        return false;
+    for (;;) {
+        const size_t end = text.find_first_of("\r\n", scanned);
+        if (end == std::string::npos) {
+            scanned = text.size();
+            if (More())
+                continue;
+            // The rest is the last line, unless a NUL or a failed read cut it
+            // off, or a final CR ended the line before.
+            ended = true;
+            if (input.IsBinary() || input.NulLine() > 0 || input.ReadFailed() || endedByCR)
+                return false;
+            line = LineText(text.data() + start, text.size() - start);
+            ++number;
+            return true;
+        }
+        if (text[end] == '\r' && end + 1 == text.size() && More())
+            continue;                                          // whether an LF follows
+        const size_t cr = text.find_first_of("\r\n", scanned); // the same, after a move
+        line = LineText(text.data() + start, cr - start);
+        const bool crlf = text[cr] == '\r' && cr + 1 < text.size() && text[cr + 1] == '\n';
+        endedByCR = text[cr] == '\r' && cr + 1 == text.size();
+        start = scanned = cr + (crlf ? 2 : 1);
+        ++number;
+        return true;
+    }
+}
+
+void LineReader::SkipRest()
+{
+    text.clear();
+    start = scanned = 0;
+    while (More())
+        text.clear();
+    ended = true;
+}
+
+wxString LineReader::Refusal() const
+{
+    if (!ended)
+        return wxString();
+    const wxString refusal = input.Refusal();
+    if (!refusal.empty())
+        return refusal;
+    return input.ReadFailed() ? wxSysErrorMsgStr(EIO) : wxString();
 }
 
 } // namespace TextDecoding

@@ -4,7 +4,6 @@
 // a value above U+10FFFF, an overlong or broken UTF-8 sequence) becomes one
 // U+FFFD, so that the text around it is kept and every text decoded can be
 // written as UTF-8 again.
-#include <wx/stream.h>
 #include <wx/string.h>
 
 #include <cstdio>
@@ -55,56 +54,74 @@ bool IsBinaryHead(const char* bytes, size_t size);
 wxString NotTextReason();
 wxString NulByteReason(size_t line);
 
-// Decides how a text file without a byte order mark is read: code page 1252
-// when it holds bytes above 127 and not one well-formed multi-byte UTF-8
-// sequence (the decoder's rule: no overlong form, surrogate or value above
-// U+10FFFF); otherwise UTF-8, each broken sequence then one U+FFFD.
-class UTF8Shape
+// Judges how a text without a byte order mark is read, from all of its
+// bytes: UTF-8 unless its broken multi-byte sequences outnumber its
+// well-formed ones (by the decoder's rule: an overlong form, the form of a
+// surrogate or a value above U+10FFFF is broken), code page 1252 otherwise.
+// A UTF-8 text with a stray byte stays UTF-8 (that byte one U+FFFD); a code
+// page 1252 text in which an upper-case accent before a curly quote or a
+// degree sign happens to form a well-formed pair stays code page 1252 when
+// its other accents outnumber such pairs.
+class EncodingJudge
 {
 public:
     void Feed(const char* bytes, size_t size);
-    bool IsUTF8() const { return wellFormed || !high; }
-    // A well-formed sequence was seen: more bytes change nothing.
-    bool Decided() const { return wellFormed; }
+    // The bytes have ended: a sequence they cut off is broken.
+    void End();
+    Encoding Judged() const { return broken > wellFormed ? Encoding::CP1252 : Encoding::UTF8; }
 
 private:
-    // Scans from the start; the bytes of a sequence cut at the end are left.
-    size_t Scan(const char* bytes, size_t size);
+    // Counts from the start; the bytes of a sequence cut at the end are left.
+    size_t Count(const char* bytes, size_t size);
 
-    bool high = false;       // a byte above 127 was seen
-    bool wellFormed = false; // a well-formed multi-byte sequence was seen
-    std::string cut;         // the start of a sequence the last bytes ended in
+    size_t wellFormed = 0;
+    size_t broken = 0;
+    std::string cut; // the start of a sequence the last bytes ended in
 };
 
-// A text file's bytes as UTF-8 (for wxTextInputStream with wxConvUTF8): a
-// byte order mark selects UTF-8, UTF-16 or UTF-32; without one the file is
-// UTF-8 or code page 1252 as UTF8Shape decides, the file read ahead once
-// from its current position until it is decided. A file whose first bytes
-// are those of a binary format hands out nothing (IsBinary); the text ends
+// A whole text in memory (a downloaded answer): its byte order mark, else
+// EncodingJudge, chooses how it is decoded.
+wxString DecodeText(const char* bytes, size_t size);
+
+// A text file's bytes as UTF-8: a byte order mark selects UTF-8, UTF-16 or
+// UTF-32; without one the file is judged by EncodingJudge. The text up to
+// the first byte above 127 is handed out as it is (ASCII reads the same
+// either way); that byte is decoded only after the rest of the file has
+// been read ahead once and judged with it. A file whose first bytes are
+// those of a binary format hands out nothing (IsBinary); the text ends
 // before the first NUL character (NulLine). A read error is reported
-// (wxSTREAM_READ_ERROR) once the text read before it has been handed out.
-class DecodingInputStream : public wxInputStream
+// (ReadFailed) once the text read before it has been handed out.
+class DecodingInputStream
 {
 public:
+    // Takes the file (nullptr reads as a failed read).
     explicit DecodingInputStream(FILE* file);
-    ~DecodingInputStream() override;
-    Encoding encoding() const { return from; }
+    ~DecodingInputStream();
+    DecodingInputStream(const DecodingInputStream&) = delete;
+    DecodingInputStream& operator=(const DecodingInputStream&) = delete;
+    // Copies out what is decoded, decoding more only when nothing is left:
+    // 0 at the end of the text.
+    size_t ReadSome(void* buffer, size_t size);
     bool IsBinary() const { return binary; }
+    bool ReadFailed() const { return readFailed; }
     // The line (from 1) of the first NUL character met so far; 0 for none.
     size_t NulLine() const { return nulLine; }
     // Why the file is no text as far as it was decoded: NotTextReason,
     // NulByteReason, or empty.
     wxString Refusal() const;
 
-protected:
-    size_t OnSysRead(void* buffer, size_t size) override;
-
 private:
+    // Decodes the next piece of the file.
+    void Fill();
+    // Reads the rest of the file ahead, judges its encoding with the bytes
+    // not decoded yet, and goes back.
+    void Judge();
     // Counts the line ends of the new text and cuts it at a NUL.
     void LookAt(size_t from);
 
     FILE* file;
     Encoding from = Encoding::UTF8;
+    bool judged = true;  // false until a file without a byte order mark is judged
     std::string raw;     // bytes read, not decoded yet
     std::string decoded; // UTF-8 not handed out yet
     size_t given = 0;
@@ -114,6 +131,40 @@ private:
     size_t lineEnds = 0; // line ends in the text decoded so far
     bool afterCR = false;
     size_t nulLine = 0;
+};
+
+// The lines of a text file, one at a time, with their numbers. A line ends
+// at LF, CR LF or CR; the text after the last line end is a line too (an
+// empty one after a final LF, none after a final lone CR, as the toolkit's
+// text stream reads), so an empty text is one empty line. A line that a NUL
+// or a read error cut off is no line of the file: it is not handed out.
+class LineReader
+{
+public:
+    // Takes the file (nullptr reads as a failed read).
+    explicit LineReader(FILE* file);
+    // The next line; false at the end of the text.
+    bool Next(wxString& line);
+    // The number (from 1) of the line last handed out.
+    size_t Number() const { return number; }
+    // Reads on to the end of the text without making lines.
+    void SkipRest();
+    // Once the end is reached: why the text read is not the whole file (the
+    // head of a binary file, a NUL, a failed read); empty when it is, and
+    // while lines remain.
+    wxString Refusal() const;
+
+private:
+    // Appends more decoded text; false at its end.
+    bool More();
+
+    DecodingInputStream input;
+    std::string text;   // decoded text not handed out from start on
+    size_t start = 0;   // where the next line begins in text
+    size_t scanned = 0; // text before this holds no line end of the next line
+    size_t number = 0;
+    bool endedByCR = false; // a lone CR ended the text: no line follows
+    bool ended = false;
 };
 
 } // namespace TextDecoding

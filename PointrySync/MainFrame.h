@@ -320,19 +320,10 @@ public:
     void OnClose(wxCloseEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void OnMenuClose(wxMenuEvent& event);
-    // Counts the handlers of the frame running; a held close is carried out
-    // once the last has returned.
-    bool ProcessEvent(wxEvent& event) override;
-    // A handler of the frame that its own event table does not reach (a
-    // panel's mouse handler, an overflow entry, a timer, a call after),
-    // counted as the table's are while it runs.
-    template <class Handler> auto Counted(Handler handler)
-    {
-        return [this, handler](auto&... args) {
-            HandlerRunning running(*this);
-            handler(args...);
-        };
-    }
+    // A close asked for while an event handler ran (MainApp counts them) or a
+    // modal dialog was open, carried out now that none runs and the window
+    // is enabled again; nothing when no close is held.
+    void CarryOutHeldClose();
 
     // ---- Layout (MainFrameLayout.cpp)
     void BuildContent();
@@ -560,21 +551,9 @@ private:
     // Menus of the menu bar (and their submenus) on the screen: their keys
     // are their own.
     int openMenus = 0;
-    // Handlers of the frame on the stack (the close's own not counted), and
-    // a close asked for while one ran or a modal dialog was open: it would
-    // destroy the frame under them.
-    int handlersRunning = 0;
+    // A close asked for while a handler ran or a modal dialog was open: it
+    // would destroy the frame under them.
     bool closeHeld = false;
-    // Counts one handler while it lives; the last to end carries out a held
-    // close.
-    struct HandlerRunning
-    {
-        explicit HandlerRunning(MainFrame& frame) : frame(frame) { ++frame.handlersRunning; }
-        ~HandlerRunning();
-        HandlerRunning(const HandlerRunning&) = delete;
-        HandlerRunning& operator=(const HandlerRunning&) = delete;
-        MainFrame& frame;
-    };
 
     // Zoom steps shared by the zoom commands, the refresh and the loaders.
     void ApplyMapZoom();

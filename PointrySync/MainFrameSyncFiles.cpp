@@ -89,6 +89,14 @@ wxString ReadPointLine(wxString line, const wxSize& recorded, SyncPoint& point)
     wxString latText, lonText, xText, yText;
     const double lat = PopListValue(line, latText), lon = PopListValue(line, lonText);
     const double x = PopListValue(line, xText), y = PopListValue(line, yText);
+    // Text may follow the four values, a number may not: "-22,5 135,25 500
+    // 350" is four values written with decimal commas, not -22, 5, 135, 25.
+    const wxString fifth = line.Left(line.find_first_of(kSyncListTrim));
+    double unused = 0;
+    if (ParseWholeNumber(fifth, unused))
+        return wxString::Format("It holds a fifth number (%s): a Sync Point line gives latitude, "
+                                "longitude, x and y only, with a full stop as the decimal point.",
+                                fifth);
     if (!IsReadablePosition(lat, lon)) {
         const bool latBad = !(lat >= -90 && lat <= 90);
         const double bad = latBad ? lat : lon;
@@ -110,12 +118,17 @@ wxString ReadPointLine(wxString line, const wxSize& recorded, SyncPoint& point)
     return wxString();
 }
 
+// As much of a list line as a message shows.
+wxString ShownText(const wxString& text)
+{
+    const size_t shown = 60;
+    return text.length() > shown ? text.Left(shown) + "..." : text;
+}
+
 // How a list line is named: its number and its text.
 wxString NamedLine(size_t number, const wxString& text, const char* word = "Line")
 {
-    const size_t shown = 60;
-    return wxString::Format("%s %zu (%s)", word, number,
-                            text.length() > shown ? text.Left(shown) + "..." : text);
+    return wxString::Format("%s %zu (%s)", word, number, ShownText(text));
 }
 
 // A picture of this size is a resized copy of one of that size: their
@@ -171,27 +184,6 @@ bool UseScaledForOtherShape(wxWindow* parent, const SavedWith& saved, const wxSi
     question.SetYesNoLabels(wxString::Format("Use &Scaled %s", saved.things),
                             "Start &Without Them");
     return question.ShowModal() == wxID_YES;
-}
-
-// The lines of a text with LF, CR LF or CR line ends.
-std::vector<wxString> TextLines(const wxString& text)
-{
-    std::vector<wxString> lines;
-    wxString line;
-    for (size_t i = 0; i < text.length(); ++i) {
-        const wxUniChar c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.push_back(line);
-            line.clear();
-            if (c == '\r' && i + 1 < text.length() && text[i + 1] == '\n')
-                ++i;
-        } else {
-            line += c;
-        }
-    }
-    if (!line.empty())
-        lines.push_back(line);
-    return lines;
 }
 
 // Text has no control characters but tabs and line ends (a picture or another
@@ -609,66 +601,56 @@ bool MainFrame::LoadSyncPoints()
         return false;
 
     AppBusyCursorScope busy(this, BusyStatus("Loading", path));
-    wxString text;
-    bool noBytes = true;
-    wxString refusal;
     // Taken before the read: a change made meanwhile counts as a change.
     psFileCommon::FileIdentity identity;
-    {
-        wxString reason;
-        SafeFileWriter::NoteKeptCopies(path);
-        identity = psFileCommon::ReadFileIdentity(path);
-        FILE* opened = psFileCommon::OpenForReading(path, reason);
-        if (!opened) {
-            psFileCommon::OpenFailedMessage(path, reason);
-            return false;
-        }
-        // Decoded as every text reader decodes; the text ends at a NUL.
-        TextDecoding::DecodingInputStream in(opened);
-        std::string utf8;
-        char buffer[65536];
-        while (in.Read(buffer, sizeof buffer).LastRead() > 0)
-            utf8.append(buffer, in.LastRead());
-        noBytes = utf8.empty() && !in.IsBinary() && in.NulLine() == 0;
-        refusal = in.Refusal();
-        if (refusal.empty() && in.GetLastError() == wxSTREAM_READ_ERROR)
-            refusal = wxSysErrorMsgStr(EIO);
-        text = wxString::FromUTF8Unchecked(utf8.data(), utf8.size());
-    }
-
-    // A picture or another binary file is no list, whatever its bytes read as.
-    if (refusal.empty() && !noBytes && !LooksLikeText(text))
-        refusal = TextDecoding::NotTextReason();
-    if (!refusal.empty()) {
-        psFileCommon::FileReadErrorMessage(path, refusal);
+    wxString reason;
+    SafeFileWriter::NoteKeptCopies(path);
+    identity = psFileCommon::ReadFileIdentity(path);
+    FILE* opened = psFileCommon::OpenForReading(path, reason);
+    if (!opened) {
+        psFileCommon::OpenFailedMessage(path, reason);
         return false;
     }
-    // Every line is checked; the first bad one refuses the list, naming it.
+    // Decoded as every text reader decodes, one line at a time; the first
+    // bad line refuses the list, naming it.
+    TextDecoding::LineReader lines(opened);
     struct Listed
     {
         SyncPoint point;
         size_t line;
-        wxString text;
+        wxString text; // as much as a message shows
     };
     std::vector<Listed> listed;
-    const std::vector<wxString> lines = TextLines(text);
     wxSize recorded(0, 0);
     size_t filled = 0;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        wxString line = lines[i];
+    wxString line;
+    while (lines.Next(line)) {
+        // A picture or another binary file is no list, whatever its bytes read as.
+        if (!LooksLikeText(line)) {
+            lines.SkipRest();
+            const wxString refusal = lines.Refusal();
+            psFileCommon::FileReadErrorMessage(path, refusal.empty() ? TextDecoding::NotTextReason()
+                                                                     : refusal);
+            return false;
+        }
         TrimSeparators(line);
         if (line.empty())
             continue;
         ++filled;
+        const size_t number = lines.Number();
         SyncPoint point;
         const wxString problem =
-            i == 0 ? ReadSizeLine(line, recorded) : ReadPointLine(line, recorded, point);
+            number == 1 ? ReadSizeLine(line, recorded) : ReadPointLine(line, recorded, point);
         if (!problem.empty()) {
-            psFileCommon::FileReadErrorMessage(path, NamedLine(i + 1, line) + ": " + problem);
+            psFileCommon::FileReadErrorMessage(path, NamedLine(number, line) + ": " + problem);
             return false;
         }
-        if (i > 0)
-            listed.push_back({point, i + 1, line});
+        if (number > 1)
+            listed.push_back({point, number, ShownText(line)});
+    }
+    if (!lines.Refusal().empty()) {
+        psFileCommon::FileReadErrorMessage(path, lines.Refusal());
+        return false;
     }
     if (listed.empty()) {
         psFileCommon::FileReadErrorMessage(

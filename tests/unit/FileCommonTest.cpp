@@ -1,17 +1,15 @@
 // Path, text, CSV, colour, file-name, text-decoding and file-check helpers.
-#include "TestSupport.h"
 #include "FileChoosers.h"
 #include "FileMessages.h"
 #include "FileReading.h"
+#include "TestSupport.h"
+#include "TextDecoding.h"
 #include "pwxFileCommon.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/filefn.h>
-#include <wx/mstream.h>
 #include <wx/stdpaths.h>
-#include <wx/txtstrm.h>
-#include <wx/wfstream.h>
 
 #include <climits>
 #include <cstring>
@@ -34,16 +32,17 @@ wxString Q(const char* text)
     return s;
 }
 
-std::vector<wxString> ReadLines(wxInputStream& in)
+// The lines of a text file as the text readers read them, without the empty
+// line after a last line end.
+std::vector<wxString> ReadLines(const wxString& path)
 {
-    wxTextInputStream text(in, " \t", fc::TextFileConv());
+    TextDecoding::LineReader reader(std::fopen(path.fn_str(), "rb"));
     std::vector<wxString> lines;
-    while (!in.Eof()) {
-        const wxString line = text.ReadLine();
-        if (in.Eof() && line.empty())
-            break;
+    wxString line;
+    while (reader.Next(line))
         lines.push_back(line);
-    }
+    if (!lines.empty() && lines.back().empty())
+        lines.pop_back();
     return lines;
 }
 } // namespace
@@ -388,11 +387,9 @@ TEST(FileCommonText, SplitLines)
 
 TEST(FileCommonTextFiles, Cp1252FileDecodesWithEveryLineEnd)
 {
-    wxFFileInputStream in(TestDataPath("cp1252-lines.txt"), "rb");
-    ASSERT_TRUE(in.IsOk());
     const std::vector<wxString> expected = {wxString::FromUTF8("café € °"),
                                             wxString::FromUTF8("Zürich"), "line3", "end"};
-    EXPECT_EQ(ReadLines(in), expected);
+    EXPECT_EQ(ReadLines(TestDataPath("cp1252-lines.txt")), expected);
 }
 
 TEST(FileCommonTextFiles, ByteOrderMarksAndUtf8)
@@ -418,8 +415,10 @@ TEST(FileCommonTextFiles, ByteOrderMarksAndUtf8)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        wxMemoryInputStream in(c.bytes.data(), c.bytes.size());
-        const std::vector<wxString> lines = ReadLines(in);
+        TempDir dir;
+        const wxString path = dir.Path("lines.txt");
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        const std::vector<wxString> lines = ReadLines(path);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0], wxString::FromUTF8(c.first));
         EXPECT_EQ(lines[1], wxString::FromUTF8("Zürich"));

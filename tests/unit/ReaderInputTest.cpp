@@ -471,6 +471,18 @@ TEST(ReaderInput, TextReadersReadTextOnlyAndDecideItsEncoding)
          nullptr,
          {Zurich8, "Caf" + FFFD}},
         {"Latin-1 list", {Zurich1, Cafe1}, "", nullptr, {Zurich8, Cafe8}},
+        // An upper-case accent before a curly quote is a well-formed UTF-8
+        // pair; the accents after it are not, and they decide.
+        {"code page 1252 list with one accidental UTF-8 pair",
+         {"\"CAF\xC9\x94\"", "\"Caf\xE9 cr\xE8me\"", "\"M\xFCnchen\""},
+         "",
+         nullptr,
+         {"CAF\xC3\x89\xE2\x80\x9D", "Caf\xC3\xA9 cr\xC3\xA8me", "M\xC3\xBCnchen"}},
+        {"the accidental pair in the first block, the accents after it",
+         {"CAF\xC9\x94", std::string(70000, 'x'), "Caf\xE9 cr\xE8me"},
+         "",
+         nullptr,
+         {"CAF\xC3\x89\xE2\x80\x9D", std::string(70000, 'x'), "Caf\xC3\xA9 cr\xC3\xA8me"}},
     };
     for (const Reader& reader : readers) {
         for (const Case& c : cases) {
@@ -520,6 +532,9 @@ TEST(ReaderInput, SyncSettingsReadTextOnlyAndDecideItsEncoding)
         {"compressed file", Gzip, "The file is not a text file.", ""},
         {"UTF-8 with a stray byte", Cafe8 + "\xE9.png\n" + line2, nullptr, Cafe8 + FFFD + ".png"},
         {"Latin-1", Zurich1 + ".png\n" + line2, nullptr, Zurich8 + ".png"},
+        {"code page 1252 with one accidental UTF-8 pair",
+         "CAF\xC9\x94 M\xFCnchen caf\xE9.png\n" + line2, nullptr,
+         "CAF\xC3\x89\xE2\x80\x9D M\xC3\xBCnchen caf\xC3\xA9.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

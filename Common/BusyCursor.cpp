@@ -212,6 +212,15 @@ AppBusyCursorScope::AppBusyCursorScope(wxWindow* window, const wxString& status)
     ShowBusyScreen(window, status);
 }
 
+void AppBusyCursorScope::ShowCursorNow()
+{
+    if (!active)
+        return;
+    if (BusyScreenSeam())
+        BusyScreenSeam()();
+    SyncWithDisplay(); // the cursor's change reaches the display
+}
+
 AppBusyCursorScope::~AppBusyCursorScope() { End(); }
 
 void AppBusyCursorScope::End()

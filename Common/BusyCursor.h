@@ -40,6 +40,9 @@ public:
     AppBusyCursorScope& operator=(const AppBusyCursorScope&) = delete;
     void End();
     bool Active() const { return active; }
+    // Brings the busy cursor to the screen at once, without painting: for
+    // work that turns out long while it runs (a redraw half done).
+    void ShowCursorNow();
 
 private:
     wxCursor cursor;

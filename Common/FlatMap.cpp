@@ -287,6 +287,12 @@ void FlatMap::SetZoom(bool& zoom, double& lat, double& lon)
                                      MapPictureSize()));
 }
 
+void FlatMap::RecordPoint(double lat, double lon, double& x, double& y) const
+{
+    x = WrapLongitudeOnce(lon);
+    y = lat;
+}
+
 void FlatMap::DrawMarkerShape(double x, double y, int shape)
 {
     switch (shape) {
@@ -450,6 +456,28 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
 {
     if (!points || points->empty())
         return;
+    if (!screenPixels) {
+        DrawRecords(points, ellipsoid, geodesic, labelMode, shape);
+        return;
+    }
+    // The same list drawn again over the same picture at the same view shows
+    // what it showed: its pixels come back without a walk over its records.
+    const Pointry::Stamp stamp = points->ChangeStamp();
+    const std::vector<unsigned long long> key{stamp.list,
+                                              stamp.changes,
+                                              points->size(),
+                                              ellipsoid,
+                                              geodesic,
+                                              static_cast<unsigned long long>(labelMode),
+                                              static_cast<unsigned long long>(shape),
+                                              exactCurves,
+                                              typeid(*this).hash_code()};
+    KeptDrawing(key, [&] { DrawRecords(points, ellipsoid, geodesic, labelMode, shape); });
+}
+
+void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, int labelMode,
+                          int shape)
+{
     // The pieces of one colour go to the buffer in one stroke.
     // The list's labels where there is room for them.
     struct Batch
@@ -471,6 +499,10 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
     alignV = 1;
     bool penUp = true;
     double prevLat = 0, prevLon = 0;
+    int prevPx = 0, prevPy = 0; // the previous record's pixel
+    int sincePulse = 0;
+    // A panel that draws its segments its own way gets every one of them.
+    const bool ownSegments = OwnSegments();
     auto it = points->begin();
     const auto end = points->end();
     // The labels drawn are asked for this many records before they are drawn.
@@ -491,6 +523,10 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
         }
         const MapPoint& record = *it;
         ++it;
+        if (drawingPulse && ++sincePulse == 16384) {
+            sincePulse = 0;
+            drawingPulse();
+        }
         if (record.type == MapPointType::Break) {
             penUp = true;
             continue;
@@ -533,7 +569,18 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
             continue;
         }
         SetDrawColour(record.colour);
-        if (penUp) {
+        int px = 0, py = 0;
+        double x = 0, y = 0;
+        RecordPoint(record.lat, record.lon, x, y);
+        WorldToPixel(x, y, px, py);
+        if (screenPixels && ownSegments && !penUp && OpaqueColour() &&
+            ((std::abs(px - prevPx) <= 2 && std::abs(py - prevPy) <= 2) ||
+             (!geodesic && StraightSegments()))) {
+            // What any piece of line between these pixels shows, within a
+            // pixel: the straight line, and a run of records on one pixel
+            // that pixel.
+            LineBetween(prevPx, prevPy, x, y, px, py);
+        } else if (penUp) {
             DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, MarkerShape::Dot);
         } else if (!geodesic) {
             DrawSegment(prevLat, prevLon, record.lat, record.lon);
@@ -569,6 +616,8 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
         }
         prevLat = record.lat;
         prevLon = record.lon;
+        prevPx = px;
+        prevPy = py;
         penUp = false;
     }
 }

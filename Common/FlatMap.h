@@ -7,6 +7,8 @@
 
 #include <wx/gdicmn.h>
 
+#include <typeinfo>
+
 // Label policy of FlatMap::DrawPointList.
 namespace LabelMode {
 enum : int
@@ -113,6 +115,12 @@ public:
     // another pixel (see FlatMapMath::StraightCurveBound); on: always solved
     // (the reference in tests).
     bool exactCurves = false;
+    // Drawing sized to the screen: a line's run of records that stays on one
+    // pixel is that pixel, a geodesic a few pixels long one straight line,
+    // and a list drawn again over the same picture and view gives back its
+    // pixels. Off: every record drawn in full each time (the reference in
+    // tests).
+    bool screenPixels = true;
 
     double viewXMin = 0, viewXMax = 1, viewYMin = 0, viewYMax = 1;
     bool showEquator = true;
@@ -131,6 +139,16 @@ protected:
     // The marker of a shape at a world point; a dot moves the pen there.
     void DrawMarkerShape(double x, double y, int shape);
     void ApplyZoom(const ZoomState& state);
+    // The world point of a record's latitude and longitude fields, as its
+    // marker and its segments' ends are drawn.
+    virtual void RecordPoint(double lat, double lon, double& x, double& y) const;
+    // Every segment is one straight line between its ends' pixels.
+    virtual bool StraightSegments() const { return false; }
+    // The segments are this class's own (not those of a panel derived from it).
+    virtual bool OwnSegments() const { return typeid(*this) == typeid(FlatMap); }
+    // The walk of DrawPointList over the records.
+    void DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, int labelMode,
+                     int shape);
     bool HasMapPicture() const { return mapPicture && mapPicture->IsOk(); }
     wxSize MapPictureSize() const;
 };

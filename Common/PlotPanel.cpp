@@ -15,8 +15,8 @@
 #include <cairo.h>
 
 #include <algorithm>
-#include <iterator>
 #include <cmath>
+#include <iterator>
 
 const wxString PictureSaveWildcard =
     "PNG - Portable Network Graphics|*.png|JPG - JPEG Format|*.jpg|BMP - Windows "
@@ -625,7 +625,8 @@ void PlotPanel::DrawText(const wxString& text)
     const wxPoint offset = PlotMath::TextOffset(alignH, alignV, w, h);
     const int left = curPx - offset.x, top = curPy - offset.y;
     if (oneLine && h > 0)
-        textHeight = textHeight > 0 ? std::min(textHeight, h) : h; // the least, for the checks above
+        textHeight =
+            textHeight > 0 ? std::min(textHeight, h) : h; // the least, for the checks above
     // Text far enough outside the clip (glyphs may reach past their box, but
     // not by twice its height) shows nothing.
     const int room = 2 * h + 8;
@@ -730,6 +731,128 @@ void PlotPanel::DrawDiamond(double x, double y)
     MoveTo(x, y);
 }
 
+bool PlotPanel::PixelSurface(cairo_surface_t*& surface, uint32_t*& data, int& stride, int& width,
+                             int& height)
+{
+    PrepareToolkitDrawing();
+    FlushLineBatch();
+    if (!memDC || !memDC->IsOk())
+        return false;
+    wxGraphicsContext* gc = memDC->GetGraphicsContext();
+    auto* cr = gc ? static_cast<cairo_t*>(gc->GetNativeContext()) : nullptr;
+    surface = cr ? cairo_get_target(cr) : nullptr;
+    if (!surface || cairo_surface_get_type(surface) != CAIRO_SURFACE_TYPE_IMAGE)
+        return false;
+    const cairo_format_t format = cairo_image_surface_get_format(surface);
+    if (format != CAIRO_FORMAT_RGB24 && format != CAIRO_FORMAT_ARGB32)
+        return false;
+    cairo_surface_flush(surface);
+    data = reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(surface));
+    stride = cairo_image_surface_get_stride(surface) / 4;
+    width = cairo_image_surface_get_width(surface);
+    height = cairo_image_surface_get_height(surface);
+    return data && width > 0 && height > 0;
+}
+
+bool PlotPanel::ReadPixels(std::vector<uint32_t>& out)
+{
+    cairo_surface_t* surface = nullptr;
+    uint32_t* data = nullptr;
+    int stride = 0, width = 0, height = 0;
+    if (!PixelSurface(surface, data, stride, width, height))
+        return false;
+    out.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y)
+        std::copy_n(data + static_cast<size_t>(y) * stride, width,
+                    out.data() + static_cast<size_t>(y) * width);
+    return true;
+}
+
+bool PlotPanel::WritePixels(const std::vector<uint32_t>& pixels)
+{
+    cairo_surface_t* surface = nullptr;
+    uint32_t* data = nullptr;
+    int stride = 0, width = 0, height = 0;
+    if (!PixelSurface(surface, data, stride, width, height) ||
+        pixels.size() != static_cast<size_t>(width) * height)
+        return false;
+    for (int y = 0; y < height; ++y)
+        std::copy_n(pixels.data() + static_cast<size_t>(y) * width, width,
+                    data + static_cast<size_t>(y) * stride);
+    cairo_surface_mark_dirty(surface);
+    return true;
+}
+
+bool PlotPanel::Setting::operator==(const Setting& o) const
+{
+    return key == o.key && xMin == o.xMin && xMax == o.xMax && yMin == o.yMin && yMax == o.yMax &&
+           plotRight == o.plotRight && plotBottom == o.plotBottom && markerHalf == o.markerHalf &&
+           textHeight == o.textHeight && clip == o.clip && font == o.font &&
+           skipCrowdedText == o.skipCrowdedText;
+}
+
+PlotPanel::Setting PlotPanel::CurrentSetting(const std::vector<unsigned long long>& key) const
+{
+    return {key,
+            xMin,
+            xMax,
+            yMin,
+            yMax,
+            plotRight,
+            plotBottom,
+            markerHalf,
+            textHeight,
+            clipBox,
+            font.IsOk()
+                ? font.GetNativeFontInfoDesc() + wxString::Format(" %d", font.GetPixelSize().y)
+                : wxString(),
+            skipCrowdedText};
+}
+
+void PlotPanel::KeptDrawing(const std::vector<unsigned long long>& key,
+                            const std::function<void()>& draw)
+{
+    // Only a drawing that starts from a plain pen: no batch open, no label
+    // placed before it.
+    std::vector<uint32_t>& before = keptScratch; // its memory reused from one redraw to the next
+    const bool keepable =
+        directPixels && lineBatchDepth == 0 && drawnText.Empty() && ReadPixels(before);
+    if (!keepable) {
+        kept.valid = false;
+        draw();
+        return;
+    }
+    const Setting setting = CurrentSetting(key);
+    if (kept.valid && kept.setting == setting && kept.before == before && WritePixels(kept.after)) {
+        curX = kept.curX;
+        curY = kept.curY;
+        curPx = kept.curPx;
+        curPy = kept.curPy;
+        alignH = kept.alignH;
+        alignV = kept.alignV;
+        textHeight = kept.textHeight;
+        drawnText = kept.text;
+        SetDrawColour(kept.colour);
+        return;
+    }
+    kept.valid = false;
+    draw();
+    if (lineBatchDepth != 0 || !ReadPixels(kept.after))
+        return;
+    std::swap(kept.before, before);
+    kept.setting = setting;
+    kept.curX = curX;
+    kept.curY = curY;
+    kept.curPx = curPx;
+    kept.curPy = curPy;
+    kept.alignH = alignH;
+    kept.alignV = alignV;
+    kept.textHeight = textHeight;
+    kept.text = drawnText;
+    kept.colour = drawColour;
+    kept.valid = true;
+}
+
 void PlotPanel::DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source)
 {
     PrepareToolkitDrawing();
@@ -819,6 +942,7 @@ void PlotPanel::OnPaint(wxPaintEvent&)
     dc.Blit(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1, memDC, 0, 0, wxCOPY);
     if (!BufferFitsClient() && GetParent()) {
         auto* event = new wxCommandEvent(wxEVT_MENU, wxID_REFRESH);
+        event->SetEventObject(this); // the owner can tell that the size asks for it
         GetParent()->GetEventHandler()->QueueEvent(event);
     }
 }

@@ -13,6 +13,7 @@
 #include "TextLayouts.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <unordered_map>
 #include <vector>
@@ -167,6 +168,9 @@ public:
     // the buffer was made is passed over, and one wholly outside the clip is
     // never laid out: a list's labels at this zoom, each where there is room.
     bool skipCrowdedText = false;
+    // Called now and then while a long drawing runs (every few thousand
+    // records of a point list), so that its owner can tell the user.
+    std::function<void()> drawingPulse;
 
     void DrawCircleMarker(double x, double y);
     void DrawCross(double x, double y);
@@ -174,6 +178,14 @@ public:
     void DrawSquare(double x, double y);
     void DrawTriangle(double x, double y);
     void DrawDiamond(double x, double y);
+
+    // A drawing that depends only on what the buffer showed before it, the
+    // panel's transform, clip and font, and the caller's key: the first call
+    // runs draw and keeps what it left (the buffer's pixels, the pen and the
+    // labels' boxes); a later call with the same key over the same pixels
+    // and setting gives that back without drawing. With directPixels off,
+    // or where the buffer's pixels cannot be read, it always draws.
+    void KeptDrawing(const std::vector<unsigned long long>& key, const std::function<void()>& draw);
 
     void DrawBitmap(const wxBitmap& bitmap, const wxRect& destination, const wxRect* source);
     // Writes the buffer as a picture; true when written. A failure is told in
@@ -232,10 +244,40 @@ private:
     void EndDirect();
     bool DirectColour() const { return directPixels && drawOpaque; }
 
+    // The buffer's pixels, row by row; false where they cannot be reached.
+    bool ReadPixels(std::vector<uint32_t>& out);
+    bool WritePixels(const std::vector<uint32_t>& pixels);
+    // The buffer's image surface, its pending drawing done.
+    bool PixelSurface(cairo_surface_t*& surface, uint32_t*& data, int& stride, int& width,
+                      int& height);
+    // What KeptDrawing compares besides the pixels and gives back besides them.
+    struct Setting
+    {
+        std::vector<unsigned long long> key;
+        double xMin, xMax, yMin, yMax;
+        int plotRight, plotBottom, markerHalf, textHeight;
+        wxRect clip;
+        wxString font;
+        bool skipCrowdedText;
+        bool operator==(const Setting& o) const;
+    };
+    Setting CurrentSetting(const std::vector<unsigned long long>& key) const;
+    struct Kept
+    {
+        bool valid = false;
+        Setting setting{};
+        std::vector<uint32_t> before, after;
+        double curX = 0, curY = 0;
+        int curPx = 0, curPy = 0, alignH = 0, alignV = 0, textHeight = 0;
+        wxColour colour;
+        LabelSpace text;
+    } kept;
+    std::vector<uint32_t> keptScratch;
+
     std::vector<wxPoint> batchPixels; // end pixels of the open batch
     // Text extents in the current font (texts the toolkit lays out).
     std::unordered_map<wxString, wxSize, wxStringHash, wxStringEqual> textExtents;
-    TextLayouts layouts; // kept from one buffer to the next
+    TextLayouts layouts;  // kept from one buffer to the next
     LabelSpace drawnText; // the boxes of the texts drawn with skipCrowdedText
     int textHeight = 0;   // the least of the one-line texts measured in the current font
     // The widths of printable ASCII characters in the current font, 0 until measured.

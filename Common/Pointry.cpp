@@ -1,5 +1,7 @@
 #include "Pointry.h"
 
+#include <atomic>
+
 #include "ColourPalette.h"
 #include "NumericHelpers.h"
 #include "FileIdentity.h"
@@ -63,6 +65,13 @@ wxString CoordinateProblem(bool latitude, wxString text, bool number, double val
 }
 
 Pointry::Pointry() = default;
+
+unsigned long long Pointry::NewIdentity()
+{
+    // Lists may be made on helper threads (tests, the converter).
+    static std::atomic<unsigned long long> last{0};
+    return ++last;
+}
 
 Pointry::~Pointry() { Clear(); }
 

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace pugi {
@@ -130,6 +131,83 @@ public:
     virtual ~Pointry();
     Pointry(const Pointry&) = delete;
     Pointry& operator=(const Pointry&) = delete;
+
+    // Each list has an identity of its own and counts its changes: every
+    // member through which records can change (non-const iterators and
+    // references included) moves the count, so a drawing of the list made
+    // at one stamp shows it for as long as the stamp stays.
+    struct Stamp
+    {
+        unsigned long long list = 0, changes = 0;
+        bool operator==(const Stamp& o) const { return list == o.list && changes == o.changes; }
+        bool operator!=(const Stamp& o) const { return !(*this == o); }
+    };
+    Stamp ChangeStamp() const { return {identity, changes}; }
+
+    using Records = std::list<MapPoint, RecordAllocator<MapPoint>>;
+    iterator begin() { return Touch(), Records::begin(); }
+    iterator end() { return Touch(), Records::end(); }
+    const_iterator begin() const { return Records::begin(); }
+    const_iterator end() const { return Records::end(); }
+    reverse_iterator rbegin() { return Touch(), Records::rbegin(); }
+    reverse_iterator rend() { return Touch(), Records::rend(); }
+    const_reverse_iterator rbegin() const { return Records::rbegin(); }
+    const_reverse_iterator rend() const { return Records::rend(); }
+    reference front() { return Touch(), Records::front(); }
+    reference back() { return Touch(), Records::back(); }
+    const_reference front() const { return Records::front(); }
+    const_reference back() const { return Records::back(); }
+    template <class... A> void push_back(A&&... a)
+    {
+        Touch(), Records::push_back(std::forward<A>(a)...);
+    }
+    template <class... A> void push_front(A&&... a)
+    {
+        Touch(), Records::push_front(std::forward<A>(a)...);
+    }
+    template <class... A> reference emplace_back(A&&... a)
+    {
+        return Touch(), Records::emplace_back(std::forward<A>(a)...);
+    }
+    template <class... A> reference emplace_front(A&&... a)
+    {
+        return Touch(), Records::emplace_front(std::forward<A>(a)...);
+    }
+    template <class... A> iterator emplace(A&&... a)
+    {
+        return Touch(), Records::emplace(std::forward<A>(a)...);
+    }
+    template <class... A> iterator insert(A&&... a)
+    {
+        return Touch(), Records::insert(std::forward<A>(a)...);
+    }
+    template <class... A> iterator erase(A&&... a)
+    {
+        return Touch(), Records::erase(std::forward<A>(a)...);
+    }
+    template <class... A> void assign(A&&... a) { Touch(), Records::assign(std::forward<A>(a)...); }
+    template <class... A> void resize(A&&... a) { Touch(), Records::resize(std::forward<A>(a)...); }
+    template <class... A> void remove_if(A&&... a)
+    {
+        Touch(), Records::remove_if(std::forward<A>(a)...);
+    }
+    template <class... A> void unique(A&&... a) { Touch(), Records::unique(std::forward<A>(a)...); }
+    template <class... A> void sort(A&&... a) { Touch(), Records::sort(std::forward<A>(a)...); }
+    void remove(const MapPoint&) = delete; // MapPoint has no equality
+    void pop_back() { Touch(), Records::pop_back(); }
+    void pop_front() { Touch(), Records::pop_front(); }
+    void clear() noexcept { Touch(), Records::clear(); }
+    void reverse() noexcept { Touch(), Records::reverse(); }
+    // The other list changes too.
+    template <class... A> void splice(const_iterator at, Pointry& other, A&&... a)
+    {
+        Touch(), other.Touch(), Records::splice(at, other, std::forward<A>(a)...);
+    }
+    template <class... A> void merge(Pointry& other, A&&... a)
+    {
+        Touch(), other.Touch(), Records::merge(other, std::forward<A>(a)...);
+    }
+    void swap(Pointry& other) { Touch(), other.Touch(), Records::swap(other); }
 
     // Reads a point list, the reader chosen by the extension (letter case ignored).
     // A failed load takes back what it added and leaves the file name as it
@@ -262,6 +340,11 @@ public:
     const MapPoint* FirstUnwritablePoint(bool (*readable)(const MapPoint&)) const;
 
 private:
+    void Touch() { ++changes; }
+    unsigned long long identity = NewIdentity(); // never the same for two lists
+    unsigned long long changes = 0;
+    static unsigned long long NewIdentity();
+
     // GeoJSON reader: where the value being read stands in the document, and
     // the file it was parsed from, for the line numbers of messages.
     std::vector<JSONPathStep> jsonPath;

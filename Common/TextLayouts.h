@@ -115,6 +115,7 @@ public:
     void Clear(const wxSize& area = wxSize());
     bool Overlaps(const wxRect& box) const;
     void Add(const wxRect& box);
+    bool Empty() const { return count == 0; }
 
 private:
     static constexpr int kCell = 32;

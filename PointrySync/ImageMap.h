@@ -23,4 +23,13 @@ public:
     void DrawMarker(double row, double column, const wxColour& colour, const wxString& label,
                     int shape) override;
     void DrawSegment(double row1, double column1, double row2, double column2) override;
+
+protected:
+    void RecordPoint(double row, double column, double& x, double& y) const override
+    {
+        x = column;
+        y = row;
+    }
+    bool StraightSegments() const override { return true; }
+    bool OwnSegments() const override { return typeid(*this) == typeid(ImageMap); }
 };

@@ -14,10 +14,39 @@
 #include <wx/image.h>
 #include <wx/msgdlg.h>
 #include <wx/msgout.h>
+#include <wx/weakref.h>
+
+#include <exception>
+#include <vector>
 
 namespace {
 // Where the Windows build finds its animated busy cursor; never there here.
 const char* const kBusyCursorFile = "c:\\windows\\cursors\\aero_busy.ani";
+
+int handlersRunning = 0;
+
+// Counts one handler while it lives. When the last has returned, a close of a
+// main window held meanwhile is carried out (not while an exception passes:
+// the next handler's end does it).
+class HandlerRunning
+{
+public:
+    HandlerRunning() { ++handlersRunning; }
+    ~HandlerRunning()
+    {
+        if (--handlersRunning > 0 || std::uncaught_exceptions() > 0)
+            return;
+        std::vector<wxWeakRef<MainFrame>> frames;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<MainFrame*>(window))
+                frames.emplace_back(frame);
+        for (const wxWeakRef<MainFrame>& frame : frames)
+            if (frame)
+                frame->CarryOutHeldClose();
+    }
+    HandlerRunning(const HandlerRunning&) = delete;
+    HandlerRunning& operator=(const HandlerRunning&) = delete;
+};
 
 // Swallows the parser's own error texts.
 class SilentMessageOutput : public wxMessageOutput
@@ -55,6 +84,28 @@ MainApp::MainApp()
 MainApp::~MainApp() = default;
 
 wxAppTraits* MainApp::CreateTraits() { return new MyAppTraits; }
+
+void MainApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, wxEvent& event) const
+{
+    if (event.GetEventType() == wxEVT_CLOSE_WINDOW) {
+        wxApp::CallEventHandler(handler, functor, event);
+        return;
+    }
+    HandlerRunning running;
+    wxApp::CallEventHandler(handler, functor, event);
+}
+
+int MainApp::FilterEvent(wxEvent& event)
+{
+    if (event.GetEventType() == wxEVT_ASYNC_METHOD_CALL) {
+        HandlerRunning running;
+        static_cast<wxAsyncMethodCallEvent&>(event).Execute();
+        return Event_Processed;
+    }
+    return wxApp::FilterEvent(event);
+}
+
+int MainApp::HandlersRunning() { return handlersRunning; }
 
 bool MainApp::ParseCommandLine(int argc, wxChar** argv, wxString& startFile)
 {

@@ -38,6 +38,19 @@ public:
     bool OnInit() override;
     int OnExit() override;
     wxAppTraits* CreateTraits() override;
+    // Every call of an event handler passes here, and only counts it: while
+    // one runs (a close's own handler aside), a close of the main window
+    // waits, and it is carried out once the last has returned
+    // (MainFrame::OnClose, MainFrame::CarryOutHeldClose). So a handler bound
+    // anywhere (a panel's, a timer's) is counted with no wrapper of its own.
+    void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
+                          wxEvent& event) const override;
+    // A call queued with CallAfter runs from its event without a handler call
+    // (the toolkit calls it directly): it runs here instead, counted as a
+    // handler is.
+    int FilterEvent(wxEvent& event) override;
+    // The handlers and queued calls on the stack now.
+    static int HandlersRunning();
 
     // Reads the command line. False (after writing the usage text to the
     // message output) for -h/--help or a command-line error. Otherwise

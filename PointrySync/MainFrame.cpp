@@ -2,6 +2,7 @@
 // the close sequence.
 #include "MainFrame.h"
 
+#include "MainApp.h"
 #include "ModalFocusReturn.h"
 #include "PlatformServices.h"
 #include "Preferences.h"
@@ -32,10 +33,10 @@ MainFrame::MainFrame() : focusReturn(std::make_unique<ModalFocusReturn>(this))
         return;
     FreeHelpKeys(); // Ctrl+F1 is View Help wherever the focus is
     focusWatch = std::make_unique<FocusWatch>(this, modeChoice, [this] { PlaceStrayFocus(); });
-    tallFitTimer.Bind(wxEVT_TIMER, Counted([this](wxTimerEvent&) {
-                          if (!IsBeingDeleted())
-                              KeepMinimumSize();
-                      }));
+    tallFitTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) {
+        if (!IsBeingDeleted())
+            KeepMinimumSize();
+    });
 
     SetIcon(LoadResourceIcon("programicon"));
     SetLabel(Program().appName);
@@ -202,29 +203,20 @@ void MainFrame::OnMenuClose(wxMenuEvent& event)
 
 void MainFrame::OnFileExit(wxCommandEvent& WXUNUSED(event)) { Close(false); }
 
-bool MainFrame::ProcessEvent(wxEvent& event)
+void MainFrame::CarryOutHeldClose()
 {
-    if (event.GetEventType() == wxEVT_CLOSE_WINDOW)
-        return wxFrame::ProcessEvent(event);
-    HandlerRunning running(*this);
-    return wxFrame::ProcessEvent(event);
-}
-
-MainFrame::HandlerRunning::~HandlerRunning()
-{
-    if (--frame.handlersRunning == 0 && frame.closeHeld && frame.IsEnabled() &&
-        !frame.IsBeingDeleted()) {
-        frame.closeHeld = false;
-        frame.Close();
+    if (closeHeld && IsEnabled() && !IsBeingDeleted()) {
+        closeHeld = false;
+        Close();
     }
 }
 
 void MainFrame::OnClose(wxCloseEvent& event)
 {
-    // A close asked for while a handler of the frame runs (Exit's own, or one
-    // reaching a modal dialog's loop or a busy load) waits until the handler
-    // has returned, and then asks its usual questions.
-    if (event.CanVeto() && (handlersRunning > 0 || !IsEnabled())) {
+    // A close asked for while a handler runs (Exit's own, or one reaching a
+    // modal dialog's loop or a busy load) waits until the handler has
+    // returned, and then asks its usual questions.
+    if (event.CanVeto() && (MainApp::HandlersRunning() > 0 || !IsEnabled())) {
         event.Veto();
         closeHeld = true;
         return;

@@ -321,19 +321,10 @@ public:
     void OnClose(wxCloseEvent& event);
     void OnMenuOpen(wxMenuEvent& event);
     void OnMenuClose(wxMenuEvent& event);
-    // Counts the handlers of the frame running; a held close is carried out
-    // once the last has returned.
-    bool ProcessEvent(wxEvent& event) override;
-    // A handler of the frame that its own event table does not reach (a
-    // panel's mouse handler, an overflow entry, a timer, a call after),
-    // counted as the table's are while it runs.
-    template <class Handler> auto Counted(Handler handler)
-    {
-        return [this, handler](auto&... args) {
-            HandlerRunning running(*this);
-            handler(args...);
-        };
-    }
+    // A close asked for while an event handler ran (MainApp counts them) or a
+    // modal dialog was open, carried out now that none runs and the window
+    // is enabled again; nothing when no close is held.
+    void CarryOutHeldClose();
 
     // ---- Layout (MainFrameLayout.cpp)
     void BuildContent();
@@ -368,9 +359,22 @@ public:
     void DrawPanels();
     // Tests: runs as each DrawPanels starts, to count or slow the redraws.
     std::function<void()> drawPanelsSeam;
+    // A refresh that a panel asked for (its event object), because its buffer
+    // no longer fits it, is passed over once both buffers fit again: they
+    // were drawn at those sizes since it was queued.
     void OnRefresh(wxCommandEvent& event);
     // New buffers of the panels' sizes, the zoom applied again, both drawn.
     void RebuildPanels();
+    // A panel whose buffer no longer fits it (the zoom buttons' arrows shown
+    // or hidden) gets a new buffer and its zoom applied again, so that the
+    // redraw that follows is made at its new size.
+    void FitPanelBuffers();
+    // After a zoom flag changed: the zoom buttons, then the panel's zoom
+    // applied at the size the buttons leave it (the map's, or the image's).
+    void ApplyZoomChange(bool map);
+    // Whether the current position's marker lies on another pixel of the
+    // world map than at (oldLat, oldLon).
+    bool MarkerMoves(double oldLat, double oldLon) const;
     // A press on a panel that the screen does not show yet at its size (the
     // window just opened, its first paint or the one after a new size still
     // to come, the start-up box's picture still on the screen) is not taken:
@@ -563,21 +567,9 @@ private:
     // Menus of the menu bar (and their submenus) on the screen: their keys
     // are their own.
     int openMenus = 0;
-    // Handlers of the frame on the stack (the close's own not counted), and
-    // a close asked for while one ran or a modal dialog was open: it would
-    // destroy the frame under them.
-    int handlersRunning = 0;
+    // A close asked for while a handler ran or a modal dialog was open: it
+    // would destroy the frame under them.
     bool closeHeld = false;
-    // Counts one handler while it lives; the last to end carries out a held
-    // close.
-    struct HandlerRunning
-    {
-        explicit HandlerRunning(MainFrame& frame) : frame(frame) { ++frame.handlersRunning; }
-        ~HandlerRunning();
-        HandlerRunning(const HandlerRunning&) = delete;
-        HandlerRunning& operator=(const HandlerRunning&) = delete;
-        MainFrame& frame;
-    };
 
     // Zoom steps shared by the zoom commands, the refresh and the loaders.
     void ApplyMapZoom();

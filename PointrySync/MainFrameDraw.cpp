@@ -4,26 +4,57 @@
 
 #include "BusyCursor.h"
 #include "ColourPalette.h"
+#include "FileReading.h"
 #include "FlatMap.h"
 #include "ImageMap.h"
 #include "ModalFocusReturn.h"
+#include "NumericHelpers.h"
 #include "PictureReader.h"
-#include "FileReading.h"
 
 #include <wx/button.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/splitter.h>
 #include <wx/textctrl.h>
+#include <wx/time.h>
 #include <wx/toolbar.h>
 
 #include <algorithm>
+#include <cmath>
+
+namespace {
+// A redraw this long shows the busy cursor while it runs.
+constexpr long kSlowRedrawMs = 500;
+} // namespace
 
 void MainFrame::DrawPanels()
 {
     AppBusyCursorScope busy;
+    // A redraw that turns out long shows the busy cursor at once.
+    const wxLongLong started = wxGetLocalTimeMillis();
+    bool shown = false;
+    const auto pulse = [&busy, &shown, started] {
+        if (!shown && wxGetLocalTimeMillis() - started >= kSlowRedrawMs) {
+            shown = true;
+            busy.ShowCursorNow();
+        }
+    };
+    struct Pulses
+    {
+        PlotPanel* panels[2];
+        ~Pulses()
+        {
+            for (PlotPanel* panel : panels)
+                if (panel)
+                    panel->drawingPulse = nullptr;
+        }
+    } pulses{{mapPanel, imagePanel}};
+    for (PlotPanel* panel : pulses.panels)
+        if (panel)
+            panel->drawingPulse = pulse;
     if (drawPanelsSeam)
         drawPanelsSeam();
+    FitPanelBuffers();
     const int shape = programMode == SyncMode ? MarkerShape::Diamond : MarkerShape::Square;
     const int labels = waypointLabels ? LabelMode::AllLabels : LabelMode::MarkersAndLabels;
     // Green while the next traced point starts a new line.
@@ -55,7 +86,27 @@ void MainFrame::DrawPanels()
     }
 }
 
-void MainFrame::OnRefresh(wxCommandEvent&) { RebuildPanels(); }
+void MainFrame::OnRefresh(wxCommandEvent& event)
+{
+    const wxObject* asking = event.GetEventObject();
+    const bool fitOnly = asking && (asking == mapPanel || asking == imagePanel);
+    if (fitOnly && (!mapPanel || mapPanel->BufferFitsClient()) &&
+        (!imagePanel || imagePanel->BufferFitsClient()))
+        return;
+    RebuildPanels();
+}
+
+void MainFrame::FitPanelBuffers()
+{
+    if (mapPanel && !mapPanel->BufferFitsClient()) {
+        mapPanel->InitBuffer();
+        ApplyMapZoom();
+    }
+    if (imagePanel && !imagePanel->BufferFitsClient()) {
+        imagePanel->InitBuffer();
+        ApplyImageZoom();
+    }
+}
 
 void MainFrame::RebuildPanels()
 {
@@ -99,9 +150,21 @@ void MainFrame::TakeCoordinateFields()
 {
     const double oldLat = currentLat, oldLon = currentLon;
     TransferDataFromWindow();
-    // A value that is not a number never equals itself, so it counts as changed.
-    if (currentLat != oldLat || currentLon != oldLon)
+    // A value that is not a number never equals itself, so it counts as
+    // changed. A position read back as the field shows it (a press gave more
+    // digits) that leaves the marker on its pixel changes nothing drawn.
+    if ((currentLat != oldLat || currentLon != oldLon) && MarkerMoves(oldLat, oldLon))
         DrawPanels();
+}
+
+bool MainFrame::MarkerMoves(double oldLat, double oldLon) const
+{
+    if (!mapPanel || !std::isfinite(oldLat + oldLon + currentLat + currentLon))
+        return true;
+    int oldX = 0, oldY = 0, x = 0, y = 0;
+    mapPanel->WorldToPixel(WrapLongitudeOnce(oldLon), oldLat, oldX, oldY);
+    mapPanel->WorldToPixel(WrapLongitudeOnce(currentLon), currentLat, x, y);
+    return oldX != x || oldY != y;
 }
 
 bool MainFrame::CheckTypedPosition()
@@ -233,10 +296,29 @@ void MainFrame::UpdateZoomButtons()
         mapSidePanel->Layout();
     if (imageSidePanel)
         imageSidePanel->Layout();
-    // The arrows' row can change a panel's height: rebuild it for its new size.
-    if ((mapPanel && mapPanel->GetClientSize() != mapSize) ||
-        (imagePanel && imagePanel->GetClientSize() != imageSize))
-        wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_REFRESH));
+    // The arrows' row can change a panel's height. The redraw that follows a
+    // zoom is made at the new size; a caller that does not redraw leaves it
+    // to this refresh.
+    for (PlotPanel* panel :
+         {static_cast<PlotPanel*>(mapPanel), static_cast<PlotPanel*>(imagePanel)})
+        if (panel && panel->GetClientSize() != (panel == mapPanel ? mapSize : imageSize)) {
+            auto* refresh = new wxCommandEvent(wxEVT_MENU, wxID_REFRESH);
+            refresh->SetEventObject(panel);
+            wxQueueEvent(this, refresh);
+            break;
+        }
+}
+
+void MainFrame::ApplyZoomChange(bool map)
+{
+    // The crop is placed for the size the panel has with its arrows shown or
+    // hidden, around the centre asked for.
+    UpdateZoomButtons();
+    FitPanelBuffers();
+    if (map)
+        ApplyMapZoom();
+    else
+        ApplyImageZoom();
 }
 
 void MainFrame::OnZoominMap(wxCommandEvent&)
@@ -253,8 +335,7 @@ void MainFrame::OnZoominMap(wxCommandEvent&)
         mapZoomLon = currentLon;
     }
     mapZoomed = true;
-    ApplyMapZoom();
-    UpdateZoomButtons();
+    ApplyZoomChange(true);
     DrawPanels();
 }
 
@@ -262,8 +343,7 @@ void MainFrame::OnZoomoutMap(wxCommandEvent&)
 {
     wxLogStatus(wxEmptyString);
     mapZoomed = false;
-    UpdateZoomButtons();
-    ApplyMapZoom();
+    ApplyZoomChange(true);
     DrawPanels();
 }
 
@@ -290,8 +370,7 @@ void MainFrame::OnZoominImage(wxCommandEvent&)
             imageZoomY = currentY;
         }
         imageZoomed = true;
-        ApplyImageZoom();
-        UpdateZoomButtons();
+        ApplyZoomChange(false);
     }
     DrawPanels();
 }
@@ -300,8 +379,7 @@ void MainFrame::OnZoomoutImage(wxCommandEvent&)
 {
     wxLogStatus(wxEmptyString);
     imageZoomed = false;
-    UpdateZoomButtons();
-    ApplyImageZoom();
+    ApplyZoomChange(false);
     DrawPanels();
 }
 

@@ -379,8 +379,8 @@ void MainFrame::BuildContent()
     frameSizer->Fit(this);
     Centre(wxBOTH);
 
-    const auto onMap = Counted([this](wxMouseEvent& event) { OnMapMouse(event); });
-    const auto onImage = Counted([this](wxMouseEvent& event) { OnImageMouse(event); });
+    const auto onMap = [this](wxMouseEvent& event) { OnMapMouse(event); };
+    const auto onImage = [this](wxMouseEvent& event) { OnImageMouse(event); };
     // GTK gives the second of two quick presses at one place as a double
     // click only: it is a press like the first (the next point of a trace).
     for (const auto& press :

@@ -77,11 +77,10 @@ void MainFrame::SetSash(int position)
 
 void MainFrame::ShowSyncControls(bool show)
 {
-    for (wxWindow* control : {static_cast<wxWindow*>(syncCountLabel),
-                              static_cast<wxWindow*>(syncCountField),
-                              static_cast<wxWindow*>(loadListButton),
-                              static_cast<wxWindow*>(saveListButton),
-                              static_cast<wxWindow*>(finalizeButton)})
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(syncCountLabel), static_cast<wxWindow*>(syncCountField),
+          static_cast<wxWindow*>(loadListButton), static_cast<wxWindow*>(saveListButton),
+          static_cast<wxWindow*>(finalizeButton)})
         if (control)
             control->Show(show);
 }
@@ -385,8 +384,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
                 redoList.Clear();
             }
             mapZoomed = true;
-            ApplyMapZoom();
-            UpdateZoomButtons();
+            ApplyZoomChange(true);
         }
         PixelFromPosition();
     } else if (programMode != SyncMode) {
@@ -429,8 +427,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
             if (imageZoomed && programMode != SyncMode)
                 BreakBothLists();
             imageZoomed = true;
-            ApplyImageZoom();
-            UpdateZoomButtons();
+            ApplyZoomChange(false);
         }
         PositionFromPixel();
     } else if (programMode == TraceMode) {

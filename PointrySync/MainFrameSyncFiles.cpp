@@ -465,8 +465,6 @@ bool MainFrame::DoSaveSettings()
         syncSettings.CalcSync(syncPoints);
     if (!syncSettings.valid)
         return false;
-    CountSyncEdit(EditCount::Recorded);
-    syncRedo.clear();
     wxString path;
     if (!imageFile.empty())
         path = SafeBaseName(imageFile);
@@ -483,6 +481,10 @@ bool MainFrame::DoSaveSettings()
             return false; // refused or failed, with its own message; still unsaved
         }
     }
+    // Only a file written holds the fit of these points: a cancel or a
+    // failure leaves them unsaved, with their redo.
+    CountSyncEdit(EditCount::Recorded);
+    syncRedo.clear();
     wxLogStatus("Saved Settings");
     if (settingsHistory)
         settingsHistory->AddFileToHistory(path);

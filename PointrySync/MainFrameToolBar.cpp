@@ -162,8 +162,7 @@ OverflowEntry MainFrame::ContourEntry()
         const wxString value = contourField->GetValue();
         return value.empty() ? _("Contour:") : _("Contour:") + " " + value;
     };
-    // Runs from the field's queue, outside the frame's own event table.
-    contour.picked = Counted([this] { AskContour(); });
+    contour.picked = [this] { AskContour(); };
     return contour;
 }
 

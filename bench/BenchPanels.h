@@ -17,12 +17,13 @@ constexpr int TraceVertices = 100000;
 // hundredth vertex a labelled marked point (with allLabelled, every other
 // vertex a labelled one too); the pixel twins on a 4000 x 2000 whole-world
 // picture.
-inline void FillTrace(Pointry& world, Pointry& pixels, bool allLabelled = false)
+inline void FillTrace(Pointry& world, Pointry& pixels, bool allLabelled = false,
+                      int vertices = TraceVertices)
 {
     std::mt19937 random(12345);
     std::uniform_real_distribution<double> step(-0.6, 0.6), start(-60, 60);
     double lat = 0, lon = 0;
-    for (int i = 0; i < TraceVertices; ++i) {
+    for (int i = 0; i < vertices; ++i) {
         if (i % 1000 == 0) {
             if (i > 0) {
                 world.AddBreak();

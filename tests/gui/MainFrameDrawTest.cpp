@@ -240,6 +240,9 @@ TEST_F(PanelDrawingTest, FocusChangeReadsTheFieldsBackAndRedrawsOnANewPosition)
     const Case cases[] = {
         {"12.5", "20", "7", 12.5, 20, 7, true},
         {"10", "20", "7", 10, 20, 7, false}, // nothing changed
+        // The marker stays on its pixel: a press's position read back as
+        // the field shows it draws nothing new.
+        {"10.000001", "20.000001", "7", 10.000001, 20.000001, 7, false},
         {"10", "20", "9", 10, 20, 9, false}, // x alone never redraws
         {"10", "-33.25", "7", 10, -33.25, 7, true},
         {"", "30", "9", 10, 20, 5, false}, // stops at the first field that does not read
@@ -270,6 +273,8 @@ TEST_F(PanelDrawingTest, FocusChangeReadsTheFieldsBackAndRedrawsOnANewPosition)
 
 TEST_F(PanelDrawingTest, EachCommandRedrawsOnce)
 {
+    WriteHiresPicture(folder.path());
+    StartSyncedTrace();
     frame->latField->SetValue("10");
     frame->lonField->SetValue("20");
     int redraws = 0;
@@ -278,24 +283,55 @@ TEST_F(PanelDrawingTest, EachCommandRedrawsOnce)
     {
         const char* name;
         std::function<void()> command;
+        bool edits; // the command changes the trace
     };
+    // The zoom buttons show and hide the arrows, which changes the panels'
+    // height: that must not cost a second redraw.
     const Case cases[] = {
-        {"trace on the map", [&] { PressMap(-10, 20); }},
-        {"trace another", [&] { PressMap(-12, 24); }},
-        {"Add Trace Point", [&] { Button(ID_BUTTON_ADD_SYNC); }},
-        {"undo", [&] { Command(wxID_UNDO); }},
-        {"redo", [&] { Command(wxID_REDO); }},
-        {"end the line", [&] { Command(ID_MENU_END_LINE); }},
+        {"trace on the map", [&] { PressMap(-10, 20); }, true},
+        {"trace another", [&] { PressMap(-12, 24); }, true},
+        {"Add Trace Point", [&] { Button(ID_BUTTON_ADD_SYNC); }, true},
+        {"undo", [&] { Command(wxID_UNDO); }, true},
+        {"redo", [&] { Command(wxID_REDO); }, true},
+        {"end the line", [&] { Command(ID_MENU_END_LINE); }, true},
+        {"map +", [&] { Button(ID_MAP_ZOOMIN); }, false},
+        {"map up", [&] { Button(ID_MAP_UP); }, false},
+        {"map down", [&] { Button(ID_MAP_DOWN); }, false},
+        {"map left", [&] { Button(ID_MAP_LEFT); }, false},
+        {"map right", [&] { Button(ID_MAP_RIGHT); }, false},
+        {"map -", [&] { Button(ID_MAP_ZOOMOUT); }, false},
+        {"right press on the map", [&] { PressMap(30, 40, true); }, false},
+        {"trace on the zoomed map", [&] { PressMap(31, 41); }, true},
+        {"right press on the zoomed map", [&] { PressMap(32, 42, true); }, true},
+        {"map - after the press", [&] { Button(ID_MAP_ZOOMOUT); }, false},
+        {"image +", [&] { Button(ID_IMAGE_ZOOMIN); }, false},
+        {"image up", [&] { Button(ID_IMAGE_UP); }, false},
+        {"image down", [&] { Button(ID_IMAGE_DOWN); }, false},
+        {"image left", [&] { Button(ID_IMAGE_LEFT); }, false},
+        {"image right", [&] { Button(ID_IMAGE_RIGHT); }, false},
+        {"image -", [&] { Button(ID_IMAGE_ZOOMOUT); }, false},
+        {"right press on the image", [&] { PressImage(300, 200, true); }, false},
+        {"trace on the zoomed image", [&] { PressImage(310, 210); }, true},
+        {"right press on the zoomed image", [&] { PressImage(320, 220, true); }, true},
+        {"image - after the press", [&] { Button(ID_IMAGE_ZOOMOUT); }, false},
     };
     size_t records = frame->traceList.size();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         redraws = 0;
         c.command();
-        EXPECT_NE(frame->traceList.size(), records) << "the command changed the list";
+        // What the command queued, and what the panels ask for when they
+        // are painted at their new size.
+        PumpEvents();
+        PaintNow(frame->mapPanel);
+        PaintNow(frame->imagePanel);
+        EXPECT_EQ(frame->traceList.size() != records, c.edits);
         records = frame->traceList.size();
         EXPECT_EQ(redraws, 1);
+        EXPECT_TRUE(frame->mapPanel->BufferFitsClient());
+        EXPECT_TRUE(frame->imagePanel->BufferFitsClient());
     }
+    EXPECT_TRUE(frame->imageZoomed == false && frame->mapZoomed == false);
     frame->drawPanelsSeam = nullptr;
 }
 
@@ -612,4 +648,37 @@ TEST_F(ZoomTest, ZoomedPanelsStayZoomedAroundTheirCentresAfterARefresh)
     wxRemoveFile(folder.Path("BigBlueMarble.jpg"));
     Refresh();
     EXPECT_FALSE(frame->mapZoomed);
+}
+
+TEST_F(PanelDrawingTest, ALongRedrawShowsTheBusyCursorWhileItRuns)
+{
+    // A trace long enough for the walk to look at the clock on its way.
+    for (int i = 0; i < 40000; ++i)
+        frame->traceList.push_back(MapPoint(i % 2 ? 10 : 11, i % 360 - 180.0, NoAltitude,
+                                            MapPointType::Vertex, "", *wxRED));
+    int shown = 0;
+    bool busy = false;
+    const auto previous = SetBusyScreenSeam([&] {
+        ++shown;
+        busy = wxIsBusy();
+    });
+    struct Case
+    {
+        const char* name;
+        long delayMs; // how long the redraw takes before its lists are drawn
+        int shown;
+    };
+    for (const Case c : {Case{"quick", 0, 0}, Case{"slow", 600, 1}}) {
+        SCOPED_TRACE(c.name);
+        shown = 0;
+        busy = false;
+        frame->drawPanelsSeam = [&] { wxMilliSleep(c.delayMs); };
+        frame->traceList.push_back(MapPoint(12, 0, NoAltitude, 0, "", *wxRED)); // no kept drawing
+        frame->DrawPanels();
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(busy, c.shown > 0) << "with the busy cursor begun";
+    }
+    frame->drawPanelsSeam = nullptr;
+    SetBusyScreenSeam(previous);
+    frame->traceList.Clear();
 }

@@ -11,6 +11,7 @@
 #include <wx/display.h>
 #include <wx/fileconf.h>
 #include <wx/filehistory.h>
+#include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/splitter.h>
 #include <wx/stattext.h>
@@ -18,9 +19,10 @@
 #include <wx/testing.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
-#include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 class MainFrameState : public MainFrameTest
@@ -28,6 +30,8 @@ class MainFrameState : public MainFrameTest
 };
 class MainFrameClose : public MainFrameTest
 {
+protected:
+    void ExpectCloseHeldDuringPrompt(const std::function<void(MainFrame*)>& run);
 };
 
 // Answers a message box with a code and keeps its text.
@@ -434,17 +438,16 @@ private:
 };
 } // namespace
 
-TEST_F(MainFrameClose, ACloseDuringTheContourEntrysPromptWaitsForIt)
+// Shows the frame, asks for its close while the prompt that run opens is up,
+// and checks that the close waits for the prompt and is carried out after it.
+void MainFrameClose::ExpectCloseHeldDuringPrompt(const std::function<void(MainFrame*)>& run)
 {
-    // The overflow menu's entry runs from the field's own queue, outside the
-    // frame's event table: the close must wait for the prompt all the same.
     MainFrame* w = Make();
     w->Show();
     PumpEvents();
-    const OverflowEntry entry = w->ContourEntry();
     {
         CloseDuringPrompt hook(frame);
-        entry.picked();
+        run(w);
         EXPECT_TRUE(hook.prompted);
         EXPECT_FALSE(hook.closedUnderThePrompt) << "the window was closed under the prompt";
     }
@@ -452,4 +455,54 @@ TEST_F(MainFrameClose, ACloseDuringTheContourEntrysPromptWaitsForIt)
     EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame)) << "the held close is carried out";
     PumpEvents();
     EXPECT_FALSE(frame);
+}
+
+TEST_F(MainFrameClose, ACloseDuringTheContourEntrysPromptWaitsForIt)
+{
+    // The overflow menu's entry runs from the field's own queue, outside the
+    // frame's event table: the close must wait for the prompt all the same.
+    ExpectCloseHeldDuringPrompt([](MainFrame* w) {
+        // As the overflow menu runs it once the menu has closed.
+        w->contourField->CallAfter(w->ContourEntry().picked);
+        wxTheApp->ProcessPendingEvents();
+    });
+}
+
+// Handlers bound anywhere, with nothing of their own around them, hold a close
+// asked for while they run as the frame's own do.
+TEST_F(MainFrameClose, ACloseDuringAPromptOfAnyHandlerWaitsForIt)
+{
+    const auto prompt = [](MainFrame* w) {
+        wxTextEntryDialog ask(w, "Contour:");
+        ask.ShowModal();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(MainFrame*)> run;
+    };
+    const Case cases[] = {
+        {"a panel's handler",
+         [&](MainFrame* w) {
+             w->mapPanel->Bind(wxEVT_MIDDLE_DOWN, [&, w](wxMouseEvent&) { prompt(w); });
+             wxMouseEvent press(wxEVT_MIDDLE_DOWN);
+             press.SetEventObject(w->mapPanel);
+             w->mapPanel->GetEventHandler()->ProcessEvent(press);
+         }},
+        {"a timer's handler",
+         [&](MainFrame* w) {
+             wxTimer timer;
+             timer.Bind(wxEVT_TIMER, [&, w](wxTimerEvent&) { prompt(w); });
+             timer.Notify();
+         }},
+        {"a call queued on a field",
+         [&](MainFrame* w) {
+             w->latField->CallAfter([&, w] { prompt(w); });
+             wxTheApp->ProcessPendingEvents();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectCloseHeldDuringPrompt(c.run);
+    }
 }

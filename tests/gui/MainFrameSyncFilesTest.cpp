@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -556,6 +557,70 @@ TEST_F(SyncFilesFixture, SavingSettings)
     EXPECT_FALSE(frame->DoSaveSettings());
     EXPECT_FALSE(wxFileExists(folder.Path("old2.syncora")));
     EXPECT_EQ(frame->settingsHistory->GetHistoryFile(0), path);
+}
+
+// Sync points count as saved only once a settings file holding their fit was
+// written: after a settings save that wrote nothing they stay unsaved, with
+// their redo, and loading a sync-point list asks before it replaces them.
+TEST_F(SyncFilesFixture, SettingsSaveThatWritesNothingLeavesTheSyncPointsUnsaved)
+{
+    const wxString question =
+        "Current Sync project contains unsaved Sync Points. Do you want to Overwrite these?";
+    struct Case
+    {
+        const char* name;
+        bool chosen; // false: the chooser is cancelled
+        bool fails;  // the write fails
+        bool written;
+    } cases[] = {
+        {"chooser cancelled", false, false, false},
+        {"write fails", true, true, false},
+        {"written", true, false, true},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartSync(FixturePicture(), folder.Path("Old map.jpg"));
+        AddSync(250, 125, 45, -90);
+        AddSync(750, 375, -45, 90);
+        AddSync(500, 100, 54, 0);
+        AddSync(600, 300, -10, 30);
+        Command(wxID_UNDO);
+        ASSERT_EQ(frame->syncRedo.size(), 1u);
+        const wxString path = folder.Path(wxString::Format("fit%d.syncora", n++));
+        if (c.chosen)
+            choosers.Choose(path);
+        else
+            choosers.Cancel();
+        {
+            std::unique_ptr<ScopedSaveFailure> failure;
+            if (c.fails)
+                failure = std::make_unique<ScopedSaveFailure>(-1, true);
+            Command(ID_MENU_SAVE_SETTINGS);
+        }
+        EXPECT_EQ(wxFileExists(path), c.written);
+        EXPECT_EQ(frame->syncUnsaved(), !c.written);
+        EXPECT_EQ(frame->syncRedo.size(), c.written ? 0u : 1u) << "the redo list";
+
+        dialogs.asked.clear();
+        if (c.written)
+            choosers.Cancel();
+        else
+            dialogs.Box(wxID_NO);
+        Command(ID_MENU_LOAD_SYNC_POINTS);
+        EXPECT_EQ(choosers.pending(), 0u);
+        if (c.written) {
+            EXPECT_TRUE(dialogs.asked.empty()) << "saved points are replaced without a question";
+        } else {
+            ASSERT_EQ(dialogs.asked.size(), 1u);
+            EXPECT_EQ(dialogs.asked[0].message, question);
+            EXPECT_EQ(frame->syncPoints.size(), 3u) << "No keeps the points";
+            EXPECT_EQ(frame->syncRedo.size(), 1u);
+        }
+        dialogs.asked.clear();
+        frame->CountSyncEdit(EditCount::Recorded);
+        frame->syncSettings.unsaved = false;
+    }
 }
 
 TEST_F(SyncFilesFixture, RecentSettingsFiles)

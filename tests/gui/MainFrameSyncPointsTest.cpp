@@ -512,6 +512,7 @@ TEST_F(FinaliseFixture, GoesOnOnlyAfterTheChosenSavesSucceeded)
         EXPECT_EQ(frame->syncCountField->GetValue(), "3");
         EXPECT_EQ(frame->traceList.size(), 6u) << "the markers stay";
         EXPECT_TRUE(frame->syncSettings.valid);
+        EXPECT_TRUE(frame->syncUnsaved()) << "no file written holds the points";
     }
 }
 

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -73,6 +75,7 @@ TEST_F(PolylineFixture, WorldMapPicturesEqualPieceByPiece)
 {
     auto* map = Make<FlatMap>();
     map->showGrid = true;
+    map->screenPixels = false; // every piece, as the reference draws it
     bool zoom = false;
     double lat = 0, lon = 0;
     map->SetZoom(zoom, lat, lon);
@@ -121,4 +124,147 @@ TEST_F(PolylineFixture, ImagePanelPicturesEqualPieceByPiece)
         }
     }
     image->mapPicture = nullptr;
+}
+
+namespace {
+// Whether a pixel other than the base's lies within one pixel of (x, y).
+bool NearDrawn(const wxImage& drawn, const wxImage& base, int x, int y)
+{
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int px = x + dx, py = y + dy;
+            if (px < 0 || py < 0 || px >= drawn.GetWidth() || py >= drawn.GetHeight())
+                continue;
+            if (!IsColour(drawn, px, py, base.GetRed(px, py), base.GetGreen(px, py),
+                          base.GetBlue(px, py)))
+                return true;
+        }
+    return false;
+}
+
+// The panel's list drawn sized to the screen and with every record drawn in
+// full: they may differ only in pixels beside the lines (where a line at most
+// two pixels long is straight instead of in geodesic pieces), as antialiasing
+// would; drawn again over the same picture, the list gives back exactly what
+// it drew.
+void ExpectScreenSizedLikeEveryRecord(FlatMap& panel, const Pointry& list, bool geodesic,
+                                      const char* screenshot)
+{
+    panel.DrawMap();
+    const wxImage base = panel.GetBufferImage();
+    panel.screenPixels = false;
+    panel.DrawMap();
+    panel.DrawPointList(&list, geodesic, geodesic, LabelMode::MarkersAndLabels,
+                        MarkerShape::Square);
+    const wxImage reference = panel.GetBufferImage();
+    panel.screenPixels = true;
+    panel.DrawMap();
+    panel.DrawPointList(&list, geodesic, geodesic, LabelMode::MarkersAndLabels,
+                        MarkerShape::Square);
+    const wxImage screenSized = panel.GetBufferImage();
+    EXPECT_TRUE(screenSized.SaveFile(ScreenshotPath(screenshot), wxBITMAP_TYPE_PNG));
+    const size_t drawn = DifferentPixels(base, reference);
+    ASSERT_GT(drawn, 10000u);
+    size_t differing = 0, astray = 0;
+    for (int y = 0; y < reference.GetHeight(); ++y)
+        for (int x = 0; x < reference.GetWidth(); ++x)
+            if (!IsColour(screenSized, x, y, reference.GetRed(x, y), reference.GetGreen(x, y),
+                          reference.GetBlue(x, y))) {
+                ++differing;
+                astray += !NearDrawn(reference, base, x, y) || !NearDrawn(screenSized, base, x, y);
+            }
+    // An antialiased line would change most of the pixels along it; these
+    // differ only where a line two pixels long sets its middle pixel beside
+    // where its geodesic pieces set it.
+    EXPECT_LE(differing, drawn / 8) << differing << " of " << drawn << " drawn pixels";
+    EXPECT_EQ(astray, 0u) << "pixels that differ away from the lines";
+    panel.DrawMap();
+    panel.DrawPointList(&list, geodesic, geodesic, LabelMode::MarkersAndLabels,
+                        MarkerShape::Square);
+    EXPECT_EQ(DifferentPixels(panel.GetBufferImage(), screenSized), 0u) << "drawn again";
+}
+} // namespace
+
+TEST_F(PolylineFixture, ScreenSizedDrawingShowsWhatEveryRecordDrawnShows)
+{
+    // 100,000 vertices: lines of 1000 in steps below a degree, a colour per
+    // vertex, every hundredth a labelled marked point.
+    const Walk walk{"long trace", 7, 100, 1000, 0.6, 1, 100, 0};
+    const std::unique_ptr<Pointry> list = MakeWalk(walk);
+    ASSERT_GE(list->size(), 100000u);
+    auto* map = Make<FlatMap>();
+    map->showGrid = true;
+    bool zoom = false;
+    double lat = 0, lon = 0;
+    map->SetZoom(zoom, lat, lon);
+    {
+        SCOPED_TRACE("world map");
+        ExpectScreenSizedLikeEveryRecord(*map, *list, true, "screen-sized-world-map");
+    }
+
+    auto* image = Make<ImageMap>();
+    wxImage picture(4000, 2000);
+    picture.SetRGB(wxRect(0, 0, 4000, 2000), 30, 60, 90);
+    wxBitmap background(picture);
+    image->mapPicture = &background;
+    const std::unique_ptr<Pointry> pixels = ToPixels(*list);
+    for (bool zoomed : {false, true}) {
+        SCOPED_TRACE(zoomed ? "image zoomed" : "image");
+        bool zoomImage = zoomed;
+        int x = 2000, y = 1000;
+        image->SetZoom(zoomImage, x, y);
+        ExpectScreenSizedLikeEveryRecord(
+            *image, *pixels, false, zoomed ? "screen-sized-image-zoomed" : "screen-sized-image");
+    }
+    image->mapPicture = nullptr;
+}
+
+TEST_F(PolylineFixture, AListDrawnAgainShowsEveryChange)
+{
+    const Walk walk{"trace", 8, 5, 300, 0.6, 0, 50, 0};
+    const std::unique_ptr<Pointry> list = MakeWalk(walk);
+    Pointry other;
+    other.push_back(MapPoint(0, 0, NoAltitude, 0, "", *wxRED));
+    // The list drawn again on one panel, and drawn afresh on another (after
+    // a different list, so that nothing drawn before is given back).
+    auto* again = Make<FlatMap>();
+    auto* fresh = Make<FlatMap>();
+    const auto view = [&](double shift) {
+        for (FlatMap* map : {again, fresh}) {
+            bool zoom = false;
+            double lat = 0, lon = 0;
+            map->SetZoom(zoom, lat, lon);
+            map->viewXMin += shift;
+            map->viewXMax += shift;
+        }
+    };
+    const auto draw = [&](FlatMap* map, const Pointry* drawn) {
+        map->DrawMap();
+        map->DrawPointList(drawn, true, true, LabelMode::MarkersAndLabels, MarkerShape::Square);
+        return map->GetBufferImage();
+    };
+    view(0);
+    draw(again, list.get());
+    struct Change
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"a record moved through an iterator", [&] { std::next(list->begin(), 700)->lat += 20; }},
+        {"a colour changed through a reference", [&] { list->back().colour = *wxGREEN; }},
+        {"a record appended",
+         [&] { list->push_back(MapPoint(-40, 100, NoAltitude, 0, "", *wxRED)); }},
+        {"records erased",
+         [&] { list->erase(std::next(list->begin(), 10), std::next(list->begin(), 400)); }},
+        {"the view moved", [&] { view(30); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const wxImage drawnAgain = draw(again, list.get());
+        draw(fresh, &other);
+        EXPECT_EQ(DifferentPixels(drawnAgain, draw(fresh, list.get())), 0u);
+    }
 }

@@ -1,6 +1,7 @@
-// Entry of the window tests: a GUI application object on the test's own
-// display, with every image handler and an active event loop.
+// Entry of the window tests: the program's application object on the test's
+// own display, with every image handler and an active event loop.
 #include "AssertHandler.h"
+#include "MainApp.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,9 +16,12 @@
 #include <memory>
 
 namespace {
-class TestApp : public wxApp
+// The program's application object, for what it does around every event
+// handler; the windows are made by the tests.
+class TestApp : public MainApp
 {
 public:
+    bool Initialize(int& argc, wxChar** argv) override { return wxApp::Initialize(argc, argv); }
     bool OnInit() override { return true; }
 };
 } // namespace

@@ -88,8 +88,9 @@ Owner GiveOwner(int fd, uid_t uid, gid_t gid)
     if (fchown(fd, uid, gid) == 0)
         return Owner::Given;
     // EPERM is a user's lack of the right here (a file system without owners
-    // shows the same owner on every file, so the call above is not made).
-    if (errno == EPERM || errno == EINVAL)
+    // shows the same owner on every file, so the call above is not made); a
+    // network share's server refusing to give the file away answers EACCES.
+    if (errno == EPERM || errno == EACCES || errno == EINVAL)
         return Owner::NotAllowed;
     return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS ? Owner::LeftOut
                                                                       : Owner::Failed;

@@ -40,6 +40,7 @@ enum class Owner
 {
     Given,      // done (or already so)
     NotAllowed, // this user may not give a file away, or give it that group
+                // (EPERM; EACCES from a network share's server)
     LeftOut,    // the file system keeps no owners
     Failed      // errno says why
 };

@@ -1319,9 +1319,10 @@ TEST(SafeFileWriterRefusedRights, RightsTheFileSystemCannotHoldAreLeftOut)
         {"another user's", nullptr, {0}, "0644 none | none | 65534:65534 | new"},
         {"another user's", "mode", all, "0640 none | none | 65534:65534 | new"},
         // A file system without owners: the file becomes the saver's; refused
-        // as a user's lack of the right, it is written in place and keeps its owner.
+        // as a user's lack of the right (a share's server answers EACCES), it
+        // is written in place and keeps its owner.
         {"another user's", "owner", {ENOTSUP, ENOSYS}, "0644 none | none | " + me + " | new"},
-        {"another user's", "owner", {EPERM}, "0644 none | none | 65534:65534 | same"},
+        {"another user's", "owner", {EPERM, EACCES}, "0644 none | none | 65534:65534 | same"},
     };
     ScopedUmask mask(027);
     for (const bool named : {false, true}) {

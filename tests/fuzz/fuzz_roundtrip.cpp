@@ -3,9 +3,11 @@
 // every writer (own text, KML, GeoJSON), and every file a writer wrote must
 // load again through its reader and give back the records written, as that
 // format keeps them: types, positions and altitudes to the writer's
-// precision, colours and labels. The GeoJSON text, which the writer
-// streams, must equal its value tree's text byte for byte. Every file a
-// writer wrote must be valid UTF-8.
+// precision (the own text's numbers exactly as written), colours and
+// labels. The GeoJSON text, which the writer streams, must equal its value
+// tree's text byte for byte. Every file a
+// writer wrote must be valid UTF-8. A writer must save every list but one
+// holding what it refuses (a position its reader would not take back).
 #include "ColourPalette.h"
 #include "FuzzSupport.h"
 #include "NumericHelpers.h"
@@ -48,17 +50,18 @@ bool SameRGB(const wxColour& a, const wxColour& b)
     return a.Red() == b.Red() && a.Green() == b.Green() && a.Blue() == b.Blue();
 }
 
-// One record written and its record read back: what the own text format keeps.
+// One record written and its record read back: what the own text format
+// keeps, positions to the 6 decimals written and altitudes to the 3.
 bool SameRecord(const Pointry& list, const MapPoint& written, const MapPoint& read)
 {
-    if (written.type != read.type || !Near(written.lat, read.lat, 1e-6) ||
-        !Near(written.lon, read.lon, 1e-6) || KeptLabel(written.label) != KeptLabel(read.label) ||
+    if (written.type != read.type || Written(written.lat, 6) != read.lat ||
+        Written(written.lon, 6) != read.lon || KeptLabel(written.label) != KeptLabel(read.label) ||
         !SameRGB(list.WrittenColour(written.colour), read.colour))
         return false;
     const bool altitude = written.HasAltitude() && Written(written.alt, 3) > NoAltitude;
     if (altitude != read.HasAltitude())
         return false;
-    return !altitude || (Near(written.alt, read.alt, 1e-3) && written.altMode == read.altMode);
+    return !altitude || (Written(written.alt, 3) == read.alt && written.altMode == read.altMode);
 }
 
 // A record of a list, or a circle block: its header (the radius), centre
@@ -456,6 +459,25 @@ std::vector<Expected> GeoJSONExpected(const Pointry& list, Pointry& back)
     return want;
 }
 
+// Whether the writer of format must refuse the list, so that no file is
+// written that would not load again: a record it writes whose position its
+// reader refuses (and, for KML, no placemark at all).
+bool MustRefuse(const Pointry& list, const std::string& format, Pointry& back)
+{
+    if (format == "pointry") {
+        for (const Item& item : Items(list))
+            if (!WrittenOnTheGlobe(*item.record))
+                return true;
+        return false;
+    }
+    if (format == "kml")
+        return list.FirstUnwritablePoint(WrittenOnTheGlobe) || KMLExpected(list, back).empty();
+    return list.FirstUnwritablePoint([](const MapPoint& record) {
+        return IsReadablePosition(record.lat, record.lon) &&
+               (!record.HasAltitude() || std::isfinite(record.alt));
+    });
+}
+
 std::string Bytes(const wxString& path)
 {
     wxFFile file(path, "rb");
@@ -484,13 +506,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* writer : {"pointry", "kml", "geojson"}) {
         const wxString output = fuzz::ScratchPath(std::string("saved.") + writer);
         wxRemoveFile(output);
-        if (!list.SaveData(output, "fuzz", SaveDurability::Unflushed))
+        const std::string format = writer;
+        if (!list.SaveData(output, "fuzz", SaveDurability::Unflushed)) {
+            Pointry scratch;
+            if (!MustRefuse(list, format, scratch))
+                fuzz::Fail(std::string("a list read from ") + reader + " is not saved as " +
+                           writer + ", and nothing in it is what that writer refuses");
             continue;
+        }
         const std::string written = Bytes(output);
         if (!TextDecoding::IsWellFormedUTF8(written.data(), written.size()))
             fuzz::Fail(std::string("a list read from ") + reader + " is saved as " + writer +
                        " in bytes that are no UTF-8");
-        const std::string format = writer;
         if (format == "geojson") {
             // The text SaveJSONToFile writes for the tree without a byte
             // order mark: the library's dump indented by three.

@@ -36,6 +36,15 @@ inline wxImage FixturePicture()
     return picture.Rescale(1000, 500, wxIMAGE_QUALITY_NORMAL);
 }
 
+// The zoomed map's picture, BigBlueMarble.jpg, in a program folder: the
+// built-in world map scaled to 2560 x 1280.
+inline void WriteHiresPicture(const wxString& folder)
+{
+    wxImage big = LoadResourceBitmap("defaultmap").ConvertToImage();
+    big.Rescale(2560, 1280, wxIMAGE_QUALITY_NORMAL);
+    ASSERT_TRUE(big.SaveFile(folder + "/BigBlueMarble.jpg", wxBITMAP_TYPE_JPEG));
+}
+
 // The Flatmap sync of the fixture picture, as its settings file holds it.
 inline std::string FixtureSettingsBytes()
 {

@@ -12,17 +12,6 @@
 #include <cmath>
 #include <optional>
 
-namespace {
-
-void WriteHiresPicture(const wxString& folder)
-{
-    wxImage big(3600, 1800);
-    big.SetRGB(wxRect(0, 0, 3600, 1800), 20, 60, 120);
-    ASSERT_TRUE(big.SaveFile(folder + "/BigBlueMarble.jpg", wxBITMAP_TYPE_JPEG));
-}
-
-} // namespace
-
 struct TracingTest : FrameFixture
 {
     // Makes the window as low as it goes, so a wide pane leaves a margin

@@ -37,11 +37,11 @@ inline wxImage FixturePicture()
 }
 
 // The zoomed map's picture, BigBlueMarble.jpg, in a program folder: the
-// built-in world map scaled to 2560 x 1280.
-inline void WriteHiresPicture(const wxString& folder)
+// built-in world map scaled to this width and half of it high.
+inline void WriteHiresPicture(const wxString& folder, int width = 2560)
 {
     wxImage big = LoadResourceBitmap("defaultmap").ConvertToImage();
-    big.Rescale(2560, 1280, wxIMAGE_QUALITY_NORMAL);
+    big.Rescale(width, width / 2, wxIMAGE_QUALITY_NORMAL);
     ASSERT_TRUE(big.SaveFile(folder + "/BigBlueMarble.jpg", wxBITMAP_TYPE_JPEG));
 }
 

@@ -322,7 +322,7 @@ TEST_F(TracingTest, GlobemapPressOffTheGlobeAddsThePointOnTheRim)
 // click, and it is a press as the first was, on either panel and button.
 TEST_F(TracingTest, TheSecondPressOfADoubleClickActsAsAPress)
 {
-    WriteHiresPicture(folder.path());
+    WriteHiresPicture(folder.path(), 3600);
     StartSyncedTrace();
     struct Case
     {
@@ -365,7 +365,7 @@ TEST_F(TracingTest, TheSecondPressOfADoubleClickActsAsAPress)
 
 TEST_F(TracingTest, RightPressZoomsFirstAndBreaksWhenZoomed)
 {
-    WriteHiresPicture(folder.path());
+    WriteHiresPicture(folder.path(), 3600);
     // Map-Only: the first right press zooms without a break; the second
     // ends the line in the trace list and re-centres.
     PressMap(10, 10);

@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "FileChooserSeam.h"
+#include "LeftoverNotes.h"
 #include "SaveTarget.h"
 #include "pwxFileCommon.h"
 
@@ -277,7 +278,10 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
                 return wxID_CANCEL;
             checked = true;
             const FileIdentity::Source changed = ChangedSince(path, knownPath, known);
+            // What earlier saves left beside the file is told before the question.
+            NoteLeftovers(path);
             checking.reset();
+            wxLog::FlushActive();
             switch (OverwriteQuery(parent, path, changed)) {
             case wxID_YES:
                 break;

@@ -228,12 +228,9 @@ void GpsView(benchmark::State& state, int positions, bool zoomed)
     state.SetItemsProcessed(state.iterations() * positions);
 }
 
-// Zoomed in on the log, both panels panned left and right by the arrows:
-// each press a redraw at a new view.
-void GpsPan(benchmark::State& state, int positions)
+// Both panels panned left and right by the arrows, a press each iteration.
+void PanBoth(benchmark::State& state)
 {
-    UseGpsLog(positions);
-    ShowZoomed(true);
     wxCommandEvent press;
     bool right = true;
     for (auto _ : state) {
@@ -246,6 +243,15 @@ void GpsPan(benchmark::State& state, int positions)
         }
         right = !right;
     }
+}
+
+// Zoomed in on the log, both panels panned left and right by the arrows:
+// each press a redraw at a new view.
+void GpsPan(benchmark::State& state, int positions)
+{
+    UseGpsLog(positions);
+    ShowZoomed(true);
+    PanBoth(state);
     ShowZoomed(false);
     UseTracePicture();
     state.SetItemsProcessed(state.iterations() * positions);
@@ -267,20 +273,9 @@ void Draw(benchmark::State& state, int vertices, bool allLabelled, bool labelsSh
 void Pan(benchmark::State& state, int vertices)
 {
     UseTrace(vertices, false);
-    wxCommandEvent press;
     frame->mapZoomed = frame->imageZoomed = true;
     frame->RebuildPanels();
-    bool right = true;
-    for (auto _ : state) {
-        if (right) {
-            frame->OnMapRight(press);
-            frame->OnImageRight(press);
-        } else {
-            frame->OnMapLeft(press);
-            frame->OnImageLeft(press);
-        }
-        right = !right;
-    }
+    PanBoth(state);
     frame->mapZoomed = frame->imageZoomed = false;
     frame->RebuildPanels();
     state.SetItemsProcessed(state.iterations() * vertices);

@@ -501,7 +501,7 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
         return;
     }
     const wxString file = settingsHistory->GetHistoryFile(size_t(index));
-    const wxString missing = psFileCommon::MissingFileReason(file);
+    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file);
     if (!missing.empty()) {
         psFileCommon::FileNotFoundMessage(file, missing);
         settingsHistory->RemoveFileFromHistory(size_t(index));

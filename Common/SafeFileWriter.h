@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include "FileRights.h"
+#include "SaveFailureWords.h"
 #include "SaveTarget.h"
 
 #include <string>
@@ -70,8 +71,11 @@ public:
     // True when the save was refused because the target is not a regular file.
     bool TargetRefused() const { return refused; }
     // Why the save failed: what refused it (SaveTarget::Reason), or the
-    // system's words ("No space left on device"); empty while nothing has failed.
+    // step that failed and why (psFileCommon::SaveFailureReason: "The disk
+    // is full."); empty while nothing has failed.
     wxString FailureReason() const;
+    // The step of the save that failed (Open for a refused target).
+    psFileCommon::SaveStep FailedStep() const { return failedStep; }
 
     // Test seams: writes fail once this many bytes have been taken by all writers
     // together (negative: never; as a full disk fails them), Commit fails just
@@ -136,6 +140,10 @@ private:
     mode_t newMode = 0;     // the mode the named temporary file was made with
     std::string keptName;   // the copy kept with the new text after a failed write in place
     int error = 0;          // errno of the call that failed
+    psFileCommon::SaveStep step = psFileCommon::SaveStep::Open; // the step under way
+    psFileCommon::SaveStep failedStep = psFileCommon::SaveStep::Open;
+    psFileCommon::FileSystemLook look; // the folder's file system when the save failed
+    unsigned long long needed = 0;     // the bytes the failed write was to take
 };
 
 // The whole file in one call: false when anything failed (the target is then

@@ -296,7 +296,7 @@ bool JSONFileStream::Open()
         return false;
     }
     if (!writer->Open()) {
-        psFileCommon::OpenFailedMessage(path, writer->FailureReason());
+        psFileCommon::SaveFailedMessage(*writer);
         return false;
     }
     opened = true;
@@ -437,7 +437,7 @@ bool JSONFileStream::Close()
     }
     output->Flush();
     if (writer->HasFailed() || !writer->Commit()) {
-        psFileCommon::FileWriteErrorMessage(path, writer->FailureReason());
+        psFileCommon::SaveFailedMessage(*writer);
         return false;
     }
     return true;

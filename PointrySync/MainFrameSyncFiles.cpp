@@ -545,7 +545,7 @@ bool MainFrame::SaveSyncPoints()
     SafeFileWriter::NoteKeptCopies(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path, writer.FailureReason());
+        psFileCommon::SaveFailedMessage(writer);
         wxLogStatus(wxEmptyString);
         return false;
     }
@@ -560,7 +560,7 @@ bool MainFrame::SaveSyncPoints()
     writer.Write(std::string("\xEF\xBB\xBF"));
     writer.Write(text);
     if (writer.HasFailed() || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
+        psFileCommon::SaveFailedMessage(writer);
         wxLogStatus(wxEmptyString);
         return false;
     }

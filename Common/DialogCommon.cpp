@@ -557,14 +557,17 @@ void NumberFieldValidator::OnText(wxCommandEvent& event)
 {
     event.Skip();
     // Typed, pasted or set: the text is judged as it stands.
-    if (event.GetEventObject() == GetWindow())
+    if (event.GetEventObject() == GetWindow()) {
+        edited = true;
         UpdateNote();
+    }
 }
 
 void NumberFieldValidator::OnFocus(wxFocusEvent& event)
 {
     event.Skip();
-    UpdateNote();
+    if (edited)
+        UpdateNote();
 }
 
 void NumberFieldValidator::OnFocusLost(wxFocusEvent& event)
@@ -581,6 +584,7 @@ bool NumberFieldValidator::TransferToWindow()
     if (intValue || doubleValue) {
         entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
         ClearFieldHint(GetWindow());
+        edited = false;
     }
     return true;
 }

@@ -31,6 +31,10 @@ struct FileRights
 };
 
 namespace FileRightsRule {
+// The file of a descriptor by a path the kernel resolves to that very inode
+// (an O_PATH descriptor takes no fgetxattr, faccessat or linkat of its own).
+std::string ThroughProc(int fd);
+
 // Whether a refusal with this errno means the file system does not keep the
 // right: the right is then left out.
 bool LeftOut(int error);

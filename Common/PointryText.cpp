@@ -173,7 +173,7 @@ bool Pointry::ReadByExtension(const wxString& path, bool append)
     return LoadTextList(path, append, false);
 }
 
-bool Pointry::SaveData(const wxString& path, const wxString& header)
+bool Pointry::SaveData(const wxString& path, const wxString& header, SaveDurability durability)
 {
     if (empty()) {
         wxLogError("Found no data to save!  ");
@@ -185,9 +185,9 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     bool ok = false;
     try {
-        ok = ext == "kml"                        ? SaveKML(path, header)
-             : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header)
-                                                 : SaveText(path, header);
+        ok = ext == "kml"                        ? SaveKML(path, header, durability)
+             : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header, durability)
+                                                 : SaveText(path, header, durability);
     } catch (const std::bad_alloc&) {
         // The save helper has dropped its temporary file: the old file is whole.
         wxLogError("Not enough memory to save the file:\n%s", path);
@@ -561,9 +561,9 @@ bool Pointry::AddFromAMGString(wxString line, TextDecoding::LineReader& lines)
     return false;
 }
 
-bool Pointry::SaveText(const wxString& path, const wxString& header)
+bool Pointry::SaveText(const wxString& path, const wxString& header, SaveDurability durability)
 {
-    SafeFileWriter writer(path);
+    SafeFileWriter writer(path, durability);
     if (!writer.Open()) {
         psFileCommon::SaveFailedMessage(writer);
         return false;

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "NativeToolkit.h"
-#include "SafeFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -111,16 +110,9 @@ void ScopedFileChooserAnswers::Cancel()
 
 ScopedSaveFailure::ScopedSaveFailure(long long afterBytes, bool failCommit, bool failSync)
 {
-    SafeFileWriter::SetFailureAfterBytes(afterBytes);
-    SafeFileWriter::SetFailCommit(failCommit);
-    SafeFileWriter::SetFailSync(failSync);
-}
-
-ScopedSaveFailure::~ScopedSaveFailure()
-{
-    SafeFileWriter::SetFailureAfterBytes(-1);
-    SafeFileWriter::SetFailCommit(false);
-    SafeFileWriter::SetFailSync(false);
+    faults->failAfterBytes = afterBytes;
+    faults->failCommit = failCommit;
+    faults->failSync = failSync;
 }
 
 wxString FullDiskReason() { return "The disk is full."; }

@@ -1,5 +1,6 @@
 #include "Pointry.h"
 #include "SafeFileWriter.h"
+#include "SaveFaults.h"
 #include "SyncoraSettings.h"
 #include "FileChoosers.h"
 #include "pwxFileCommon.h"
@@ -63,8 +64,10 @@ bool UnnamedFilesIn(const wxString& dir)
 class ScopedNamedTemporary
 {
 public:
-    explicit ScopedNamedTemporary(bool named = true) { SafeFileWriter::SetUnnamedTemporary(!named); }
-    ~ScopedNamedTemporary() { SafeFileWriter::SetUnnamedTemporary(true); }
+    explicit ScopedNamedTemporary(bool named = true) { faults->namedTemporary = named; }
+
+private:
+    ScopedSaveFaults faults;
 };
 
 // Everything under folder, sorted, one line each: "name: text" for a regular
@@ -595,8 +598,10 @@ private:
 class ScopedLinkRefused
 {
 public:
-    explicit ScopedLinkRefused(bool refused) { SafeFileWriter::SetLinkRefused(refused); }
-    ~ScopedLinkRefused() { SafeFileWriter::SetLinkRefused(false); }
+    explicit ScopedLinkRefused(bool refused) { faults->linkRefused = refused; }
+
+private:
+    ScopedSaveFaults faults;
 };
 
 // A folder where a colleague's group (65534) may write every new file.
@@ -1161,9 +1166,9 @@ TEST(SafeFileWriterTargets, FolderSwappedAfterTheCheckIsNotFollowed)
         {
             ScopedOrdinaryUser user;
             ASSERT_TRUE(user.Active());
-            SafeFileWriter::SetStepSeam(ExchangeWhenResolved);
+            ScopedSaveFaults faults;
+            faults->step = ExchangeWhenResolved;
             saved = SaveFileSafely(dir.Path("shared/proj/important.kml"), "new");
-            SafeFileWriter::SetStepSeam(nullptr);
         }
         EXPECT_TRUE(saved);
         EXPECT_EQ(Listing(Native(dir.path())),
@@ -1347,12 +1352,12 @@ TEST(SafeFileWriterRefusedRights, RightsTheFileSystemCannotHoldAreLeftOut)
                 bool saved = false;
                 wxString reason;
                 hiddenIn = dir.path();
-                SafeFileWriter::SetStepSeam(CountHiddenWhenWritten);
                 {
+                    ScopedSaveFaults faults;
+                    faults->step = CountHiddenWhenWritten;
                     ScopedRefusedRight refused(refuse, c.right, error);
                     saved = SaveFileSafely(path, "new", &reason);
                 }
-                SafeFileWriter::SetStepSeam(nullptr);
                 EXPECT_TRUE(saved) << reason;
                 // Unnamed files refused, the named temporary file is used.
                 EXPECT_EQ(hiddenWhenWritten, named || (c.right && std::string(c.right) == "unnamed") ? 1u : 0u);
@@ -1490,9 +1495,12 @@ TEST(SafeFileWriter, FileTakingTheNameOfAnInPlaceSaveIsLeft)
         SafeFileWriter writer(target);
         ASSERT_TRUE(writer.Open());
         ASSERT_TRUE(writer.Write(std::string("new")));
-        SafeFileWriter::SetStepSeam(SwapAtSync);
-        const bool saved = writer.Commit();
-        SafeFileWriter::SetStepSeam(nullptr);
+        bool saved = false;
+        {
+            ScopedSaveFaults faults;
+            faults->step = SwapAtSync;
+            saved = writer.Commit();
+        }
         EXPECT_FALSE(saved);
         EXPECT_EQ(writer.FailureReason().utf8_string(),
                   ("Could not write into the existing file: " + wxSysErrorMsgStr(EAGAIN)).utf8_string());
@@ -1603,7 +1611,8 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
                 _exit(2);
             ScopedNamedTemporary temporary(c.named);
             killAtStep = c.step;
-            SafeFileWriter::SetStepSeam(KillAtStep);
+            ScopedSaveFaults faults;
+            faults->step = KillAtStep;
             // In pieces, as the writers write.
             SafeFileWriter writer(target);
             bool ok = writer.Open();

@@ -282,12 +282,9 @@ bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path)
 // surface changed. Looked up at run time, as cairo is only linked through wx.
 static void ForgetCachedScreen(wxScreenDC& screen)
 {
-    const auto& getTarget = native::cairo_get_target;
-    const auto& markDirty = native::cairo_surface_mark_dirty;
     wxGraphicsContext* context = screen.GetGraphicsContext();
-    void* cairo = context ? context->GetNativeContext() : nullptr;
-    if (cairo && getTarget && markDirty)
-        markDirty(getTarget(cairo));
+    if (void* cairo = context ? context->GetNativeContext() : nullptr)
+        native::cairo_surface_mark_dirty(native::cairo_get_target(cairo));
 }
 
 wxBitmap CaptureWindow(wxWindow* window)
@@ -371,10 +368,9 @@ MessageBoxHook& BoxHook()
 // response. Looked up at run time, as GTK is only linked through wx.
 void CloseNativeBox(wxDialog* box)
 {
-    const auto& respond = native::gtk_dialog_response;
     const int deleteEvent = -4; // GTK_RESPONSE_DELETE_EVENT: the close box
-    if (respond && box->GetHandle())
-        respond(box->GetHandle(), deleteEvent);
+    if (box->GetHandle())
+        native::gtk_dialog_response(box->GetHandle(), deleteEvent);
 }
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "Pointry.h"
+#include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
 #include "FileIdentity.h"
@@ -122,7 +123,7 @@ bool Pointry::Load(const wxString& path, bool append)
         psFileCommon::OpenFailedMessage(path, notAFile);
         return false;
     }
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     currentColour = defaultColour;
     // What a failed load gives back: the records before it and their name.
     const wxString oldName = fileName;
@@ -181,7 +182,7 @@ bool Pointry::SaveData(const wxString& path, const wxString& header, SaveDurabil
     }
     if (path.empty() || !CanSaveAs(path))
         return false;
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     bool ok = false;
     try {
@@ -690,6 +691,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header, SaveDurabil
         psFileCommon::SaveFailedMessage(writer);
         return false;
     }
+    psFileCommon::NoteSaveLeftover(writer);
     fileName = path;
     return true;
 }

@@ -5,6 +5,7 @@
 #include "NumericHelpers.h"
 #include "PictureReader.h"
 #include "PlotPanel.h"
+#include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
 #include "FileChoosers.h"
@@ -542,7 +543,7 @@ bool MainFrame::SaveSyncPoints()
         return false;
 
     AppBusyCursorScope busy(this, BusyStatus("Saving", path));
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::SaveFailedMessage(writer);
@@ -564,6 +565,7 @@ bool MainFrame::SaveSyncPoints()
         wxLogStatus(wxEmptyString);
         return false;
     }
+    psFileCommon::NoteSaveLeftover(writer);
     CountSyncEdit(EditCount::Recorded);
     syncListFile = path;
     syncListIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
@@ -606,7 +608,7 @@ bool MainFrame::LoadSyncPoints()
     // Taken before the read: a change made meanwhile counts as a change.
     psFileCommon::FileIdentity identity;
     wxString reason;
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     identity = psFileCommon::ReadFileIdentity(path);
     FILE* opened = psFileCommon::OpenForReading(path, reason);
     if (!opened) {

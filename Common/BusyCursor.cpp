@@ -56,10 +56,8 @@ namespace {
 void SyncWithDisplay()
 {
 #ifdef __WXGTK3__
-    const auto& display = native::gdk_display_get_default;
-    const auto& sync = native::gdk_display_sync;
-    if (display && sync && display())
-        sync(display());
+    if (void* display = native::gdk_display_get_default())
+        native::gdk_display_sync(display);
 #endif
 }
 
@@ -67,11 +65,10 @@ void SyncWithDisplay()
 // The top-level window of the toolkit that owns this GDK window.
 wxWindow* TopLevelOf(void* gdkWindow)
 {
-    const auto& getWindow = native::gtk_widget_get_window;
-    if (!getWindow || !gdkWindow)
+    if (!gdkWindow)
         return nullptr;
     for (wxWindow* window : wxTopLevelWindows)
-        if (window->GetHandle() && getWindow(window->GetHandle()) == gdkWindow)
+        if (window->GetHandle() && native::gtk_widget_get_window(window->GetHandle()) == gdkWindow)
             return window;
     return nullptr;
 }
@@ -86,28 +83,24 @@ wxWindow* TopLevelOf(void* gdkWindow)
 void TakeQueuedEvents(bool dropInput)
 {
 #ifdef __WXGTK3__
-    const auto& display = native::gdk_display_get_default;
-    const auto& next = native::gdk_display_get_event;
-    const auto& put = native::gdk_display_put_event;
-    const auto& type = native::gdk_event_get_event_type;
-    const auto& window = native::gdk_event_get_window;
-    const auto& free = native::gdk_event_free;
-    if (!display || !next || !put || !type || !window || !free || !display())
+    void* display = native::gdk_display_get_default();
+    if (!display)
         return;
     std::vector<void*> kept;
-    while (void* event = next(display())) {
-        const int kind = type(event);
-        wxWindow* closed = kind == gdk::kDelete ? TopLevelOf(window(event)) : nullptr;
+    while (void* event = native::gdk_display_get_event(display)) {
+        const int kind = native::gdk_event_get_event_type(event);
+        wxWindow* closed =
+            kind == gdk::kDelete ? TopLevelOf(native::gdk_event_get_window(event)) : nullptr;
         if (closed)
             closed->CallAfter([closed] { closed->Close(); });
         if (closed || (dropInput && gdk::StartsUserAction(kind)))
-            free(event);
+            native::gdk_event_free(event);
         else
             kept.push_back(event);
     }
     for (void* event : kept) {
-        put(display(), event);
-        free(event);
+        native::gdk_display_put_event(display, event);
+        native::gdk_event_free(event);
     }
 #else
     (void)dropInput;

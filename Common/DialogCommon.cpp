@@ -114,25 +114,20 @@ namespace {
 // its title bar needs gets that width as its least.
 int WidenMessageBoxOnRealize(void*, unsigned count, const void* values, void*)
 {
-    const auto& peek = native::g_value_peek_pointer;
-    const auto& boxType = native::gtk_message_dialog_get_type;
-    const auto& isA = native::g_type_check_instance_is_a;
-    const auto& title = native::gtk_window_get_title;
-    const auto& widths = native::gtk_widget_get_preferred_width;
-    const auto& defaultSize = native::gtk_window_get_default_size;
-    const auto& setSizeRequest = native::gtk_widget_set_size_request;
-    if (count == 0 || !peek || !boxType || !isA || !title || !widths || !defaultSize ||
-        !setSizeRequest)
+    if (count == 0)
         return 1;
-    void* widget = peek(values); // the instance the signal is emitted on
-    if (!widget || !isA(widget, boxType()) || !title(widget))
+    void* widget = native::g_value_peek_pointer(values); // the instance the signal is emitted on
+    const char* title = NativeIsA(widget, native::gtk_message_dialog_get_type)
+                            ? native::gtk_window_get_title(widget)
+                            : nullptr;
+    if (!title)
         return 1;
-    const int needed = TitleBarWidth(wxString::FromUTF8(title(widget)));
+    const int needed = TitleBarWidth(wxString::FromUTF8(title));
     int minimum = 0, natural = 0, width = -1, height = -1;
-    widths(widget, &minimum, &natural);
-    defaultSize(widget, &width, &height);
+    native::gtk_widget_get_preferred_width(widget, &minimum, &natural);
+    native::gtk_window_get_default_size(widget, &width, &height);
     if (std::max(natural, width) < needed)
-        setSizeRequest(widget, needed, -1);
+        native::gtk_widget_set_size_request(widget, needed, -1);
     return 1; // stays installed
 }
 } // namespace
@@ -144,14 +139,9 @@ void FitMessageBoxesToTitles()
     static bool installed = false;
     if (installed)
         return;
-    const auto& widgetType = native::gtk_widget_get_type;
-    const auto& lookup = native::g_signal_lookup;
-    const auto& addHook = native::g_signal_add_emission_hook;
-    if (!widgetType || !lookup || !addHook)
-        return;
-    const unsigned realize = lookup("realize", widgetType());
-    installed =
-        realize != 0 && addHook(realize, 0, WidenMessageBoxOnRealize, nullptr, nullptr) != 0;
+    const unsigned realize = native::g_signal_lookup("realize", native::gtk_widget_get_type());
+    installed = realize != 0 && native::g_signal_add_emission_hook(
+                                    realize, 0, WidenMessageBoxOnRealize, nullptr, nullptr) != 0;
 #endif
 }
 
@@ -225,27 +215,23 @@ void ArrowKeysChoose(wxRadioBox* box)
 #ifdef __WXGTK3__
     // The toolkit's own key handler on each button moves the focus and stops
     // the key; without it GTK's radio group moves and chooses.
-    const auto& children = native::gtk_container_get_children;
-    const auto& freeList = native::g_list_free;
-    const auto& widgetType = native::gtk_widget_get_type;
-    const auto& lookup = native::g_signal_lookup;
-    const auto& disconnect = native::g_signal_handlers_disconnect_matched;
-    if (!box || !box->GetHandle() || !children || !freeList || !widgetType || !lookup ||
-        !disconnect)
+    if (!box || !box->GetHandle())
         return;
-    const unsigned keyPress = lookup("key-press-event", widgetType());
+    const unsigned keyPress =
+        native::g_signal_lookup("key-press-event", native::gtk_widget_get_type());
     constexpr int kMatchIdAndData = 1 | 16; // G_SIGNAL_MATCH_ID | G_SIGNAL_MATCH_DATA
     std::vector<void*> pending{box->GetHandle()};
     while (!pending.empty()) {
         void* widget = pending.back();
         pending.pop_back();
         if (NativeIsA(widget, native::gtk_radio_button_get_type))
-            disconnect(widget, kMatchIdAndData, keyPress, 0, nullptr, nullptr, box);
+            native::g_signal_handlers_disconnect_matched(widget, kMatchIdAndData, keyPress, 0,
+                                                         nullptr, nullptr, box);
         else if (NativeIsA(widget, native::gtk_container_get_type)) {
-            native::List* list = children(widget);
+            native::List* list = native::gtk_container_get_children(widget);
             for (native::List* item = list; item; item = item->next)
                 pending.push_back(item->data);
-            freeList(list);
+            native::g_list_free(list);
         }
     }
 #else
@@ -557,14 +543,17 @@ void NumberFieldValidator::OnText(wxCommandEvent& event)
 {
     event.Skip();
     // Typed, pasted or set: the text is judged as it stands.
-    if (event.GetEventObject() == GetWindow())
+    if (event.GetEventObject() == GetWindow()) {
+        edited = true;
         UpdateNote();
+    }
 }
 
 void NumberFieldValidator::OnFocus(wxFocusEvent& event)
 {
     event.Skip();
-    UpdateNote();
+    if (edited)
+        UpdateNote();
 }
 
 void NumberFieldValidator::OnFocusLost(wxFocusEvent& event)
@@ -581,6 +570,7 @@ bool NumberFieldValidator::TransferToWindow()
     if (intValue || doubleValue) {
         entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
         ClearFieldHint(GetWindow());
+        edited = false;
     }
     return true;
 }

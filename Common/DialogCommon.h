@@ -226,4 +226,7 @@ private:
     int* intValue = nullptr;
     double* doubleValue = nullptr;
     NumberFieldRule rule;
+    // Typed, pasted or set since the member was shown: only then does focus
+    // bring the field's note back.
+    bool edited = false;
 };

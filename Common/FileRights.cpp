@@ -7,15 +7,14 @@
 
 namespace {
 const char* const aclAttribute = "system.posix_acl_access";
-
-// The file of a descriptor by a path the kernel resolves to that very inode
-// (an O_PATH descriptor takes no fgetxattr).
-std::string ThroughProc(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+// A value or list that grows between asking its size and reading it is
+// asked for again, so many times at most.
+const int readTries = 4;
 
 // One extended attribute's value; false when absent (errno ENODATA) or unreadable.
 bool ReadAttribute(const std::string& file, const char* name, std::string& value)
 {
-    for (int tries = 0; tries < 4; ++tries) {
+    for (int tries = 0; tries < readTries; ++tries) {
         const ssize_t size = getxattr(file.c_str(), name, nullptr, 0);
         if (size < 0)
             return false;
@@ -36,7 +35,7 @@ std::vector<std::string> AttributeNames(const std::string& file)
     std::string list;
     for (int tries = 0;; ++tries) {
         const ssize_t size = listxattr(file.c_str(), nullptr, 0);
-        if (size <= 0 || tries >= 4)
+        if (size <= 0 || tries >= readTries)
             return {};
         list.resize(static_cast<size_t>(size));
         const ssize_t got = listxattr(file.c_str(), list.data(), list.size());
@@ -61,7 +60,7 @@ bool FileRights::Read(int fd)
 {
     if (fstat(fd, &st) != 0)
         return false;
-    const std::string file = ThroughProc(fd);
+    const std::string file = FileRightsRule::ThroughProc(fd);
     hasAcl = ReadAttribute(file, aclAttribute, acl);
     aclKnown = hasAcl || errno == ENODATA;
     attributes.clear();
@@ -74,6 +73,8 @@ bool FileRights::Read(int fd)
 }
 
 namespace FileRightsRule {
+
+std::string ThroughProc(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
 bool LeftOut(int error)
 {
@@ -88,8 +89,9 @@ Owner GiveOwner(int fd, uid_t uid, gid_t gid)
     if (fchown(fd, uid, gid) == 0)
         return Owner::Given;
     // EPERM is a user's lack of the right here (a file system without owners
-    // shows the same owner on every file, so the call above is not made).
-    if (errno == EPERM || errno == EINVAL)
+    // shows the same owner on every file, so the call above is not made); a
+    // network share's server refusing to give the file away answers EACCES.
+    if (errno == EPERM || errno == EACCES || errno == EINVAL)
         return Owner::NotAllowed;
     return errno == ENOTSUP || errno == EOPNOTSUPP || errno == ENOSYS ? Owner::LeftOut
                                                                       : Owner::Failed;

@@ -31,6 +31,10 @@ struct FileRights
 };
 
 namespace FileRightsRule {
+// The file of a descriptor by a path the kernel resolves to that very inode
+// (an O_PATH descriptor takes no fgetxattr, faccessat or linkat of its own).
+std::string ThroughProc(int fd);
+
 // Whether a refusal with this errno means the file system does not keep the
 // right: the right is then left out.
 bool LeftOut(int error);
@@ -40,6 +44,7 @@ enum class Owner
 {
     Given,      // done (or already so)
     NotAllowed, // this user may not give a file away, or give it that group
+                // (EPERM; EACCES from a network share's server)
     LeftOut,    // the file system keeps no owners
     Failed      // errno says why
 };

@@ -1,33 +1,59 @@
 #pragma once
 // GTK, GDK, GLib and cairo are linked only through the toolkit and their
 // headers are not installed: the few functions the program calls of them are
-// looked up by name at run time. Null where the running toolkit has none.
+// looked up by name at run time. The program checks at start that the
+// running toolkit has every one (MissingNativeFunctions), so each call site
+// calls them as it would call the toolkit's own functions.
 #include <dlfcn.h>
 
-// One native function, looked up by name on its first use; false where the
-// running toolkit has none. Each is declared once below, with its signature.
-template <class Signature> class NativeFunctionOf;
-template <class R, class... Args> class NativeFunctionOf<R(Args...)>
+#include <string>
+
+// One native function by name, looked up on its first use.
+class NativeFunction
 {
 public:
-    using Pointer = R (*)(Args...);
-    explicit constexpr NativeFunctionOf(const char* name) : name(name) {}
-    Pointer get() const
+    explicit constexpr NativeFunction(const char* name) : name(name) {}
+    const char* Name() const { return name; }
+    bool Found() const { return Address() != nullptr; }
+
+protected:
+    void* Address() const
     {
         if (!looked) {
-            pointer = reinterpret_cast<Pointer>(dlsym(RTLD_DEFAULT, name));
+            address = dlsym(RTLD_DEFAULT, name);
             looked = true;
         }
-        return pointer;
+        return address;
     }
-    explicit operator bool() const { return get() != nullptr; }
-    R operator()(Args... args) const { return get()(args...); }
 
 private:
     const char* name;
-    mutable Pointer pointer = nullptr;
+    mutable void* address = nullptr;
     mutable bool looked = false;
 };
+
+// A native function with its signature. Each is declared once below.
+template <class Signature> class NativeFunctionOf;
+template <class R, class... Args> class NativeFunctionOf<R(Args...)> : public NativeFunction
+{
+public:
+    using NativeFunction::NativeFunction;
+    R operator()(Args... args) const
+    {
+        return reinterpret_cast<R (*)(Args...)>(Address())(args...);
+    }
+};
+
+// The names of those of the functions that the running toolkit lacks, in
+// their order and separated by commas; empty where it has them all.
+template <class Functions> std::string MissingNativeFunctions(const Functions& functions)
+{
+    std::string missing;
+    for (const NativeFunction* function : functions)
+        if (!function->Found())
+            missing += (missing.empty() ? "" : ", ") + std::string(function->Name());
+    return missing;
+}
 
 namespace native {
 // GList
@@ -56,121 +82,141 @@ using Callback = void (*)();                                          // GCallba
 using DestroyNotify = void (*)(void*, void*);                         // GClosureNotify
 using Visit = void (*)(void*, void*);                                 // GtkCallback
 
-#define POINTRY_NATIVE(name, ...) inline const NativeFunctionOf<__VA_ARGS__> name{#name};
-// GLib and GObject
-POINTRY_NATIVE(g_free, void(void*))
-POINTRY_NATIVE(g_list_free, void(List*))
-POINTRY_NATIVE(g_type_check_instance_is_a, int(void*, Type))
-POINTRY_NATIVE(g_type_class_ref, void*(Type))
-POINTRY_NATIVE(g_value_peek_pointer, void*(const void*))
-POINTRY_NATIVE(g_signal_lookup, unsigned(const char*, Type))
-POINTRY_NATIVE(g_signal_add_emission_hook,
-               unsigned long(unsigned, unsigned, EmissionHook, void*, void*))
-POINTRY_NATIVE(g_signal_connect_data,
-               unsigned long(void*, const char*, Callback, void*, DestroyNotify, int))
-POINTRY_NATIVE(g_signal_handler_disconnect, void(void*, unsigned long))
-POINTRY_NATIVE(g_signal_handlers_disconnect_matched,
-               unsigned(void*, int, unsigned, unsigned, void*, void*, void*))
-// GDK
-POINTRY_NATIVE(gdk_display_get_default, void*())
-POINTRY_NATIVE(gdk_display_sync, void(void*))
-POINTRY_NATIVE(gdk_display_get_event, void*(void*))
-POINTRY_NATIVE(gdk_display_put_event, void(void*, const void*))
-POINTRY_NATIVE(gdk_event_get_event_type, int(const void*))
-POINTRY_NATIVE(gdk_event_get_window, void*(const void*))
-POINTRY_NATIVE(gdk_event_free, void(void*))
-POINTRY_NATIVE(gdk_window_get_origin, int(void*, int*, int*))
-POINTRY_NATIVE(gdk_window_get_width, int(void*))
-POINTRY_NATIVE(gdk_window_get_height, int(void*))
-POINTRY_NATIVE(gdk_window_get_frame_extents, void(void*, Rect*))
-POINTRY_NATIVE(gdk_window_is_viewable, int(void*))
-POINTRY_NATIVE(gdk_x11_display_get_xdisplay, void*(void*))
-POINTRY_NATIVE(gdk_x11_window_get_xid, unsigned long(void*))
-// GTK
-POINTRY_NATIVE(gtk_get_current_event, void*())
-POINTRY_NATIVE(gtk_binding_set_by_class, void*(void*))
-POINTRY_NATIVE(gtk_binding_entry_remove, void(void*, unsigned, unsigned))
-POINTRY_NATIVE(gtk_bin_get_child, void*(void*))
-POINTRY_NATIVE(gtk_combo_box_set_wrap_width, void(void*, int))
-POINTRY_NATIVE(gtk_container_forall, void(void*, Visit, void*))
-POINTRY_NATIVE(gtk_container_get_children, List*(void*))
-POINTRY_NATIVE(gtk_dialog_response, void(void*, int))
-POINTRY_NATIVE(gtk_file_chooser_get_current_name, char*(void*))
-POINTRY_NATIVE(gtk_file_chooser_get_filter, void*(void*))
-POINTRY_NATIVE(gtk_file_filter_get_name, const char*(void*))
-POINTRY_NATIVE(gtk_menu_item_new_with_label, void*(const char*))
-POINTRY_NATIVE(gtk_menu_item_get_label, const char*(void*))
-POINTRY_NATIVE(gtk_menu_item_set_label, void(void*, const char*))
-POINTRY_NATIVE(gtk_menu_shell_get_selected_item, void*(void*))
-POINTRY_NATIVE(gtk_message_dialog_get_type, Type())
-POINTRY_NATIVE(gtk_tool_item_get_proxy_menu_item, void*(void*, const char*))
-POINTRY_NATIVE(gtk_tool_item_set_proxy_menu_item, void(void*, const char*, void*))
-POINTRY_NATIVE(gtk_widget_get_type, Type())
-POINTRY_NATIVE(gtk_container_get_type, Type())
-POINTRY_NATIVE(gtk_menu_get_type, Type())
-POINTRY_NATIVE(gtk_menu_item_get_type, Type())
-POINTRY_NATIVE(gtk_radio_button_get_type, Type())
-POINTRY_NATIVE(gtk_toggle_button_get_type, Type())
-POINTRY_NATIVE(gtk_tool_item_get_type, Type())
-POINTRY_NATIVE(gtk_toolbar_get_type, Type())
-POINTRY_NATIVE(gtk_widget_get_allocation, void(void*, Rect*))
-POINTRY_NATIVE(gtk_widget_set_allocation, void(void*, const Rect*))
-POINTRY_NATIVE(gtk_widget_get_mapped, int(void*))
-POINTRY_NATIVE(gtk_widget_get_parent, void*(void*))
-POINTRY_NATIVE(gtk_widget_get_preferred_width, void(void*, int*, int*))
-POINTRY_NATIVE(gtk_widget_get_sensitive, int(void*))
-POINTRY_NATIVE(gtk_widget_get_visible, int(void*))
-POINTRY_NATIVE(gtk_widget_get_window, void*(void*))
-POINTRY_NATIVE(gtk_widget_is_ancestor, int(void*, void*))
-POINTRY_NATIVE(gtk_widget_queue_resize, void(void*))
-POINTRY_NATIVE(gtk_widget_set_sensitive, void(void*, int))
-POINTRY_NATIVE(gtk_widget_set_size_request, void(void*, int, int))
-POINTRY_NATIVE(gtk_widget_translate_coordinates, int(void*, void*, int, int, int*, int*))
-POINTRY_NATIVE(gtk_window_get_default_size, void(void*, int*, int*))
-POINTRY_NATIVE(gtk_window_get_focus, void*(void*))
-POINTRY_NATIVE(gtk_window_get_title, const char*(void*))
-POINTRY_NATIVE(gtk_window_get_window_type, int(void*))
-POINTRY_NATIVE(gtk_window_list_toplevels, List*())
-POINTRY_NATIVE(gtk_window_set_type_hint, void(void*, int))
-// cairo (reached through the toolkit's graphics context)
-POINTRY_NATIVE(cairo_get_target, void*(void*))
-POINTRY_NATIVE(cairo_surface_mark_dirty, void(void*))
-// Xlib and its extensions (window tests)
-POINTRY_NATIVE(XFree, int(void*))
-POINTRY_NATIVE(XSync, int(void*, int))
-POINTRY_NATIVE(XDefaultRootWindow, unsigned long(void*))
-POINTRY_NATIVE(XQueryPointer, int(void*, unsigned long, unsigned long*, unsigned long*, int*, int*,
-                                  int*, int*, unsigned*))
-POINTRY_NATIVE(XKeysymToKeycode, unsigned char(void*, unsigned long))
-POINTRY_NATIVE(XFixesGetCursorImage, CursorImage*(void*))
-POINTRY_NATIVE(XTestFakeKeyEvent, int(void*, unsigned, int, unsigned long))
-POINTRY_NATIVE(XTestFakeButtonEvent, int(void*, unsigned, int, unsigned long))
-POINTRY_NATIVE(XTestFakeMotionEvent, int(void*, int, int, int, unsigned long))
-#undef POINTRY_NATIVE
+// Every native function the program calls, with its signature: F(name,
+// signature) for each.
+#define POINTRY_PROGRAM_NATIVES(F)                                                                 \
+    /* GLib and GObject */                                                                         \
+    F(g_list_free, void(List*))                                                                    \
+    F(g_type_check_instance_is_a, int(void*, Type))                                                \
+    F(g_type_class_ref, void*(Type))                                                               \
+    F(g_value_peek_pointer, void*(const void*))                                                    \
+    F(g_signal_lookup, unsigned(const char*, Type))                                                \
+    F(g_signal_add_emission_hook, unsigned long(unsigned, unsigned, EmissionHook, void*, void*))   \
+    F(g_signal_connect_data,                                                                       \
+      unsigned long(void*, const char*, Callback, void*, DestroyNotify, int))                      \
+    F(g_signal_handler_disconnect, void(void*, unsigned long))                                     \
+    F(g_signal_handlers_disconnect_matched,                                                        \
+      unsigned(void*, int, unsigned, unsigned, void*, void*, void*))                               \
+    /* GDK */                                                                                      \
+    F(gdk_display_get_default, void*())                                                            \
+    F(gdk_display_sync, void(void*))                                                               \
+    F(gdk_display_get_event, void*(void*))                                                         \
+    F(gdk_display_put_event, void(void*, const void*))                                             \
+    F(gdk_event_get_event_type, int(const void*))                                                  \
+    F(gdk_event_get_window, void*(const void*))                                                    \
+    F(gdk_event_free, void(void*))                                                                 \
+    /* GTK */                                                                                      \
+    F(gtk_get_current_event, void*())                                                              \
+    F(gtk_binding_set_by_class, void*(void*))                                                      \
+    F(gtk_binding_entry_remove, void(void*, unsigned, unsigned))                                   \
+    F(gtk_bin_get_child, void*(void*))                                                             \
+    F(gtk_combo_box_set_wrap_width, void(void*, int))                                              \
+    F(gtk_container_forall, void(void*, Visit, void*))                                             \
+    F(gtk_container_get_children, List*(void*))                                                    \
+    F(gtk_menu_item_new_with_label, void*(const char*))                                            \
+    F(gtk_menu_item_set_label, void(void*, const char*))                                           \
+    F(gtk_message_dialog_get_type, Type())                                                         \
+    F(gtk_tool_item_get_proxy_menu_item, void*(void*, const char*))                                \
+    F(gtk_tool_item_set_proxy_menu_item, void(void*, const char*, void*))                          \
+    F(gtk_widget_get_type, Type())                                                                 \
+    F(gtk_container_get_type, Type())                                                              \
+    F(gtk_radio_button_get_type, Type())                                                           \
+    F(gtk_toggle_button_get_type, Type())                                                          \
+    F(gtk_tool_item_get_type, Type())                                                              \
+    F(gtk_toolbar_get_type, Type())                                                                \
+    F(gtk_widget_get_allocation, void(void*, Rect*))                                               \
+    F(gtk_widget_set_allocation, void(void*, const Rect*))                                         \
+    F(gtk_widget_get_mapped, int(void*))                                                           \
+    F(gtk_widget_get_parent, void*(void*))                                                         \
+    F(gtk_widget_get_preferred_width, void(void*, int*, int*))                                     \
+    F(gtk_widget_get_visible, int(void*))                                                          \
+    F(gtk_widget_get_window, void*(void*))                                                         \
+    F(gtk_widget_is_ancestor, int(void*, void*))                                                   \
+    F(gtk_widget_queue_resize, void(void*))                                                        \
+    F(gtk_widget_set_sensitive, void(void*, int))                                                  \
+    F(gtk_widget_set_size_request, void(void*, int, int))                                          \
+    F(gtk_window_get_default_size, void(void*, int*, int*))                                        \
+    F(gtk_window_get_focus, void*(void*))                                                          \
+    F(gtk_window_get_title, const char*(void*))
+
+// Those that only the window tests call.
+#define POINTRY_WINDOW_TEST_NATIVES(F)                                                             \
+    /* GLib */                                                                                     \
+    F(g_free, void(void*))                                                                         \
+    /* GDK */                                                                                      \
+    F(gdk_window_get_origin, int(void*, int*, int*))                                               \
+    F(gdk_window_get_width, int(void*))                                                            \
+    F(gdk_window_get_height, int(void*))                                                           \
+    F(gdk_window_get_frame_extents, void(void*, Rect*))                                            \
+    F(gdk_window_is_viewable, int(void*))                                                          \
+    F(gdk_x11_display_get_xdisplay, void*(void*))                                                  \
+    F(gdk_x11_window_get_xid, unsigned long(void*))                                                \
+    /* GTK */                                                                                      \
+    F(gtk_dialog_response, void(void*, int))                                                       \
+    F(gtk_file_chooser_get_current_name, char*(void*))                                             \
+    F(gtk_file_chooser_get_filter, void*(void*))                                                   \
+    F(gtk_file_filter_get_name, const char*(void*))                                                \
+    F(gtk_menu_item_get_label, const char*(void*))                                                 \
+    F(gtk_menu_shell_get_selected_item, void*(void*))                                              \
+    F(gtk_menu_get_type, Type())                                                                   \
+    F(gtk_menu_item_get_type, Type())                                                              \
+    F(gtk_widget_get_sensitive, int(void*))                                                        \
+    F(gtk_widget_translate_coordinates, int(void*, void*, int, int, int*, int*))                   \
+    F(gtk_window_get_window_type, int(void*))                                                      \
+    F(gtk_window_list_toplevels, List*())                                                          \
+    F(gtk_window_set_type_hint, void(void*, int))                                                  \
+    /* cairo (reached through the toolkit's graphics context) */                                   \
+    F(cairo_get_target, void*(void*))                                                              \
+    F(cairo_surface_mark_dirty, void(void*))                                                       \
+    /* Xlib and its extensions */                                                                  \
+    F(XFree, int(void*))                                                                           \
+    F(XSync, int(void*, int))                                                                      \
+    F(XDefaultRootWindow, unsigned long(void*))                                                    \
+    F(XQueryPointer, int(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*,   \
+                         int*, unsigned*))                                                         \
+    F(XKeysymToKeycode, unsigned char(void*, unsigned long))                                       \
+    F(XDisplayKeycodes, int(void*, int*, int*))                                                    \
+    F(XGetKeyboardMapping, unsigned long*(void*, unsigned char, int, int*))                        \
+    F(XChangeKeyboardMapping, int(void*, int, int, unsigned long*, int))                           \
+    F(XFixesGetCursorImage, CursorImage*(void*))                                                   \
+    F(XTestFakeKeyEvent, int(void*, unsigned, int, unsigned long))                                 \
+    F(XTestFakeButtonEvent, int(void*, unsigned, int, unsigned long))                              \
+    F(XTestFakeMotionEvent, int(void*, int, int, int, unsigned long))
+
+#define POINTRY_DECLARE_NATIVE(name, ...) inline const NativeFunctionOf<__VA_ARGS__> name{#name};
+#define POINTRY_LIST_NATIVE(name, ...) &name,
+POINTRY_PROGRAM_NATIVES(POINTRY_DECLARE_NATIVE)
+POINTRY_WINDOW_TEST_NATIVES(POINTRY_DECLARE_NATIVE)
+
+// What the program checks at start, and what the window tests check at theirs.
+inline const NativeFunction* const programFunctions[] = {
+    POINTRY_PROGRAM_NATIVES(POINTRY_LIST_NATIVE)};
+inline const NativeFunction* const windowTestFunctions[] = {
+    POINTRY_PROGRAM_NATIVES(POINTRY_LIST_NATIVE) POINTRY_WINDOW_TEST_NATIVES(POINTRY_LIST_NATIVE)};
+#undef POINTRY_LIST_NATIVE
+#undef POINTRY_DECLARE_NATIVE
 } // namespace native
 
 // The GLib object is of the type that typeOf (a "..._get_type") gives, or of
 // one derived from it.
 inline bool NativeIsA(void* instance, const NativeFunctionOf<native::Type()>& typeOf)
 {
-    const auto& isA = native::g_type_check_instance_is_a;
-    return instance && isA && typeOf && isA(instance, typeOf());
+    return instance && native::g_type_check_instance_is_a(instance, typeOf());
 }
 
 // g_signal_connect_data: connects handler (cast to NativeCallback) to the
 // signal of a GLib object, after the default handler when after is set;
-// destroyData, when given, frees data once the connection ends. 0 where
-// GLib is not there.
+// destroyData, when given, frees data once the connection ends. 0 for no
+// instance.
 using NativeCallback = native::Callback;
 inline unsigned long NativeConnect(void* instance, const char* signal, NativeCallback handler,
                                    void* data, native::DestroyNotify destroyData = nullptr,
                                    bool after = false)
 {
-    const auto& connect = native::g_signal_connect_data;
     constexpr int kAfter = 1; // G_CONNECT_AFTER
-    return connect && instance
-               ? connect(instance, signal, handler, data, destroyData, after ? kAfter : 0)
-               : 0;
+    return instance ? native::g_signal_connect_data(instance, signal, handler, data, destroyData,
+                                                    after ? kAfter : 0)
+                    : 0;
 }
 
 // GDK's event types (GdkEventType) that the program tells apart.

@@ -167,22 +167,19 @@ wxSize HelpWindowSize(const wxSize& screen)
 void PrepareFirstShow(wxWindow* topLevel)
 {
 #ifdef __WXGTK3__
-    using Allocation = native::Rect;
-    const auto& getAllocation = native::gtk_widget_get_allocation;
-    const auto& setAllocation = native::gtk_widget_set_allocation;
-    if (!topLevel || topLevel->IsShown() || !getAllocation || !setAllocation)
+    if (!topLevel || topLevel->IsShown())
         return;
     void* widget = topLevel->GetHandle();
     if (!widget)
         return;
-    Allocation allocation{};
-    getAllocation(widget, &allocation);
+    native::Rect allocation{};
+    native::gtk_widget_get_allocation(widget, &allocation);
     if (allocation.width > 1 || allocation.height > 1)
         return; // allocated already
     const wxSize size = topLevel->GetSize();
     allocation.width = std::max(size.x, 1);
     allocation.height = std::max(size.y, 1);
-    setAllocation(widget, &allocation);
+    native::gtk_widget_set_allocation(widget, &allocation);
 #else
     (void)topLevel;
 #endif

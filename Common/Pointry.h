@@ -3,6 +3,7 @@
 #include "KMLStyle.h"
 #include "LargePageMemory.h"
 #include "FileIdentity.h"
+#include "SaveDurability.h"
 
 #include <nlohmann/json_fwd.hpp>
 #include <wx/colour.h>
@@ -215,7 +216,8 @@ public:
     bool Load(const wxString& path, bool append);
     // Writes the list, the writer chosen by the extension; failures are logged.
     // True when the file was written.
-    bool SaveData(const wxString& path, const wxString& header);
+    bool SaveData(const wxString& path, const wxString& header,
+                  SaveDurability durability = SaveDurability::Flushed);
     // False, with a logged message that names the formats that can be
     // written, for a name Load would read with a reader that has no writer
     // (.gpx, .osm, .amg): a list saved under it would not load again.
@@ -265,7 +267,8 @@ public:
     wxString DecodeKMLText(wxString text);
 
     // KML writer.
-    bool SaveKML(const wxString& path, const wxString& header);
+    bool SaveKML(const wxString& path, const wxString& header,
+                 SaveDurability durability = SaveDurability::Flushed);
     // Appends the placemark of a record as the file holds it, altitude mode
     // from alt and altMode; a line's ends after "<coordinates>", for its
     // coordinate lines to follow.
@@ -285,7 +288,8 @@ public:
     wxString LoadJSONLabel(const nlohmann::ordered_json& object);
 
     // GeoJSON writer.
-    bool SaveGeoJSON(wxString path, wxString header);
+    bool SaveGeoJSON(wxString path, wxString header,
+                     SaveDurability durability = SaveDurability::Flushed);
     nlohmann::ordered_json& AddJSONPosition(nlohmann::ordered_json& out, MapPoint record);
     void AddJSONGreatCircle(nlohmann::ordered_json& piece, MapPoint from, MapPoint to);
     // The coordinates are taken over, not copied (callers move them in).
@@ -356,7 +360,8 @@ private:
     bool ReadByExtension(const wxString& path, bool append);
     // Own text and AMG loads: shared open, read loop and closing break.
     bool LoadTextList(const wxString& path, bool append, bool amg);
-    bool SaveText(const wxString& path, const wxString& header);
+    bool SaveText(const wxString& path, const wxString& header,
+                  SaveDurability durability = SaveDurability::Flushed);
     // Trims the line; true when it was an empty line, a comment or a command (applied).
     bool ReadNonDataLine(wxString& line);
     // Applies a command of the own text format (first character already tested).

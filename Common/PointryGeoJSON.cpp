@@ -941,7 +941,7 @@ ordered_json Pointry::BuildGeoJSONDocument(wxString header)
     return root;
 }
 
-bool Pointry::SaveGeoJSON(wxString path, wxString header)
+bool Pointry::SaveGeoJSON(wxString path, wxString header, SaveDurability durability)
 {
     hasRelativeAlt = false;
     if (empty()) {
@@ -961,7 +961,7 @@ bool Pointry::SaveGeoJSON(wxString path, wxString header)
     // the file. When the file does not open, the walk still runs (writing
     // nothing) and sets hasRelativeAlt all the same.
     // Without a byte order mark: strict JSON readers refuse a file that has one.
-    psJSON::JSONFileStream out{wxFileName(path), psJSON::ByteOrderMark::Omitted};
+    psJSON::JSONFileStream out{wxFileName(path), psJSON::ByteOrderMark::Omitted, durability};
     out.Open();
     out.BeginObject();
     if (!header.empty()) {

@@ -740,7 +740,7 @@ void Pointry::SaveKMLPlacemark(std::string& out, const MapPoint& record, double 
     out += "</coordinates>\n\t\t\t\t</Point>\n\t\t\t</Placemark>\n";
 }
 
-bool Pointry::SaveKML(const wxString& path, const wxString& header)
+bool Pointry::SaveKML(const wxString& path, const wxString& header, SaveDurability durability)
 {
     if (empty()) {
         wxLogError("Found no data to save!  ");
@@ -765,7 +765,7 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header)
         return false;
     }
 
-    SafeFileWriter file(path);
+    SafeFileWriter file(path, durability);
     if (!file.Open()) {
         // A folder, FIFO or device is refused as a file that does not open.
         if (file.TargetRefused())

@@ -177,7 +177,7 @@ bool Pointry::ReadByExtension(const wxString& path, bool append)
     return LoadTextList(path, append, false);
 }
 
-bool Pointry::SaveData(const wxString& path, const wxString& header)
+bool Pointry::SaveData(const wxString& path, const wxString& header, SaveDurability durability)
 {
     if (empty()) {
         wxLogError("Found no data to save!  ");
@@ -189,9 +189,9 @@ bool Pointry::SaveData(const wxString& path, const wxString& header)
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     // A save that runs out of memory drops its temporary file: the old file is whole.
     psFileCommon::FileTask task(psFileCommon::FileTask::Save, path);
-    const bool ok = ext == "kml"                        ? SaveKML(path, header)
-                    : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header)
-                                                        : SaveText(path, header);
+    const bool ok = ext == "kml"                        ? SaveKML(path, header, durability)
+                    : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header, durability)
+                                                        : SaveText(path, header, durability);
     // Our own write over the list's file is no change by another program.
     if (ok && path == fileName)
         fileIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
@@ -560,9 +560,9 @@ bool Pointry::AddFromAMGString(wxString line, TextDecoding::LineReader& lines)
     return false;
 }
 
-bool Pointry::SaveText(const wxString& path, const wxString& header)
+bool Pointry::SaveText(const wxString& path, const wxString& header, SaveDurability durability)
 {
-    SafeFileWriter writer(path);
+    SafeFileWriter writer(path, durability);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());
         return false;

@@ -1,6 +1,7 @@
 #include "SafeFileWriter.h"
 
 #include "FileRights.h"
+#include "SaveFaults.h"
 
 #include <wx/log.h>
 
@@ -20,37 +21,35 @@
 #include <vector>
 
 namespace {
-long long failAfterBytes = -1;
-bool failCommit = false;
-bool failSync = false;
-bool unnamedAllowed = true;
-bool linkRefused = false;
-void (*stepSeam)(const char*) = nullptr;
+// Whether a fault a test planted is there (see SaveFaults).
+template <typename Field> bool Planted(Field SaveFaults::*field)
+{
+    const SaveFaults* faults = SaveFaults::Planted();
+    return faults && faults->*field;
+}
 
 void Step(const char* name)
 {
-    if (stepSeam)
-        stepSeam(name);
+    if (const SaveFaults* faults = SaveFaults::Planted(); faults && faults->step)
+        faults->step(name);
 }
 
-// Flushes the file's data to the disk; the test seam makes it fail as a
-// failing disk or network share does.
-int SyncFile(int fd)
+// Flushes the file's data to the disk unless the save asked for none; a
+// planted fault makes it fail as a failing disk or network share does.
+int SyncFile(int fd, SaveDurability durability)
 {
-    if (failSync) {
+    if (Planted(&SaveFaults::failSync)) {
         errno = EIO;
         return -1;
     }
-#ifdef POINTRY_FUZZ_NO_SYNC
-    // The fuzz build's files are thrown away: a flush would only cost time.
-    (void)fd;
-    return 0;
-#else
-    return fsync(fd);
-#endif
+    return durability == SaveDurability::Flushed ? fsync(fd) : 0;
 }
 
 const char* const keptMark = ".saving-";
+// Random names tried, each taken already (EEXIST), before a save gives up.
+const int nameTries = 100;
+// The block a file's bytes are copied in.
+const size_t copyBlock = 1 << 20;
 
 // NAME cut so that it fits in room bytes, never inside a UTF-8 sequence.
 std::string NameStem(const std::string& base, long room)
@@ -90,13 +89,6 @@ bool UnnamedRefused(int error)
 
 } // namespace
 
-void SafeFileWriter::SetFailureAfterBytes(long long bytes) { failAfterBytes = bytes; }
-void SafeFileWriter::SetFailCommit(bool fail) { failCommit = fail; }
-void SafeFileWriter::SetFailSync(bool fail) { failSync = fail; }
-void SafeFileWriter::SetUnnamedTemporary(bool unnamed) { unnamedAllowed = unnamed; }
-void SafeFileWriter::SetLinkRefused(bool refused) { linkRefused = refused; }
-void SafeFileWriter::SetStepSeam(void (*seam)(const char*)) { stepSeam = seam; }
-
 bool SafeFileWriter::MayReplace(const std::string& path)
 {
     return !SaveTarget::Find(path).Refused();
@@ -105,12 +97,6 @@ bool SafeFileWriter::MayReplace(const std::string& path)
 std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
 {
     std::vector<wxString> copies;
-#ifdef POINTRY_FUZZ_NO_SYNC
-    // The fuzz build's scratch files are never kept copies: looking for them
-    // would walk the path again at every load and save.
-    (void)name;
-    return copies;
-#endif
     SaveTarget found = SaveTarget::Find(name);
     const int checked = found.TakeFolder();
     const int listed = checked < 0 ? -1 : openat(checked, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -154,7 +140,10 @@ void SafeFileWriter::NoteKeptCopies(const wxString& name)
     }
 }
 
-SafeFileWriter::SafeFileWriter(const wxString& target) : target(target) {}
+SafeFileWriter::SafeFileWriter(const wxString& target, SaveDurability durability)
+    : target(target), durability(durability)
+{
+}
 
 SafeFileWriter::~SafeFileWriter()
 {
@@ -192,7 +181,7 @@ int SafeFileWriter::CreateNamed(bool targetExists)
         const std::string name = TemporaryName(base, nameMax, false);
         const int made = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
         if (made < 0) {
-            if (errno != EEXIST || tries >= 100)
+            if (errno != EEXIST || tries >= nameTries)
                 return -1;
             continue;
         }
@@ -220,7 +209,6 @@ bool SafeFileWriter::Open()
     refusal.clear();
     error = 0;
     SaveTarget found = SaveTarget::Find(target);
-    targetPath = found.path;
     folderPath = found.folder;
     base = found.base;
     if (found.Refused()) {
@@ -237,7 +225,7 @@ bool SafeFileWriter::Open()
     // Both are made as any new file is, with 0666 less the umask or as the
     // folder's default ACL says. The unnamed file gets its name through /proc
     // when it is complete.
-    if (unnamedAllowed && access("/proc/self/fd", X_OK) == 0) {
+    if (!Planted(&SaveFaults::namedTemporary) && access("/proc/self/fd", X_OK) == 0) {
         fd = openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
         if (fd >= 0) {
             unnamed = true;
@@ -260,13 +248,15 @@ bool SafeFileWriter::Write(const void* data, size_t size)
     if (fd < 0 || failed)
         return Fail(EBADF);
     const char* p = static_cast<const char*>(data);
+    SaveFaults* faults = SaveFaults::Planted();
+    long long* room = faults && faults->failAfterBytes >= 0 ? &faults->failAfterBytes : nullptr;
     while (size > 0) {
         size_t chunk = size;
-        if (failAfterBytes >= 0) {
-            if (failAfterBytes == 0)
+        if (room) {
+            if (*room == 0)
                 return Fail(ENOSPC);
-            if (static_cast<long long>(chunk) > failAfterBytes)
-                chunk = static_cast<size_t>(failAfterBytes);
+            if (static_cast<long long>(chunk) > *room)
+                chunk = static_cast<size_t>(*room);
         }
         const ssize_t n = ::write(fd, p, chunk);
         if (n < 0) {
@@ -276,8 +266,8 @@ bool SafeFileWriter::Write(const void* data, size_t size)
         }
         if (n == 0)
             return Fail(EIO);
-        if (failAfterBytes >= 0)
-            failAfterBytes -= n;
+        if (room)
+            *room -= n;
         p += n;
         size -= static_cast<size_t>(n);
     }
@@ -298,9 +288,9 @@ bool SafeFileWriter::Write(const wxString& text)
 // copy's name when the target is written in place.
 bool SafeFileWriter::NameUnnamed(bool targetExists, bool inPlace, bool& atTarget)
 {
-    const std::string proc = "/proc/self/fd/" + std::to_string(fd);
+    const std::string proc = FileRightsRule::ThroughProc(fd);
     const auto link = [&](const std::string& name) {
-        if (linkRefused) {
+        if (Planted(&SaveFaults::linkRefused)) {
             errno = EPERM;
             return -1;
         }
@@ -321,7 +311,7 @@ bool SafeFileWriter::NameUnnamed(bool targetExists, bool inPlace, bool& atTarget
             tempName = name;
             return true;
         }
-        if (errno != EEXIST || tries >= 100)
+        if (errno != EEXIST || tries >= nameTries)
             return false;
     }
 }
@@ -331,7 +321,7 @@ namespace {
 // errno when a read or write fails.
 bool CopyBytes(int from, int to)
 {
-    std::vector<char> buffer(1 << 20);
+    std::vector<char> buffer(copyBlock);
     for (off_t at = 0;;) {
         const ssize_t got = pread(from, buffer.data(), buffer.size(), at);
         if (got < 0 && errno == EINTR)
@@ -455,7 +445,7 @@ bool SafeFileWriter::ShowKeptCopy()
             tempName = name;
             return true;
         }
-        if (errno != EEXIST || tries >= 100)
+        if (errno != EEXIST || tries >= nameTries)
             return false;
     }
 }
@@ -481,7 +471,7 @@ bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
                 owner == FileRightsRule::Owner::NotAllowed)
                 return false;
         }
-        if (!TakeRights(plan) || SyncFile(fd) != 0)
+        if (!TakeRights(plan) || SyncFile(fd, durability) != 0)
             return false;
     }
     return !plan.inPlace || ShowKeptCopy();
@@ -496,10 +486,10 @@ bool SafeFileWriter::Commit()
         return false;
     if (!TakeRights(plan))
         return Abandon(errno);
-    if (SyncFile(fd) != 0) // data that never reached the disk is a failed save
+    if (SyncFile(fd, durability) != 0) // data that never reached the disk is a failed save
         return Abandon(errno);
     Step("synced");
-    if (failCommit)
+    if (Planted(&SaveFaults::failCommit))
         return Abandon(EIO);
     bool atTarget = false;
     if (!GiveName(plan, atTarget))
@@ -552,7 +542,7 @@ bool SafeFileWriter::WriteInPlace(const struct stat& old)
     }
     if (written) {
         Step("truncated");
-        written = SyncFile(to) == 0;
+        written = SyncFile(to, durability) == 0;
     }
     int code = errno;
     if (::close(to) != 0 && written) {
@@ -582,18 +572,18 @@ bool SafeFileWriter::Abandon(int code)
 bool SafeFileWriter::Committed()
 {
     committed = true;
-    // The unnamed file is closed only after the rename, to keep the time in
-    // which its hidden name exists short; its data is on the disk already.
-    // (Written in place, the copy beside the target is gone already.)
+    // The file now in place (written in place: the copy, removed already).
     if (fd >= 0) {
         ::close(fd);
         fd = -1;
     }
     // The folder's entry is flushed as well where the file system allows it;
     // the save is done by then and cannot be taken back.
-    const int flush = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int flush = durability == SaveDurability::Flushed
+                          ? openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                          : -1;
     if (flush >= 0) {
-        SyncFile(flush);
+        SyncFile(flush, durability);
         ::close(flush);
     }
     ::close(dir);

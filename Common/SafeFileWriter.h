@@ -3,6 +3,7 @@
 #include <wx/string.h>
 
 #include "FileRights.h"
+#include "SaveDurability.h"
 #include "SaveTarget.h"
 
 #include <string>
@@ -37,11 +38,13 @@
 // its mode from the umask and the folder's default ACL, as any new file does.
 // A replaced one keeps the old file's owner, group, mode, access ACL and
 // "user." attributes where the file system holds them (FileRights). Every
-// file the program writes goes through this class.
+// file the program writes goes through this class. Tests plant its failures
+// with ScopedSaveFaults.
 class SafeFileWriter
 {
 public:
-    explicit SafeFileWriter(const wxString& target);
+    explicit SafeFileWriter(const wxString& target,
+                            SaveDurability durability = SaveDurability::Flushed);
     ~SafeFileWriter(); // removes the temporary file unless committed
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -72,22 +75,6 @@ public:
     // Why the save failed: what refused it (SaveTarget::Reason), or the
     // system's words ("No space left on device"); empty while nothing has failed.
     wxString FailureReason() const;
-
-    // Test seams: writes fail once this many bytes have been taken by all writers
-    // together (negative: never; as a full disk fails them), Commit fails just
-    // before the complete file gets its name when set, the flush to the disk
-    // (fsync) in Commit fails when set, the named temporary file is used when
-    // unnamed is false, and linking the unnamed file fails (EPERM) when refused.
-    // The step seam is called at each step of a save by its name ("resolved"
-    // once the target is found and checked, "opened",
-    // "written", "synced", "linked", "renamed", "committed"; writing into the
-    // old file: "rewritten", "truncated" and "flushed" before "committed").
-    static void SetFailureAfterBytes(long long bytes);
-    static void SetFailCommit(bool fail);
-    static void SetFailSync(bool fail);
-    static void SetUnnamedTemporary(bool unnamed);
-    static void SetLinkRefused(bool refused);
-    static void SetStepSeam(void (*seam)(const char* step));
 
     // False when the save of path would be refused before writing (see Open).
     static bool MayReplace(const std::string& path);
@@ -121,7 +108,7 @@ private:
     bool MoveToNamed(bool targetExists);
 
     wxString target;
-    std::string targetPath; // file-system encoding, links resolved at Open
+    SaveDurability durability;
     std::string base;       // the target's name in its folder
     std::string tempName;   // the temporary file's name in the folder, while it has one
     int dir = -1;           // the target's folder (O_PATH)

@@ -1,5 +1,7 @@
 #include "SaveTarget.h"
 
+#include "FileRights.h"
+
 #include <wx/log.h>
 
 #include <cerrno>
@@ -7,7 +9,6 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <sys/syscall.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 #include <utility>
 
@@ -22,7 +23,13 @@ bool MayActAsAnyOwner()
     return (data[CAP_FOWNER / 32].effective & (1u << (CAP_FOWNER % 32))) != 0;
 }
 
-std::string ThroughProc(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+using FileRightsRule::ThroughProc;
+
+// Links followed on the way to one file before it counts as a loop (the
+// kernel's own limit).
+const int linkLimit = 40;
+// The longest link text read.
+const size_t longestLink = 1 << 20;
 
 // faccessat on the file of a descriptor (O_PATH will do) with the effective ids.
 int AccessOf(int fd, int mode)
@@ -59,7 +66,7 @@ bool ReadLink(int fd, size_t size, std::string& text)
             text.resize(static_cast<size_t>(length));
             return true;
         }
-        if (size > (1u << 20)) {
+        if (size > longestLink) {
             errno = ENAMETOOLONG;
             return false;
         }
@@ -93,10 +100,12 @@ bool EndsInFolder(const std::string& path)
                              (path.size() >= 2 && path.compare(path.size() - 2, 2, "/.") == 0));
 }
 
-// "mode (r-xr-xr-x)", or "ACL" when the file has an access ACL of its own.
-wxString RightsWords(const std::string& path, mode_t mode)
+// "mode (r-xr-xr-x)", or "ACL" when the file open at fd has an access ACL
+// of its own.
+wxString RightsWords(int fd, mode_t mode)
 {
-    if (getxattr(path.c_str(), "system.posix_acl_access", nullptr, 0) > 0)
+    FileRights rights;
+    if (rights.Read(fd) && rights.hasAcl)
         return "ACL";
     wxString bits;
     for (int shift = 6; shift >= 0; shift -= 3) {
@@ -190,7 +199,7 @@ SaveTarget SaveTarget::Find(const std::string& given)
             const bool read = followed && ReadLink(fd, static_cast<size_t>(st.st_size), text);
             const int code = errno;
             ::close(fd);
-            if (!followed || !read || ++links > 40) {
+            if (!followed || !read || ++links > linkLimit) {
                 target.folder = at.empty() ? "." : at;
                 target.base = name;
                 ::close(folder);
@@ -242,7 +251,7 @@ SaveTarget SaveTarget::Find(const std::string& given)
         const int code = errno;
         if (file >= 0)
             ::close(file);
-        target.reasonWords = RightsWords(ThroughProc(folder), dir.st_mode);
+        target.reasonWords = RightsWords(folder, dir.st_mode);
         return refuse(code == EROFS ? Refuser::FileSystem : Refuser::Folder, code);
     }
     if (!target.exists)
@@ -252,7 +261,7 @@ SaveTarget SaveTarget::Find(const std::string& given)
     if (access == 0 && S_ISREG(target.st.st_mode))
         target.reasonWords.clear();
     else if (access != 0)
-        target.reasonWords = RightsWords(ThroughProc(file), target.st.st_mode);
+        target.reasonWords = RightsWords(file, target.st.st_mode);
     ::close(file);
     if (!S_ISREG(target.st.st_mode)) // a FIFO, socket or device is never replaced
         return refuse(Refuser::Kind, 0);

@@ -14,10 +14,10 @@ namespace {
 // The GTK tool item holding a control of a toolbar.
 void* ToolItemOf(const wxWindow* control)
 {
-    const auto& parent = native::gtk_widget_get_parent;
-    if (!parent || !control)
+    if (!control)
         return nullptr;
-    for (void* widget = control->GetHandle(); widget; widget = parent(widget))
+    for (void* widget = control->GetHandle(); widget;
+         widget = native::gtk_widget_get_parent(widget))
         if (NativeIsA(widget, native::gtk_tool_item_get_type))
             return widget;
     return nullptr;
@@ -46,30 +46,24 @@ void OnPicked(void* /*menuItem*/, void* data)
 // overflow menu: none for a hidden control.
 int OnCreateMenuProxy(void* toolItem, void* data)
 {
-    const auto& newItem = native::gtk_menu_item_new_with_label;
-    const auto& setProxy = native::gtk_tool_item_set_proxy_menu_item;
-    const auto& getProxy = native::gtk_tool_item_get_proxy_menu_item;
-    const auto& sensitive = native::gtk_widget_set_sensitive;
-    const auto& setLabel = native::gtk_menu_item_set_label;
     auto* entry = static_cast<Entry*>(data);
-    if (!newItem || !setProxy || !getProxy || !sensitive || !setLabel)
-        return 0;
     wxWindow* control = entry->control;
     if (!control || !control->IsShown()) {
-        setProxy(toolItem, kProxyId, nullptr);
+        native::gtk_tool_item_set_proxy_menu_item(toolItem, kProxyId, nullptr);
         entry->menuItem = nullptr;
         return 1;
     }
-    if (!entry->menuItem || getProxy(toolItem, kProxyId) != entry->menuItem) {
-        entry->menuItem = newItem("");
+    if (!entry->menuItem ||
+        native::gtk_tool_item_get_proxy_menu_item(toolItem, kProxyId) != entry->menuItem) {
+        entry->menuItem = native::gtk_menu_item_new_with_label("");
         if (!entry->menuItem)
             return 0;
         NativeConnect(entry->menuItem, "activate", reinterpret_cast<NativeCallback>(&OnPicked),
                       entry);
-        setProxy(toolItem, kProxyId, entry->menuItem);
+        native::gtk_tool_item_set_proxy_menu_item(toolItem, kProxyId, entry->menuItem);
     }
-    setLabel(entry->menuItem, entry->what.label().utf8_str());
-    sensitive(entry->menuItem, control->IsEnabled());
+    native::gtk_menu_item_set_label(entry->menuItem, entry->what.label().utf8_str());
+    native::gtk_widget_set_sensitive(entry->menuItem, control->IsEnabled());
     return 1;
 }
 
@@ -78,16 +72,14 @@ void DeleteEntry(void* data, void*) { delete static_cast<Entry*>(data); }
 // The arrow of a GTK toolbar: its one internal button.
 void* ArrowOf(void* toolbar)
 {
-    const auto& forAll = native::gtk_container_forall;
     void* arrow = nullptr;
-    if (forAll)
-        forAll(
-            toolbar,
-            [](void* child, void* found) {
-                if (NativeIsA(child, native::gtk_toggle_button_get_type))
-                    *static_cast<void**>(found) = child;
-            },
-            &arrow);
+    native::gtk_container_forall(
+        toolbar,
+        [](void* child, void* found) {
+            if (NativeIsA(child, native::gtk_toggle_button_get_type))
+                *static_cast<void**>(found) = child;
+        },
+        &arrow);
     return arrow;
 }
 
@@ -99,26 +91,19 @@ struct ArrowWatch
 
 void OnToolBarAllocated(void* toolbar, void* /*allocation*/, void* data)
 {
-    using Allocation = native::Rect;
-    const auto& visible = native::gtk_widget_get_visible;
-    const auto& allocation = native::gtk_widget_get_allocation;
     auto* watch = static_cast<ArrowWatch*>(data);
     void* arrow = ArrowOf(toolbar);
-    if (!watch->bar || !arrow || !visible || !allocation || !visible(arrow))
+    if (!watch->bar || !arrow || !native::gtk_widget_get_visible(arrow))
         return;
-    Allocation place{};
-    allocation(arrow, &place);
+    native::Rect place{};
+    native::gtk_widget_get_allocation(arrow, &place);
     if (place.width > 1) {
         watch->relayouts = 0;
         return;
     }
     if (++watch->relayouts > 3)
         return;
-    watch->bar->CallAfter([toolbar] {
-        const auto& queueResize = native::gtk_widget_queue_resize;
-        if (queueResize)
-            queueResize(toolbar);
-    });
+    watch->bar->CallAfter([toolbar] { native::gtk_widget_queue_resize(toolbar); });
 }
 
 void DeleteWatch(void* data, void*) { delete static_cast<ArrowWatch*>(data); }
@@ -126,8 +111,7 @@ void DeleteWatch(void* data, void*) { delete static_cast<ArrowWatch*>(data); }
 
 void KeepOverflowArrowPlaced(wxToolBar* bar)
 {
-    const auto& child = native::gtk_bin_get_child;
-    void* toolbar = bar && child ? child(bar->GetHandle()) : nullptr;
+    void* toolbar = bar ? native::gtk_bin_get_child(bar->GetHandle()) : nullptr;
     if (!NativeIsA(toolbar, native::gtk_toolbar_get_type))
         return;
     // After the toolbar's own handler: its items and arrow are placed then.
@@ -151,11 +135,10 @@ void GiveOverflowEntry(wxWindow* control, OverflowEntry what)
 
 bool OnToolBarNow(const wxWindow* control)
 {
-    const auto& mapped = native::gtk_widget_get_mapped;
     if (!control || !control->IsShown())
         return false;
     void* toolItem = ToolItemOf(control);
-    return !toolItem || !mapped || mapped(toolItem);
+    return !toolItem || native::gtk_widget_get_mapped(toolItem);
 }
 #else
 void GiveOverflowEntry(wxWindow*, OverflowEntry) {}

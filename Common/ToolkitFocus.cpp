@@ -19,31 +19,24 @@ constexpr unsigned kControlMask = 1u << 2;
 
 void* FocusWidget(const wxWindow* topLevel)
 {
-    const auto& getFocus = native::gtk_window_get_focus;
-    return topLevel && topLevel->GetHandle() && getFocus ? getFocus(topLevel->GetHandle())
-                                                         : nullptr;
+    return topLevel && topLevel->GetHandle() ? native::gtk_window_get_focus(topLevel->GetHandle())
+                                             : nullptr;
 }
 
 bool IsPartOf(void* widget, const wxWindow* control)
 {
-    const auto& isAncestor = native::gtk_widget_is_ancestor;
     void* own = control ? control->GetHandle() : nullptr;
-    return widget && own && (widget == own || (isAncestor && isAncestor(widget, own)));
+    return widget && own && (widget == own || native::gtk_widget_is_ancestor(widget, own));
 }
 
 // The event GTK is handling now was the user's key press or click.
 bool ByTheUser()
 {
-    const auto& current = native::gtk_get_current_event;
-    const auto& type = native::gdk_event_get_event_type;
-    const auto& free = native::gdk_event_free;
-    if (!current || !type || !free)
-        return false;
-    void* event = current();
+    void* event = native::gtk_get_current_event();
     if (!event)
         return false;
-    const int kind = type(event);
-    free(event);
+    const int kind = native::gdk_event_get_event_type(event);
+    native::gdk_event_free(event);
     return gdk::IsUserInput(kind);
 }
 #endif
@@ -55,19 +48,14 @@ void FreeHelpKeys()
     static bool freed = false;
     if (freed)
         return;
-    const auto& widgetType = native::gtk_widget_get_type;
-    const auto& classRef = native::g_type_class_ref;
-    const auto& bindingSet = native::gtk_binding_set_by_class;
-    const auto& removeEntry = native::gtk_binding_entry_remove;
-    if (!widgetType || !classRef || !bindingSet || !removeEntry)
-        return;
     // The class stays referenced for the run, its bindings with it.
-    void* bindings = bindingSet(classRef(widgetType()));
+    void* bindings =
+        native::gtk_binding_set_by_class(native::g_type_class_ref(native::gtk_widget_get_type()));
     if (!bindings)
         return;
     for (unsigned key : {kKeyF1, kKeyPadF1})
         for (unsigned modifier : {kControlMask, kShiftMask})
-            removeEntry(bindings, key, modifier);
+            native::gtk_binding_entry_remove(bindings, key, modifier);
     freed = true;
 #endif
 }
@@ -98,9 +86,8 @@ FocusWatch::~FocusWatch()
 {
     topLevel->Unbind(wxEVT_ACTIVATE, &FocusWatch::OnActivate, this);
 #ifdef __WXGTK3__
-    const auto& disconnect = native::g_signal_handler_disconnect;
-    if (handler && disconnect && topLevel->GetHandle())
-        disconnect(topLevel->GetHandle(), handler);
+    if (handler && topLevel->GetHandle())
+        native::g_signal_handler_disconnect(topLevel->GetHandle(), handler);
 #endif
 }
 

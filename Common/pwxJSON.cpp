@@ -280,8 +280,9 @@ private:
     std::string block;
 };
 
-JSONFileStream::JSONFileStream(wxFileName name, ByteOrderMark mark)
-    : path(name.GetFullPath()), nameOk(name.IsOk()), mark(mark), writer(new SafeFileWriter(path)),
+JSONFileStream::JSONFileStream(wxFileName name, ByteOrderMark mark, SaveDurability durability)
+    : path(name.GetFullPath()), nameOk(name.IsOk()), mark(mark),
+      writer(new SafeFileWriter(path, durability)),
       output(std::make_shared<Output>(*writer)),
       serializer(new nlohmann::detail::serializer<ordered_json>(output, ' ')), text("")
 {

@@ -1,6 +1,8 @@
 #pragma once
 // JSON files through nlohmann-json's ordered type (members keep insertion order):
 // every failure becomes a logged error and a false result, never an exception.
+#include "SaveDurability.h"
+
 #include <nlohmann/json.hpp>
 
 #include <wx/filename.h>
@@ -55,7 +57,8 @@ bool SaveJSONToFile(wxFileName name, const ordered_json& value,
 class JSONFileStream
 {
 public:
-    explicit JSONFileStream(wxFileName name, ByteOrderMark mark = ByteOrderMark::Written);
+    explicit JSONFileStream(wxFileName name, ByteOrderMark mark = ByteOrderMark::Written,
+                            SaveDurability durability = SaveDurability::Flushed);
     ~JSONFileStream();
     JSONFileStream(const JSONFileStream&) = delete;
     JSONFileStream& operator=(const JSONFileStream&) = delete;

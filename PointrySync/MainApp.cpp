@@ -20,6 +20,10 @@
 #include <exception>
 #include <vector>
 
+#ifdef __WXGTK3__
+#include "NativeToolkit.h"
+#endif
+
 namespace {
 // Where the Windows build finds its animated busy cursor; never there here.
 const char* const kBusyCursorFile = "c:\\windows\\cursors\\aero_busy.ani";
@@ -186,6 +190,16 @@ bool MainApp::OnInit()
     SetAppName(appName);
     SetAppDisplayName(appName);
     programFolder = ProgramFolder();
+#ifdef __WXGTK3__
+    // Every call of the toolkit's own functions relies on this.
+    const std::string missing = MissingNativeFunctions(native::programFunctions);
+    if (!missing.empty()) {
+        wxMessageBox(wxString::Format("%s cannot start: the GTK libraries it runs with lack %s.",
+                                      appName, wxString::FromUTF8(missing)),
+                     appName, wxOK | wxICON_ERROR);
+        return false;
+    }
+#endif
     RegisterArchiveFileSystem();
     FitMessageBoxesToTitles();
 

@@ -53,9 +53,8 @@ void AddPictureTools(wxToolBar* bar, std::initializer_list<ToolSpec> tools)
 void OpenListBelow(wxChoice* choice)
 {
 #ifdef __WXGTK3__
-    const auto& setWrapWidth = native::gtk_combo_box_set_wrap_width;
-    if (setWrapWidth && choice->GetHandle())
-        setWrapWidth(choice->GetHandle(), 1);
+    if (choice->GetHandle())
+        native::gtk_combo_box_set_wrap_width(choice->GetHandle(), 1);
 #else
     (void)choice;
 #endif

@@ -484,7 +484,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const char* writer : {"pointry", "kml", "geojson"}) {
         const wxString output = fuzz::ScratchPath(std::string("saved.") + writer);
         wxRemoveFile(output);
-        if (!list.SaveData(output, "fuzz"))
+        if (!list.SaveData(output, "fuzz", SaveDurability::Unflushed))
             continue;
         const std::string written = Bytes(output);
         if (!TextDecoding::IsWellFormedUTF8(written.data(), written.size()))

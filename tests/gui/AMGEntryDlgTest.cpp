@@ -1,6 +1,7 @@
 // The AMG entry dialog against PROJ's cs2cs on AGD66, AGD84 and GDA94.
 #include "AMGEntryDlg.h"
 #include "CWorld.h"
+#include "DialogCommon.h"
 #include "DialogTestSupport.h"
 #include "NumericHelpers.h"
 
@@ -63,6 +64,11 @@ TEST(AMGEntryDlg, OpensWithZerosOnGda94AndRefusesZoneZero)
         EXPECT_EQ(dialog.GetDefaultItem(), dialog.okButton);
         SettleForScreenshot();
         EXPECT_TRUE(SaveWindowPng(&dialog, ScreenshotPath("amg-entry")));
+        // The zero the dialog opens with is no typing of the user's: no note
+        // about it comes with the focus, only the box at OK.
+        dialog.zoneField->SetFocus();
+        PumpEvents();
+        EXPECT_EQ(ShownFieldHint(), "");
         // There is no zone 0: the zone is named as the wrong value.
         wxString shown;
         wxTEST_DIALOG(ClickButton(&dialog, wxID_OK), CaptureMessage(&shown));

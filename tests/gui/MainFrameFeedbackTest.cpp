@@ -28,23 +28,19 @@ namespace {
 // GTK's file chooser, read back while it is shown.
 wxString ChooserName(wxDialog* chooser)
 {
-    const auto& currentName = native::gtk_file_chooser_get_current_name;
-    const auto& free = native::g_free;
-    if (!currentName || !chooser->GetHandle())
+    if (!chooser->GetHandle())
         return "?";
-    char* name = currentName(chooser->GetHandle());
+    char* name = native::gtk_file_chooser_get_current_name(chooser->GetHandle());
     const wxString text = wxString::FromUTF8(name ? name : "");
-    if (name && free)
-        free(name);
+    native::g_free(name);
     return text;
 }
 
 wxString ChooserFilterName(wxDialog* chooser)
 {
-    const auto& getFilter = native::gtk_file_chooser_get_filter;
-    const auto& filterName = native::gtk_file_filter_get_name;
-    void* filter = getFilter && chooser->GetHandle() ? getFilter(chooser->GetHandle()) : nullptr;
-    const char* name = filter && filterName ? filterName(filter) : nullptr;
+    void* filter =
+        chooser->GetHandle() ? native::gtk_file_chooser_get_filter(chooser->GetHandle()) : nullptr;
+    const char* name = filter ? native::gtk_file_filter_get_name(filter) : nullptr;
     return wxString::FromUTF8(name ? name : "");
 }
 
@@ -498,21 +494,17 @@ wxImage ScreenPart(const wxRect& rect) { return ScreenBitmap().ConvertToImage().
 // when the display cannot tell.
 std::vector<unsigned long> ShownCursor()
 {
-    using native::CursorImage;
-    const auto& display = native::gdk_display_get_default;
-    const auto& sync = native::gdk_display_sync;
-    const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
-    const auto& image = native::XFixesGetCursorImage;
-    const auto& free = native::XFree;
-    if (!display || !sync || !xdisplay || !image || !free || !display())
+    void* display = native::gdk_display_get_default();
+    if (!display)
         return {};
-    sync(display());
-    CursorImage* shown = image(xdisplay(display()));
+    native::gdk_display_sync(display);
+    native::CursorImage* shown =
+        native::XFixesGetCursorImage(native::gdk_x11_display_get_xdisplay(display));
     if (!shown)
         return {};
     std::vector<unsigned long> pixels(shown->pixels,
                                       shown->pixels + size_t(shown->width) * shown->height);
-    free(shown);
+    native::XFree(shown);
     return pixels;
 }
 

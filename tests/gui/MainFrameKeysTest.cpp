@@ -65,11 +65,9 @@ struct MainFrameKeysUnderWindowManager : FrameFixture
     // button inside it that the toolkit does not know).
     bool FocusOnModeChoice() const
     {
-        const auto& getFocus = native::gtk_window_get_focus;
-        const auto& isAncestor = native::gtk_widget_is_ancestor;
-        void* focus = getFocus ? getFocus(frame->GetHandle()) : nullptr;
+        void* focus = native::gtk_window_get_focus(frame->GetHandle());
         void* choice = frame->modeChoice->GetHandle();
-        return focus && (focus == choice || isAncestor(focus, choice));
+        return focus && (focus == choice || native::gtk_widget_is_ancestor(focus, choice));
     }
     bool FocusOnLatitude() const
     {
@@ -193,15 +191,13 @@ struct MenuLook
 
 MenuLook LookAtMenus(wxMenuBar* bar)
 {
-    const auto& mapped = native::gtk_widget_get_mapped;
-    const auto& selected = native::gtk_menu_shell_get_selected_item;
     MenuLook look;
     for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
         wxMenu* menu = bar->GetMenu(m);
-        if (!mapped(menu->m_menu))
+        if (!native::gtk_widget_get_mapped(menu->m_menu))
             continue;
         look.open = int(m);
-        void* item = selected(menu->m_menu);
+        void* item = native::gtk_menu_shell_get_selected_item(menu->m_menu);
         int index = 0;
         for (wxMenuItem* entry : menu->GetMenuItems()) {
             if (item && entry->GetMenuItem() == item)
@@ -215,17 +211,13 @@ MenuLook LookAtMenus(wxMenuBar* bar)
 // A GTK widget's rectangle on the screen.
 wxRect WidgetOnScreen(void* widget)
 {
-    using Allocation = native::Rect;
-    const auto& getWindow = native::gtk_widget_get_window;
-    const auto& allocation = native::gtk_widget_get_allocation;
-    const auto& origin = native::gdk_window_get_origin;
-    void* window = widget ? getWindow(widget) : nullptr;
+    void* window = widget ? native::gtk_widget_get_window(widget) : nullptr;
     if (!window)
         return wxRect();
-    Allocation box{};
-    allocation(widget, &box);
+    native::Rect box{};
+    native::gtk_widget_get_allocation(widget, &box);
     int x = 0, y = 0;
-    origin(window, &x, &y);
+    native::gdk_window_get_origin(window, &x, &y);
     return wxRect(x + box.x, y + box.y, box.width, box.height);
 }
 

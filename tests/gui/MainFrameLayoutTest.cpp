@@ -507,11 +507,8 @@ namespace {
 // it: the client window's place and size and the frame's extents around it.
 std::string XidOf(wxWindow* w)
 {
-    const auto& getWindow = native::gtk_widget_get_window;
-    const auto& getXid = native::gdk_x11_window_get_xid;
-    if (!getWindow || !getXid || !getWindow(w->GetHandle()))
-        return std::string();
-    return std::to_string(getXid(getWindow(w->GetHandle())));
+    void* window = native::gtk_widget_get_window(w->GetHandle());
+    return window ? std::to_string(native::gdk_x11_window_get_xid(window)) : std::string();
 }
 
 wxRect OuterRectOnScreen(wxWindow* w)
@@ -579,11 +576,8 @@ public:
                 : wxRect(screen.x, screen.GetBottom() + 1 - thickness, screen.width, thickness);
         window = new wxFrame(nullptr, wxID_ANY, "desk panel", place.GetPosition(), place.GetSize(),
                              wxBORDER_NONE | wxFRAME_NO_TASKBAR);
-        const auto& setTypeHint = native::gtk_window_set_type_hint;
         constexpr int kDockHint = 6; // GDK_WINDOW_TYPE_HINT_DOCK
-        if (!setTypeHint)
-            return;
-        setTypeHint(window->GetHandle(), kDockHint);
+        native::gtk_window_set_type_hint(window->GetHandle(), kDockHint);
         window->Show();
         if (!WaitUntil([this] { return window->IsShownOnScreen() && !XidOf(window).empty(); },
                        5000))
@@ -772,49 +766,29 @@ namespace {
 namespace widgets {
 using native::List;
 using Allocation = native::Rect;
-std::vector<void*> Children(void* container)
+// The data of a list GTK gave, which is freed then.
+std::vector<void*> Items(List* list)
 {
-    const auto& children = native::gtk_container_get_children;
-    const auto& freeList = native::g_list_free;
     std::vector<void*> out;
-    if (!children || !freeList || !container)
-        return out;
-    List* list = children(container);
     for (List* item = list; item; item = item->next)
         out.push_back(item->data);
-    freeList(list);
+    native::g_list_free(list);
     return out;
 }
-std::vector<void*> Toplevels()
+std::vector<void*> Children(void* container)
 {
-    // gtk_window_list_toplevels gives a new list of its own.
-    const auto& list = native::gtk_window_list_toplevels;
-    const auto& freeList = native::g_list_free;
-    std::vector<void*> out;
-    if (!list || !freeList)
-        return out;
-    List* windows = static_cast<List*>(list());
-    for (List* w = windows; w; w = w->next)
-        out.push_back(w->data);
-    freeList(windows);
-    return out;
+    return container ? Items(native::gtk_container_get_children(container)) : std::vector<void*>();
 }
-bool Flag(const NativeFunctionOf<int(void*)>& get, void* widget)
-{
-    return get && widget && get(widget);
-}
-void* Child(void* bin)
-{
-    const auto& child = native::gtk_bin_get_child;
-    return child && bin ? child(bin) : nullptr;
-}
+// gtk_window_list_toplevels gives a new list of its own.
+std::vector<void*> Toplevels() { return Items(native::gtk_window_list_toplevels()); }
+bool Flag(const NativeFunctionOf<int(void*)>& get, void* widget) { return widget && get(widget); }
+void* Child(void* bin) { return bin ? native::gtk_bin_get_child(bin) : nullptr; }
 // With the container's own parts (a toolbar's arrow).
 std::vector<void*> AllChildren(void* container)
 {
-    const auto& forAll = native::gtk_container_forall;
     std::vector<void*> out;
-    if (forAll && container)
-        forAll(
+    if (container)
+        native::gtk_container_forall(
             container,
             [](void* child, void* list) {
                 static_cast<std::vector<void*>*>(list)->push_back(child);
@@ -824,10 +798,9 @@ std::vector<void*> AllChildren(void* container)
 }
 Allocation AllocationOf(void* widget)
 {
-    const auto& get = native::gtk_widget_get_allocation;
     Allocation a{};
-    if (get && widget)
-        get(widget, &a);
+    if (widget)
+        native::gtk_widget_get_allocation(widget, &a);
     return a;
 }
 } // namespace widgets
@@ -844,36 +817,31 @@ struct OpenList
 
 OpenList OpenPopupList()
 {
-    const auto& windowType = native::gtk_window_get_window_type;
-    const auto& gdkWindow = native::gtk_widget_get_window;
-    const auto& origin = native::gdk_window_get_origin;
-    const auto& width = native::gdk_window_get_width;
-    const auto& height = native::gdk_window_get_height;
-    const auto& translate = native::gtk_widget_translate_coordinates;
-    const auto& label = native::gtk_menu_item_get_label;
     OpenList open;
-    if (!windowType || !gdkWindow || !origin || !width || !height || !translate || !label)
-        return open;
     constexpr int kPopup = 1; // GTK_WINDOW_POPUP
     for (void* window : widgets::Toplevels()) {
-        if (!widgets::Flag(native::gtk_widget_get_mapped, window) || windowType(window) != kPopup)
+        if (!widgets::Flag(native::gtk_widget_get_mapped, window) ||
+            native::gtk_window_get_window_type(window) != kPopup)
             continue;
         void* menu = widgets::Child(window);
         if (!NativeIsA(menu, native::gtk_menu_get_type))
             continue; // a tooltip
-        void* shown = gdkWindow(window);
+        void* shown = native::gtk_widget_get_window(window);
         int x = 0, y = 0;
-        origin(shown, &x, &y);
-        open.window = wxRect(x, y, width(shown), height(shown));
+        native::gdk_window_get_origin(shown, &x, &y);
+        open.window =
+            wxRect(x, y, native::gdk_window_get_width(shown), native::gdk_window_get_height(shown));
         for (void* item : widgets::Children(menu)) {
             int ix = 0, iy = 0;
             const widgets::Allocation a = widgets::AllocationOf(item);
             if (widgets::Flag(native::gtk_widget_get_mapped, item) &&
-                translate(item, window, 0, 0, &ix, &iy))
+                native::gtk_widget_translate_coordinates(item, window, 0, 0, &ix, &iy))
                 open.items.push_back(wxRect(x + ix, y + iy, a.width, a.height));
             else
                 open.items.push_back(wxRect());
-            const char* text = NativeIsA(item, native::gtk_menu_item_get_type) ? label(item) : nullptr;
+            const char* text = NativeIsA(item, native::gtk_menu_item_get_type)
+                                   ? native::gtk_menu_item_get_label(item)
+                                   : nullptr;
             open.labels.push_back(text ? text : "");
             open.sensitive.push_back(widgets::Flag(native::gtk_widget_get_sensitive, item));
         }
@@ -941,12 +909,10 @@ struct ToolBarOnScreen
 
 ToolBarOnScreen ReadToolBar(MainFrame* w)
 {
-    const auto& parent = native::gtk_widget_get_parent;
     ToolBarOnScreen read;
-    if (!parent)
-        return read;
     // The controls' items sit in the GTK toolbar itself, in the tools' order.
-    void* bar = parent(parent(w->modeChoice->GetHandle()));
+    void* bar =
+        native::gtk_widget_get_parent(native::gtk_widget_get_parent(w->modeChoice->GetHandle()));
     const widgets::Allocation barArea = widgets::AllocationOf(bar);
     const wxPoint origin = w->toolBar->GetScreenPosition() - wxPoint(barArea.x, barArea.y);
     const auto onScreen = [&origin](void* widget) {

@@ -8,8 +8,8 @@
 #include "GlobeViewDlg.h"
 #include "LabelDlg.h"
 #include "MainFrameTraceSupport.h"
-#include "ShownModalSupport.h"
 #include "NativeToolkit.h"
+#include "ShownModalSupport.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -24,14 +24,6 @@
 #include <set>
 
 namespace {
-// Xlib, looked up as the toolkit's other native functions are.
-const NativeFunctionOf<int(void*, int*, int*)> xDisplayKeycodes{"XDisplayKeycodes"};
-const NativeFunctionOf<unsigned long*(void*, unsigned char, int, int*)> xGetKeyboardMapping{
-    "XGetKeyboardMapping"};
-const NativeFunctionOf<int(void*, int, int, unsigned long*, int)> xChangeKeyboardMapping{
-    "XChangeKeyboardMapping"};
-const NativeFunctionOf<int(void*)> xFree{"XFree"};
-
 // Real key presses for each character of a text, as a keyboard with a key
 // for each gives them (a degree sign or a double quote on a key of its own,
 // as on many European keyboards; '\n' is Return), all sent at once: the
@@ -41,17 +33,14 @@ class CharacterKeys
 public:
     explicit CharacterKeys(const wxString& text)
     {
-        void* gdk = native::gdk_display_get_default ? native::gdk_display_get_default() : nullptr;
-        display = gdk && native::gdk_x11_display_get_xdisplay
-                      ? native::gdk_x11_display_get_xdisplay(gdk)
-                      : nullptr;
-        if (!display || !xDisplayKeycodes || !xGetKeyboardMapping || !xChangeKeyboardMapping)
+        display = shown::XDisplay();
+        if (!display)
             return;
         int first = 0, last = 0;
-        xDisplayKeycodes(display, &first, &last);
+        native::XDisplayKeycodes(display, &first, &last);
         int perCode = 0;
-        unsigned long* map =
-            xGetKeyboardMapping(display, static_cast<unsigned char>(first), last - first + 1, &perCode);
+        unsigned long* map = native::XGetKeyboardMapping(display, static_cast<unsigned char>(first),
+                                                         last - first + 1, &perCode);
         if (!map)
             return;
         int next = last;
@@ -70,13 +59,13 @@ public:
             if (next < first)
                 break;
             const unsigned long code = c.GetValue();
-            unsigned long symbol = code == '\n' ? 0xff0d /* Return */
+            unsigned long symbol = code == '\n'   ? 0xff0d /* Return */
                                    : code < 0x100 ? code
                                                   : 0x01000000 | code;
-            xChangeKeyboardMapping(display, next, 1, &symbol, 1);
+            native::XChangeKeyboardMapping(display, next, 1, &symbol, 1);
             keys[c] = next--;
         }
-        xFree(map);
+        native::XFree(map);
         native::XSync(display, 0);
         // The toolkit reads the new keyboard map.
         const wxLongLong until = wxGetLocalTimeMillis() + 300;
@@ -87,7 +76,7 @@ public:
     {
         for (const auto& [c, code] : keys) {
             unsigned long none = 0;
-            xChangeKeyboardMapping(display, code, 1, &none, 1);
+            native::XChangeKeyboardMapping(display, code, 1, &none, 1);
         }
         if (display)
             native::XSync(display, 0);
@@ -95,7 +84,7 @@ public:
     }
     bool Type(const wxString& text) const
     {
-        if (!display || !native::XTestFakeKeyEvent)
+        if (!display)
             return false;
         for (const wxUniChar c : text) {
             const auto key = keys.find(c);

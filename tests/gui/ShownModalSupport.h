@@ -27,35 +27,34 @@ namespace shown {
 // The modal window's rectangle on the screen; empty while it is not mapped.
 inline wxRect ScreenRect(wxDialog* dialog)
 {
-    const auto& getWindow = native::gtk_widget_get_window;
-    const auto& mapped = native::gtk_widget_get_mapped;
-    const auto& origin = native::gdk_window_get_origin;
-    const auto& width = native::gdk_window_get_width;
-    const auto& height = native::gdk_window_get_height;
     void* widget = dialog ? dialog->GetHandle() : nullptr;
-    if (!widget || !getWindow || !mapped || !origin || !width || !height || !mapped(widget))
+    if (!widget || !native::gtk_widget_get_mapped(widget))
         return wxRect();
-    void* window = getWindow(widget);
+    void* window = native::gtk_widget_get_window(widget);
     if (!window)
         return wxRect();
     int x = 0, y = 0;
-    origin(window, &x, &y);
-    return wxRect(x, y, width(window), height(window));
+    native::gdk_window_get_origin(window, &x, &y);
+    return wxRect(x, y, native::gdk_window_get_width(window),
+                  native::gdk_window_get_height(window));
+}
+
+// The GDK window of a window; null before it is realized.
+inline void* GdkWindowOf(wxWindow* window)
+{
+    return window && window->GetHandle() ? native::gtk_widget_get_window(window->GetHandle())
+                                         : nullptr;
 }
 
 // The window's rectangle with the window manager's frame, as the X server
 // has it (the frame extents the window manager set on the window).
 inline wxRect FrameRect(wxWindow* window)
 {
-    const auto& getWindow = native::gtk_widget_get_window;
-    const auto& extents = native::gdk_window_get_frame_extents;
-    void* gdkWindow = window && window->GetHandle() && getWindow
-                          ? getWindow(window->GetHandle())
-                          : nullptr;
-    if (!gdkWindow || !extents)
+    void* gdkWindow = GdkWindowOf(window);
+    if (!gdkWindow)
         return wxRect();
     native::Rect frame{};
-    extents(gdkWindow, &frame);
+    native::gdk_window_get_frame_extents(gdkWindow, &frame);
     return wxRect(frame.x, frame.y, frame.width, frame.height);
 }
 
@@ -64,17 +63,12 @@ inline wxRect FrameRect(wxWindow* window)
 // window manager's (its frame extents are set).
 inline bool Framed(wxWindow* window)
 {
-    const auto& getWindow = native::gtk_widget_get_window;
-    const auto& viewable = native::gdk_window_is_viewable;
-    const auto& width = native::gdk_window_get_width;
-    const auto& height = native::gdk_window_get_height;
-    void* gdkWindow = window && window->GetHandle() && getWindow
-                          ? getWindow(window->GetHandle())
-                          : nullptr;
-    if (!gdkWindow || !viewable || !width || !height || !viewable(gdkWindow))
+    void* gdkWindow = GdkWindowOf(window);
+    if (!gdkWindow || !native::gdk_window_is_viewable(gdkWindow))
         return false;
     const wxRect frame = FrameRect(window);
-    return frame.width > width(gdkWindow) && frame.height > height(gdkWindow);
+    return frame.width > native::gdk_window_get_width(gdkWindow) &&
+           frame.height > native::gdk_window_get_height(gdkWindow);
 }
 
 // Runs events until the window manager has placed the window for good: it
@@ -105,9 +99,8 @@ inline bool WaitUntilPlaced(wxWindow* window, bool toolkitKeepsPlace = true,
 // Answers a GTK dialog as its button of this response would (GTK_RESPONSE_*).
 inline void Respond(wxDialog* dialog, int response)
 {
-    const auto& respond = native::gtk_dialog_response;
-    if (respond && dialog->GetHandle())
-        respond(dialog->GetHandle(), response);
+    if (dialog->GetHandle())
+        native::gtk_dialog_response(dialog->GetHandle(), response);
 }
 
 // The whole screen, as the user sees it now.
@@ -156,30 +149,34 @@ inline void ClickAt(const wxRect& rect, long pauseMs = 0)
 // A real click at the middle of a window.
 inline void Click(wxWindow* window) { ClickAt(window->GetScreenRect()); }
 
+// The X display the toolkit shows its windows on; null on another kind.
+inline void* XDisplay()
+{
+    void* display = native::gdk_display_get_default();
+    return display ? native::gdk_x11_display_get_xdisplay(display) : nullptr;
+}
+
 // A key pressed and released (with a modifier key held), or a click of the
 // first button, that the display queues for the program without the program
 // running its loop (as while it is busy).
 inline void QueueInput(unsigned long keysym, unsigned long modifier = 0)
 {
-    const auto& display = native::gdk_display_get_default;
-    const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
-    const auto& keycode = native::XKeysymToKeycode;
-    const auto& key = native::XTestFakeKeyEvent;
-    const auto& button = native::XTestFakeButtonEvent;
-    const auto& sync = native::XSync;
-    void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
-    ASSERT_TRUE(x && keycode && key && button && sync);
+    void* x = XDisplay();
+    ASSERT_TRUE(x);
+    const auto key = [x](unsigned long symbol, int down) {
+        native::XTestFakeKeyEvent(x, native::XKeysymToKeycode(x, symbol), down, 0);
+    };
     if (modifier)
-        key(x, keycode(x, modifier), 1, 0);
+        key(modifier, 1);
     for (int down : {1, 0}) {
         if (keysym)
-            key(x, keycode(x, keysym), down, 0);
+            key(keysym, down);
         else
-            button(x, 1, down, 0);
+            native::XTestFakeButtonEvent(x, 1, down, 0);
     }
     if (modifier)
-        key(x, keycode(x, modifier), 0, 0);
-    sync(x, 0);
+        key(modifier, 0);
+    native::XSync(x, 0);
 }
 // X key symbols; kClick is QueueInput's click.
 constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEscapeKey = 0xff1b,
@@ -192,23 +189,18 @@ constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEsc
 // the release (the button is up again), as a hand's next click would.
 inline void QueueClickAt(const wxPoint& screen)
 {
-    const auto& display = native::gdk_display_get_default;
-    const auto& xdisplay = native::gdk_x11_display_get_xdisplay;
-    const auto& motion = native::XTestFakeMotionEvent;
-    const auto& sync = native::XSync;
-    const auto& rootOf = native::XDefaultRootWindow;
-    const auto& query = native::XQueryPointer;
-    void* x = display && xdisplay && display() ? xdisplay(display()) : nullptr;
-    ASSERT_TRUE(x && motion && sync && rootOf && query);
-    motion(x, -1, screen.x, screen.y, 0);
-    sync(x, 0);
+    void* x = XDisplay();
+    ASSERT_TRUE(x);
+    native::XTestFakeMotionEvent(x, -1, screen.x, screen.y, 0);
+    native::XSync(x, 0);
     QueueInput(kClick);
     constexpr unsigned kFirstButtonDown = 1u << 8; // Button1Mask
     const auto buttonDown = [&] {
         unsigned long root = 0, child = 0;
         int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
         unsigned state = 0;
-        query(x, rootOf(x), &root, &child, &rootX, &rootY, &windowX, &windowY, &state);
+        native::XQueryPointer(x, native::XDefaultRootWindow(x), &root, &child, &rootX, &rootY,
+                              &windowX, &windowY, &state);
         return (state & kFirstButtonDown) != 0;
     };
     const wxLongLong until = wxGetLocalTimeMillis() + 5000;

@@ -1,7 +1,6 @@
 #include "TestSupport.h"
 
 #include "NativeToolkit.h"
-#include "SafeFileWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -112,16 +111,9 @@ void ScopedFileChooserAnswers::Cancel()
 
 ScopedSaveFailure::ScopedSaveFailure(long long afterBytes, bool failCommit, bool failSync)
 {
-    SafeFileWriter::SetFailureAfterBytes(afterBytes);
-    SafeFileWriter::SetFailCommit(failCommit);
-    SafeFileWriter::SetFailSync(failSync);
-}
-
-ScopedSaveFailure::~ScopedSaveFailure()
-{
-    SafeFileWriter::SetFailureAfterBytes(-1);
-    SafeFileWriter::SetFailCommit(false);
-    SafeFileWriter::SetFailSync(false);
+    faults->failAfterBytes = afterBytes;
+    faults->failCommit = failCommit;
+    faults->failSync = failSync;
 }
 
 wxString SaveFailureMessage(const wxString& text, const wxString& path, int error)
@@ -300,12 +292,9 @@ bool SaveBitmapPng(const wxBitmap& bitmap, const wxString& path)
 // surface changed. Looked up at run time, as cairo is only linked through wx.
 static void ForgetCachedScreen(wxScreenDC& screen)
 {
-    const auto& getTarget = native::cairo_get_target;
-    const auto& markDirty = native::cairo_surface_mark_dirty;
     wxGraphicsContext* context = screen.GetGraphicsContext();
-    void* cairo = context ? context->GetNativeContext() : nullptr;
-    if (cairo && getTarget && markDirty)
-        markDirty(getTarget(cairo));
+    if (void* cairo = context ? context->GetNativeContext() : nullptr)
+        native::cairo_surface_mark_dirty(native::cairo_get_target(cairo));
 }
 
 wxBitmap CaptureWindow(wxWindow* window)
@@ -389,10 +378,9 @@ MessageBoxHook& BoxHook()
 // response. Looked up at run time, as GTK is only linked through wx.
 void CloseNativeBox(wxDialog* box)
 {
-    const auto& respond = native::gtk_dialog_response;
     const int deleteEvent = -4; // GTK_RESPONSE_DELETE_EVENT: the close box
-    if (respond && box->GetHandle())
-        respond(box->GetHandle(), deleteEvent);
+    if (box->GetHandle())
+        native::gtk_dialog_response(box->GetHandle(), deleteEvent);
 }
 } // namespace
 

@@ -1,6 +1,7 @@
 #pragma once
 // Shared helpers for the unit and window tests.
 #include "FileChooserSeam.h"
+#include "SaveFaults.h"
 
 #include <wx/bitmap.h>
 #include <wx/log.h>
@@ -73,7 +74,9 @@ class ScopedSaveFailure
 public:
     explicit ScopedSaveFailure(long long afterBytes, bool failCommit = false,
                                bool failSync = false);
-    ~ScopedSaveFailure();
+
+private:
+    ScopedSaveFaults faults;
 };
 
 // A fresh temporary folder, removed with everything in it at the end.

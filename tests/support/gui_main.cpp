@@ -2,6 +2,7 @@
 // own display, with every image handler and an active event loop.
 #include "AssertHandler.h"
 #include "MainApp.h"
+#include "NativeToolkit.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -47,7 +48,11 @@ int main(int argc, char** argv)
         return 1;
     }
     int result = 1;
-    if (wxTheApp->CallOnInit()) {
+    // The program's check at start, with the functions only the tests call.
+    const std::string missing = MissingNativeFunctions(native::windowTestFunctions);
+    if (!missing.empty())
+        fprintf(stderr, "the toolkit lacks %s\n", missing.c_str());
+    else if (wxTheApp->CallOnInit()) {
         wxInitAllImageHandlers();
         InstallTestAssertHandler();
         MessageBoxWatch::Install();

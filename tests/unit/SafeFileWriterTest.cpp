@@ -1,5 +1,6 @@
 #include "Pointry.h"
 #include "SafeFileWriter.h"
+#include "SaveFaults.h"
 #include "FileChoosers.h"
 #include "pwxFileCommon.h"
 #include "TestSupport.h"
@@ -62,8 +63,10 @@ bool UnnamedFilesIn(const wxString& dir)
 class ScopedNamedTemporary
 {
 public:
-    explicit ScopedNamedTemporary(bool named = true) { SafeFileWriter::SetUnnamedTemporary(!named); }
-    ~ScopedNamedTemporary() { SafeFileWriter::SetUnnamedTemporary(true); }
+    explicit ScopedNamedTemporary(bool named = true) { faults->namedTemporary = named; }
+
+private:
+    ScopedSaveFaults faults;
 };
 
 // Everything under folder, sorted, one line each: "name: text" for a regular
@@ -593,8 +596,10 @@ private:
 class ScopedLinkRefused
 {
 public:
-    explicit ScopedLinkRefused(bool refused) { SafeFileWriter::SetLinkRefused(refused); }
-    ~ScopedLinkRefused() { SafeFileWriter::SetLinkRefused(false); }
+    explicit ScopedLinkRefused(bool refused) { faults->linkRefused = refused; }
+
+private:
+    ScopedSaveFaults faults;
 };
 
 // A folder where a colleague's group (65534) may write every new file.
@@ -1159,9 +1164,9 @@ TEST(SafeFileWriterTargets, FolderSwappedAfterTheCheckIsNotFollowed)
         {
             ScopedOrdinaryUser user;
             ASSERT_TRUE(user.Active());
-            SafeFileWriter::SetStepSeam(ExchangeWhenResolved);
+            ScopedSaveFaults faults;
+            faults->step = ExchangeWhenResolved;
             saved = SaveFileSafely(dir.Path("shared/proj/important.kml"), "new");
-            SafeFileWriter::SetStepSeam(nullptr);
         }
         EXPECT_TRUE(saved);
         EXPECT_EQ(Listing(Native(dir.path())),
@@ -1319,9 +1324,10 @@ TEST(SafeFileWriterRefusedRights, RightsTheFileSystemCannotHoldAreLeftOut)
         {"another user's", nullptr, {0}, "0644 none | none | 65534:65534 | new"},
         {"another user's", "mode", all, "0640 none | none | 65534:65534 | new"},
         // A file system without owners: the file becomes the saver's; refused
-        // as a user's lack of the right, it is written in place and keeps its owner.
+        // as a user's lack of the right (a share's server answers EACCES), it
+        // is written in place and keeps its owner.
         {"another user's", "owner", {ENOTSUP, ENOSYS}, "0644 none | none | " + me + " | new"},
-        {"another user's", "owner", {EPERM}, "0644 none | none | 65534:65534 | same"},
+        {"another user's", "owner", {EPERM, EACCES}, "0644 none | none | 65534:65534 | same"},
     };
     ScopedUmask mask(027);
     for (const bool named : {false, true}) {
@@ -1344,12 +1350,12 @@ TEST(SafeFileWriterRefusedRights, RightsTheFileSystemCannotHoldAreLeftOut)
                 bool saved = false;
                 wxString reason;
                 hiddenIn = dir.path();
-                SafeFileWriter::SetStepSeam(CountHiddenWhenWritten);
                 {
+                    ScopedSaveFaults faults;
+                    faults->step = CountHiddenWhenWritten;
                     ScopedRefusedRight refused(refuse, c.right, error);
                     saved = SaveFileSafely(path, "new", &reason);
                 }
-                SafeFileWriter::SetStepSeam(nullptr);
                 EXPECT_TRUE(saved) << reason;
                 // Unnamed files refused, the named temporary file is used.
                 EXPECT_EQ(hiddenWhenWritten, named || (c.right && std::string(c.right) == "unnamed") ? 1u : 0u);
@@ -1487,9 +1493,12 @@ TEST(SafeFileWriter, FileTakingTheNameOfAnInPlaceSaveIsLeft)
         SafeFileWriter writer(target);
         ASSERT_TRUE(writer.Open());
         ASSERT_TRUE(writer.Write(std::string("new")));
-        SafeFileWriter::SetStepSeam(SwapAtSync);
-        const bool saved = writer.Commit();
-        SafeFileWriter::SetStepSeam(nullptr);
+        bool saved = false;
+        {
+            ScopedSaveFaults faults;
+            faults->step = SwapAtSync;
+            saved = writer.Commit();
+        }
         EXPECT_FALSE(saved);
         EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(EAGAIN).utf8_string());
         EXPECT_EQ(Listing(Native(dir.path())),
@@ -1599,7 +1608,8 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
                 _exit(2);
             ScopedNamedTemporary temporary(c.named);
             killAtStep = c.step;
-            SafeFileWriter::SetStepSeam(KillAtStep);
+            ScopedSaveFaults faults;
+            faults->step = KillAtStep;
             // In pieces, as the writers write.
             SafeFileWriter writer(target);
             bool ok = writer.Open();

@@ -443,9 +443,9 @@ TEST(FileCommonTextFiles, LongLinesAreCutAndTheirRestSkipped)
         {"cut, CR LF", "abcdefgh\r\nxy", {"abcd", "xy"}},
         {"cut, CR", "abcdefgh\rxy\r", {"abcd", "xy"}},
         {"cut at a whole character", "abc\xC3\xA9z\nq", {"abc", "q"}},
-        {"rest longer than a block", "ab" + longRest + "\r\nxy\n", {"abcd", "xy", ""}},
-        {"last line cut", "xy\nab" + longRest, {"xy", "abcd"}},
-        {"last line cut, final CR", "ab" + longRest + "\r", {"abcd"}},
+        {"rest longer than a block", "ab" + longRest + "\r\nxy\n", {"abxx", "xy", ""}},
+        {"last line cut", "xy\nab" + longRest, {"xy", "abxx"}},
+        {"last line cut, final CR", "ab" + longRest + "\r", {"abxx"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

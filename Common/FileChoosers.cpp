@@ -1,6 +1,7 @@
 #include "FileChoosers.h"
 
 #include "FileChooserSeam.h"
+#include "LeftoverNotes.h"
 #include "SaveTarget.h"
 #include "pwxFileCommon.h"
 
@@ -161,6 +162,9 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
             if (!CanWriteFile(name))
                 return wxID_CANCEL;
             checked = true;
+            // What earlier saves left beside the file is told before the question.
+            NoteLeftovers(path);
+            wxLog::FlushActive();
             switch (OverwriteQuery(parent, path, ChangedSince(path, knownPath, known))) {
             case wxID_YES:
                 break;

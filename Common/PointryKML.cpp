@@ -5,6 +5,7 @@
 #include "OrderedChunks.h"
 #include "Pointry.h"
 #include "PointryXML.h"
+#include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
 #include "FileMessages.h"
@@ -814,5 +815,6 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header, SaveDurabili
         psFileCommon::FileWriteErrorMessage(path, file.FailureReason());
         return false;
     }
+    psFileCommon::NoteSaveLeftover(file);
     return true;
 }

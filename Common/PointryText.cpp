@@ -4,6 +4,7 @@
 #include "NumericHelpers.h"
 #include "OutOfMemory.h"
 #include "Pointry.h"
+#include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
 #include "FileIdentity.h"
@@ -123,7 +124,7 @@ bool Pointry::Load(const wxString& path, bool append)
         psFileCommon::OpenFailedMessage(path, notAFile);
         return false;
     }
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     currentColour = defaultColour;
     // What a failed load gives back: the records before it and their name.
     const wxString oldName = fileName;
@@ -185,7 +186,7 @@ bool Pointry::SaveData(const wxString& path, const wxString& header, SaveDurabil
     }
     if (path.empty() || !CanSaveAs(path))
         return false;
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
     // A save that runs out of memory drops its temporary file: the old file is whole.
     psFileCommon::FileTask task(psFileCommon::FileTask::Save, path);
@@ -689,6 +690,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header, SaveDurabil
         psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
         return false;
     }
+    psFileCommon::NoteSaveLeftover(writer);
     fileName = path;
     return true;
 }

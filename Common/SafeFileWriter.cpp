@@ -15,7 +15,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <random>
-#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -94,9 +93,19 @@ bool SafeFileWriter::MayReplace(const std::string& path)
     return !SaveTarget::Find(path).Refused();
 }
 
-std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
+namespace {
+// Whether name is stem followed by six letters or digits, as TemporaryName makes.
+bool MadeFrom(const std::string& name, const std::string& stem)
 {
-    std::vector<wxString> copies;
+    return name.size() == stem.size() + 6 && name.compare(0, stem.size(), stem) == 0 &&
+           std::all_of(name.end() - 6, name.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+} // namespace
+
+SafeFileWriter::Leftovers SafeFileWriter::LeftBeside(const wxString& name)
+{
+    Leftovers left;
     SaveTarget found = SaveTarget::Find(name);
     const int checked = found.TakeFolder();
     const int listed = checked < 0 ? -1 : openat(checked, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -106,43 +115,47 @@ std::vector<wxString> SafeFileWriter::KeptCopies(const wxString& name)
     if (!folder) {
         if (listed >= 0)
             ::close(listed);
-        return copies;
+        return left;
     }
     long nameMax = fpathconf(dirfd(folder), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
-    const std::string mark = keptMark;
-    const std::string start =
-        NameStem(found.base, nameMax - static_cast<long>(mark.size()) - 6) + mark;
+    // The stems TemporaryName gives the names of this file.
+    const std::string kept = TemporaryName(found.base, nameMax, true);
+    const std::string copyStem = kept.substr(0, kept.size() - 6);
+    const std::string hidden = TemporaryName(found.base, nameMax, false);
+    const std::string partialStem = hidden.substr(0, hidden.size() - 6);
+    const auto path = [&](const std::string& entry) {
+        return wxString((found.folder + "/" + entry).c_str(), *wxConvFileName);
+    };
     while (const dirent* entry = readdir(folder)) {
         const std::string entryName = entry->d_name;
-        if (entryName.size() == start.size() + 6 &&
-            entryName.compare(0, start.size(), start) == 0 &&
-            std::all_of(entryName.end() - 6, entryName.end(),
-                        [](char c) { return std::isalnum(static_cast<unsigned char>(c)); }))
-            copies.emplace_back(
-                wxString((found.folder + "/" + entryName).c_str(), *wxConvFileName));
+        if (MadeFrom(entryName, copyStem))
+            left.copies.push_back(path(entryName));
+        else if (MadeFrom(entryName, partialStem))
+            left.partials.push_back(path(entryName));
     }
     closedir(folder);
-    std::sort(copies.begin(), copies.end());
-    return copies;
-}
-
-void SafeFileWriter::NoteKeptCopies(const wxString& name)
-{
-    static std::set<wxString> noted;
-    for (const wxString& copy : KeptCopies(name)) {
-        if (noted.insert(copy).second)
-            wxLogWarning("A save that was stopped while it wrote into this file left the whole "
-                         "text it was saving in a copy beside it:\n%s\n%s\nIf the file is "
-                         "damaged, rename the copy over it; otherwise remove the copy.",
-                         name, copy);
-    }
+    std::sort(left.copies.begin(), left.copies.end());
+    std::sort(left.partials.begin(), left.partials.end());
+    return left;
 }
 
 SafeFileWriter::SafeFileWriter(const wxString& target, SaveDurability durability)
     : target(target), durability(durability)
 {
+}
+
+wxString SafeFileWriter::LeftCopy() const
+{
+    return keptName.empty() ? wxString()
+                            : wxString((folderPath + "/" + keptName).c_str(), *wxConvFileName);
+}
+
+wxString SafeFileWriter::LeftCopyReason() const
+{
+    return committed && keptError != 0 ? wxSysErrorMsgStr(static_cast<unsigned long>(keptError))
+                                       : wxString();
 }
 
 SafeFileWriter::~SafeFileWriter()
@@ -156,7 +169,7 @@ wxString SafeFileWriter::FailureReason() const
     wxString reason = refusal;
     if (reason.empty() && error != 0)
         reason = wxSysErrorMsgStr(static_cast<unsigned long>(error));
-    if (!keptName.empty())
+    if (failed && !keptName.empty())
         reason += "\nThe new text is kept whole in:\n" +
                   wxString((folderPath + "/" + keptName).c_str(), *wxConvFileName);
     return reason;
@@ -206,6 +219,7 @@ bool SafeFileWriter::Open()
     Discard();
     failed = refused = committed = false;
     keptName.clear();
+    keptError = 0;
     refusal.clear();
     error = 0;
     SaveTarget found = SaveTarget::Find(target);
@@ -555,7 +569,10 @@ bool SafeFileWriter::WriteInPlace(const struct stat& old)
         return Abandon(code);
     }
     Step("flushed");
-    unlinkat(dir, tempName.c_str(), 0);
+    if (unlinkat(dir, tempName.c_str(), 0) != 0) {
+        keptName = tempName; // the same text as the file now
+        keptError = errno;
+    }
     tempName.clear();
     return Committed();
 }

@@ -31,7 +31,7 @@
 // with the target's group, mode and ACL, and written into the old file
 // itself, which is truncated to its length and flushed; only then is the copy
 // removed, so a save killed in between leaves the whole new text beside the
-// target, where KeptCopies finds it.
+// target, where LeftBeside finds it.
 //
 // The target is found and checked by SaveTarget (links, sticky folders,
 // rights), and the folder it checked is the one written into. A new file gets
@@ -79,13 +79,25 @@ public:
     // False when the save of path would be refused before writing (see Open).
     static bool MayReplace(const std::string& path);
 
-    // The copies ("NAME.saving-XXXXXX", full paths) that saves written in place
-    // and stopped before they were done left beside the file a save of name
-    // writes.
-    static std::vector<wxString> KeptCopies(const wxString& name);
-    // Warns of each such copy beside that file, naming it: once per copy in a
-    // run. Loads and saves of the program's files call it.
-    static void NoteKeptCopies(const wxString& name);
+    // What saves of name left beside that file and did not remove (full
+    // paths, sorted): the copies ("NAME.saving-XXXXXX") of saves written in
+    // place, and the partial temporary files (".NAME.XXXXXX") of saves
+    // killed or cut off before the rename.
+    struct Leftovers
+    {
+        std::vector<wxString> copies;
+        std::vector<wxString> partials;
+    };
+    static Leftovers LeftBeside(const wxString& name);
+
+    // The copy this save left beside its file (full path), empty for none:
+    // after a failed write in place, the one whole copy of the new text
+    // (FailureReason names it too); after a save written in place that
+    // succeeded, the copy it could not remove, which holds the file's text.
+    wxString LeftCopy() const;
+    // Why a save that succeeded could not remove its copy ("Permission
+    // denied"); empty otherwise.
+    wxString LeftCopyReason() const;
 
 private:
     // How Commit puts the complete file in place of what is there.
@@ -121,7 +133,8 @@ private:
     wxString refusal;       // why the target was refused, naming what refuses
     std::string folderPath; // the target's folder
     mode_t newMode = 0;     // the mode the named temporary file was made with
-    std::string keptName;   // the copy kept with the new text after a failed write in place
+    std::string keptName;   // the copy left beside the target (see LeftCopy)
+    int keptError = 0;      // errno of the failed removal of that copy after a save
     int error = 0;          // errno of the call that failed
 };
 

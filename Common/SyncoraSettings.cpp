@@ -1,6 +1,7 @@
 #include "SyncoraSettings.h"
 
 #include "NumericHelpers.h"
+#include "LeftoverNotes.h"
 #include "OutOfMemory.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
@@ -744,7 +745,7 @@ bool SyncoraSettings::LoadFile(const wxString& path)
     Reset(true);
     bool parsed = false;
     wxString reason;
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     // Taken before the read: a change made meanwhile counts as a change.
     const psFileCommon::FileIdentity identity = psFileCommon::ReadFileIdentity(path);
     FILE* file = psFileCommon::OpenForReading(path, reason);
@@ -946,7 +947,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
     }
     text += "\n\n";
 
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());
@@ -956,6 +957,7 @@ bool SyncoraSettings::SaveFile(const wxString& path)
         psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
         return false;
     }
+    psFileCommon::NoteSaveLeftover(writer);
     settingsPath = path;
     settingsIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
     settingsExt = psFileCommon::GetExtension(path);

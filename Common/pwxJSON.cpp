@@ -1,5 +1,6 @@
 #include "pwxJSON.h"
 
+#include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
 #include "FileMessages.h"
 
@@ -441,6 +442,7 @@ bool JSONFileStream::Close()
         psFileCommon::FileWriteErrorMessage(path, writer->FailureReason());
         return false;
     }
+    psFileCommon::NoteSaveLeftover(*writer);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "OutOfMemory.h"
 #include "PictureReader.h"
 #include "PlotPanel.h"
+#include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
 #include "FileChoosers.h"
@@ -558,7 +559,7 @@ bool MainFrame::SaveSyncPoints()
 
     AppBusyCursorScope busy(this, BusyStatus("Saving", path));
     psFileCommon::FileTask task(psFileCommon::FileTask::Save, path);
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
         psFileCommon::OpenFailedMessage(path, writer.FailureReason());
@@ -580,6 +581,7 @@ bool MainFrame::SaveSyncPoints()
         wxLogStatus(wxEmptyString);
         return false;
     }
+    psFileCommon::NoteSaveLeftover(writer);
     CountSyncEdit(EditCount::Recorded);
     syncListFile = path;
     syncListIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
@@ -623,7 +625,7 @@ bool MainFrame::LoadSyncPoints()
     // Taken before the read: a change made meanwhile counts as a change.
     psFileCommon::FileIdentity identity;
     wxString reason;
-    SafeFileWriter::NoteKeptCopies(path);
+    psFileCommon::NoteLeftovers(path);
     identity = psFileCommon::ReadFileIdentity(path);
     FILE* opened = psFileCommon::OpenForReading(path, reason);
     if (!opened) {

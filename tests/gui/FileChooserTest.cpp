@@ -310,6 +310,30 @@ TEST(FileChoosers, RefusalComesBeforeTheQuestionAsUser)
     chmod(locked.fn_str(), 0755);
 }
 
+// What an earlier save left beside the chosen file is told before the
+// overwrite question, in a box of its own.
+TEST(FileChoosers, LeftoverIsToldBeforeTheQuestion)
+{
+    TempDir dir;
+    ASSERT_TRUE(WriteFileBytes(dir.Path("trace.kml"), "old"));
+    ASSERT_TRUE(WriteFileBytes(dir.Path(".trace.kml.Ab12Cd"), "<kml"));
+    ScopedFileChooserAnswers chooser;
+    chooser.Choose(dir.Path("trace.kml"));
+    wxLog* previous = wxLog::SetActiveTarget(new wxLogGui);
+    std::vector<SeenBox> seen;
+    wxString folder = "/", path, ext;
+    int result = 0;
+    wxTEST_DIALOG(result = fc::ChooseOutFile(nullptr, kmlFilter, folder, path, ext),
+                  AnswerBox(wxID_OK, &seen), AnswerBox(wxID_YES, &seen));
+    delete wxLog::SetActiveTarget(previous);
+    EXPECT_EQ(result, wxID_OK);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_TRUE(seen[0].message.Contains("left a partial file beside it:\n" + dir.Path("trace.kml") +
+                                         "\n" + dir.Path(".trace.kml.Ab12Cd")))
+        << seen[0].message;
+    EXPECT_EQ(seen[1].message, OverwriteText(dir.Path("trace.kml")));
+}
+
 TEST(FileChoosers, OpenChooser)
 {
     TempDir dir;

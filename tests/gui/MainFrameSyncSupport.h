@@ -14,6 +14,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
 
+#include <cstdio>
 #include <functional>
 
 // Answers every modal dialog from a script while it lives and records what
@@ -226,7 +227,8 @@ enum class DiskChange
 {
     None,
     Append,
-    Rename
+    Rename,
+    InPlace
 };
 inline void ChangeOnDisk(const wxString& path, DiskChange change)
 {
@@ -237,6 +239,17 @@ inline void ChangeOnDisk(const wxString& path, DiskChange change)
         const wxString temporary = path + "~";
         ASSERT_TRUE(WriteFileBytes(temporary, ReadFileBytes(path)));
         ASSERT_TRUE(wxRenameFile(temporary, path));
+    } else if (change == DiskChange::InPlace) {
+        // As a program that writes into the file: the same length, one digit other.
+        std::string bytes = ReadFileBytes(path);
+        const size_t digit = bytes.find_last_of("0123456789");
+        ASSERT_NE(digit, std::string::npos);
+        bytes[digit] = bytes[digit] == '1' ? '2' : '1';
+        FILE* file = std::fopen(path.fn_str(), "r+b");
+        ASSERT_TRUE(file);
+        const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        EXPECT_EQ(std::fclose(file), 0);
+        ASSERT_TRUE(written);
     }
 }
 // The overwrite question for that file: changed since "loaded" or "saved",
@@ -261,16 +274,19 @@ struct DiskChangeCase
     DiskChange change;
     const char* since;
 };
-// Unchanged, appended and rewritten by rename, after a load and after a save.
+// Unchanged, appended, rewritten by rename and rewritten in place at the
+// same size, after a load and after a save.
 inline const std::vector<DiskChangeCase>& DiskChangeCases()
 {
     static const std::vector<DiskChangeCase> cases = {
         {"loaded, unchanged", false, DiskChange::None, ""},
         {"loaded, appended by another program", false, DiskChange::Append, "loaded"},
         {"loaded, rewritten by rename", false, DiskChange::Rename, "loaded"},
+        {"loaded, rewritten in place at the same size", false, DiskChange::InPlace, "loaded"},
         {"saved, unchanged", true, DiskChange::None, ""},
         {"saved, appended by another program", true, DiskChange::Append, "saved"},
         {"saved, rewritten by rename", true, DiskChange::Rename, "saved"},
+        {"saved, rewritten in place at the same size", true, DiskChange::InPlace, "saved"},
     };
     return cases;
 }

@@ -1625,8 +1625,11 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
             EXPECT_EQ(what(other), c.target) << "the other link holds the same file";
         }
         const wxArrayString hidden = HiddenFiles(dir.path());
-        const std::vector<wxString> copies = SafeFileWriter::KeptCopies(target);
+        const SafeFileWriter::Leftovers left = SafeFileWriter::LeftBeside(target);
+        const std::vector<wxString>& copies = left.copies;
         ASSERT_EQ(hidden.size(), c.hidden && !c.copy ? 1u : 0u);
+        EXPECT_EQ(left.partials, std::vector<wxString>(hidden.begin(), hidden.end()))
+            << "the temporary file left is found as a partial file";
         ASSERT_EQ(copies.size(), c.copy ? 1u : 0u);
         if (c.hidden) {
             const wxString left = c.copy ? copies[0] : hidden[0];
@@ -1645,32 +1648,124 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
     }
 }
 
-// A load or save of a file with a kept copy beside it says so once, naming
-// the copy.
-TEST(SafeFileWriterKill, KeptCopyIsNamedOnceAtLoadAndSave)
+// A load or save of a file with a copy or a partial temporary file beside it
+// says so once, naming it; a copy is compared with the file, and its advice
+// keeps the newer text.
+TEST(SafeFileWriterKill, LeftoversAreNamedOnceAtLoadAndSave)
+{
+    struct Case
+    {
+        const char* what;
+        const char* name; // what a stopped save left beside trace.pointry
+        bool sameText;    // it holds the file's text
+        const char* words;
+    };
+    const Case cases[] = {
+        {"a copy with the file's text", "trace.pointry.saving-Ab12Cd", true,
+         "A save that wrote into this file left a copy beside it:\nFILE\nLEFT\nThe copy holds "
+         "the same text as the file: it can be removed."},
+        {"a copy with other text", "trace.pointry.saving-Ab12Cd", false,
+         "A save that wrote into this file left a copy beside it:\nFILE\nLEFT\nThe copy holds "
+         "the text that was being saved when the save stopped; the file holds an older or "
+         "partial text: to keep the newer work, put the copy in place: rename the file to "
+         "another name (trace.pointry.old keeps its text), then rename the copy to "
+         "trace.pointry."},
+        {"a partial temporary file", ".trace.pointry.Xy34Zw", false,
+         "A save of this file that did not finish left a partial file beside it:\nFILE\nLEFT\n"
+         "It is not the file and can be removed."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = dir.Path("trace.pointry");
+        Pointry list;
+        list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "A", wxColour(255, 0, 0)));
+        ASSERT_TRUE(list.SaveData(path, ""));
+        const wxString left = dir.Path(c.name);
+        ASSERT_TRUE(WriteFileBytes(left, c.sameText ? ReadFileBytes(path) : "-33.5,151.25\n-34,"));
+        // Names no save of this file makes.
+        for (const char* other : {"trace.pointry.saving-x", "other.pointry.saving-Ab12Cd",
+                                  ".trace.pointry.x", ".other.pointry.Ab12Cd"})
+            ASSERT_TRUE(WriteFileBytes(dir.Path(other), ""));
+        const SafeFileWriter::Leftovers found = SafeFileWriter::LeftBeside(path);
+        const bool copy = c.name[0] != '.';
+        EXPECT_EQ(found.copies, copy ? std::vector<wxString>{left} : std::vector<wxString>{});
+        EXPECT_EQ(found.partials, copy ? std::vector<wxString>{} : std::vector<wxString>{left});
+        ScopedLogRecorder log;
+        Pointry loaded;
+        EXPECT_TRUE(loaded.Load(path, false));
+        EXPECT_TRUE(loaded.SaveData(path, ""));
+        EXPECT_TRUE(loaded.Load(path, false));
+        wxString words = c.words;
+        words.Replace("FILE", path);
+        words.Replace("LEFT", left);
+        EXPECT_EQ(log.Warnings(), std::vector<wxString>{words});
+        EXPECT_TRUE(log.Errors().empty());
+        EXPECT_TRUE(wxFileExists(left)) << "nothing is removed";
+    }
+}
+
+// A save written in place whose folder became read-only before its copy
+// was removed is done: it says so, names the copy it could not remove, and
+// the next load says that the copy holds the file's text.
+namespace {
+std::string readOnlyAtFlush;
+void FolderReadOnlyWhenFlushed(const char* step)
+{
+    if (std::strcmp(step, "flushed") == 0)
+        chmod(readOnlyAtFlush.c_str(), 0555);
+}
+} // namespace
+
+TEST(SafeFileWriterKill, CopyThatCannotBeRemovedIsNamedAtTheSave)
 {
     TempDir dir;
     const wxString path = dir.Path("trace.pointry");
     Pointry list;
     list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "A", wxColour(255, 0, 0)));
     ASSERT_TRUE(list.SaveData(path, ""));
-    const wxString copy = dir.Path("trace.pointry.saving-Ab12Cd");
-    ASSERT_TRUE(WriteFileBytes(copy, ReadFileBytes(path)));
-    ASSERT_TRUE(WriteFileBytes(dir.Path("trace.pointry.saving-x"), "")); // no copy's name
-    ASSERT_TRUE(WriteFileBytes(dir.Path("other.pointry.saving-Ab12Cd"), ""));
-    EXPECT_EQ(SafeFileWriter::KeptCopies(path), std::vector<wxString>{copy});
+    // A second hard link: the save writes into the file, through a copy.
+    ASSERT_EQ(link(Native(path).c_str(), Native(dir.Path("linked.pointry")).c_str()), 0);
+    readOnlyAtFlush = Native(dir.path());
+    // Root removes files from a read-only folder: the save runs as another
+    // user, in a folder of that user's own.
+    ASSERT_EQ(chmod(readOnlyAtFlush.c_str(), 0755), 0);
+    ASSERT_EQ(chmod(Native(path).c_str(), 0666), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(chown(readOnlyAtFlush.c_str(), 65534, 65534), 0);
+    }
+    list.push_back(MapPoint(-34.0, 151.5, NoAltitude, MapPointType::Marked, "B", wxColour(0, 0, 255)));
     ScopedLogRecorder log;
+    bool saved = false;
+    {
+        ScopedOrdinaryUser user;
+        ASSERT_TRUE(user.Active());
+        ScopedSaveFaults faults;
+        faults->step = FolderReadOnlyWhenFlushed;
+        saved = list.SaveData(path, "");
+        chmod(readOnlyAtFlush.c_str(), 0755);
+    }
+    EXPECT_TRUE(saved);
+    const std::vector<wxString> copies = SafeFileWriter::LeftBeside(path).copies;
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(ReadFileBytes(copies[0]), ReadFileBytes(path));
+    EXPECT_EQ(ReadFileBytes(dir.Path("linked.pointry")), ReadFileBytes(path)) << "written in place";
+    EXPECT_EQ(log.Warnings(),
+              std::vector<wxString>{path + "\nSaved. The copy " + copies[0] +
+                                    " could not be removed: " + wxSysErrorMsgStr(EACCES) +
+                                    "\nIt holds the same text as the file: it can be removed."});
+    EXPECT_TRUE(log.Errors().empty());
+    log.Clear();
     Pointry loaded;
     EXPECT_TRUE(loaded.Load(path, false));
-    EXPECT_TRUE(loaded.SaveData(path, ""));
-    EXPECT_TRUE(loaded.Load(path, false));
+    EXPECT_TRUE(std::any_of(loaded.begin(), loaded.end(),
+                            [](const MapPoint& record) { return record.label == "B"; }))
+        << "the file holds the text saved";
     EXPECT_EQ(log.Warnings(),
-              std::vector<wxString>{"A save that was stopped while it wrote into this file left "
-                                    "the whole text it was saving in a copy beside it:\n" +
-                                    path + "\n" + copy +
-                                    "\nIf the file is damaged, rename the copy over it; "
-                                    "otherwise remove the copy."});
-    EXPECT_TRUE(log.Errors().empty());
+              std::vector<wxString>{"A save that wrote into this file left a copy beside it:\n" +
+                                    path + "\n" + copies[0] +
+                                    "\nThe copy holds the same text as the file: it can be "
+                                    "removed."});
 }
 
 // ---- A full disk: the reason reaches the user and the old file stays.
@@ -1810,7 +1905,7 @@ TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
             saved = writer.Commit();
         }
         EXPECT_FALSE(saved);
-        const std::vector<wxString> hidden = SafeFileWriter::KeptCopies(target);
+        const std::vector<wxString> hidden = SafeFileWriter::LeftBeside(target).copies;
         EXPECT_EQ(HiddenFiles(folder).size(), 0u);
         const std::string now = ReadFileBytes(target);
         if (onTmpfs) {

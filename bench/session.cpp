@@ -12,6 +12,7 @@
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/modalhook.h>
+#include <wx/utils.h>
 
 #include <malloc.h>
 #include <unistd.h>
@@ -105,11 +106,21 @@ int main(int argc, char** argv)
         a.directory = wxFileName(chosen).GetPath();
         return a;
     });
+    // Between a user's actions the main loop runs: what the toolkit left
+    // for it (the recent files' writes and their answers from other threads)
+    // is done before the next one.
+    const auto settle = [&] {
+        for (int i = 0; i < 3; ++i) {
+            wxTheApp->Yield(true);
+            wxMilliSleep(1);
+        }
+        wxTheApp->ProcessPendingEvents();
+    };
     const auto command = [&](int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         event.SetEventObject(frame);
         frame->ProcessWindowEvent(event);
-        wxTheApp->ProcessPendingEvents();
+        settle();
     };
     const auto press = [&](double lat, double lon) {
         int x = 0, y = 0;
@@ -120,6 +131,7 @@ int main(int argc, char** argv)
         event.m_leftDown = true;
         event.SetEventObject(frame->mapPanel);
         frame->mapPanel->GetEventHandler()->ProcessEvent(event);
+        settle();
     };
     const char* formats[] = {"list.pointry", "list.gpx", "list.osm", "list.kml", "list.geojson"};
     const char* saves[] = {"saved.pointry", "saved.kml", "saved.geojson"};

@@ -56,14 +56,6 @@ wxImage Plain(int width, int height, unsigned char grey = 60)
     return image;
 }
 
-// The built-in world map four times larger, as a JPEG "BigBlueMarble.jpg".
-void WriteHiresPicture(const wxString& folder)
-{
-    wxImage big = LoadResourceBitmap("defaultmap").ConvertToImage();
-    big.Rescale(2560, 1280, wxIMAGE_QUALITY_NORMAL);
-    ASSERT_TRUE(big.SaveFile(folder + "/BigBlueMarble.jpg", wxBITMAP_TYPE_JPEG));
-}
-
 // Marks a buffer pixel, so a test can tell whether the panel was redrawn since.
 void MarkBuffer(PlotPanel* panel)
 {

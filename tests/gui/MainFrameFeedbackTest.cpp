@@ -748,3 +748,45 @@ TEST_F(ShownFeedbackUnderWindowManager, ClicksQueuedDuringASlowRedrawAllBecomePo
         shown::Settle(500);
     }
 }
+
+TEST_F(ShownFeedbackUnderWindowManager, ASlowZoomOrPanShowsTheBusyCursorUntilItEnds)
+{
+    // A trace long enough for the walk to look at the clock on its way.
+    for (int i = 0; i < 40000; ++i)
+        frame->traceList.push_back(MapPoint(i % 2 ? 10 : 11, i % 360 - 180.0, NoAltitude,
+                                            MapPointType::Vertex, "", *wxRED));
+    WriteHiresPicture(folder.path()); // the map zooms in
+    frame->DrawPanels();
+    struct Case
+    {
+        const char* name;
+        wxButton* button; // clicked for real
+    };
+    // The arrows show once the map is zoomed.
+    const Case cases[] = {{"zoom in", frame->mapZoomInButton},
+                          {"pan right", frame->mapRightButton},
+                          {"zoom out", frame->mapZoomOutButton}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WaitUntil([&] { return c.button->IsShownOnScreen() && c.button->IsEnabled(); }, 3000);
+        shown::Settle(200); // placed where it shows
+        ASSERT_TRUE(c.button->IsShownOnScreen() && c.button->IsEnabled());
+        int redraws = 0;
+        std::vector<unsigned long> during;
+        frame->drawPanelsSeam = [&] {
+            if (++redraws > 1)
+                return;
+            wxMilliSleep(600); // a redraw slower than half a second
+            during = ShownCursor();
+        };
+        shown::Click(c.button);
+        WaitUntil([&] { return redraws > 0 && !wxIsBusy(); }, 5000);
+        frame->drawPanelsSeam = nullptr;
+        shown::Settle(300);
+        const std::vector<unsigned long> after = ShownCursor();
+        ASSERT_EQ(redraws, 1);
+        ASSERT_FALSE(after.empty());
+        EXPECT_NE(during, after) << "the busy cursor shows while the redraw runs";
+    }
+    frame->traceList.Clear();
+}

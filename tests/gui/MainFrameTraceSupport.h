@@ -36,6 +36,15 @@ inline wxImage FixturePicture()
     return picture.Rescale(1000, 500, wxIMAGE_QUALITY_NORMAL);
 }
 
+// The zoomed map's picture, BigBlueMarble.jpg, in a program folder: the
+// built-in world map scaled to this width and half of it high.
+inline void WriteHiresPicture(const wxString& folder, int width = 2560)
+{
+    wxImage big = LoadResourceBitmap("defaultmap").ConvertToImage();
+    big.Rescale(width, width / 2, wxIMAGE_QUALITY_NORMAL);
+    ASSERT_TRUE(big.SaveFile(folder + "/BigBlueMarble.jpg", wxBITMAP_TYPE_JPEG));
+}
+
 // The Flatmap sync of the fixture picture, as its settings file holds it.
 inline std::string FixtureSettingsBytes()
 {

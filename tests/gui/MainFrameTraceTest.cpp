@@ -12,17 +12,6 @@
 #include <cmath>
 #include <optional>
 
-namespace {
-
-void WriteHiresPicture(const wxString& folder)
-{
-    wxImage big(3600, 1800);
-    big.SetRGB(wxRect(0, 0, 3600, 1800), 20, 60, 120);
-    ASSERT_TRUE(big.SaveFile(folder + "/BigBlueMarble.jpg", wxBITMAP_TYPE_JPEG));
-}
-
-} // namespace
-
 struct TracingTest : FrameFixture
 {
     // Makes the window as low as it goes, so a wide pane leaves a margin
@@ -333,7 +322,7 @@ TEST_F(TracingTest, GlobemapPressOffTheGlobeAddsThePointOnTheRim)
 // click, and it is a press as the first was, on either panel and button.
 TEST_F(TracingTest, TheSecondPressOfADoubleClickActsAsAPress)
 {
-    WriteHiresPicture(folder.path());
+    WriteHiresPicture(folder.path(), 3600);
     StartSyncedTrace();
     struct Case
     {
@@ -376,7 +365,7 @@ TEST_F(TracingTest, TheSecondPressOfADoubleClickActsAsAPress)
 
 TEST_F(TracingTest, RightPressZoomsFirstAndBreaksWhenZoomed)
 {
-    WriteHiresPicture(folder.path());
+    WriteHiresPicture(folder.path(), 3600);
     // Map-Only: the first right press zooms without a break; the second
     // ends the line in the trace list and re-centres.
     PressMap(10, 10);

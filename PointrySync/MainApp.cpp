@@ -16,8 +16,14 @@
 #include <wx/msgout.h>
 #include <wx/weakref.h>
 
+#include "OrderedChunks.h"
+
 #include <exception>
 #include <vector>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifdef __WXGTK3__
 #include "NativeToolkit.h"
@@ -83,6 +89,15 @@ MainApp::MainApp()
       version(Program().version), downloadUrl(Program().downloadUrl),
       copyright(Program().copyright)
 {
+#ifdef __GLIBC__
+    // Before the toolkit starts threads: the C library gives each new thread
+    // a heap of its own, up to eight per core, and the toolkit's short-lived
+    // worker threads (recent files, file choosers) keep adding ones that
+    // each hold their freed memory, so a long session's resident size kept
+    // growing. One heap for the window thread and one for each helper that
+    // formats a long save, shared by all other threads, bounds it.
+    mallopt(M_ARENA_MAX, static_cast<int>(1 + OrderedChunks::HelperThreads()));
+#endif
 }
 
 MainApp::~MainApp() = default;

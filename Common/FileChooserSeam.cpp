@@ -2,13 +2,36 @@
 
 #include <wx/filedlg.h>
 
+#include <sys/stat.h>
+
 namespace {
 FileChooserHook& CurrentHook()
 {
     static FileChooserHook hook;
     return hook;
 }
+
+FolderCheck& CurrentCheck()
+{
+    static FolderCheck check;
+    return check;
+}
+
+bool IsFolder(const std::string& folder)
+{
+    struct stat info;
+    return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 } // namespace
+
+FolderCheck SetFolderCheckHook(FolderCheck check)
+{
+    FolderCheck previous = std::move(CurrentCheck());
+    CurrentCheck() = std::move(check);
+    return previous;
+}
+
+FolderCheck CurrentFolderCheck() { return CurrentCheck() ? CurrentCheck() : FolderCheck(IsFolder); }
 
 FileChooserHook SetFileChooserHook(FileChooserHook hook)
 {

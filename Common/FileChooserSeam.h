@@ -2,6 +2,7 @@
 #include <wx/string.h>
 
 #include <functional>
+#include <string>
 
 class wxWindow;
 
@@ -32,3 +33,13 @@ using FileChooserHook = std::function<FileChooserAnswer(const FileChooserRequest
 // Installs a hook that answers every file dialog; returns the previous one.
 // An empty hook restores the real dialogs.
 FileChooserHook SetFileChooserHook(FileChooserHook hook);
+
+// Whether a folder (native path bytes) exists, as the choosers look for their
+// start folder. It runs on a helper thread that may be left waiting on a file
+// system that does not answer: it touches nothing but its argument.
+using FolderCheck = std::function<bool(const std::string& folder)>;
+// Tests: installs a check in place of the file system's; returns the previous
+// one. An empty check restores the file system's.
+FolderCheck SetFolderCheckHook(FolderCheck check);
+// The installed check, or the file system's own.
+FolderCheck CurrentFolderCheck();

@@ -1,5 +1,6 @@
 #include "FileChoosers.h"
 
+#include "BusyCursor.h"
 #include "FileChooserSeam.h"
 #include "LeftoverNotes.h"
 #include "SaveTarget.h"
@@ -12,6 +13,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace psFileCommon {
 
@@ -33,6 +41,129 @@ wxString ChosenFolder(const FileChooserAnswer& answer)
     const wxString folder = GetFolder(answer.path);
     return folder.empty() ? answer.directory : folder;
 }
+
+// A relative name taken in the folder; an absolute one as it is.
+wxString InFolder(const wxString& name, const wxString& folder)
+{
+    wxFileName file(name);
+    if (name.empty() || file.IsAbsolute() || folder.empty())
+        return name;
+    file.MakeAbsolute(folder);
+    return file.GetFullPath();
+}
+
+// The chooser's answer with a relative path taken in the folder it was shown in.
+FileChooserAnswer Resolved(FileChooserAnswer answer, const wxString& shownFolder)
+{
+    const bool browsed = !answer.directory.empty() && wxFileName(answer.directory).IsAbsolute();
+    answer.path = InFolder(answer.path, browsed ? answer.directory : shownFolder);
+    return answer;
+}
+
+// The folder itself or its nearest existing parent, as native bytes; empty for
+// a relative folder. Runs on the helper thread: no toolkit calls.
+std::string NearestExistingFolder(std::string folder, const FolderCheck& isFolder)
+{
+    if (folder.empty() || folder[0] != '/')
+        return {};
+    while (!isFolder(folder)) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        if (folder == "/")
+            return {};
+        const size_t slash = folder.rfind('/');
+        folder.erase(slash == 0 ? 1 : slash);
+    }
+    return folder;
+}
+
+// Linux has no drive letters: an absolute path stands for one with a volume,
+// "/" for a drive root and "/home" for the "Users" folder.
+wxString StartDirOf(const std::string& nearest)
+{
+    const wxString result(nearest.c_str(), *wxConvFileName);
+    const wxString plain = WithoutTrailingSeparator(result);
+    if (result.empty() || plain == "/" || plain == "/home")
+        return DocumentsFolder();
+    return result;
+}
+
+// How long a chooser waits for its start folder's file system, and after how
+// long of it the window shows that it waits.
+constexpr auto kStartFolderWait = std::chrono::seconds(2);
+constexpr auto kStartFolderQuiet = std::chrono::milliseconds(150);
+
+// One look for a start folder, shared with its helper thread, which may
+// outlive the chooser (and the program's end does not wait for it).
+struct FolderSearch
+{
+    std::mutex lock;
+    std::condition_variable done;
+    bool finished = false;
+    std::string nearest;
+};
+
+// ExistingStartDir with a time limit: a folder whose file system does not
+// answer in time (a stalled share) gives the home folder, and the status
+// line says so.
+wxString StartFolderInTime(wxWindow* parent, const wxString& folder)
+{
+    const wxScopedCharBuffer bytes = folder.fn_str();
+    std::string native(bytes.data() ? bytes.data() : "");
+    if (native.empty() || native[0] != '/')
+        return StartDirOf({});
+    auto search = std::make_shared<FolderSearch>();
+    try {
+        std::thread([search, native, check = CurrentFolderCheck()] {
+            std::string nearest = NearestExistingFolder(native, check);
+            std::lock_guard<std::mutex> held(search->lock);
+            search->nearest = std::move(nearest);
+            search->finished = true;
+            search->done.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return ExistingStartDir(folder); // no thread to spare: looked for here
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartFolderWait;
+    std::unique_lock<std::mutex> held(search->lock);
+    const auto finished = [&] { return search->finished; };
+    if (!search->done.wait_for(held, kStartFolderQuiet, finished)) {
+        held.unlock();
+        AppBusyCursorScope busy(parent, "Looking for the folder " + folder +
+                                            wxString::FromUTF8("\u2026"));
+        held.lock();
+        search->done.wait_until(held, deadline, finished);
+    }
+    if (search->finished)
+        return StartDirOf(search->nearest);
+    held.unlock();
+    wxLogStatus("The folder %s did not answer within %d seconds: the chooser starts in the "
+                "home folder.",
+                folder, int(kStartFolderWait.count()));
+    return wxGetHomeDir();
+}
+
+// The busy screen while a chosen file is looked at, before any question;
+// its status is taken back at its end unless the save goes on.
+class CheckingScreen
+{
+public:
+    CheckingScreen(wxWindow* parent, const wxString& path)
+        : busy(parent, BusyStatus("Checking", path))
+    {
+    }
+    ~CheckingScreen()
+    {
+        busy.End();
+        if (!goingOn)
+            wxLogStatus(wxEmptyString);
+    }
+    void GoOn() { goingOn = true; }
+
+private:
+    AppBusyCursorScope busy;
+    bool goingOn = false;
+};
 } // namespace
 
 int FilterIndexOf(const wxString& wildcard, const wxString& name)
@@ -61,46 +192,28 @@ int FilterIndexOf(const wxString& wildcard, const wxString& name)
 
 wxString ExistingStartDir(const wxString& folder)
 {
-    wxString result = folder;
-    wxFileName dir = wxFileName::DirName(folder);
-    while (!result.empty() && !dir.DirExists()) {
-        if (dir.GetDirCount() > 0) {
-            dir.RemoveLastDir();
-            result = dir.GetPath(wxPATH_GET_VOLUME);
-        } else {
-            result.clear();
-        }
-    }
-    // Linux has no drive letters: an absolute path stands for one with a volume,
-    // "/" for a drive root and "/home" for the "Users" folder.
-    const wxString plain = WithoutTrailingSeparator(result);
-    if (result.empty() || !dir.IsAbsolute() || plain == "/" || plain == "/home")
-        return DocumentsFolder();
-    return result;
+    const wxScopedCharBuffer bytes = folder.fn_str();
+    return StartDirOf(
+        NearestExistingFolder(bytes.data() ? bytes.data() : "", CurrentFolderCheck()));
 }
 
 int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,
                  wxString& ext, const wxString& title)
 {
     ext.clear();
-    // A relative path is taken in the remembered folder, or in its nearest
-    // existing parent when it was removed (no toolkit error box).
-    if (!folder.empty()) {
-        const wxString working = ExistingStartDir(folder);
-        if (wxFileName::DirExists(working))
-            wxFileName::SetCwd(working);
-    }
-    const wxString pathFolder = GetFolder(path);
+    // A relative path is taken in the remembered folder, which is not made
+    // the process's working folder (that would hold its mount busy).
+    const wxString pathFolder = GetFolder(InFolder(path, folder));
     FileChooserRequest request;
     request.parent = parent;
     request.title = title.empty() ? wxString("Select Input File...") : title;
-    request.directory = ExistingStartDir(pathFolder.empty() ? folder : pathFolder);
+    request.directory = StartFolderInTime(parent, pathFolder.empty() ? folder : pathFolder);
     // The dialog takes the folder and the bare name separately.
     request.defaultFile = GetFileName(path);
     request.wildcard = wildcard;
     request.style = wxFD_OPEN | wxFD_FILE_MUST_EXIST;
     request.filterIndex = 0;
-    const FileChooserAnswer answer = ShowFileChooser(request);
+    const FileChooserAnswer answer = Resolved(ShowFileChooser(request), request.directory);
     int result = answer.id;
     if (result == wxID_OK) {
         path = answer.path;
@@ -131,15 +244,14 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
     FileChooserRequest request;
     request.parent = parent;
     request.title = title.empty() ? wxString("Select Output File Name...") : title;
-    request.directory = ExistingStartDir(folder);
-    wxFileName::SetCwd(request.directory);
+    request.directory = StartFolderInTime(parent, folder);
     request.defaultFile = defaultName;
     request.wildcard = wildcard;
     request.style = wxFD_SAVE; // the overwrite question is ours
     // The filter of the offered name's type, so GTK keeps its extension.
     request.filterIndex = std::max(0, FilterIndexOf(wildcard, defaultName));
     for (;;) {
-        const FileChooserAnswer answer = ShowFileChooser(request);
+        const FileChooserAnswer answer = Resolved(ShowFileChooser(request), request.directory);
         if (answer.id != wxID_OK)
             return wxID_CANCEL;
         // Shown again, the dialog starts in the folder of the name chosen.
@@ -157,18 +269,24 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
         bool askAgain = false;
         bool checked = false;
         wxFileName name(path);
+        // The save's first look at its file system: a stalled one shows the
+        // busy screen rather than a frozen window.
+        std::optional<CheckingScreen> checking(std::in_place, parent, path);
         if (name.FileExists()) {
             // What refuses the save is said before asking whether to overwrite.
             if (!CanWriteFile(name))
                 return wxID_CANCEL;
             checked = true;
+            const FileIdentity::Source changed = ChangedSince(path, knownPath, known);
             // What earlier saves left beside the file is told before the question.
             NoteLeftovers(path);
+            checking.reset();
             wxLog::FlushActive();
-            switch (OverwriteQuery(parent, path, ChangedSince(path, knownPath, known))) {
+            switch (OverwriteQuery(parent, path, changed)) {
             case wxID_YES:
                 break;
             case wxID_DUPLICATE:
+                checking.emplace(parent, path);
                 if (NumberedFileName(name)) {
                     path = name.GetFullPath();
                     checked = false;
@@ -187,8 +305,11 @@ int ChooseOutFile(wxWindow* parent, const wxString& wildcard, wxString& folder, 
             result = wxID_CANCEL;
         if (result == wxID_OK)
             folder = ChosenFolder(answer);
-        if (!askAgain)
+        if (!askAgain) {
+            if (result == wxID_OK && checking)
+                checking->GoOn(); // the caller's busy screen follows
             return result;
+        }
     }
 }
 

@@ -20,6 +20,7 @@
 #include <wx/uiaction.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <sys/stat.h>
 #include <vector>
 
@@ -83,6 +84,7 @@ TEST(FileChoosers, SaveOffersNameInRememberedFolder)
     chooser.Choose(dir.Path("new.kml"));
     chooser.Choose(dir.Path("other.kml"));
     wxString folder = dir.path(), path = "/x/track.kml", ext = "old";
+    const wxString working = wxGetCwd();
     ASSERT_EQ(fc::ChooseOutFile(nullptr, kmlFilter, folder, path, ext, ""), wxID_OK);
     wxString emptyPath;
     ASSERT_EQ(fc::ChooseOutFile(nullptr, kmlFilter, folder, emptyPath, ext, "Save Trace"), wxID_OK);
@@ -98,7 +100,7 @@ TEST(FileChoosers, SaveOffersNameInRememberedFolder)
     EXPECT_EQ(chooser.requests()[1].defaultFile, "") << "no literal \"*\" in GTK's name field";
     EXPECT_EQ(chooser.requests()[1].title, "Save Trace");
     EXPECT_EQ(emptyPath, dir.Path("other.kml"));
-    EXPECT_EQ(wxGetCwd(), dir.path()) << "the start folder becomes the working folder";
+    EXPECT_EQ(wxGetCwd(), working) << "the start folder is not made the working folder";
 }
 
 TEST(FileChoosers, SaveKeepsPathCaseAndLowersExtension)
@@ -380,12 +382,62 @@ TEST(FileChoosers, OpenChooserStartsInNearestFolderOfARemovedOne)
     ScopedFileChooserAnswers chooser;
     chooser.Cancel();
     ScopedLogRecorder log;
+    const wxString working = wxGetCwd();
     EXPECT_EQ(fc::ChooseInFile(nullptr, kmlFilter, folder, path, ext), wxID_CANCEL);
     EXPECT_TRUE(log.Errors().empty()) << "no toolkit error before the chooser";
-    EXPECT_EQ(wxGetCwd(), dir.Path("maps"));
+    EXPECT_EQ(wxGetCwd(), working);
     ASSERT_EQ(chooser.requests().size(), 1u);
     EXPECT_EQ(chooser.requests()[0].directory, dir.Path("maps"));
     EXPECT_EQ(folder, dir.Path("maps/old")) << "cancel leaves the remembered folder";
+}
+
+// A relative name is taken in the remembered folder (or the one the chooser
+// browsed), while the process's working folder stays where it was: a mounted
+// stick or share the user chose from can be unmounted.
+TEST(FileChoosers, RelativeNamesLandInTheRememberedFolder)
+{
+    TempDir dir;
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path("maps")));
+    ASSERT_TRUE(wxFileName::Mkdir(dir.Path("browsed")));
+    ASSERT_TRUE(WriteFileBytes(dir.Path("maps/in.kml"), "<kml/>"));
+    const wxString working = wxGetCwd();
+    ASSERT_NE(working, dir.Path("maps"));
+    ScopedFileChooserAnswers chooser;
+    chooser.Choose("in.kml");
+    chooser.Choose("out.kml");
+    chooser.ChooseTyped("typed.kml", dir.Path("browsed"));
+    wxString folder = dir.Path("maps"), path, ext;
+
+    ASSERT_EQ(fc::ChooseInFile(nullptr, kmlFilter, folder, path, ext), wxID_OK);
+    EXPECT_EQ(path, dir.Path("maps/in.kml"));
+    EXPECT_EQ(folder, dir.Path("maps"));
+    path = "sub/offered.kml"; // the folder offered is the remembered one's sub
+    ASSERT_EQ(fc::ChooseOutFile(nullptr, kmlFilter, folder, path, ext), wxID_OK);
+    EXPECT_EQ(path, dir.Path("maps/out.kml"));
+    EXPECT_EQ(folder, dir.Path("maps"));
+    ASSERT_EQ(fc::ChooseOutFile(nullptr, kmlFilter, folder, path, ext), wxID_OK);
+    EXPECT_EQ(path, dir.Path("browsed/typed.kml"));
+    EXPECT_EQ(folder, dir.Path("browsed"));
+    EXPECT_EQ(wxGetCwd(), working);
+}
+
+// The program ends, with its status, while a check is still waiting on a
+// file system that never answers.
+TEST(FileChoosersDeathTest, EndsWhileAStartFolderCheckWaits)
+{
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    TempDir dir;
+    const auto child = [&] {
+        auto* stalled = new ScopedStalledFolder(dir.path()); // never answers
+        ScopedFileChooserAnswers chooser;
+        chooser.Cancel();
+        wxString folder = dir.path(), path, ext;
+        const int result = fc::ChooseInFile(nullptr, kmlFilter, folder, path, ext);
+        std::fprintf(stderr, "chooser %s, %d waiting\n", result == wxID_CANCEL ? "closed" : "?",
+                     stalled->Asked());
+        std::exit(3);
+    };
+    EXPECT_EXIT(child(), ::testing::ExitedWithCode(3), "chooser closed, 1 waiting");
 }
 
 TEST(FileQuestions, AppendReplaceAndSaveDiscard)

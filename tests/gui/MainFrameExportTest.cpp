@@ -144,7 +144,8 @@ protected:
         ScopedLogRecorder log;
         Command(window, command);
         EXPECT_EQ(log.Statuses(),
-                  (std::vector<wxString>{"", BusyStatus("Saving", dir.Path(file)), status}));
+                  (std::vector<wxString>{"", BusyStatus("Checking", file), BusyStatus("Saving", file),
+                                         status}));
         wxImage written;
         if (!written.LoadFile(dir.Path(file), type)) {
             ADD_FAILURE() << file << " cannot be read";
@@ -189,7 +190,8 @@ TEST_F(MainFrameExportTypes, PictureTypeFromTheExtension)
         chooser.Choose(dir.Path(c.chosen));
         ScopedLogRecorder log;
         Command(window, ID_MENU_SAVE_MAP);
-        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Saving", c.written),
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Checking", c.written),
+                                                         BusyStatus("Saving", c.written),
                                                          "Map View Saved"}));
         EXPECT_TRUE(log.Errors().empty());
         ASSERT_EQ(chooser.requests().size(), 1u);
@@ -374,7 +376,8 @@ TEST_F(MainFrameExport, CancelAndRefusedOverwriteLeaveAnEmptyStatus)
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_NE(seen[0].message.Find(dir.Path("x.gif.png")), wxNOT_FOUND) << seen[0].message;
     EXPECT_EQ(seen[0].caption, "Warning");
-    EXPECT_EQ(log.Statuses(), std::vector<wxString>{""});
+    EXPECT_EQ(log.Statuses(),
+              (std::vector<wxString>{"", BusyStatus("Checking", "x.gif.png"), ""}));
     EXPECT_EQ(ReadFileBytes(dir.Path("x.gif.png")), "old");
     EXPECT_FALSE(wxFileExists(dir.Path("x.gif")));
 
@@ -400,7 +403,8 @@ TEST_F(MainFrameExport, FailedWriteSaysSoAndKeepsTheOldFile)
         std::vector<SeenBox> seen;
         wxTEST_DIALOG(Command(window, ID_MENU_SAVE_MAP), AnswerBox(wxID_YES, &seen));
         EXPECT_EQ(log.Statuses(),
-                  (std::vector<wxString>{"", BusyStatus("Saving", "view.png"), ""}))
+                  (std::vector<wxString>{"", BusyStatus("Checking", "view.png"), "",
+                                         BusyStatus("Saving", "view.png"), ""}))
             << "nothing said as saved";
         EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
                                     "Error Writing to File:", dir.Path("view.png"),
@@ -440,7 +444,8 @@ TEST_F(MainFrameExport, RefusedTargetGivesOneMessageWithTheWrittenName)
             AnswerAllBoxes boxes(wxID_YES, &seen);
             Command(window, ID_MENU_SAVE_MAP);
         }
-        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Saving", c.written), ""}))
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Checking", c.written),
+                                                         BusyStatus("Saving", c.written), ""}))
             << "nothing said as saved";
         EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" +
                                                       dir.Path(c.written) + "\n" + c.reason});

@@ -9,8 +9,11 @@
 
 #include <wx/dir.h>
 #include <wx/filehistory.h>
+#include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
+
+#include <algorithm>
 
 struct PointListFileTest : SyncFixture
 {
@@ -250,7 +253,9 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         chooser.Choose(folder.Path("saved.pointry"));
         ScopedLogRecorder log;
         Command(ID_MENU_SAVE_POINTS);
-        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Saving", "saved.pointry"),
+        // The chosen file is looked at under the busy screen too.
+        EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Checking", "saved.pointry"),
+                                                         BusyStatus("Saving", "saved.pointry"),
                                                          "Saved Trace Point List"}));
         EXPECT_EQ(Types(frame->traceList), "VV");
         EXPECT_TRUE(frame->redoList.empty());
@@ -480,6 +485,78 @@ TEST_F(PointListFileTest, SaveOverAFileChangedOnDiskSaysSoAndKeepsItByDefault)
                               [&] { return frame->DoSavePoints(); });
         EXPECT_EQ(frame->traceModified(), changed);
     }
+}
+
+// The remembered folder on a share whose server stopped answering: the
+// chooser opens in the home folder after a short wait, which the window shows
+// as busy, and the status line says why.
+TEST_F(PointListFileTest, StalledRememberedFolderOpensTheChooserInTheHomeFolder)
+{
+    ScopedHome home;
+    const wxString share = folder.Path("share");
+    ASSERT_TRUE(wxFileName::Mkdir(share + "/maps", wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString remembered = share + "/maps";
+    const wxString why = "The folder " + remembered +
+                         " did not answer within 2 seconds: the chooser starts in the home folder.";
+    int busyScreens = 0;
+    const auto previous = SetBusyScreenSeam([&] { ++busyScreens; });
+    const struct
+    {
+        const char* what;
+        wxWindowID command;
+    } cases[] = {
+        {"load", ID_MENU_LOAD_POINTS}, // the list is empty: no question first
+        {"save", ID_MENU_SAVE_POINTS},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.command == ID_MENU_SAVE_POINTS)
+            TraceTwo();
+        frame->lastPath = remembered;
+        busyScreens = 0;
+        ScopedStalledFolder stalled(share);
+        ScopedFileChooserAnswers chooser;
+        chooser.Cancel();
+        ScopedLogRecorder log;
+        Command(c.command);
+        ASSERT_EQ(chooser.requests().size(), 1u);
+        EXPECT_EQ(chooser.requests()[0].directory, home.path());
+        const std::vector<wxString> statuses = log.Statuses();
+        ASSERT_FALSE(statuses.empty());
+        EXPECT_EQ(statuses.back(), why);
+        EXPECT_NE(std::find(statuses.begin(), statuses.end(),
+                            "Looking for the folder " + remembered + wxString::FromUTF8("\u2026")),
+                  statuses.end());
+        EXPECT_GE(busyScreens, 1) << "the window shows that it waits";
+        EXPECT_EQ(stalled.Asked(), 1);
+        EXPECT_EQ(frame->lastPath, remembered) << "a cancelled chooser keeps it";
+    }
+    SetBusyScreenSeam(previous);
+}
+
+// A load and a save on a stick leave the process's working folder where it
+// was (the stick can be unmounted); a name without a folder is saved in the
+// remembered folder.
+TEST_F(PointListFileTest, LoadAndSaveLeaveTheWorkingFolder)
+{
+    ASSERT_TRUE(wxFileName::Mkdir(folder.Path("stick")));
+    const wxString file = folder.Path("stick/three.pointry");
+    ASSERT_TRUE(WriteFileBytes(file, "1,10,P1\n2,20,P2\n3,30,P3\n"));
+    const wxString working = wxGetCwd();
+    ASSERT_NE(working, folder.Path("stick"));
+    ScopedFileChooserAnswers chooser;
+    chooser.Choose(file);
+    chooser.Choose("saved.pointry");
+    Command(ID_MENU_LOAD_POINTS);
+    EXPECT_EQ(frame->traceList.size(), 4u);
+    EXPECT_EQ(frame->lastPath, folder.Path("stick"));
+    EXPECT_EQ(wxGetCwd(), working);
+    Command(ID_MENU_SAVE_POINTS);
+    EXPECT_EQ(chooser.pending(), 0u);
+    EXPECT_TRUE(wxFileExists(folder.Path("stick/saved.pointry")));
+    EXPECT_EQ(History(0), folder.Path("stick/saved.pointry"));
+    EXPECT_FALSE(frame->traceModified());
+    EXPECT_EQ(wxGetCwd(), working);
 }
 
 TEST_F(PointListFileTest, MissingRecentFileLeavesTheHistory)

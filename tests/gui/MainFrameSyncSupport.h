@@ -151,21 +151,6 @@ private:
 
 struct SyncFixture : FrameFixture
 {
-    // The file choosers make the chosen folder the working folder; the
-    // temporary folders go at the end of each test, so it is put back.
-    wxString workingFolder;
-
-    void SetUp() override
-    {
-        workingFolder = wxGetCwd();
-        FrameFixture::SetUp();
-    }
-    void TearDown() override
-    {
-        FrameFixture::TearDown();
-        if (!workingFolder.empty())
-            wxSetWorkingDirectory(workingFolder);
-    }
 
     // The Flatmap sync of the fixture picture: 0.36 degree per pixel, centre (500, 250).
     static double FlatLat(int y) { return (250 - y) * 0.36; }

@@ -19,9 +19,11 @@
 #include <wx/stopwatch.h>
 #include <wx/window.h>
 
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 
 class ScopedLogRecorder::Target : public wxLog
@@ -82,6 +84,44 @@ ScopedFileChooserAnswers::ScopedFileChooserAnswers()
 }
 
 ScopedFileChooserAnswers::~ScopedFileChooserAnswers() { SetFileChooserHook(previous); }
+
+// Shared with the check threads, which may outlive the scope.
+struct ScopedStalledFolder::State
+{
+    std::mutex lock;
+    std::condition_variable opened;
+    bool open = false;
+    std::string under;
+    int asked = 0;
+};
+
+ScopedStalledFolder::ScopedStalledFolder(const wxString& folder) : state(std::make_shared<State>())
+{
+    state->under = std::string(folder.fn_str());
+    previous = SetFolderCheckHook(
+        [state = state, real = CurrentFolderCheck()](const std::string& checked) {
+            if (checked.compare(0, state->under.size(), state->under) == 0) {
+                std::unique_lock<std::mutex> held(state->lock);
+                ++state->asked;
+                state->opened.wait(held, [&] { return state->open; });
+            }
+            return real(checked);
+        });
+}
+
+ScopedStalledFolder::~ScopedStalledFolder()
+{
+    SetFolderCheckHook(previous);
+    std::lock_guard<std::mutex> held(state->lock);
+    state->open = true;
+    state->opened.notify_all();
+}
+
+int ScopedStalledFolder::Asked() const
+{
+    std::lock_guard<std::mutex> held(state->lock);
+    return state->asked;
+}
 
 void ScopedFileChooserAnswers::Choose(const wxString& path)
 {

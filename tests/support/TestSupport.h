@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,25 @@ private:
     std::deque<FileChooserAnswer> answers;
     std::vector<FileChooserRequest> asked;
     FileChooserHook previous;
+};
+
+// Makes every folder under one stall, as the choosers look for their start
+// folder (a share whose server stopped answering), while it lives; its end
+// lets the checks left waiting go on.
+class ScopedStalledFolder
+{
+public:
+    explicit ScopedStalledFolder(const wxString& folder);
+    ~ScopedStalledFolder();
+    ScopedStalledFolder(const ScopedStalledFolder&) = delete;
+    ScopedStalledFolder& operator=(const ScopedStalledFolder&) = delete;
+    // How many checks have waited on it.
+    int Asked() const;
+
+private:
+    struct State;
+    std::shared_ptr<State> state;
+    FolderCheck previous;
 };
 
 // Makes SafeFileWriter fail after some bytes (as a full disk: ENOSPC), or at

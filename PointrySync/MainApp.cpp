@@ -16,8 +16,6 @@
 #include <wx/msgout.h>
 #include <wx/weakref.h>
 
-#include "OrderedChunks.h"
-
 #include <exception>
 #include <vector>
 
@@ -94,9 +92,9 @@ MainApp::MainApp()
     // a heap of its own, up to eight per core, and the toolkit's short-lived
     // worker threads (recent files, file choosers) keep adding ones that
     // each hold their freed memory, so a long session's resident size kept
-    // growing. One heap for the window thread and one for each helper that
-    // formats a long save, shared by all other threads, bounds it.
-    mallopt(M_ARENA_MAX, static_cast<int>(1 + OrderedChunks::HelperThreads()));
+    // growing. The window thread's heap and one shared by all other threads
+    // bound it (a long save's formatting helpers lose no measurable speed).
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

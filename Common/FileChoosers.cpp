@@ -2,6 +2,7 @@
 
 #include "BusyCursor.h"
 #include "FileChooserSeam.h"
+#include "FileReading.h"
 #include "LeftoverNotes.h"
 #include "SaveTarget.h"
 #include "pwxFileCommon.h"
@@ -359,6 +360,12 @@ bool NumberedFileName(wxFileName& name)
         }
     }
     return false;
+}
+
+wxString CheckedMissingFileReason(wxWindow* parent, const wxString& path)
+{
+    CheckingScreen checking(parent, path);
+    return MissingFileReason(path);
 }
 
 bool CanWriteFile(const wxFileName& name)

@@ -45,6 +45,9 @@ int OverwriteQuery(wxWindow* parent, const wxString& name,
 // Makes name(1), name(2) ... until a free one is found; true when the name is
 // free (changed or not), false when all 9999 are taken (name unchanged).
 bool NumberedFileName(wxFileName& name);
+// MissingFileReason of a file to be loaded (a recent file), looked at under
+// the busy screen: a stalled file system does not freeze the window.
+wxString CheckedMissingFileReason(wxWindow* parent, const wxString& path);
 // Checks name, folder, folder write permission and file write permission,
 // logging the first failure. Creates or changes nothing.
 bool CanWriteFile(const wxFileName& name);

@@ -1,5 +1,7 @@
 #include "FileMessages.h"
 
+#include "SafeFileWriter.h"
+
 #include <wx/intl.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
@@ -29,6 +31,14 @@ void FileWriteErrorMessage(const wxString& path, const wxString& reason)
 void FileReadErrorMessage(const wxString& path, const wxString& reason)
 {
     wxLogError("Error Reading from File:\n%s%s", path, WithReason(reason));
+}
+
+void SaveFailedMessage(const SafeFileWriter& writer)
+{
+    if (writer.FailedStep() == SaveStep::Open)
+        OpenFailedMessage(writer.GetTarget(), writer.FailureReason());
+    else
+        FileWriteErrorMessage(writer.GetTarget(), writer.FailureReason());
 }
 
 wxString EmptyFileReason() { return "The file is empty."; }

@@ -3,6 +3,7 @@
 // data held (Append or Replace, Save or Discard).
 #include <wx/string.h>
 
+class SafeFileWriter;
 class wxWindow;
 
 namespace psFileCommon {
@@ -13,6 +14,10 @@ void OpenFailedMessage(const wxString& path, const wxString& reason = wxEmptyStr
 void FileNotFoundMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileWriteErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
 void FileReadErrorMessage(const wxString& path, const wxString& reason = wxEmptyString);
+// The one message of a failed save, for every writer: OpenFailedMessage when
+// it failed before anything was written (the target refused, the file not
+// made), else FileWriteErrorMessage; each with the writer's reason.
+void SaveFailedMessage(const SafeFileWriter& writer);
 // The reason given for a file with nothing in it: "The file is empty."
 wxString EmptyFileReason();
 

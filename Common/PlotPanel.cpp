@@ -923,8 +923,11 @@ bool PlotPanel::SaveImage(const wxString& path)
     if (encoded) {
         std::string data(bytes.GetLength(), '\0');
         bytes.CopyTo(data.data(), data.size());
-        if (SaveFileSafely(target.path, data, &reason))
+        SafeFileWriter writer(target.path);
+        if (writer.Open() && writer.Write(data) && writer.Commit())
             return true;
+        psFileCommon::SaveFailedMessage(writer);
+        return false;
     }
     psFileCommon::FileWriteErrorMessage(target.path, reason);
     return false;

@@ -768,11 +768,7 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header, SaveDurabili
 
     SafeFileWriter file(path, durability);
     if (!file.Open()) {
-        // A folder, FIFO or device is refused as a file that does not open.
-        if (file.TargetRefused())
-            psFileCommon::OpenFailedMessage(path, file.FailureReason());
-        else
-            psFileCommon::FileWriteErrorMessage(path, file.FailureReason());
+        psFileCommon::SaveFailedMessage(file);
         return false;
     }
     KMLOutput output(file);
@@ -812,7 +808,7 @@ bool Pointry::SaveKML(const wxString& path, const wxString& header, SaveDurabili
     out += "\t\t</Folder>\n\t</Document>\n</kml>\n";
     output.Flush();
     if (file.HasFailed() || !file.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path, file.FailureReason());
+        psFileCommon::SaveFailedMessage(file);
         return false;
     }
     psFileCommon::NoteSaveLeftover(file);

@@ -566,7 +566,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header, SaveDurabil
 {
     SafeFileWriter writer(path, durability);
     if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path, writer.FailureReason());
+        psFileCommon::SaveFailedMessage(writer);
         return false;
     }
     std::string out = "\xEF\xBB\xBF";
@@ -688,7 +688,7 @@ bool Pointry::SaveText(const wxString& path, const wxString& header, SaveDurabil
         writer.Write(out);
     }
     if (writer.HasFailed() || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
+        psFileCommon::SaveFailedMessage(writer);
         return false;
     }
     psFileCommon::NoteSaveLeftover(writer);

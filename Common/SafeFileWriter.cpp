@@ -168,7 +168,7 @@ wxString SafeFileWriter::FailureReason() const
 {
     wxString reason = refusal;
     if (reason.empty() && error != 0)
-        reason = wxSysErrorMsgStr(static_cast<unsigned long>(error));
+        reason = psFileCommon::SaveFailureReason(failedStep, error, look, base, needed);
     if (failed && !keptName.empty())
         reason += "\nThe new text is kept whole in:\n" +
                   wxString((folderPath + "/" + keptName).c_str(), *wxConvFileName);
@@ -177,8 +177,11 @@ wxString SafeFileWriter::FailureReason() const
 
 bool SafeFileWriter::Fail(int code)
 {
-    if (!failed)
+    if (!failed) {
         error = code;
+        failedStep = step;
+        look = psFileCommon::LookAtFileSystem(dir); // while what failed still takes its room
+    }
     failed = true;
     return false;
 }
@@ -217,6 +220,8 @@ int SafeFileWriter::CreateNamed(bool targetExists)
 bool SafeFileWriter::Open()
 {
     Discard();
+    step = psFileCommon::SaveStep::Open;
+    needed = 0;
     failed = refused = committed = false;
     keptName.clear();
     keptError = 0;
@@ -261,6 +266,7 @@ bool SafeFileWriter::Write(const void* data, size_t size)
 {
     if (fd < 0 || failed)
         return Fail(EBADF);
+    step = psFileCommon::SaveStep::Write;
     const char* p = static_cast<const char*>(data);
     SaveFaults* faults = SaveFaults::Planted();
     long long* room = faults && faults->failAfterBytes >= 0 ? &faults->failAfterBytes : nullptr;
@@ -276,6 +282,7 @@ bool SafeFileWriter::Write(const void* data, size_t size)
         if (n < 0) {
             if (errno == EINTR)
                 continue;
+            needed = size;
             return Fail(errno);
         }
         if (n == 0)
@@ -403,6 +410,7 @@ bool SafeFileWriter::Decide(Plan& plan)
         refusal = S_ISDIR(mode) ? wxSysErrorMsgStr(EISDIR) : wxString("Not a regular file");
         return Abandon(S_ISDIR(mode) ? EISDIR : 0);
     }
+    step = psFileCommon::SaveStep::Owner;
     switch (FileRightsRule::GiveOwner(fd, plan.old.st.st_uid, plan.old.st.st_gid)) {
     case FileRightsRule::Owner::Failed:
         return Abandon(errno);
@@ -471,6 +479,7 @@ bool SafeFileWriter::ShowKeptCopy()
 bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
 {
     atTarget = false;
+    step = psFileCommon::SaveStep::Name;
     if (unnamed && NameUnnamed(plan.exists, plan.inPlace, atTarget)) {
         Step("linked");
         return true;
@@ -495,14 +504,19 @@ bool SafeFileWriter::Commit()
 {
     if (fd < 0 || failed)
         return Abandon(EBADF);
+    using psFileCommon::SaveStep;
+    step = SaveStep::ReadOld;
     Plan plan;
     if (!Decide(plan))
         return false;
+    step = SaveStep::Rights;
     if (!TakeRights(plan))
         return Abandon(errno);
+    step = SaveStep::Flush;
     if (SyncFile(fd, durability) != 0) // data that never reached the disk is a failed save
         return Abandon(errno);
     Step("synced");
+    step = SaveStep::Rename;
     if (Planted(&SaveFaults::failCommit))
         return Abandon(EIO);
     bool atTarget = false;
@@ -510,12 +524,14 @@ bool SafeFileWriter::Commit()
         return Abandon(errno);
     if (plan.inPlace)
         return WriteInPlace(plan.old.st);
+    step = SaveStep::Flush;
     if (!unnamed) {
         const int closed = ::close(fd);
         fd = -1;
         if (closed != 0)
             return Abandon(errno);
     }
+    step = SaveStep::Rename;
     if (!atTarget) {
         if (renameat(dir, tempName.c_str(), dir, base.c_str()) != 0)
             return Abandon(errno);
@@ -532,8 +548,10 @@ bool SafeFileWriter::Commit()
 bool SafeFileWriter::WriteInPlace(const struct stat& old)
 {
     struct stat mine, now;
+    step = psFileCommon::SaveStep::InPlace;
     if (fstat(fd, &mine) != 0)
         return Abandon(errno);
+    needed = static_cast<unsigned long long>(mine.st_size);
     const int to = openat(dir, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (to < 0)
         return Abandon(errno);

@@ -4,6 +4,7 @@
 
 #include "FileRights.h"
 #include "SaveDurability.h"
+#include "SaveFailureWords.h"
 #include "SaveTarget.h"
 
 #include <string>
@@ -73,8 +74,11 @@ public:
     // True when the save was refused because the target is not a regular file.
     bool TargetRefused() const { return refused; }
     // Why the save failed: what refused it (SaveTarget::Reason), or the
-    // system's words ("No space left on device"); empty while nothing has failed.
+    // step that failed and why (psFileCommon::SaveFailureReason: "The disk
+    // is full."); empty while nothing has failed.
     wxString FailureReason() const;
+    // The step of the save that failed (Open for a refused target).
+    psFileCommon::SaveStep FailedStep() const { return failedStep; }
 
     // False when the save of path would be refused before writing (see Open).
     static bool MayReplace(const std::string& path);
@@ -136,6 +140,10 @@ private:
     std::string keptName;   // the copy left beside the target (see LeftCopy)
     int keptError = 0;      // errno of the failed removal of that copy after a save
     int error = 0;          // errno of the call that failed
+    psFileCommon::SaveStep step = psFileCommon::SaveStep::Open; // the step under way
+    psFileCommon::SaveStep failedStep = psFileCommon::SaveStep::Open;
+    psFileCommon::FileSystemLook look; // the folder's file system when the save failed
+    unsigned long long needed = 0;     // the bytes the failed write was to take
 };
 
 // The whole file in one call: false when anything failed (the target is then

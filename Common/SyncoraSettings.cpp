@@ -941,12 +941,8 @@ bool SyncoraSettings::SaveFile(const wxString& path)
 
     psFileCommon::NoteLeftovers(path);
     SafeFileWriter writer(path);
-    if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path, writer.FailureReason());
-        return false;
-    }
-    if (!writer.Write(text) || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
+    if (!writer.Open() || !writer.Write(text) || !writer.Commit()) {
+        psFileCommon::SaveFailedMessage(writer);
         return false;
     }
     psFileCommon::NoteSaveLeftover(writer);

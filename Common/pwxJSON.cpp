@@ -298,7 +298,7 @@ bool JSONFileStream::Open()
         return false;
     }
     if (!writer->Open()) {
-        psFileCommon::OpenFailedMessage(path, writer->FailureReason());
+        psFileCommon::SaveFailedMessage(*writer);
         return false;
     }
     opened = true;
@@ -439,7 +439,7 @@ bool JSONFileStream::Close()
     }
     output->Flush();
     if (writer->HasFailed() || !writer->Commit()) {
-        psFileCommon::FileWriteErrorMessage(path, writer->FailureReason());
+        psFileCommon::SaveFailedMessage(*writer);
         return false;
     }
     psFileCommon::NoteSaveLeftover(*writer);

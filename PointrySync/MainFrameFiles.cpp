@@ -350,7 +350,7 @@ void MainFrame::OnRecentPoints(wxCommandEvent& event)
         size_t(index) >= pointsHistory->GetCount())
         return;
     const wxString file = pointsHistory->GetHistoryFile(size_t(index));
-    const wxString missing = psFileCommon::MissingFileReason(file);
+    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file);
     if (!missing.empty()) {
         psFileCommon::FileNotFoundMessage(file, missing);
         pointsHistory->RemoveFileFromHistory(size_t(index));

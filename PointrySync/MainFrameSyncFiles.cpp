@@ -501,7 +501,7 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
         return;
     }
     const wxString file = settingsHistory->GetHistoryFile(size_t(index));
-    const wxString missing = psFileCommon::MissingFileReason(file);
+    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file);
     if (!missing.empty()) {
         psFileCommon::FileNotFoundMessage(file, missing);
         settingsHistory->RemoveFileFromHistory(size_t(index));
@@ -546,7 +546,7 @@ bool MainFrame::SaveSyncPoints()
     psFileCommon::NoteLeftovers(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
-        psFileCommon::OpenFailedMessage(path, writer.FailureReason());
+        psFileCommon::SaveFailedMessage(writer);
         wxLogStatus(wxEmptyString);
         return false;
     }
@@ -561,7 +561,7 @@ bool MainFrame::SaveSyncPoints()
     writer.Write(std::string("\xEF\xBB\xBF"));
     writer.Write(text);
     if (writer.HasFailed() || !writer.Commit()) {
-        psFileCommon::FileWriteErrorMessage(path, writer.FailureReason());
+        psFileCommon::SaveFailedMessage(writer);
         wxLogStatus(wxEmptyString);
         return false;
     }

@@ -408,7 +408,7 @@ TEST_F(MainFrameExport, FailedWriteSaysSoAndKeepsTheOldFile)
             << "nothing said as saved";
         EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
                                     "Error Writing to File:", dir.Path("view.png"),
-                                    failCommit ? EIO : ENOSPC)});
+                                    failCommit ? FailedRenameReason() : FullDiskReason())});
         EXPECT_EQ(ReadFileBytes(dir.Path("view.png")), "old");
     }
 }
@@ -447,7 +447,7 @@ TEST_F(MainFrameExport, RefusedTargetGivesOneMessageWithTheWrittenName)
         EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Checking", c.written),
                                                          BusyStatus("Saving", c.written), ""}))
             << "nothing said as saved";
-        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error Writing to File:\n" +
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Error - Failed to open file:\n" +
                                                       dir.Path(c.written) + "\n" + c.reason});
         EXPECT_FALSE(wxFileExists(dir.Path(c.chosen)));
     }

@@ -569,6 +569,9 @@ TEST_F(PointListFileTest, MissingRecentFileLeavesTheHistory)
     Command(wxID_FILE1);
     EXPECT_EQ(log.Errors(),
               std::vector<wxString>{SaveFailureMessage("Error - File not found:", gone, ENOENT)});
+    // The file is looked at under the busy screen (a stalled share does not
+    // freeze the window), whose status is taken back.
+    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Checking", gone), ""}));
     ASSERT_EQ(frame->pointsHistory->GetCount(), 1u);
     EXPECT_EQ(History(0), kept);
     EXPECT_TRUE(frame->traceList.empty());

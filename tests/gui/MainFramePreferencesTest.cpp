@@ -271,7 +271,7 @@ TEST_F(MainFramePreferencesTest, AFailedWriteGivesE1AndKeepsTheOldFile)
     }
     // The system's reason follows on a line of its own.
     EXPECT_EQ(Notices(), std::vector<wxString>{"Unable to save preferences. (E1)\n" +
-                                               wxSysErrorMsgStr(ENOSPC)});
+                                               FullDiskReason()});
     EXPECT_EQ(ReadFileBytes(File()), before) << "the old file stays whole";
     // Without a notification service the same notice comes as a warning.
     notifier.notes.clear();
@@ -284,6 +284,6 @@ TEST_F(MainFramePreferencesTest, AFailedWriteGivesE1AndKeepsTheOldFile)
         CloseWindow();
     }
     EXPECT_EQ(log.Warnings(), std::vector<wxString>{"Unable to save preferences. (E1)\n" +
-                                                    wxSysErrorMsgStr(ENOSPC)});
+                                                    FullDiskReason()});
     EXPECT_EQ(ReadFileBytes(File()), before);
 }

@@ -544,7 +544,8 @@ TEST_F(SyncListFixture, FailedWriteLeavesTheOldFileAndThePointsUnsaved)
         log.Clear();
         EXPECT_FALSE(frame->SaveSyncPoints());
         EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
-                                    "Error Writing to File:", path, atCommit ? EIO : ENOSPC)});
+                                    "Error Writing to File:", path,
+                                    atCommit ? FailedRenameReason() : FullDiskReason())});
         EXPECT_EQ(ReadFileBytes(path), "old contents\n");
         EXPECT_TRUE(frame->syncUnsaved());
     }

@@ -368,7 +368,7 @@ TEST_F(PlotFixture, SaveNeverReplacesAFileWithTheAddedExtension)
     // One message, naming the file it would have written, with the reason.
     EXPECT_EQ(log.Errors(),
               std::vector<wxString>{SaveFailureMessage(
-                  "Error Writing to File:", dir.Path("missing-folder/map.png"), ENOENT)});
+                  "Error - Failed to open file:", dir.Path("missing-folder/map.png"), ENOENT)});
 }
 
 TEST(PlotPanelPaint, SizeChangeQueuesRefreshUntilRebuilt)

@@ -155,9 +155,21 @@ ScopedSaveFailure::ScopedSaveFailure(long long afterBytes, bool failCommit, bool
     faults->failSync = failSync;
 }
 
+wxString FullDiskReason() { return "The disk is full."; }
+wxString FailedRenameReason()
+{
+    return "Could not put the new file in place of the existing one: " + wxSysErrorMsgStr(EIO);
+}
+wxString FailedFlushReason() { return "Could not flush the file to the disk: " + wxSysErrorMsgStr(EIO); }
+
 wxString SaveFailureMessage(const wxString& text, const wxString& path, int error)
 {
-    return text + "\n" + path + "\n" + wxSysErrorMsgStr(static_cast<unsigned long>(error));
+    return SaveFailureMessage(text, path, wxSysErrorMsgStr(static_cast<unsigned long>(error)));
+}
+
+wxString SaveFailureMessage(const wxString& text, const wxString& path, const wxString& reason)
+{
+    return text + "\n" + path + "\n" + reason;
 }
 
 wxString MakeUnreadable(const TempDir& dir, UnreadableTarget kind, const wxString& name)

@@ -98,6 +98,11 @@ public:
 private:
     ScopedSaveFaults faults;
 };
+// The reasons those failures give: the disk is full, the rename failed, the
+// flush failed.
+wxString FullDiskReason();
+wxString FailedRenameReason();
+wxString FailedFlushReason();
 
 // A fresh temporary folder, removed with everything in it at the end.
 class TempDir
@@ -158,6 +163,8 @@ wxString MakeUnreadable(const TempDir& dir, UnreadableTarget kind, const wxStrin
 // A failed save's or read's message: text, the path, and the system's words
 // for the errno value on a line of their own ("Error Writing to File:", path, ENOSPC).
 wxString SaveFailureMessage(const wxString& text, const wxString& path, int error);
+// The same with a reason in words ("The disk is full.").
+wxString SaveFailureMessage(const wxString& text, const wxString& path, const wxString& reason);
 
 // A read failure's message as the readers tell it: the path on the line
 // after the first line of the text.

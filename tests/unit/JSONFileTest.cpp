@@ -159,12 +159,12 @@ TEST(JSONFiles, FailedSavesKeepTheOldFile)
         long long failAfter;
         bool failCommit;
         bool badValue;
-        int error; // the failed call's errno
+        wxString reason;
     };
     const Case cases[] = {
-        {"value cannot be serialised", &bad, -1, false, true, 0},
-        {"write fails", &good, 10, false, false, ENOSPC},
-        {"commit fails", &good, -1, true, false, EIO},
+        {"value cannot be serialised", &bad, -1, false, true, ""},
+        {"write fails", &good, 10, false, false, FullDiskReason()},
+        {"commit fails", &good, -1, true, false, FailedRenameReason()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,7 +184,7 @@ TEST(JSONFiles, FailedSavesKeepTheOldFile)
                                             "incomplete UTF-8 string; last byte: 0xE9"});
         else
             EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
-                                        "Error Writing to File:", path, c.error)});
+                                        "Error Writing to File:", path, c.reason)});
     }
 }
 

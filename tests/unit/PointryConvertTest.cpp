@@ -175,7 +175,7 @@ TEST(PointryConvert, FailedWriteGivesTheReason)
     };
     const Case cases[] = {
         {"file-size limit", "ulimit -f 16; trap '' XFSZ;", "old.kml",
-         "Error Writing to File:", "File too large"},
+         "Error Writing to File:", "Could not write the file: File too large"},
         {"a FIFO", "", "fifo.kml", "Error - Failed to open file:", "Not a regular file"},
     };
     for (const Case& c : cases) {

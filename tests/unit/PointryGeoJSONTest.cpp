@@ -902,7 +902,7 @@ TEST(GeoJSONWriter, MessagesAndAltitudeWarning)
         ScopedLogRecorder log;
         list.SaveGeoJSON(dir.Path("rel.json"), "");
         EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
-                                    "Error Writing to File:", dir.Path("rel.json"), ENOSPC)});
+                                    "Error Writing to File:", dir.Path("rel.json"), FullDiskReason())});
         EXPECT_EQ(ReadFile(dir.Path("rel.json")), before);
     }
     {

@@ -1211,12 +1211,12 @@ TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
         const char* what;
         long long failAfter; // -1: no write failure
         bool failCommit;
-        int error; // the failed call's errno
+        wxString reason;
     };
     const Case cases[] = {
-        {"first write fails", 0, false, ENOSPC},
-        {"write fails part way", 100, false, ENOSPC},
-        {"commit fails", -1, true, EIO},
+        {"first write fails", 0, false, FullDiskReason()},
+        {"write fails part way", 100, false, FullDiskReason()},
+        {"commit fails", -1, true, FailedRenameReason()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1227,15 +1227,16 @@ TEST(PointryKMLWrite, FailuresLeaveTheOldFileWhole)
             list.SaveKML(target, "");
         }
         EXPECT_EQ(log.Errors(), std::vector<wxString>{
-                                    SaveFailureMessage("Error Writing to File:", target, c.error)});
+                                    SaveFailureMessage("Error Writing to File:", target, c.reason)});
         EXPECT_EQ(ReadFileBytes(target), old);
     }
 
     ScopedLogRecorder log;
     const wxString missing = dir.Path("no/such/folder/trace.kml");
     list.SaveKML(missing, "");
-    EXPECT_EQ(log.Errors(),
-              std::vector<wxString>{SaveFailureMessage("Error Writing to File:", missing, ENOENT)});
+    // A file that cannot be made is worded as by every writer.
+    EXPECT_EQ(log.Errors(), std::vector<wxString>{
+                                SaveFailureMessage("Error - Failed to open file:", missing, ENOENT)});
 
     log.Clear();
     list.SaveKML("", "");

@@ -703,11 +703,11 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
         const char* what;
         long long afterBytes;
         bool failCommit;
-        int error; // the failed call's errno
+        wxString reason;
     };
-    const Case cases[] = {{"first write", 0, false, ENOSPC},
-                          {"part way", 40, false, ENOSPC},
-                          {"commit", -1, true, EIO}};
+    const Case cases[] = {{"first write", 0, false, FullDiskReason()},
+                          {"part way", 40, false, FullDiskReason()},
+                          {"commit", -1, true, FailedRenameReason()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(WriteFileBytes(path, old));
@@ -717,7 +717,7 @@ TEST(PointrySave, FailedSaveLeavesTheOldFileWhole)
             list.SaveData(path, "header");
         }
         EXPECT_EQ(log.Errors(), std::vector<wxString>{
-                                    SaveFailureMessage("Error Writing to File:", path, c.error)});
+                                    SaveFailureMessage("Error Writing to File:", path, c.reason)});
         EXPECT_EQ(ReadFileBytes(path), old);
         EXPECT_EQ(list.fileName, "before");
     }

@@ -1,6 +1,7 @@
 #include "Pointry.h"
 #include "SafeFileWriter.h"
 #include "SaveFaults.h"
+#include "SyncoraSettings.h"
 #include "FileChoosers.h"
 #include "pwxFileCommon.h"
 #include "TestSupport.h"
@@ -130,13 +131,13 @@ TEST(SafeFileWriter, FailuresLeaveTheOldFileWhole)
         long long failAfter;
         bool failCommit; // after the temporary file got its name, just before the rename
         bool failSync;
-        int error; // the failed call's errno, given as the reason
+        wxString reason;
     };
     const Case cases[] = {
-        {"first write fails", 0, false, false, ENOSPC},
-        {"write fails part way", 5, false, false, ENOSPC},
-        {"commit fails", -1, true, false, EIO},
-        {"the flush to the disk fails", -1, false, true, EIO},
+        {"first write fails", 0, false, false, FullDiskReason()},
+        {"write fails part way", 5, false, false, FullDiskReason()},
+        {"commit fails", -1, true, false, FailedRenameReason()},
+        {"the flush to the disk fails", -1, false, true, FailedFlushReason()},
     };
     for (const bool named : {false, true}) {
         ScopedNamedTemporary temporary(named);
@@ -150,7 +151,7 @@ TEST(SafeFileWriter, FailuresLeaveTheOldFileWhole)
                 ScopedSaveFailure failure(c.failAfter, c.failCommit, c.failSync);
                 EXPECT_FALSE(SaveFileSafely(target, "new contents that are longer", &reason));
             }
-            EXPECT_EQ(reason, wxSysErrorMsgStr(c.error));
+            EXPECT_EQ(reason, c.reason);
             EXPECT_EQ(ReadFileBytes(target), "old contents");
             EXPECT_EQ(FilesIn(dir.path()), 1u);
         }
@@ -289,7 +290,7 @@ TEST(SafeFileWriterPermissions, ReadOnlyTargetIsNotReplacedAsUser)
         {"plain.txt", [](const wxString& path) { EXPECT_FALSE(SaveFileSafely(path, "new")); }, {}},
         {"list.pointry", pointList, {"Error - Failed to open file:\n%s" + refusedBy}},
         {"list.geojson", pointList, {"Error - Failed to open file:\n%s" + refusedBy}},
-        {"list.kml", pointList, {"Error Writing to File:\n%s" + refusedBy}},
+        {"list.kml", pointList, {"Error - Failed to open file:\n%s" + refusedBy}},
     };
 
     for (const Case& c : cases) {
@@ -341,7 +342,8 @@ TEST(SafeFileWriter, FailedFlushToDiskFailsEveryWriter)
         }
         EXPECT_EQ(ReadFileBytes(path), "old");
         EXPECT_EQ(log.Errors(),
-                  std::vector<wxString>{SaveFailureMessage("Error Writing to File:", path, EIO)});
+                  std::vector<wxString>{
+                      SaveFailureMessage("Error Writing to File:", path, FailedFlushReason())});
     }
     EXPECT_EQ(FilesIn(dir.path()), 3u);
 }
@@ -1416,7 +1418,7 @@ TEST(SafeFileWriterTargets, ProgramSavesRefuseAnotherUsersFileInAStickyFolder)
     } cases[] = {
         {"list.pointry", "Error - Failed to open file:"},
         {"list.geojson", "Error - Failed to open file:"},
-        {"list.kml", "Error Writing to File:"}, // the KML writer's word for every failure but a refused kind
+        {"list.kml", "Error - Failed to open file:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1500,7 +1502,8 @@ TEST(SafeFileWriter, FileTakingTheNameOfAnInPlaceSaveIsLeft)
             saved = writer.Commit();
         }
         EXPECT_FALSE(saved);
-        EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(EAGAIN).utf8_string());
+        EXPECT_EQ(writer.FailureReason().utf8_string(),
+                  ("Could not write into the existing file: " + wxSysErrorMsgStr(EAGAIN)).utf8_string());
         EXPECT_EQ(Listing(Native(dir.path())),
                   (std::vector<std::string>{"a.txt: another", "b.txt: old"}));
     }
@@ -1861,7 +1864,9 @@ TEST(SafeFileWriterFullDisk, ReasonReachesTheUserAndTheOldFileStays)
                 errors = log.Errors();
             }
             EXPECT_EQ(errors, std::vector<wxString>{SaveFailureMessage(
-                                  "Error Writing to File:", path, onTmpfs ? ENOSPC : EFBIG)});
+                                  "Error Writing to File:", path,
+                                  onTmpfs ? FullDiskReason()
+                                          : "Could not write the file: " + wxSysErrorMsgStr(EFBIG))});
             EXPECT_EQ(ReadFileBytes(path), "old");
         }
         EXPECT_EQ(Listing(Native(folder)),
@@ -1909,14 +1914,15 @@ TEST(SafeFileWriterFullDisk, WritingInPlaceLosesNoText)
         EXPECT_EQ(HiddenFiles(folder).size(), 0u);
         const std::string now = ReadFileBytes(target);
         if (onTmpfs) {
-            EXPECT_EQ(writer.FailureReason().utf8_string(), wxSysErrorMsgStr(ENOSPC).utf8_string());
+            EXPECT_EQ(writer.FailureReason(), FullDiskReason());
             EXPECT_TRUE(now == oldText) << "the old text is whole";
             EXPECT_EQ(hidden.size(), 0u);
         } else {
             ASSERT_EQ(hidden.size(), 1u);
             EXPECT_TRUE(ReadFileBytes(hidden[0]) == newText) << "the whole new text is kept";
             EXPECT_EQ(writer.FailureReason().utf8_string(),
-                      (wxSysErrorMsgStr(EFBIG) + "\nThe new text is kept whole in:\n" + hidden[0])
+                      ("Could not write into the existing file: " + wxSysErrorMsgStr(EFBIG) +
+                       "\nThe new text is kept whole in:\n" + hidden[0])
                           .utf8_string());
             // The old text was shorter: the file holds the new text up to the limit.
             EXPECT_TRUE(now == newText.substr(0, 64 << 10)) << now.size() << " bytes";
@@ -2005,5 +2011,95 @@ TEST(SafeFileWriterTargets, RefusalsNameWhatRefuses)
         EXPECT_EQ(run.precheck, std::vector<std::string>{precheck.utf8_string()});
         EXPECT_EQ(run.reason, reason.utf8_string());
         EXPECT_EQ(Listing(Native(dir.path())), before);
+    }
+}
+
+// ---- A full disk whose driver answers with another code (a FUSE FAT
+// driver's EPERM, a share's EIO), and names a FAT-like file system cannot
+// hold: every writer says what the file system shows, in the same words.
+
+TEST(SafeFileWriterDriverCodes, FullDiskAndNamesTheFileSystemCannotHold)
+{
+    const RefuseRight refuse = RefuserLoaded();
+    if (!refuse) {
+        EXPECT_EQ(RunWithRefusals("SafeFileWriterDriverCodes.*"), 0);
+        return;
+    }
+    Pointry list;
+    for (int i = 0; i < 20000; ++i)
+        list.push_back(MapPoint(-33.5 + i * 1e-4, 151.25, NoAltitude, MapPointType::Vertex, "",
+                                wxColour(255, 0, 0)));
+    SyncoraSettings settings;
+    settings.width = 1000;
+    settings.height = 500;
+    settings.SetImageFile("world.png");
+    settings.CalcSync({{45, -90, 250, 125}, {-45, 90, 750, 375}, {0, 0, 500, 250}});
+    // The writers: own text, KML and GeoJSON point lists, the sync settings.
+    const auto save = [&](const wxString& path) {
+        return path.EndsWith(".syncora") ? settings.SaveFile(path) : list.SaveData(path, "");
+    };
+    const char* const writers[] = {"list.txt", "list.kml", "list.geojson", "sync.syncora"};
+
+    TempDir dir;
+    const wxString folder = dir.Path("disk");
+    std::unique_ptr<ScopedSmallDisk> disk;
+    if (MakeDisk(folder, true, disk)) {
+        for (const char* name : writers)
+            ASSERT_TRUE(WriteFileBytes(folder + "/" + name, "old"));
+        // Filled to its last byte, so that even the small settings file does not fit.
+        const int filler = open(Native(folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0644);
+        const std::string block(4096, 'f');
+        for (size_t size = block.size(); size > 0;)
+            if (write(filler, block.data(), size) < 0)
+                size /= 2;
+        close(filler);
+        for (const int code : {EPERM, EIO, ENOSPC}) {
+            ScopedRefusedRight full(refuse, "no space", code == ENOSPC ? 0 : code);
+            for (const char* name : writers) {
+                SCOPED_TRACE(std::string(name) + ", a full disk answering " + std::strerror(code));
+                const wxString path = folder + "/" + name;
+                ScopedLogRecorder log;
+                EXPECT_FALSE(save(path));
+                EXPECT_EQ(log.Errors(), std::vector<wxString>{SaveFailureMessage(
+                                            "Error Writing to File:", path, FullDiskReason())});
+                EXPECT_EQ(ReadFileBytes(path), "old");
+            }
+        }
+    }
+
+    // Names with a character FAT cannot hold, refused as FUSE drivers (EPERM,
+    // ENOENT) and the kernel (EINVAL) refuse them; a name it can hold is saved.
+    struct Case
+    {
+        const char* name;
+        const char* held; // the reason's characters; nullptr: saved
+    };
+    const Case cases[] = {
+        {"a:b.txt", "\":\""},
+        {"Survey 12:30.txt", "\":\""},
+        {"q?.txt", "\"?\""},
+        {"st*r.kml", "\"*\""},
+        {"<a|b>.geojson", "\"<\", \"|\" or \">\""},
+        {"sync \"1\".syncora", "\"\"\""},
+        {"back\\slash.txt", "\"\\\""},
+        {"plain name.kml", nullptr},
+    };
+    for (const int code : {EPERM, ENOENT, EINVAL}) {
+        ScopedRefusedRight fat(refuse, "fat names", code);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", refused with " + std::strerror(code));
+            const wxString path = dir.Path(wxString::FromUTF8(c.name));
+            ScopedLogRecorder log;
+            EXPECT_EQ(save(path), c.held == nullptr);
+            if (c.held)
+                EXPECT_EQ(log.Errors(),
+                          std::vector<wxString>{SaveFailureMessage(
+                              "Error - Failed to open file:", path,
+                              "The file system of this folder (FAT) cannot hold " +
+                                  wxString::FromUTF8(c.held) + " in a file name.")});
+            else
+                EXPECT_EQ(log.Errors(), std::vector<wxString>{});
+            EXPECT_EQ(wxFileExists(path), c.held == nullptr);
+        }
     }
 }

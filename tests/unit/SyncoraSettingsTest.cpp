@@ -1486,8 +1486,9 @@ TEST(SyncFile, OpenAndWriteFailuresKeepTheOldFile)
             ScopedLogRecorder log;
             EXPECT_FALSE(s.SaveFile(path));
             EXPECT_EQ(log.Errors(),
-                      std::vector<wxString>{SaveFailureMessage("Error Writing to File:", path,
-                                                               failCommit ? EIO : ENOSPC)});
+                      std::vector<wxString>{SaveFailureMessage(
+                          "Error Writing to File:", path,
+                          failCommit ? FailedRenameReason() : FullDiskReason())});
             EXPECT_TRUE(s.unsaved);
             EXPECT_TRUE(s.settingsPath.empty());
             EXPECT_EQ(ReadFileBytes(path), "old contents");

@@ -153,6 +153,13 @@ bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, Curv
     return std::min(lon1, lon1 + dLon) - slack > -180 && std::max(lon1, lon1 + dLon) + slack < 180;
 }
 
+WorldBox CurveBox(double lat1, double lon1, const CurveBound& bound)
+{
+    const double ex = 0.25 * bound.lon + CurveMargin, ey = 0.25 * bound.lat + CurveMargin;
+    return {std::min(lon1, lon1 + bound.dLon) - ex, std::min(lat1, lat1 + bound.dLat) - ey,
+            std::max(lon1, lon1 + bound.dLon) + ex, std::max(lat1, lat1 + bound.dLat) + ey};
+}
+
 ZoomState WorldZoom(bool& zoom, double& lat, double& lon, int bufferWidthLess1,
                     int bufferHeightLess1, const wxSize& picture)
 {
@@ -191,6 +198,132 @@ ZoomState WorldZoom(bool& zoom, double& lat, double& lon, int bufferWidthLess1,
 }
 
 } // namespace FlatMapMath
+
+namespace {
+// The float nearest below or above a double.
+float FloatBelow(double v)
+{
+    float f = static_cast<float>(v);
+    return f > v ? std::nextafter(f, -HUGE_VALF) : f;
+}
+float FloatAbove(double v)
+{
+    float f = static_cast<float>(v);
+    return f < v ? std::nextafter(f, HUGE_VALF) : f;
+}
+void Widen(FlatMapMath::WorldBox& box, const FlatMapMath::WorldBox& by)
+{
+    box.x0 = std::min(box.x0, by.x0);
+    box.y0 = std::min(box.y0, by.y0);
+    box.x1 = std::max(box.x1, by.x1);
+    box.y1 = std::max(box.y1, by.y1);
+}
+void Widen(RecordBlocks::Node& node, const FlatMapMath::WorldBox& by)
+{
+    node.x0 = std::min(node.x0, FloatBelow(by.x0));
+    node.y0 = std::min(node.y0, FloatBelow(by.y0));
+    node.x1 = std::max(node.x1, FloatAbove(by.x1));
+    node.y1 = std::max(node.y1, FloatAbove(by.y1));
+}
+} // namespace
+
+void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
+{
+    constexpr size_t leafSpan = size_t(1) << LeafBits, span = size_t(1) << Bits;
+    records = list.size();
+    starts.clear();
+    levels.clear();
+    const size_t leaves = (records + leafSpan - 1) / leafSpan;
+    starts.reserve(leaves);
+    levels.emplace_back();
+    std::vector<Node>& leafBlocks = levels.back();
+    leafBlocks.reserve(leaves);
+    // Each leaf's one colour.
+    std::vector<uint32_t> colours;
+    colours.reserve(leaves);
+    double prevX = 0, prevY = 0, prevLat = 0, prevLon = 0;
+    bool prevPlain = false;
+    uint32_t prevColour = 0;
+    size_t i = 0;
+    for (auto it = list.begin(); it != list.end(); ++it, ++i) {
+        const MapPoint& r = *it;
+        double x = 0, y = 0;
+        point(r.lat, r.lon, x, y);
+        const bool plain = r.type == MapPointType::Vertex && std::isfinite(x) &&
+                           std::isfinite(y) && r.colour.IsOk();
+        const uint32_t colour = plain ? r.colour.GetRGBA() : 0;
+        FlatMapMath::WorldBox line{x, y, x, y};
+        bool passable = plain && prevPlain && colour == prevColour;
+        if (passable) {
+            Widen(line, {prevX, prevY, prevX, prevY});
+            FlatMapMath::CurveBound bound;
+            if (lines == Lines::Curves) {
+                passable = FlatMapMath::StraightCurveBound(prevLat, prevLon, r.lat, r.lon, bound);
+                if (passable)
+                    Widen(line, FlatMapMath::CurveBox(prevLat, prevLon, bound));
+            } else if (lines == Lines::DateLineSplit) {
+                passable = std::fabs(x - prevX) < 180;
+            }
+        }
+        const uint8_t flags = static_cast<uint8_t>((plain ? Passable : 0) |
+                                                   (r.label.empty() ? 0 : Labelled));
+        if (i % leafSpan == 0) {
+            // The line into the block is in its box where it can be passed over.
+            if (!passable)
+                line = {x, y, x, y};
+            starts.push_back(it);
+            colours.push_back(colour);
+            leafBlocks.push_back({FloatBelow(line.x0), FloatBelow(line.y0), FloatAbove(line.x1),
+                                  FloatAbove(line.y1),
+                                  static_cast<uint8_t>(flags | (passable ? Joined : 0))});
+        } else {
+            Node& node = leafBlocks.back();
+            Widen(node, line);
+            node.flags |= flags & Labelled;
+            if (!passable)
+                node.flags &= static_cast<uint8_t>(~Passable);
+        }
+        prevX = x;
+        prevY = y;
+        prevLat = r.lat;
+        prevLon = r.lon;
+        prevPlain = plain;
+        prevColour = colour;
+    }
+    // Each level above: 16 blocks of the one below and the lines between them.
+    size_t leavesPer = 1; // leaves per block of the level below
+    while (levels.back().size() > 1) {
+        const std::vector<Node>& below = levels.back();
+        std::vector<Node> above;
+        above.reserve((below.size() + span - 1) / span);
+        for (size_t c = 0; c < below.size(); ++c) {
+            const Node& child = below[c];
+            if (c % span == 0) {
+                above.push_back(child);
+                continue;
+            }
+            Node& node = above.back();
+            node.x0 = std::min(node.x0, child.x0);
+            node.y0 = std::min(node.y0, child.y0);
+            node.x1 = std::max(node.x1, child.x1);
+            node.y1 = std::max(node.y1, child.y1);
+            node.flags |= child.flags & Labelled;
+            if (!(child.flags & Passable) || !(child.flags & Joined) ||
+                colours[c * leavesPer] != colours[(c - c % span) * leavesPer])
+                node.flags &= static_cast<uint8_t>(~Passable);
+        }
+        levels.push_back(std::move(above));
+        leavesPer <<= Bits;
+    }
+}
+
+size_t RecordBlocks::MemoryBytes() const
+{
+    size_t bytes = starts.capacity() * sizeof(starts[0]) + key.capacity() * sizeof(key[0]);
+    for (const std::vector<Node>& level : levels)
+        bytes += level.capacity() * sizeof(Node);
+    return bytes;
+}
 
 FlatMap::FlatMap(wxWindow* parent) : PlotPanel(parent)
 {
@@ -359,13 +492,10 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
     if (ownPieces) {
         // Every piece's end lies in the box around the straight line that
         // the bound widens, and a line's pixels in its ends' columns and rows.
-        const double ex = 0.25 * bound.lon + FlatMapMath::CurveMargin;
-        const double ey = 0.25 * bound.lat + FlatMapMath::CurveMargin;
+        const FlatMapMath::WorldBox box = FlatMapMath::CurveBox(lat1, lon1, bound);
         int left = 0, top = 0, right = 0, bottom = 0;
-        WorldToPixel(std::min(lon1, lon1 + bound.dLon) - ex, std::min(lat1, lat1 + bound.dLat) - ey,
-                     left, bottom);
-        WorldToPixel(std::max(lon1, lon1 + bound.dLon) + ex, std::max(lat1, lat1 + bound.dLat) + ey,
-                     right, top);
+        WorldToPixel(box.x0, box.y0, left, bottom);
+        WorldToPixel(box.x1, box.y1, right, top);
         if (left == right && top == bottom && OpaqueColour()) {
             // Every piece is that one pixel, and an opaque pixel set again
             // stays as it is.
@@ -471,8 +601,60 @@ void FlatMap::DrawPointList(const Pointry* points, bool ellipsoid, bool geodesic
                                               static_cast<unsigned long long>(labelMode),
                                               static_cast<unsigned long long>(shape),
                                               exactCurves,
+                                              blockIndex,
                                               typeid(*this).hash_code()};
     KeptDrawing(key, [&] { DrawRecords(points, ellipsoid, geodesic, labelMode, shape); });
+}
+
+const RecordBlocks* FlatMap::BlocksFor(const Pointry* points, bool geodesic)
+{
+    // Only the lines this class draws itself are known to stay in the boxes.
+    RecordBlocks::Lines lines = RecordBlocks::Lines::Straight;
+    if (!screenPixels || !blockIndex || !OwnSegments())
+        return nullptr;
+    if (geodesic) {
+        if (StraightSegments() || typeid(*this) != typeid(FlatMap))
+            return nullptr;
+        lines = RecordBlocks::Lines::Curves;
+    } else if (!StraightSegments()) {
+        lines = RecordBlocks::Lines::DateLineSplit;
+    }
+    const Pointry::Stamp stamp = points->ChangeStamp();
+    const std::vector<unsigned long long> key{stamp.list, stamp.changes, points->size(),
+                                              static_cast<unsigned long long>(lines)};
+    if (!blocks || blocks->key != key) {
+        blocks.reset(); // its memory given back before the new blocks are made
+        auto made = std::make_unique<RecordBlocks>();
+        made->Build(*points, lines, [this](double lat, double lon, double& x, double& y) {
+            RecordPoint(lat, lon, x, y);
+        });
+        made->key = key;
+        blocks = std::move(made);
+    }
+    return blocks.get();
+}
+
+bool FlatMap::PassesOver(const RecordBlocks::Node& block, bool vertexLabels, bool onePixelToo,
+                         bool& onePixel)
+{
+    onePixel = false;
+    if (!(block.flags & RecordBlocks::Passable) ||
+        (vertexLabels && (block.flags & RecordBlocks::Labelled)))
+        return false;
+    // The transform is monotonic in each coordinate.
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    WorldToPixel(block.x0, block.y0, x0, y0);
+    WorldToPixel(block.x1, block.y1, x1, y1);
+    const int left = std::min(x0, x1), right = std::max(x0, x1);
+    const int top = std::min(y0, y1), bottom = std::max(y0, y1);
+    if (HiddenPixels(left, top, right, bottom))
+        return true;
+    constexpr int fewPixels = 64;
+    if ((right - left + 1) * (bottom - top + 1) <= fewPixels &&
+        ShowsDrawColour(left, top, right, bottom))
+        return true;
+    onePixel = onePixelToo && left == right && top == bottom && OpaqueColour();
+    return onePixel;
 }
 
 void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, int labelMode,
@@ -511,8 +693,16 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
                               labelMode == LabelMode::AllLabels;
     const bool vertexLabels = labelMode == LabelMode::AllLabels;
     auto ahead = it;
-    for (int i = 0; markedLabels && i < 16 && ahead != end; ++i)
-        ++ahead;
+    const auto lookAhead = [&] {
+        ahead = it;
+        for (int i = 0; markedLabels && i < 16 && ahead != end; ++i)
+            ++ahead;
+    };
+    lookAhead();
+    const RecordBlocks* index = BlocksFor(points, geodesic);
+    size_t at = 0; // the index of the record it points to
+    // The leaf block last found not to be passed over at this view.
+    size_t keptLeaf = static_cast<size_t>(-1);
     while (it != end) {
         if (markedLabels && ahead != end) {
             if ((ahead->type == MapPointType::Marked ||
@@ -523,7 +713,8 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
         }
         const MapPoint& record = *it;
         ++it;
-        if (drawingPulse && ++sincePulse == 16384) {
+        const size_t current = at++;
+        if (drawingPulse && ++sincePulse >= 16384) {
             sincePulse = 0;
             drawingPulse();
         }
@@ -537,9 +728,11 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
             if (it != end) {
                 const wxString label = it->label;
                 ++it;
+                ++at;
                 if (it != end) {
                     const MapPoint* ring = &*it;
                     ++it;
+                    ++at;
                     // On the image panel a ring point off the picture is a
                     // break: a ring cut at its start is not drawn from it.
                     if (ring->type == MapPointType::Break) {
@@ -558,11 +751,14 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
                     while (it != end && it->type != MapPointType::Break) {
                         const MapPoint* next = &*it;
                         ++it;
+                        ++at;
                         DrawSegment(ring->lat, ring->lon, next->lat, next->lon);
                         ring = next;
                     }
-                    if (it != end)
+                    if (it != end) {
                         ++it; // the closing break
+                        ++at;
+                    }
                 }
             }
             penUp = true;
@@ -619,5 +815,59 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
         prevPx = px;
         prevPy = py;
         penUp = false;
+        if (index && (current >> RecordBlocks::LeafBits) != keptLeaf) {
+            // The largest block around this record that the view shows within
+            // this record's pixel, not at all, or on a few pixels that show
+            // its colour already: its records after this one add nothing but
+            // that pixel.
+            int level = -1;
+            bool onePixel = false;
+            for (int k = 0; k < index->Levels(); ++k) {
+                bool one = false;
+                if (!PassesOver(index->Block(k, current), vertexLabels, true, one))
+                    break;
+                level = k;
+                onePixel = one;
+            }
+            if (level < 0) {
+                keptLeaf = current >> RecordBlocks::LeafBits;
+                continue;
+            }
+            size_t blockEnd = index->BlockEnd(level, current);
+            if (blockEnd <= current + 1)
+                continue;
+            if (onePixel) // the pixel that the records' lines set
+                LineBetween(px, py, x, y, px, py);
+            // Then the blocks after it whose lines change no pixel.
+            while (blockEnd < index->Records()) {
+                int next = -1;
+                for (int k = 0; k < index->Levels() &&
+                                blockEnd % (size_t(1) << RecordBlocks::Shift(k)) == 0;
+                     ++k) {
+                    const RecordBlocks::Node& block = index->Block(k, blockEnd);
+                    bool one = false;
+                    if (!(block.flags & RecordBlocks::Joined) ||
+                        !PassesOver(block, vertexLabels, false, one))
+                        break;
+                    next = k;
+                }
+                if (next < 0)
+                    break;
+                blockEnd = index->BlockEnd(next, blockEnd);
+            }
+            it = index->At(blockEnd, end);
+            const MapPoint& last = *std::prev(it);
+            sincePulse += static_cast<int>(blockEnd - at);
+            at = blockEnd;
+            RecordPoint(last.lat, last.lon, x, y);
+            WorldToPixel(x, y, px, py);
+            MoveTo(x, y);
+            prevLat = last.lat;
+            prevLon = last.lon;
+            prevPx = px;
+            prevPy = py;
+            if (markedLabels)
+                lookAhead();
+        }
     }
 }

@@ -7,7 +7,11 @@
 
 #include <wx/gdicmn.h>
 
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <typeinfo>
+#include <vector>
 
 // Label policy of FlatMap::DrawPointList.
 namespace LabelMode {
@@ -77,6 +81,15 @@ constexpr double CurveMargin = 1e-6;
 // t (1 - t) / 2 times the largest second derivative.
 bool StraightCurveBound(double lat1, double lon1, double lat2, double lon2, CurveBound& bound);
 
+// A box in world coordinates, (x0, y0) its least corner.
+struct WorldBox
+{
+    double x0, y0, x1, y1;
+};
+// The box that holds every piece of the curve from (lat1, lon1) that the
+// bound describes, in (longitude, latitude).
+WorldBox CurveBox(double lat1, double lon1, const CurveBound& bound);
+
 // First picture pixel of a crop spanning spanLess1 + 1 pixels centred on
 // centre, moved inside a picture of size pixels where it would stick out.
 int CropStart(int centre, int spanLess1, int size);
@@ -88,6 +101,72 @@ int CropStart(int centre, int spanLess1, int size);
 ZoomState WorldZoom(bool& zoom, double& lat, double& lon, int bufferWidthLess1,
                     int bufferHeightLess1, const wxSize& picture);
 } // namespace FlatMapMath
+
+// A list's records in blocks of 8, 128, 2048, ... records, each with a box
+// that holds its records' points and the lines between them as a panel
+// draws them, so that a walk can pass over a block that a view shows within
+// one pixel or not at all. Made once for a list as it stands; the iterators
+// it keeps are those of that list.
+class RecordBlocks
+{
+public:
+    // How the panel draws the line between two records.
+    enum class Lines
+    {
+        Curves,       // geodesics or great circles
+        Straight,     // straight lines
+        DateLineSplit // straight lines, split at the date line
+    };
+    // The world point of a record's latitude and longitude as the panel draws it.
+    using PointFn = std::function<void(double lat, double lon, double& x, double& y)>;
+    void Build(const Pointry& list, Lines lines, const PointFn& point);
+
+    enum : uint8_t
+    {
+        // Every record a vertex in one colour, every line between them drawn
+        // within the box: a walk may pass over it.
+        Passable = 1,
+        Labelled = 2, // a record has a label
+        // The line into the first record from the one before it is drawn in
+        // the same colour within the box too.
+        Joined = 4
+    };
+    struct Node
+    {
+        float x0, y0, x1, y1; // the box, rounded outward
+        uint8_t flags;
+    };
+    static constexpr int LeafBits = 3; // 8 records make a block of the first level
+    static constexpr int Bits = 4;     // 16 blocks of a level make one of the next
+    size_t Records() const { return records; }
+    int Levels() const { return static_cast<int>(levels.size()); }
+    static int Shift(int level) { return LeafBits + Bits * level; }
+    // The block of a level that holds a record.
+    const Node& Block(int level, size_t record) const
+    {
+        return levels[level][record >> Shift(level)];
+    }
+    // One past the last record of that block.
+    size_t BlockEnd(int level, size_t record) const
+    {
+        const size_t end = ((record >> Shift(level)) + 1) << Shift(level);
+        return end < records ? end : records;
+    }
+    // The iterator of a record at the start of a block, or of the list's end.
+    Pointry::const_iterator At(size_t record, Pointry::const_iterator listEnd) const
+    {
+        return record < records ? starts[record >> LeafBits] : listEnd;
+    }
+    size_t MemoryBytes() const;
+
+    // What the blocks were made for.
+    std::vector<unsigned long long> key;
+
+private:
+    size_t records = 0;
+    std::vector<Pointry::const_iterator> starts;
+    std::vector<std::vector<Node>> levels;
+};
 
 class FlatMap : public PlotPanel
 {
@@ -121,6 +200,13 @@ public:
     // pixels. Off: every record drawn in full each time (the reference in
     // tests).
     bool screenPixels = true;
+    // With screenPixels: a list's records kept in blocks (RecordBlocks), and
+    // a block that the view shows within one pixel or not at all passed over
+    // with the pixel it shows. Off: the walk visits every record (the
+    // reference in tests).
+    bool blockIndex = true;
+    // The blocks of the list drawn last, null before.
+    const RecordBlocks* Blocks() const { return blocks.get(); }
 
     double viewXMin = 0, viewXMax = 1, viewYMin = 0, viewYMax = 1;
     bool showEquator = true;
@@ -151,4 +237,15 @@ protected:
                      int shape);
     bool HasMapPicture() const { return mapPicture && mapPicture->IsOk(); }
     wxSize MapPictureSize() const;
+
+private:
+    // The blocks of the list, made again when it or the way it is drawn changed;
+    // null where no block can be passed over.
+    const RecordBlocks* BlocksFor(const Pointry* points, bool geodesic);
+    // Whether the walk may pass over a block's records after one of them at
+    // this view: they lie outside the clip, on pixels that show the draw
+    // colour already or (with onePixelToo) within one pixel, given in onePixel.
+    bool PassesOver(const RecordBlocks::Node& block, bool vertexLabels, bool onePixelToo,
+                    bool& onePixel);
+    std::unique_ptr<RecordBlocks> blocks;
 };

@@ -426,6 +426,23 @@ void PlotPanel::LineBetween(int fromPx, int fromPy, double x, double y, int px, 
     curPy = py;
 }
 
+bool PlotPanel::ShowsDrawColour(int left, int top, int right, int bottom)
+{
+    if (!DirectColour() || !BeginDirect())
+        return false;
+    const DirectBuffer& d = direct;
+    bool shows =
+        left >= d.clipLeft && right < d.clipRight && top >= d.clipTop && bottom < d.clipBottom;
+    for (int y = top; shows && y <= bottom; ++y) {
+        const uint32_t* row = d.pixels + static_cast<size_t>(y) * static_cast<size_t>(d.stride);
+        for (int x = left; shows && x <= right; ++x)
+            shows = row[x] == drawPixel;
+    }
+    if (lineBatchDepth == 0)
+        EndDirect();
+    return shows;
+}
+
 void PlotPanel::ClipToPlotBox()
 {
     PrepareToolkitDrawing();

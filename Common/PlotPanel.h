@@ -137,6 +137,11 @@ public:
         return right < clipBox.x || left > clipBox.GetRight() || bottom < clipBox.y ||
                top > clipBox.GetBottom();
     }
+    // True when every pixel from (left, top) to (right, bottom), both
+    // included, lies inside the clip and already shows the draw colour, an
+    // opaque one written straight into the buffer: lines among those pixels
+    // in that colour change nothing.
+    bool ShowsDrawColour(int left, int top, int right, int bottom);
     void ClipToPlotBox();
     void SetDrawColour(const wxColour& colour);
 

@@ -2,16 +2,22 @@
 // with a trace and its pixel twins over a background picture, in a 1280 x 800
 // window: for each vertex count given (default 100000 1000000 3000000), the
 // same view drawn again with the trace alone, with waypoint labels on, and
-// with every vertex labelled, the labels shown and hidden; and each redraw at
-// a new view: both panels zoomed and panned by the arrows, or zoomed in and
-// out by the buttons. Needs a display:
-//   tests/support/with-xvfb.sh build/bench/bench_drawpanels [COUNT...] [--benchmark_...]
+// with every vertex labelled, the labels shown and hidden; each redraw at a
+// new view: both panels zoomed and panned by the arrows, or zoomed in and
+// out by the buttons; and a month's GPS log of that many positions over a
+// picture of its region, redrawn at a new view: the whole track, zoomed in
+// on it, and panned there. --record-walk draws every record (no blocks
+// passed over), for the figures before. Needs a display:
+//   tests/support/with-xvfb.sh build/bench/bench_drawpanels [COUNT...] [--record-walk] [--benchmark_...]
 #include "BenchPanels.h"
 #include "MainFrame.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -19,19 +25,236 @@ namespace {
 
 MainFrame* frame = nullptr;
 
+// What the frame's lists hold.
+std::string filled;
+
 // The frame's lists hold a trace of this many vertices while a benchmark runs.
 void UseTrace(int vertices, bool allLabelled)
 {
-    static int filled = -1;
-    static bool labelled = false;
-    if (filled == vertices && labelled == allLabelled)
+    const std::string what = "trace " + std::to_string(vertices) + (allLabelled ? " all" : "");
+    if (filled == what)
         return;
     frame->traceList.Clear();
     frame->imagePointList.Clear();
     bench::FillTrace(frame->traceList, frame->imagePointList, allLabelled, vertices);
     frame->hasTracePoints = true;
-    filled = vertices;
-    labelled = allLabelled;
+    filled = what;
+}
+
+// The region of the GPS log, and the picture of it the image panel shows.
+constexpr double LogSouth = 47.2, LogNorth = 47.6, LogWest = 7.9, LogEast = 9.1;
+constexpr int LogPictureWidth = 4000, LogPictureHeight = 2000;
+
+void LogPixel(double lat, double lon, double& row, double& column)
+{
+    row = (LogNorth - lat) / (LogNorth - LogSouth) * (LogPictureHeight - 1);
+    column = (lon - LogWest) / (LogEast - LogWest) * (LogPictureWidth - 1);
+}
+
+// Thirty days of one person's movement, as a GPS logger records it, at
+// positions evenly spaced in time (one a second for 2,592,000): nights,
+// working days and errands at a dozen places of a region, the trips between
+// them along the same winding roads each time at town speeds, a few metres
+// of the receiver's noise on every position, a line per day in the log's
+// one colour, a labelled marked point at each arrival.
+void FillGpsMonth(Pointry& world, Pointry& pixels, int positions)
+{
+    constexpr double month = 30 * 86400.0;
+    std::mt19937 random(2718);
+    std::uniform_real_distribution<double> unit(0, 1);
+    struct Place
+    {
+        double lat, lon;
+    };
+    std::vector<Place> places;
+    for (int i = 0; i < 12; ++i)
+        places.push_back({LogSouth + 0.05 + 0.3 * unit(random), LogWest + 0.1 + 1.0 * unit(random)});
+    // A stay at a place, then a trip to the next one.
+    struct Leg
+    {
+        double start, stay, travel; // seconds
+        int from, to;
+    };
+    std::vector<Leg> legs;
+    double t = 0;
+    int at = 0; // home
+    while (t < month) {
+        const double hour = std::fmod(t, 86400.0) / 3600;
+        // Home at night, work by day (place 1), errands in the evening.
+        int to = 0;
+        double stay = 0;
+        if (at == 0) {
+            to = 1;
+            stay = (hour < 7 ? 7 - hour : 31 - hour) * 3600 + 1800 * unit(random);
+        } else if (at == 1) {
+            to = 2 + static_cast<int>(unit(random) * 10);
+            stay = std::max(600.0, (17 - hour) * 3600 + 1800 * unit(random));
+        } else {
+            to = unit(random) < 0.5 ? 0 : 2 + static_cast<int>(unit(random) * 10);
+            if (hour > 20)
+                to = 0;
+            stay = 900 + 2700 * unit(random);
+        }
+        if (to == at)
+            to = 0;
+        const double dLat = (places[to].lat - places[at].lat) * 111000;
+        const double dLon = (places[to].lon - places[at].lon) * 75000;
+        const double travel = 1.3 * std::hypot(dLat, dLon) / 11; // winding roads at 11 m/s
+        legs.push_back({t, stay, travel, at, to});
+        t += stay + travel;
+        at = to;
+    }
+    // The road between two places: the same winding curve either way.
+    const auto road = [&](int from, int to, double f, double& lat, double& lon) {
+        const int a = std::min(from, to), b = std::max(from, to);
+        const double g = from < to ? f : 1 - f;
+        const double wiggle = 0.01 * std::sin(3 * M_PI * g + a) * std::sin(M_PI * g) +
+                              0.003 * std::sin(17 * M_PI * g + b) * std::sin(M_PI * g);
+        const double nLat = places[b].lat - places[a].lat, nLon = places[b].lon - places[a].lon;
+        const double length = std::hypot(nLat, nLon);
+        lat = places[a].lat + g * nLat + wiggle * nLon / length;
+        lon = places[a].lon + g * nLon - wiggle * nLat / length;
+    };
+    std::normal_distribution<double> noise(0, 4e-5); // about 4 m
+    const wxColour colour(255, 40, 0);
+    size_t leg = 0;
+    int day = 0;
+    bool arrived = false;
+    for (int k = 0; k < positions; ++k) {
+        const double time = month * k / positions;
+        while (leg + 1 < legs.size() && legs[leg + 1].start <= time) {
+            ++leg;
+            arrived = false;
+        }
+        const Leg& l = legs[leg];
+        double lat = places[l.from].lat, lon = places[l.from].lon;
+        bool marked = false;
+        if (time >= l.start + l.stay) {
+            road(l.from, l.to, std::min(1.0, (time - l.start - l.stay) / l.travel), lat, lon);
+        } else if (!arrived) {
+            marked = true;
+            arrived = true;
+        }
+        lat += noise(random);
+        lon += noise(random);
+        if (static_cast<int>(time / 86400) != day) {
+            day = static_cast<int>(time / 86400);
+            world.AddBreak();
+            pixels.AddBreak();
+        }
+        const int type = marked ? MapPointType::Marked : MapPointType::Vertex;
+        const wxString label = marked ? wxString::Format("Stop %d", k) : wxString();
+        double row = 0, column = 0;
+        LogPixel(lat, lon, row, column);
+        world.push_back(MapPoint(lat, lon, NoAltitude, type, label, colour));
+        pixels.push_back(MapPoint(row, column, NoAltitude, type, label, colour));
+    }
+}
+
+wxBitmap* tracePicture = nullptr; // the picture under the random walk's twins
+wxBitmap* logPicture = nullptr;   // a picture of the log's region
+
+// The frame's lists hold a month's GPS log of this many positions, and the
+// image panel shows the picture of its region; the current position is
+// home, where the zoom commands centre.
+void UseGpsLog(int positions)
+{
+    const std::string what = "log " + std::to_string(positions);
+    if (filled != what) {
+        frame->traceList.Clear();
+        frame->imagePointList.Clear();
+        FillGpsMonth(frame->traceList, frame->imagePointList, positions);
+        frame->hasTracePoints = true;
+        filled = what;
+    }
+    frame->backgroundImage = logPicture;
+    frame->imagePanel->mapPicture = logPicture;
+    const MapPoint& home = frame->traceList.front();
+    frame->currentLat = home.lat;
+    frame->currentLon = home.lon;
+    double row = 0, column = 0;
+    LogPixel(home.lat, home.lon, row, column);
+    frame->currentX = static_cast<int>(column);
+    frame->currentY = static_cast<int>(row);
+}
+
+void UseTracePicture()
+{
+    frame->backgroundImage = tracePicture;
+    frame->imagePanel->mapPicture = tracePicture;
+}
+
+// Both panels shown zoomed in or whole, redrawn once.
+void ShowZoomed(bool zoomed)
+{
+    frame->mapZoomed = frame->imageZoomed = zoomed;
+    if (zoomed) {
+        frame->mapZoomLat = frame->currentLat;
+        frame->mapZoomLon = frame->currentLon;
+        frame->imageZoomX = frame->currentX;
+        frame->imageZoomY = frame->currentY;
+    }
+    frame->RebuildPanels();
+}
+
+void IndexCounters(benchmark::State& state)
+{
+    for (const FlatMap* panel : {static_cast<FlatMap*>(frame->mapPanel),
+                                 static_cast<FlatMap*>(frame->imagePanel)}) {
+        const RecordBlocks* blocks = panel->Blocks();
+        if (blocks && blocks->Records() > 0)
+            state.counters[panel == frame->mapPanel ? "map_index_B_per_record"
+                                                    : "image_index_B_per_record"] =
+                static_cast<double>(blocks->MemoryBytes()) / blocks->Records();
+    }
+}
+
+// Each timed redraw shows both panels at a view other than the one drawn
+// just before it: the whole track (after a zoomed one) or zoomed in on it
+// (after the whole one).
+void GpsView(benchmark::State& state, int positions, bool zoomed)
+{
+    UseGpsLog(positions);
+    ShowZoomed(zoomed); // the lists' blocks made
+    for (auto _ : state) {
+        state.PauseTiming();
+        ShowZoomed(!zoomed);
+        state.ResumeTiming();
+        ShowZoomed(zoomed);
+    }
+    IndexCounters(state);
+    ShowZoomed(false);
+    UseTracePicture();
+    state.SetItemsProcessed(state.iterations() * positions);
+}
+
+// Both panels panned left and right by the arrows, a press each iteration.
+void PanBoth(benchmark::State& state)
+{
+    wxCommandEvent press;
+    bool right = true;
+    for (auto _ : state) {
+        if (right) {
+            frame->OnMapRight(press);
+            frame->OnImageRight(press);
+        } else {
+            frame->OnMapLeft(press);
+            frame->OnImageLeft(press);
+        }
+        right = !right;
+    }
+}
+
+// Zoomed in on the log, both panels panned left and right by the arrows:
+// each press a redraw at a new view.
+void GpsPan(benchmark::State& state, int positions)
+{
+    UseGpsLog(positions);
+    ShowZoomed(true);
+    PanBoth(state);
+    ShowZoomed(false);
+    UseTracePicture();
+    state.SetItemsProcessed(state.iterations() * positions);
 }
 
 void Draw(benchmark::State& state, int vertices, bool allLabelled, bool labelsShown)
@@ -50,20 +273,9 @@ void Draw(benchmark::State& state, int vertices, bool allLabelled, bool labelsSh
 void Pan(benchmark::State& state, int vertices)
 {
     UseTrace(vertices, false);
-    wxCommandEvent press;
     frame->mapZoomed = frame->imageZoomed = true;
     frame->RebuildPanels();
-    bool right = true;
-    for (auto _ : state) {
-        if (right) {
-            frame->OnMapRight(press);
-            frame->OnImageRight(press);
-        } else {
-            frame->OnMapLeft(press);
-            frame->OnImageLeft(press);
-        }
-        right = !right;
-    }
+    PanBoth(state);
     frame->mapZoomed = frame->imageZoomed = false;
     frame->RebuildPanels();
     state.SetItemsProcessed(state.iterations() * vertices);
@@ -98,7 +310,12 @@ int main(int argc, char** argv)
     // Vertex counts come first; the rest is for the benchmark library.
     std::vector<int> counts;
     std::vector<char*> rest{argv[0]};
+    bool recordWalk = false;
     for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--record-walk") == 0) {
+            recordWalk = true;
+            continue;
+        }
         char* end = nullptr;
         const long n = std::strtol(argv[i], &end, 10);
         if (end != argv[i] && *end == '\0' && n > 0)
@@ -119,8 +336,17 @@ int main(int argc, char** argv)
     frame->DoModeChange(TraceMode);
     wxImage picture(4000, 2000);
     picture.SetRGB(wxRect(0, 0, 4000, 2000), 30, 60, 90);
-    frame->backgroundImage = new wxBitmap(picture);
-    frame->imagePanel->mapPicture = frame->backgroundImage;
+    tracePicture = new wxBitmap(picture);
+    // A map of the log's region: land, and a grid of roads.
+    wxImage region(LogPictureWidth, LogPictureHeight);
+    region.SetRGB(wxRect(0, 0, LogPictureWidth, LogPictureHeight), 235, 230, 215);
+    for (int x = 0; x < LogPictureWidth; x += 97)
+        region.SetRGB(wxRect(x, 0, 3, LogPictureHeight), 250, 250, 250);
+    for (int y = 0; y < LogPictureHeight; y += 89)
+        region.SetRGB(wxRect(0, y, LogPictureWidth, 3), 250, 250, 250);
+    logPicture = new wxBitmap(region);
+    UseTracePicture();
+    frame->mapPanel->blockIndex = frame->imagePanel->blockIndex = !recordWalk;
     frame->imageLoaded = true;
     // A whole-world picture for the zoomed map, one pixel per 0.09 degree.
     wxImage world(4000, 2000);
@@ -153,12 +379,22 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_ZoomBothPanels" + suffix).c_str(), Zoom, n)
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GpsLogWholeTrack" + suffix).c_str(), GpsView, n, false)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GpsLogZoomedIn" + suffix).c_str(), GpsView, n, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GpsLogPanned" + suffix).c_str(), GpsPan, n)
+            ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     frame->traceList.Clear();
     frame->imagePointList.Clear();
+    frame->backgroundImage = nullptr;
+    frame->imagePanel->mapPicture = nullptr;
+    delete tracePicture;
+    delete logPicture;
     frame->Destroy();
     wxTheApp->ProcessPendingEvents();
     wxEntryCleanup();

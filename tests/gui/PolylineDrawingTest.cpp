@@ -268,3 +268,139 @@ TEST_F(PolylineFixture, AListDrawnAgainShowsEveryChange)
         EXPECT_EQ(DifferentPixels(drawnAgain, draw(fresh, list.get())), 0u);
     }
 }
+
+namespace {
+// A GPS log in lines of this many one-second positions around a town (a
+// region of 0.4 x 1.2 degrees): stays with a few metres of noise and trips
+// at town speeds that cross the same roads again, in a colour per line (one
+// of them translucent), a labelled marked point every 5000 positions and a
+// labelled vertex every 7000.
+std::unique_ptr<Pointry> MakeLog(unsigned seed, int positions, int perLine)
+{
+    auto list = std::make_unique<Pointry>();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> noise(0, 4e-5);
+    const wxColour colours[] = {wxColour(255, 40, 0), wxColour(0, 90, 255),
+                                wxColour(0, 200, 80, 120), wxColour(250, 250, 0)};
+    double lat = 47.4, lon = 8.5, heading = 0;
+    int stay = 0;
+    for (int i = 0; i < positions; ++i) {
+        if (i > 0 && i % perLine == 0)
+            list->AddBreak();
+        if (stay > 0) {
+            --stay;
+        } else {
+            if (unit(random) < 0.002)
+                stay = static_cast<int>(3000 * unit(random));
+            heading += 0.05 * (unit(random) - 0.5);
+            lat = std::clamp(lat + 1e-4 * std::sin(heading), 47.2, 47.6);
+            lon = std::clamp(lon + 1.4e-4 * std::cos(heading), 7.9, 9.1);
+            if (lat == 47.2 || lat == 47.6 || lon == 7.9 || lon == 9.1)
+                heading += M_PI / 2;
+        }
+        const bool marked = i % 5000 == 4999, labelled = marked || i % 7000 == 6999;
+        list->push_back(MapPoint(lat + noise(random), lon + noise(random), NoAltitude,
+                                 marked ? MapPointType::Marked : MapPointType::Vertex,
+                                 labelled ? wxString::Format("P%d", i) : wxString(),
+                                 colours[i / perLine % 4]));
+    }
+    return list;
+}
+
+// The log on a 4000 x 2000 picture of its region (row, column).
+std::unique_ptr<Pointry> LogPixels(const Pointry& world)
+{
+    auto pixels = std::make_unique<Pointry>();
+    for (const MapPoint& p : world) {
+        MapPoint q = p;
+        if (p.type != MapPointType::Break) {
+            q.lat = (47.6 - p.lat) / 0.4 * 1999;
+            q.lon = (p.lon - 7.9) / 1.2 * 3999;
+        }
+        pixels->push_back(q);
+    }
+    return pixels;
+}
+
+// The list drawn with and without passing over blocks, over the same base
+// map, in both label modes that differ for plain vertices: the same pixels.
+void ExpectBlocksShowEveryRecord(FlatMap& panel, const Pointry& list, bool geodesic)
+{
+    for (const int mode : {LabelMode::MarkersAndLabels, LabelMode::AllLabels}) {
+        SCOPED_TRACE(mode == LabelMode::AllLabels ? "all labels" : "markers and labels");
+        panel.blockIndex = false;
+        panel.DrawMap();
+        const wxImage base = panel.GetBufferImage();
+        panel.DrawPointList(&list, geodesic, geodesic, mode, MarkerShape::Square);
+        const wxImage reference = panel.GetBufferImage();
+        panel.blockIndex = true;
+        panel.DrawMap();
+        panel.DrawPointList(&list, geodesic, geodesic, mode, MarkerShape::Square);
+        const wxImage blocks = panel.GetBufferImage();
+        ASSERT_GT(DifferentPixels(base, reference), 500u);
+        EXPECT_EQ(DifferentPixels(blocks, reference), 0u);
+        ASSERT_NE(panel.Blocks(), nullptr);
+        EXPECT_EQ(panel.Blocks()->Records(), list.size());
+    }
+}
+} // namespace
+
+TEST_F(PolylineFixture, BlocksPassedOverShowWhatEveryRecordShows)
+{
+    // 100,000 positions in lines of 20,000.
+    std::unique_ptr<Pointry> log = MakeLog(11, 100000, 20000);
+    auto* map = Make<FlatMap>();
+    map->showGrid = true;
+    wxImage world(4000, 2000);
+    world.SetRGB(wxRect(0, 0, 4000, 2000), 20, 40, 120);
+    wxBitmap worldPicture(world);
+    map->mapPicture = &worldPicture;
+    // The whole world, zoomed in on the log, and panned off its centre by
+    // a fraction of a pixel and by many.
+    const struct
+    {
+        const char* what;
+        bool zoom;
+        double shift;
+    } views[] = {{"whole world", false, 0},
+                 {"zoomed in", true, 0},
+                 {"zoomed, panned a little", true, 0.0123},
+                 {"zoomed, panned far", true, 7.77}};
+    for (const auto& v : views) {
+        SCOPED_TRACE(v.what);
+        bool zoom = v.zoom;
+        double lat = 47.4, lon = 8.5;
+        map->SetZoom(zoom, lat, lon);
+        map->viewXMin += v.shift;
+        map->viewXMax += v.shift;
+        ExpectBlocksShowEveryRecord(*map, *log, true);
+    }
+    map->mapPicture = nullptr;
+
+    auto* image = Make<ImageMap>();
+    wxImage picture(4000, 2000);
+    picture.SetRGB(wxRect(0, 0, 4000, 2000), 235, 230, 215);
+    wxBitmap background(picture);
+    image->mapPicture = &background;
+    std::unique_ptr<Pointry> pixels = LogPixels(*log);
+    const struct
+    {
+        const char* what;
+        bool zoom;
+        int x, y;
+    } imageViews[] = {
+        {"whole picture", false, 0, 0}, {"zoomed in", true, 2000, 1000}, {"zoomed off its start", true, 2250, 850}};
+    for (const auto& v : imageViews) {
+        SCOPED_TRACE(v.what);
+        bool zoom = v.zoom;
+        int x = v.x, y = v.y;
+        image->SetZoom(zoom, x, y);
+        ExpectBlocksShowEveryRecord(*image, *pixels, false);
+    }
+    // The blocks follow the list's changes.
+    std::next(pixels->begin(), 50000)->lon += 300;
+    pixels->back().colour = *wxGREEN;
+    ExpectBlocksShowEveryRecord(*image, *pixels, false);
+    image->mapPicture = nullptr;
+}

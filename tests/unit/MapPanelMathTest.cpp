@@ -3,6 +3,7 @@
 // and both zoom crops.
 #include "FlatMap.h"
 #include "ImageMap.h"
+#include "NumericHelpers.h"
 #include "Resources.h"
 
 #include <gtest/gtest.h>
@@ -218,4 +219,87 @@ TEST(MapPanelMath, ImageZoomCropsHalfTheBuffer)
         EXPECT_EQ(z.zoomed, c.zoomOut);
         EXPECT_EQ(wxPoint(x, y), wxPoint(c.xOut, c.yOut));
     }
+}
+
+namespace {
+void ImagePoint(double row, double column, double& x, double& y)
+{
+    x = column;
+    y = row;
+}
+} // namespace
+
+TEST(MapPanelMath, RecordBlocksHoldTheirRecordsAndTellWhatMustBeVisited)
+{
+    // 64 records: blocks of 8 at the first level, one of 64 above.
+    const struct
+    {
+        const char* what;
+        int at;          // the record changed
+        int kind;        // 0 none, 1 marked, 2 break, 3 other colour, 4 label, 5 date line jump
+        bool passable;   // its block of 8 (the first line into it aside)
+        bool joined;     // its block is joined to the record before it
+    } cases[] = {
+        {"plain vertices", -1, 0, true, true},
+        {"a marked point", 12, 1, false, true},
+        {"a break", 12, 2, false, true},
+        {"a colour of its own", 12, 3, false, true},
+        {"a labelled vertex", 12, 4, true, true},
+        {"a jump across the date line", 12, 5, false, true},
+        {"a colour of its own at a block's start", 16, 3, false, false},
+        {"a jump across the date line into a block", 16, 5, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pointry list;
+        for (int i = 0; i < 64; ++i) {
+            int type = MapPointType::Vertex;
+            wxString label;
+            wxColour colour(10, 20, 30);
+            double lat = 40 + 0.01 * i, lon = 170 + 0.1 * i;
+            if (i == c.at) {
+                type = c.kind == 1 ? MapPointType::Marked : c.kind == 2 ? MapPointType::Break : type;
+                colour = c.kind == 3 ? wxColour(10, 20, 31) : colour;
+                label = c.kind == 4 ? "P" : "";
+            }
+            if (c.kind == 5 && i >= c.at && c.at >= 0)
+                lon += 20; // beyond 180, drawn from -180 on
+            list.push_back(MapPoint(lat, lon, NoAltitude, type, label, colour));
+        }
+        RecordBlocks blocks;
+        blocks.Build(list, RecordBlocks::Lines::DateLineSplit,
+                     [](double lat, double lon, double& x, double& y) {
+                         x = WrapLongitudeOnce(lon);
+                         y = lat;
+                     });
+        ASSERT_EQ(blocks.Levels(), 2);
+        EXPECT_EQ(blocks.Records(), 64u);
+        size_t i = 0;
+        for (const MapPoint& p : list) {
+            const RecordBlocks::Node& leaf = blocks.Block(0, i);
+            const double x = WrapLongitudeOnce(p.lon);
+            if (p.type != MapPointType::Break) {
+                EXPECT_TRUE(leaf.x0 <= x && x <= leaf.x1 && leaf.y0 <= p.lat && p.lat <= leaf.y1)
+                    << "record " << i;
+                const RecordBlocks::Node& top = blocks.Block(1, i);
+                EXPECT_TRUE(top.x0 <= leaf.x0 && leaf.x1 <= top.x1 && top.y0 <= leaf.y0 &&
+                            leaf.y1 <= top.y1);
+            }
+            ++i;
+        }
+        const size_t at = c.at < 0 ? 8 : static_cast<size_t>(c.at);
+        EXPECT_EQ((blocks.Block(0, at).flags & RecordBlocks::Passable) != 0, c.passable);
+        EXPECT_EQ((blocks.Block(0, at).flags & RecordBlocks::Joined) != 0, c.joined);
+        EXPECT_EQ((blocks.Block(0, at).flags & RecordBlocks::Labelled) != 0, c.kind == 4);
+        EXPECT_EQ((blocks.Block(1, 0).flags & RecordBlocks::Passable) != 0, c.at < 0 || c.kind == 4);
+        EXPECT_EQ(blocks.At(8, list.end())->lat, std::next(list.begin(), 8)->lat);
+        EXPECT_TRUE(blocks.At(64, list.end()) == list.end());
+    }
+    // A few bytes a record.
+    Pointry log;
+    for (int i = 0; i < 100000; ++i)
+        log.push_back(MapPoint(i * 1e-4, 0, NoAltitude, MapPointType::Vertex, "", *wxRED));
+    RecordBlocks blocks;
+    blocks.Build(log, RecordBlocks::Lines::Straight, ImagePoint);
+    EXPECT_LE(blocks.MemoryBytes(), 4 * log.size());
 }

@@ -649,7 +649,7 @@ bool FlatMap::PassesOver(const RecordBlocks::Node& block, bool vertexLabels, boo
     const int top = std::min(y0, y1), bottom = std::max(y0, y1);
     if (HiddenPixels(left, top, right, bottom))
         return true;
-    constexpr int fewPixels = 64;
+    constexpr int fewPixels = 256;
     if ((right - left + 1) * (bottom - top + 1) <= fewPixels &&
         ShowsDrawColour(left, top, right, bottom))
         return true;

@@ -5,9 +5,13 @@
 #include <wx/wfstream.h>
 
 #include <csetjmp>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <jerror.h>
 #include <jpeglib.h>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace {
@@ -17,7 +21,8 @@ struct JpegErrors
     jpeg_error_mgr manager;
     std::jmp_buf exit;
     wxArrayString messages;
-    bool madeUp = false; // a warning after which the rows are made up
+    bool madeUp = false;      // a warning after which the rows are made up
+    bool outOfMemory = false; // the decoder or the image found no memory
 };
 
 // The warnings after which libjpeg makes rows up (grey, or from the wrong
@@ -56,7 +61,10 @@ wxString MessageOf(j_common_ptr info)
 void OnJpegError(j_common_ptr info)
 {
     auto* errors = static_cast<JpegErrors*>(info->client_data);
-    errors->messages.Add(MessageOf(info));
+    if (info->err->msg_code == JERR_OUT_OF_MEMORY)
+        errors->outOfMemory = true;
+    else
+        errors->messages.Add(MessageOf(info));
     std::longjmp(errors->exit, 1);
 }
 
@@ -102,10 +110,17 @@ bool DecodeJpeg(jpeg_decompress_struct* info, JpegErrors* errors, FILE* file, Jp
     info->out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_start_decompress(info);
     if (!read->image.Create(int(info->output_width), int(info->output_height), false)) {
-        errors->messages.Add("Not enough memory for the picture.");
+        errors->outOfMemory = true;
         return false;
     }
-    read->line.resize(size_t(info->output_width) * size_t(info->output_components));
+    if (cmyk) {
+        try {
+            read->line.assign(size_t(info->output_width) * size_t(info->output_components), 0);
+        } catch (const std::bad_alloc&) {
+            errors->outOfMemory = true; // told once the decoder is gone
+            return false;
+        }
+    }
     unsigned char* out = read->image.GetData();
     const size_t stride = size_t(info->output_width) * 3;
     while (info->output_scanline < info->output_height) {
@@ -130,11 +145,31 @@ bool ReadJpeg(FILE* file, wxImage& picture, wxString& reason)
     JpegRead read;
     const bool decoded = DecodeJpeg(&info, &errors, file, &read);
     jpeg_destroy_decompress(&info);
+    if (errors.outOfMemory)
+        throw std::bad_alloc();
     reason = wxJoin(errors.messages, '\n', '\0');
     if (!decoded || errors.madeUp)
         return false;
     picture = read.image;
     return true;
+}
+
+// Whether the pixels of the PNG whose head this is (its width and height, in
+// its header chunk) find no memory now.
+bool PngFindsNoMemory(const unsigned char* head, size_t size)
+{
+    if (size < 24 || std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const auto word = [head](size_t at) {
+        return uint64_t(head[at]) << 24 | uint64_t(head[at + 1]) << 16 |
+               uint64_t(head[at + 2]) << 8 | uint64_t(head[at + 3]);
+    };
+    const uint64_t bytes = word(16) * word(20) * 4; // RGB and alpha
+    if (bytes == 0 || bytes > SIZE_MAX)
+        return bytes != 0;
+    void* pixels = std::malloc(size_t(bytes));
+    std::free(pixels);
+    return pixels == nullptr;
 }
 
 } // namespace
@@ -144,10 +179,14 @@ bool ReadPicture(FILE* file, wxBitmapType type, wxImage& picture, wxString& reas
     picture.Destroy();
     reason.clear();
     if (type == wxBITMAP_TYPE_JPEG) {
-        const bool read = ReadJpeg(file, picture, reason);
-        std::fclose(file);
-        return read;
+        const std::unique_ptr<FILE, int (*)(FILE*)> closing(file, std::fclose);
+        return ReadJpeg(file, picture, reason);
     }
+    // The toolkit's PNG handler says the same for a damaged file and for no
+    // memory: its header tells which.
+    unsigned char head[24] = {};
+    const size_t headSize = std::fread(head, 1, sizeof head, file);
+    std::rewind(file);
     wxImage decoded;
     wxString held;
     {
@@ -158,6 +197,10 @@ bool ReadPicture(FILE* file, wxBitmapType type, wxImage& picture, wxString& reas
         const bool loaded = decoded.LoadFile(in, type) && decoded.IsOk();
         held = errors.Release();
         if (!loaded) {
+            // A decoder that found no memory fails the command with its message.
+            if (type == wxBITMAP_TYPE_PNG ? PngFindsNoMemory(head, headSize)
+                                          : held.Lower().Contains("memory"))
+                throw std::bad_alloc();
             // The toolkit's PNG handler adds "or not enough memory" to every
             // damaged file; the decoder's own words say what it is.
             held.Replace("Couldn't load a PNG image - file is corrupted or not enough memory.",

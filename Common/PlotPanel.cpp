@@ -2,6 +2,7 @@
 
 #include "HeldErrors.h"
 #include "LinePixels.h"
+#include "OutOfMemory.h"
 #include "SafeFileWriter.h"
 #include "FileMessages.h"
 #include "pwxFileCommon.h"
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <new>
 
 const wxString PictureSaveWildcard =
     "PNG - Portable Network Graphics|*.png|JPG - JPEG Format|*.jpg|BMP - Windows "
@@ -927,7 +929,10 @@ bool PlotPanel::SaveImage(const wxString& path)
         wxLogError("Cannot save the picture as \"%s\": that file already exists.", target.path);
         return false;
     }
+    psFileCommon::FileTask task(psFileCommon::FileTask::Save, target.path);
     const wxImage image = bufferBitmap ? GetBufferImage() : wxImage();
+    if (bufferBitmap && !image.IsOk())
+        throw std::bad_alloc(); // no memory for the pixels: the command fails with its message
     wxString reason;
     wxMemoryOutputStream bytes;
     bool encoded = false;

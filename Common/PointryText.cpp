@@ -2,6 +2,7 @@
 #include "CWorld.h"
 #include "HeldErrors.h"
 #include "NumericHelpers.h"
+#include "OutOfMemory.h"
 #include "Pointry.h"
 #include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
@@ -132,15 +133,8 @@ bool Pointry::Load(const wxString& path, bool append)
     const psFileCommon::FileIdentity identity = psFileCommon::ReadFileIdentity(path);
     const bool hadRecords = append && !empty();
     const iterator oldLast = hadRecords ? std::prev(end()) : end();
-    bool ok = false;
-    bool outOfMemory = false;
-    try {
-        ok = ReadByExtension(path, append);
-    } catch (const std::bad_alloc&) {
-        // The list as it was, as after any failed load.
-        outOfMemory = true;
-    }
-    if (!ok) {
+    // The list as it was, after any failed load.
+    const auto rollBack = [&] {
         if (hadRecords) {
             if (std::next(oldLast) != end())
                 EraseFrom(std::next(oldLast), std::prev(end()));
@@ -149,11 +143,21 @@ bool Pointry::Load(const wxString& path, bool append)
         }
         fileName = append ? oldName : wxString();
         fileIdentity = append ? oldIdentity : psFileCommon::FileIdentity();
-    } else {
-        fileIdentity = identity;
+    };
+    bool ok = false;
+    {
+        psFileCommon::FileTask task(psFileCommon::FileTask::Load, path);
+        try {
+            ok = ReadByExtension(path, append);
+        } catch (...) {
+            rollBack(); // and the command fails with its message
+            throw;
+        }
     }
-    if (outOfMemory)
-        wxLogError("Not enough memory to load the file:\n%s", path);
+    if (ok)
+        fileIdentity = identity;
+    else
+        rollBack();
     return ok;
 }
 
@@ -184,16 +188,11 @@ bool Pointry::SaveData(const wxString& path, const wxString& header, SaveDurabil
         return false;
     psFileCommon::NoteLeftovers(path);
     const wxString ext = psFileCommon::GetExtension(path).Lower();
-    bool ok = false;
-    try {
-        ok = ext == "kml"                        ? SaveKML(path, header, durability)
-             : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header, durability)
-                                                 : SaveText(path, header, durability);
-    } catch (const std::bad_alloc&) {
-        // The save helper has dropped its temporary file: the old file is whole.
-        wxLogError("Not enough memory to save the file:\n%s", path);
-        return false;
-    }
+    // A save that runs out of memory drops its temporary file: the old file is whole.
+    psFileCommon::FileTask task(psFileCommon::FileTask::Save, path);
+    const bool ok = ext == "kml"                        ? SaveKML(path, header, durability)
+                    : ext == "json" || ext == "geojson" ? SaveGeoJSON(path, header, durability)
+                                                        : SaveText(path, header, durability);
     // Our own write over the list's file is no change by another program.
     if (ok && path == fileName)
         fileIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);

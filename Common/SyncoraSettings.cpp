@@ -2,6 +2,7 @@
 
 #include "NumericHelpers.h"
 #include "LeftoverNotes.h"
+#include "OutOfMemory.h"
 #include "SafeFileWriter.h"
 #include "TextDecoding.h"
 #include "FileIdentity.h"
@@ -753,14 +754,20 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         return false;
     }
     {
+        psFileCommon::FileTask task(psFileCommon::FileTask::Load, path);
         // Every code unit or byte sequence that is no character is U+FFFD.
         TextDecoding::LineReader lines(file);
-        parsed = Parse(lines, &reason);
-        // A NUL anywhere, also after the lines read, is a damaged file.
-        lines.SkipRest();
-        if (!lines.Refusal().empty()) {
-            parsed = false;
-            reason = lines.Refusal();
+        try {
+            parsed = Parse(lines, &reason);
+            // A NUL anywhere, also after the lines read, is a damaged file.
+            lines.SkipRest();
+            if (!lines.Refusal().empty()) {
+                parsed = false;
+                reason = lines.Refusal();
+            }
+        } catch (...) {
+            Reset(true); // as after any failed load; the command fails with its message
+            throw;
         }
     }
     if (parsed) {
@@ -896,6 +903,7 @@ bool SyncoraSettings::ParseOldFormat(wxString rest)
 
 bool SyncoraSettings::SaveFile(const wxString& path)
 {
+    psFileCommon::FileTask task(psFileCommon::FileTask::Save, path);
     // Line 1 as written: the picture's name without control characters.
     wxString name = psFileCommon::WritableText(psFileCommon::GetFileName(imageFile));
     psFileCommon::TrimLeftChars(name, trimSet);

@@ -471,7 +471,7 @@ size_t DecodingInputStream::ReadSome(void* buffer, size_t size)
     return count;
 }
 
-LineReader::LineReader(FILE* file) : input(file) {}
+LineReader::LineReader(FILE* file, size_t longest) : input(file), longest(longest) {}
 
 namespace {
 wxString LineText(const char* utf8, size_t size)
@@ -495,6 +495,16 @@ bool LineReader::More()
     return n > 0;
 }
 
+size_t LineReader::Cut(size_t from, size_t size) const
+{
+    if (size <= longest)
+        return size;
+    size_t kept = longest;
+    while (kept > 0 && IsContinuation(static_cast<unsigned char>(text[from + kept])))
+        --kept;
+    return kept;
+}
+
 bool LineReader::Next(wxString& line)
 {
     if (ended)
@@ -503,12 +513,23 @@ bool LineReader::Next(wxString& line)
         const size_t end = text.find_first_of("\r\n", scanned);
         if (end == std::string::npos) {
             scanned = text.size();
+            if (skipping) {
+                text.clear();
+                start = scanned = 0;
+            } else if (scanned - start > longest) {
+                // Its line end is still to come: what follows is not kept.
+                line = LineText(text.data() + start, Cut(start, scanned - start));
+                skipping = true;
+                ++number;
+                return true;
+            }
             if (More())
                 continue;
             // The rest is the last line, unless a NUL or a failed read cut it
             // off, or a final CR ended the line before.
             ended = true;
-            if (input.IsBinary() || input.NulLine() > 0 || input.ReadFailed() || endedByCR)
+            if (input.IsBinary() || input.NulLine() > 0 || input.ReadFailed() || endedByCR ||
+                skipping)
                 return false;
             line = LineText(text.data() + start, text.size() - start);
             ++number;
@@ -517,10 +538,15 @@ bool LineReader::Next(wxString& line)
         if (text[end] == '\r' && end + 1 == text.size() && More())
             continue;                                          // whether an LF follows
         const size_t cr = text.find_first_of("\r\n", scanned); // the same, after a move
-        line = LineText(text.data() + start, cr - start);
         const bool crlf = text[cr] == '\r' && cr + 1 < text.size() && text[cr + 1] == '\n';
         endedByCR = text[cr] == '\r' && cr + 1 == text.size();
+        const size_t from = start;
         start = scanned = cr + (crlf ? 2 : 1);
+        if (skipping) {
+            skipping = false;
+            continue;
+        }
+        line = LineText(text.data() + from, Cut(from, cr - from));
         ++number;
         return true;
     }

@@ -138,11 +138,14 @@ private:
 // empty one after a final LF, none after a final lone CR, as the toolkit's
 // text stream reads), so an empty text is one empty line. A line that a NUL
 // or a read error cut off is no line of the file: it is not handed out.
+// A line longer than the longest wanted is handed out cut to that many bytes
+// of UTF-8 (whole characters) and the rest of it is skipped unread into
+// memory, so a file without line ends costs no more than that.
 class LineReader
 {
 public:
     // Takes the file (nullptr reads as a failed read).
-    explicit LineReader(FILE* file);
+    explicit LineReader(FILE* file, size_t longest = std::string::npos);
     // The next line; false at the end of the text.
     bool Next(wxString& line);
     // The number (from 1) of the line last handed out.
@@ -157,12 +160,16 @@ public:
 private:
     // Appends more decoded text; false at its end.
     bool More();
+    // How much of a line of that size, beginning at from, is handed out.
+    size_t Cut(size_t from, size_t size) const;
 
     DecodingInputStream input;
     std::string text;   // decoded text not handed out from start on
     size_t start = 0;   // where the next line begins in text
     size_t scanned = 0; // text before this holds no line end of the next line
     size_t number = 0;
+    size_t longest;
+    bool skipping = false;  // the rest of a line handed out cut
     bool endedByCR = false; // a lone CR ended the text: no line follows
     bool ended = false;
 };

@@ -7,6 +7,7 @@
 // other extension); writes .kml, .json/.geojson and the own text format, and
 // refuses an output named .gpx, .osm or .amg (letter case ignored).
 #include "LargePageMemory.h"
+#include "OutOfMemory.h"
 #include "Pointry.h"
 
 #include <wx/filename.h>
@@ -120,13 +121,15 @@ int Convert(int argc, char** argv)
     // Kept to the end of the process, which gives its memory back at once:
     // freeing a million records one by one only costs time.
     static Pointry& list = *new Pointry;
-    if (!list.Load(input, false)) {
+    // A load or save that runs out of memory fails with its message, as in the program.
+    if (!psFileCommon::RunFileCommand([&] { return list.Load(input, false); })) {
         wxLog::FlushActive();
         std::fprintf(stderr, "pointry-convert: could not read %s\n", paths[0]);
         return 1;
     }
     wxLog::FlushActive();
-    const bool saved = list.SaveData(output, "//GIS map data file created by pointry-convert");
+    const bool saved = psFileCommon::RunFileCommand(
+        [&] { return list.SaveData(output, "//GIS map data file created by pointry-convert"); });
     wxLog::FlushActive();
     if (!saved) {
         std::fprintf(stderr, "pointry-convert: could not write %s\n", paths[1]);
@@ -138,7 +141,7 @@ int Convert(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // Load and SaveData tell their own lack of memory; this is any other step.
+    // The load and the save tell their own lack of memory; this is any other step.
     try {
         return Convert(argc, argv);
     } catch (const std::bad_alloc&) {

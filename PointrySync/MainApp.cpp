@@ -4,6 +4,7 @@
 #include "BusyCursor.h"
 #include "DialogCommon.h"
 #include "MainFrame.h"
+#include "OutOfMemory.h"
 #include "PlatformServices.h"
 #include "ProgramInfo.h"
 
@@ -109,14 +110,27 @@ void MainApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, w
         return;
     }
     HandlerRunning running;
-    wxApp::CallEventHandler(handler, functor, event);
+    const bool ended = psFileCommon::RunFileCommand([&] {
+        wxApp::CallEventHandler(handler, functor, event);
+        return true;
+    });
+    if (ended)
+        return;
+    // A command that ran out of memory may have changed what the panels show
+    // (a picture unloaded before its load failed): they are drawn again.
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* frame = dynamic_cast<MainFrame*>(window))
+            frame->CallAfter(&MainFrame::DrawPanels);
 }
 
 int MainApp::FilterEvent(wxEvent& event)
 {
     if (event.GetEventType() == wxEVT_ASYNC_METHOD_CALL) {
         HandlerRunning running;
-        static_cast<wxAsyncMethodCallEvent&>(event).Execute();
+        psFileCommon::RunFileCommand([&] {
+            static_cast<wxAsyncMethodCallEvent&>(event).Execute();
+            return true;
+        });
         return Event_Processed;
     }
     return wxApp::FilterEvent(event);

@@ -43,6 +43,9 @@ public:
     // waits, and it is carried out once the last has returned
     // (MainFrame::OnClose, MainFrame::CarryOutHeldClose). So a handler bound
     // anywhere (a panel's, a timer's) is counted with no wrapper of its own.
+    // A handler that runs out of memory ends there, with the one message
+    // (psFileCommon::RunFileCommand): a failed load or save like any other,
+    // and the program goes on.
     void CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor,
                           wxEvent& event) const override;
     // A call queued with CallAfter runs from its event without a handler call

@@ -472,6 +472,7 @@ public:
     // The green marker of a sync point, each record followed by a break, on
     // the trace list and (as its pixel) on the image-point list.
     void AddSyncPointMarkers(const SyncPoint& point);
+    void AddSyncPointMarkers(const SyncPoint& point, Pointry& trace, Pointry& image);
     void OnResetSync(wxCommandEvent& event);
     void OnSyncNow(wxCommandEvent& event);
     void OnFlatmap(wxCommandEvent& event);

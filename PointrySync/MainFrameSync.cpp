@@ -275,12 +275,17 @@ void MainFrame::CheckMapTypeItem(int mapType)
 
 void MainFrame::AddSyncPointMarkers(const SyncPoint& point)
 {
-    traceList.push_back(MapPoint(point.lat, point.lon, NoAltitude, MapPointType::Marked,
-                                 wxEmptyString, Palette::Green, AltitudeMode::Absolute));
-    traceList.AddBreak();
-    imagePointList.push_back(MapPoint(point.y, point.x, NoAltitude, MapPointType::Marked,
-                                      wxEmptyString, Palette::Green, AltitudeMode::Absolute));
-    imagePointList.AddBreak();
+    AddSyncPointMarkers(point, traceList, imagePointList);
+}
+
+void MainFrame::AddSyncPointMarkers(const SyncPoint& point, Pointry& trace, Pointry& image)
+{
+    trace.push_back(MapPoint(point.lat, point.lon, NoAltitude, MapPointType::Marked,
+                             wxEmptyString, Palette::Green, AltitudeMode::Absolute));
+    trace.AddBreak();
+    image.push_back(MapPoint(point.y, point.x, NoAltitude, MapPointType::Marked, wxEmptyString,
+                             Palette::Green, AltitudeMode::Absolute));
+    image.AddBreak();
 }
 
 void MainFrame::OnSyncPoint(wxCommandEvent& event)

@@ -3,6 +3,7 @@
 
 #include "BusyCursor.h"
 #include "NumericHelpers.h"
+#include "OutOfMemory.h"
 #include "PictureReader.h"
 #include "PlotPanel.h"
 #include "LeftoverNotes.h"
@@ -27,12 +28,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 
 namespace {
 
 const char* const kImageChooserTitle = "Select Background Image File";
 const char* const kSyncListFilter = "Text Files (*.txt)|*.txt|All Files (*.*)|*.*";
 const char* const kSyncListTrim = "\t ,";
+// Longer than any line of a list: a file that is no list (a track, a long
+// text, a file without line ends) is refused at its first line without
+// being read into memory.
+const size_t kLongestListLine = 4096;
 
 // The name of a file without folder and extension, safe for a file name.
 wxString SafeBaseName(const wxString& path)
@@ -55,11 +61,11 @@ void TrimSeparators(wxString& text)
 }
 
 // One value of a sync-point list line, with the text it was read from; the
-// separators after it are skipped. A missing value reads as 0.
-double PopListValue(wxString& text, wxString& written)
+// separators after it are skipped. A missing value reads as 0 (found false).
+double PopListValue(wxString& text, wxString& written, bool* found = nullptr)
 {
     written = text.Left(text.find_first_of(kSyncListTrim));
-    const double value = PopDouble(text);
+    const double value = PopDouble(text, found);
     psFileCommon::TrimLeftChars(text, kSyncListTrim);
     return value;
 }
@@ -76,8 +82,10 @@ bool IsWholePixel(double value)
 wxString ReadSizeLine(wxString line, wxSize& size)
 {
     wxString written;
-    const double width = PopListValue(line, written), height = PopListValue(line, written);
-    if (!IsWholePixel(width) || !IsWholePixel(height))
+    bool widthFound = false, heightFound = false;
+    const double width = PopListValue(line, written, &widthFound);
+    const double height = PopListValue(line, written, &heightFound);
+    if (!widthFound || !heightFound || !IsWholePixel(width) || !IsWholePixel(height))
         return "It does not give the image size (width and height in whole pixels).";
     size = wxSize(int(width), int(height));
     return wxString();
@@ -88,7 +96,12 @@ wxString ReadSizeLine(wxString line, wxSize& size)
 wxString ReadPointLine(wxString line, const wxSize& recorded, SyncPoint& point)
 {
     wxString latText, lonText, xText, yText;
-    const double lat = PopListValue(line, latText), lon = PopListValue(line, lonText);
+    bool latFound = false, lonFound = false;
+    const double lat = PopListValue(line, latText, &latFound);
+    const double lon = PopListValue(line, lonText, &lonFound);
+    if (!latFound || !lonFound)
+        return "It does not begin with a latitude and a longitude (numbers with a full stop as "
+               "the decimal point).";
     const double x = PopListValue(line, xText), y = PopListValue(line, yText);
     // Text may follow the four values, a number may not: "-22,5 135,25 500
     // 350" is four values written with decimal commas, not -22, 5, 135, 25.
@@ -313,6 +326,7 @@ void MainFrame::LoadImageFile()
         wxLogError("Unsupported image file\n%s\n", imageFile);
         return;
     }
+    psFileCommon::FileTask task(psFileCommon::FileTask::Load, imageFile);
     wxString reason;
     FILE* file = psFileCommon::OpenForReading(imageFile, reason);
     if (!file) {
@@ -331,8 +345,9 @@ void MainFrame::LoadImageFile()
                      reason);
     backgroundImage = new wxBitmap(picture);
     if (!backgroundImage->IsOk()) {
+        // A picture read whole that becomes no bitmap found no memory for it.
         UnloadImage();
-        return;
+        throw std::bad_alloc();
     }
     imageLoaded = true;
     imagePanel->mapPicture = backgroundImage;
@@ -543,6 +558,7 @@ bool MainFrame::SaveSyncPoints()
         return false;
 
     AppBusyCursorScope busy(this, BusyStatus("Saving", path));
+    psFileCommon::FileTask task(psFileCommon::FileTask::Save, path);
     psFileCommon::NoteLeftovers(path);
     SafeFileWriter writer(path);
     if (!writer.Open()) {
@@ -605,6 +621,7 @@ bool MainFrame::LoadSyncPoints()
         return false;
 
     AppBusyCursorScope busy(this, BusyStatus("Loading", path));
+    psFileCommon::FileTask task(psFileCommon::FileTask::Load, path);
     // Taken before the read: a change made meanwhile counts as a change.
     psFileCommon::FileIdentity identity;
     wxString reason;
@@ -617,7 +634,7 @@ bool MainFrame::LoadSyncPoints()
     }
     // Decoded as every text reader decodes, one line at a time; the first
     // bad line refuses the list, naming it.
-    TextDecoding::LineReader lines(opened);
+    TextDecoding::LineReader lines(opened, kLongestListLine);
     struct Listed
     {
         SyncPoint point;
@@ -716,15 +733,20 @@ bool MainFrame::LoadSyncPoints()
         loaded.push_back(point);
     }
 
-    // The old points' markers stay in both lists; the new ones follow.
+    // The old points' markers stay in both lists; the new ones follow. They
+    // are made before anything changes: running out of memory keeps the
+    // points held.
+    Pointry traceMarkers, imageMarkers;
+    for (const SyncPoint& point : loaded)
+        AddSyncPointMarkers(point, traceMarkers, imageMarkers);
+    wxString listFile = path;
     DropSyncPoints();
     syncSettings.Reset(false);
-    syncListFile = path;
+    syncListFile.swap(listFile);
     syncListIdentity = identity;
-    for (const SyncPoint& point : loaded) {
-        syncPoints.push_back(point);
-        AddSyncPointMarkers(point);
-    }
+    syncPoints.swap(loaded);
+    traceList.splice(traceList.end(), traceMarkers);
+    imagePointList.splice(imagePointList.end(), imageMarkers);
     CountSyncEdit(EditCount::Recorded); // the points equal their file
     syncPointCount = syncPoints.size();
     TransferDataToWindow();

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 class ScopedLogRecorder::Target : public wxLog
@@ -246,6 +247,27 @@ std::vector<std::string> ToolkitLines(const std::string& text)
         start = end + 1;
     }
     return lines;
+}
+
+namespace {
+size_t AddressSpace()
+{
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (statm) {
+        if (std::fscanf(statm, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+} // namespace
+
+void LimitMemory(size_t more)
+{
+    const rlimit limit{more ? AddressSpace() + more : RLIM_INFINITY, RLIM_INFINITY};
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        _exit(10);
 }
 
 std::string ReadFileBytes(const wxString& path)

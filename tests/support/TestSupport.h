@@ -174,6 +174,10 @@ wxString WithPathAfterFirstLine(const wxString& text, const wxString& path);
 wxString WithoutPathLine(const wxString& message, const wxString& path);
 
 // Whole file contents as bytes; empty when it cannot be read.
+// Limits the address space of this (child) process to what it uses now and
+// that many bytes more; 0 lifts the limit (exits with 10 when refused).
+void LimitMemory(size_t more);
+
 std::string ReadFileBytes(const wxString& path);
 bool WriteFileBytes(const wxString& path, const std::string& bytes);
 // Runs a shell command and gives its standard output. With status, the exit

@@ -425,6 +425,45 @@ TEST(FileCommonTextFiles, ByteOrderMarksAndUtf8)
     }
 }
 
+// A line longer than the longest wanted is handed out cut at a whole
+// character, its rest skipped whatever its length (also past the blocks the
+// reader reads at a time); the lines after it and their numbers stay.
+TEST(FileCommonTextFiles, LongLinesAreCutAndTheirRestSkipped)
+{
+    const std::string longRest(200000, 'x');
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        std::vector<const char*> lines;
+    };
+    const Case cases[] = {
+        {"short lines whole", "abcd\nab\r\n", {"abcd", "ab", ""}},
+        {"cut, LF", "abcdefgh\nxy\n", {"abcd", "xy", ""}},
+        {"cut, CR LF", "abcdefgh\r\nxy", {"abcd", "xy"}},
+        {"cut, CR", "abcdefgh\rxy\r", {"abcd", "xy"}},
+        {"cut at a whole character", "abc\xC3\xA9z\nq", {"abc", "q"}},
+        {"rest longer than a block", "ab" + longRest + "\r\nxy\n", {"abxx", "xy", ""}},
+        {"last line cut", "xy\nab" + longRest, {"xy", "abxx"}},
+        {"last line cut, final CR", "ab" + longRest + "\r", {"abxx"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const wxString path = dir.Path("lines.txt");
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        TextDecoding::LineReader reader(std::fopen(path.fn_str(), "rb"), 4);
+        std::vector<wxString> lines;
+        wxString line;
+        while (reader.Next(line)) {
+            lines.push_back(line);
+            EXPECT_EQ(reader.Number(), lines.size());
+        }
+        EXPECT_EQ(lines, std::vector<wxString>(c.lines.begin(), c.lines.end()));
+        EXPECT_TRUE(reader.Refusal().empty());
+    }
+}
+
 TEST(FileCommonFiles, NumberedFileName)
 {
     TempDir dir;

@@ -1,6 +1,7 @@
 // Every reader, through Load: a position off the globe or a coordinate that
 // is not a number is a bad point with the reader's own error, and a load that
 // fails (also after good points) gives the list back as it was, with its name.
+#include "OutOfMemory.h"
 #include "PointryRecords.h"
 
 #include <malloc.h>
@@ -197,27 +198,6 @@ TEST(ReaderRollback, TextReadersSayWhatIsWrongWithAPointAndWhere)
 
 namespace {
 // The address space the process uses now.
-size_t AddressSpace()
-{
-    FILE* statm = std::fopen("/proc/self/statm", "r");
-    unsigned long pages = 0;
-    if (statm) {
-        if (std::fscanf(statm, "%lu", &pages) != 1)
-            pages = 0;
-        std::fclose(statm);
-    }
-    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
-}
-
-// Limits the address space of this (child) process to what it uses and more
-// (no limit for 0).
-void LimitMemory(size_t more)
-{
-    const rlimit limit{more ? AddressSpace() + more : RLIM_INFINITY, RLIM_INFINITY};
-    if (setrlimit(RLIMIT_AS, &limit) != 0)
-        _exit(10);
-}
-
 // A label of this many characters takes four bytes each as a wxString.
 constexpr size_t LongLabel = 8u << 20;
 // A label to save: its UTF-8 is larger than any free block the heap may keep
@@ -229,7 +209,8 @@ constexpr size_t LittleMore = 16u << 20;
 
 // A load or save that runs out of memory fails as any other: one message,
 // the list as it was, the old file whole. Run in a child process whose
-// address space is limited to a little more than it holds.
+// address space is limited to a little more than it holds; the command is
+// run as the program and pointry-convert run theirs.
 TEST(ReaderRollback, OutOfMemoryFailsLikeAnyFailedLoadOrSave)
 {
 #if defined(__SANITIZE_ADDRESS__)
@@ -255,7 +236,8 @@ TEST(ReaderRollback, OutOfMemoryFailsLikeAnyFailedLoadOrSave)
             // The writer streams: the label as UTF-8 is the most it holds at once.
             malloc_trim(0);
             LimitMemory(save ? LittleMore / 8 : LittleMore);
-            ok = save ? list.SaveData(target, "") : list.Load(big, true);
+            ok = psFileCommon::RunFileCommand(
+                [&] { return save ? list.SaveData(target, "") : list.Load(big, true); });
             LimitMemory(0);
             const std::vector<wxString> errors = log.Errors();
             error = errors.size() == 1 ? errors[0] : wxString::Format("%zu errors", errors.size());

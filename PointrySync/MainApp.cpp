@@ -20,6 +20,10 @@
 #include <exception>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #ifdef __WXGTK3__
 #include "NativeToolkit.h"
 #endif
@@ -84,6 +88,15 @@ MainApp::MainApp()
       version(Program().version), downloadUrl(Program().downloadUrl),
       copyright(Program().copyright)
 {
+#ifdef __GLIBC__
+    // Before the toolkit starts threads: the C library gives each new thread
+    // a heap of its own, up to eight per core, and the toolkit's short-lived
+    // worker threads (recent files, file choosers) keep adding ones that
+    // each hold their freed memory, so a long session's resident size kept
+    // growing. The window thread's heap and one shared by all other threads
+    // bound it (a long save's formatting helpers lose no measurable speed).
+    mallopt(M_ARENA_MAX, 2);
+#endif
 }
 
 MainApp::~MainApp() = default;

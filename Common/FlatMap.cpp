@@ -232,9 +232,11 @@ void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
     constexpr size_t leafSpan = size_t(1) << LeafBits, span = size_t(1) << Bits;
     records = list.size();
     starts.clear();
+    lasts.clear();
     levels.clear();
     const size_t leaves = (records + leafSpan - 1) / leafSpan;
     starts.reserve(leaves);
+    lasts.reserve(leaves);
     levels.emplace_back();
     std::vector<Node>& leafBlocks = levels.back();
     leafBlocks.reserve(leaves);
@@ -272,6 +274,7 @@ void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
             if (!passable)
                 line = {x, y, x, y};
             starts.push_back(it);
+            lasts.push_back({});
             colours.push_back(colour);
             leafBlocks.push_back({FloatBelow(line.x0), FloatBelow(line.y0), FloatAbove(line.x1),
                                   FloatAbove(line.y1),
@@ -283,6 +286,7 @@ void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
             if (!passable)
                 node.flags &= static_cast<uint8_t>(~Passable);
         }
+        lasts.back() = {r.lat, r.lon};
         prevX = x;
         prevY = y;
         prevLat = r.lat;
@@ -319,7 +323,8 @@ void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
 
 size_t RecordBlocks::MemoryBytes() const
 {
-    size_t bytes = starts.capacity() * sizeof(starts[0]) + key.capacity() * sizeof(key[0]);
+    size_t bytes = starts.capacity() * sizeof(starts[0]) + lasts.capacity() * sizeof(lasts[0]) +
+                   key.capacity() * sizeof(key[0]);
     for (const std::vector<Node>& level : levels)
         bytes += level.capacity() * sizeof(Node);
     return bytes;
@@ -856,7 +861,7 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
                 blockEnd = index->BlockEnd(next, blockEnd);
             }
             it = index->At(blockEnd, end);
-            const MapPoint& last = *std::prev(it);
+            const RecordBlocks::Point& last = index->Before(blockEnd);
             sincePulse += static_cast<int>(blockEnd - at);
             at = blockEnd;
             RecordPoint(last.lat, last.lon, x, y);
@@ -866,8 +871,8 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
             prevLon = last.lon;
             prevPx = px;
             prevPy = py;
-            if (markedLabels)
-                lookAhead();
+            // The labels are asked for from here on, without a walk ahead.
+            ahead = it;
         }
     }
 }

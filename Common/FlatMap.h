@@ -157,6 +157,13 @@ public:
     {
         return record < records ? starts[record >> LeafBits] : listEnd;
     }
+    // The latitude and longitude of the record before the end of a block
+    // (the last of its leaf), read without the record.
+    struct Point
+    {
+        double lat, lon;
+    };
+    const Point& Before(size_t blockEnd) const { return lasts[(blockEnd - 1) >> LeafBits]; }
     size_t MemoryBytes() const;
 
     // What the blocks were made for.
@@ -165,6 +172,7 @@ public:
 private:
     size_t records = 0;
     std::vector<Pointry::const_iterator> starts;
+    std::vector<Point> lasts; // each leaf's last record
     std::vector<std::vector<Node>> levels;
 };
 

@@ -228,6 +228,27 @@ void GpsView(benchmark::State& state, int positions, bool zoomed)
     state.SetItemsProcessed(state.iterations() * positions);
 }
 
+// The whole track redrawn after one point traced into each list (taken back
+// untimed): both panels make their lists' blocks again, then walk them.
+void GpsAfterTracing(benchmark::State& state, int positions)
+{
+    UseGpsLog(positions);
+    ShowZoomed(false);
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame->traceList.push_back(frame->traceList.back());
+        frame->imagePointList.push_back(frame->imagePointList.back());
+        state.ResumeTiming();
+        frame->DrawPanels();
+        state.PauseTiming();
+        frame->traceList.pop_back();
+        frame->imagePointList.pop_back();
+        state.ResumeTiming();
+    }
+    UseTracePicture();
+    state.SetItemsProcessed(state.iterations() * positions);
+}
+
 // Both panels panned left and right by the arrows, a press each iteration.
 void PanBoth(benchmark::State& state)
 {
@@ -384,6 +405,8 @@ int main(int argc, char** argv)
         benchmark::RegisterBenchmark(("BM_GpsLogZoomedIn" + suffix).c_str(), GpsView, n, true)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_GpsLogPanned" + suffix).c_str(), GpsPan, n)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GpsLogAfterTracing" + suffix).c_str(), GpsAfterTracing, n)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();

@@ -294,12 +294,18 @@ TEST(MapPanelMath, RecordBlocksHoldTheirRecordsAndTellWhatMustBeVisited)
         EXPECT_EQ((blocks.Block(1, 0).flags & RecordBlocks::Passable) != 0, c.at < 0 || c.kind == 4);
         EXPECT_EQ(blocks.At(8, list.end())->lat, std::next(list.begin(), 8)->lat);
         EXPECT_TRUE(blocks.At(64, list.end()) == list.end());
+        // Each block's last record, as a walk passing over it needs it.
+        for (size_t blockEnd : {size_t(8), size_t(16), size_t(40)}) {
+            const MapPoint& last = *std::next(list.begin(), static_cast<long>(blockEnd) - 1);
+            EXPECT_EQ(blocks.Before(blockEnd).lat, last.lat) << blockEnd;
+            EXPECT_EQ(blocks.Before(blockEnd).lon, last.lon) << blockEnd;
+        }
     }
-    // A few bytes a record.
+    // A few bytes a record (each leaf's last point is two doubles of them).
     Pointry log;
     for (int i = 0; i < 100000; ++i)
         log.push_back(MapPoint(i * 1e-4, 0, NoAltitude, MapPointType::Vertex, "", *wxRED));
     RecordBlocks blocks;
     blocks.Build(log, RecordBlocks::Lines::Straight, ImagePoint);
-    EXPECT_LE(blocks.MemoryBytes(), 4 * log.size());
+    EXPECT_LE(blocks.MemoryBytes(), 6 * log.size());
 }

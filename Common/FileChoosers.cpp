@@ -104,15 +104,10 @@ struct FolderSearch
     std::string nearest;
 };
 
-// ExistingStartDir with a time limit: a folder whose file system does not
-// answer in time (a stalled share) gives the home folder, and the status
-// line says so.
-wxString StartFolderInTime(wxWindow* parent, const wxString& folder)
+// Starts the look for a folder's nearest existing folder on a helper thread;
+// null when no thread can be made.
+std::shared_ptr<FolderSearch> StartFolderSearch(const std::string& native)
 {
-    const wxScopedCharBuffer bytes = folder.fn_str();
-    std::string native(bytes.data() ? bytes.data() : "");
-    if (native.empty() || native[0] != '/')
-        return StartDirOf({});
     auto search = std::make_shared<FolderSearch>();
     try {
         std::thread([search, native, check = CurrentFolderCheck()] {
@@ -123,8 +118,23 @@ wxString StartFolderInTime(wxWindow* parent, const wxString& folder)
             search->done.notify_all();
         }).detach();
     } catch (const std::system_error&) {
-        return ExistingStartDir(folder); // no thread to spare: looked for here
+        return nullptr;
     }
+    return search;
+}
+
+// ExistingStartDir with a time limit: a folder whose file system does not
+// answer in time (a stalled share) gives the home folder, and the status
+// line says so.
+wxString StartFolderInTime(wxWindow* parent, const wxString& folder)
+{
+    const wxScopedCharBuffer bytes = folder.fn_str();
+    std::string native(bytes.data() ? bytes.data() : "");
+    if (native.empty() || native[0] != '/')
+        return StartDirOf({});
+    const std::shared_ptr<FolderSearch> search = StartFolderSearch(native);
+    if (!search)
+        return ExistingStartDir(folder); // no thread to spare: looked for here
     const auto deadline = std::chrono::steady_clock::now() + kStartFolderWait;
     std::unique_lock<std::mutex> held(search->lock);
     const auto finished = [&] { return search->finished; };
@@ -196,6 +206,31 @@ wxString ExistingStartDir(const wxString& folder)
     const wxScopedCharBuffer bytes = folder.fn_str();
     return StartDirOf(
         NearestExistingFolder(bytes.data() ? bytes.data() : "", CurrentFolderCheck()));
+}
+
+void ExistingStartDirsInTime(const std::vector<wxString*>& folders)
+{
+    // Every folder looked for at once, all within one time limit.
+    std::vector<std::shared_ptr<FolderSearch>> searches;
+    for (wxString* folder : folders) {
+        const wxScopedCharBuffer bytes = folder->fn_str();
+        const std::string native(bytes.data() ? bytes.data() : "");
+        searches.push_back(native.empty() || native[0] != '/' ? nullptr
+                                                              : StartFolderSearch(native));
+    }
+    const auto deadline = std::chrono::steady_clock::now() + kStartFolderWait;
+    for (size_t i = 0; i < folders.size(); ++i) {
+        wxString& folder = *folders[i];
+        const std::shared_ptr<FolderSearch>& search = searches[i];
+        if (!search) {
+            folder = ExistingStartDir(folder);
+            continue;
+        }
+        std::unique_lock<std::mutex> held(search->lock);
+        if (search->done.wait_until(held, deadline, [&] { return search->finished; }))
+            folder = StartDirOf(search->nearest);
+        // else kept as it is: the chooser looks for it again, with its own limit
+    }
 }
 
 int ChooseInFile(wxWindow* parent, const wxString& wildcard, wxString& folder, wxString& path,

@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 #include <wx/string.h>
 
+#include <vector>
+
 class wxWindow;
 
 namespace psFileCommon {
@@ -36,6 +38,10 @@ int FilterIndexOf(const wxString& wildcard, const wxString& name);
 // The nearest existing folder to start a chooser in; the documents folder for an
 // empty or relative folder, the root "/" and "/home".
 wxString ExistingStartDir(const wxString& folder);
+// Each folder made its ExistingStartDir, all looked for at once within the
+// choosers' time limit; a folder whose file system does not answer in time
+// (a stalled share) is kept as it is.
+void ExistingStartDirsInTime(const std::vector<wxString*>& folders);
 // "File already exists" question: wxID_YES (OVERWRITE), wxID_NO (Don't Save, also
 // the window closed) or wxID_DUPLICATE (RENAME). changedSince, when not None
 // (how the file was known: Loaded or Saved), says first that the file changed

@@ -85,10 +85,9 @@ bool MainFrame::LoadPreferences()
     if (file.IsOk() && file.FileExists()) {
         for (auto [key, folder] : {std::pair<const char*, wxString*>{"INIT/LAST_PATH", &lastPath},
                                    {"INIT/SET_PATH", &settingsPath},
-                                   {"INIT/IMAGE_PATH", &imagePath}}) {
+                                   {"INIT/IMAGE_PATH", &imagePath}})
             *folder = config->Read(key, *folder);
-            *folder = psFileCommon::ExistingStartDir(*folder);
-        }
+        psFileCommon::ExistingStartDirsInTime({&lastPath, &settingsPath, &imagePath});
     }
     return false;
 }

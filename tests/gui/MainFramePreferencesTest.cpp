@@ -170,6 +170,28 @@ TEST_F(MainFramePreferencesTest, StoredPreferencesRestoreSizeAndFolders)
     }
 }
 
+TEST_F(MainFramePreferencesTest, AStalledRememberedFolderDoesNotHoldTheStart)
+{
+    TempDir folders;
+    const wxString share = folders.Path("share"), points = folders.Path("points");
+    ASSERT_TRUE(wxFileName::Mkdir(share));
+    ASSERT_TRUE(wxFileName::Mkdir(points));
+    const wxString onShare = share + "/maps";
+    Store("[INIT]\nLAST_PATH=" + std::string(onShare.utf8_str()) +
+          "\nSET_PATH=" + std::string(points.utf8_str()) +
+          "\nIMAGE_PATH=" + std::string(folders.Path("gone/deeper").utf8_str()) + "\n");
+    // The share's server never answers while the window is made.
+    ScopedStalledFolder stalled(share);
+    MainFrame* window = Make();
+    EXPECT_GE(stalled.Asked(), 1);
+    // Kept as stored: the chooser looks for it again, with its own limit.
+    EXPECT_EQ(window->lastPath, onShare);
+    // The other folders are looked for as before.
+    EXPECT_EQ(window->settingsPath, points);
+    EXPECT_EQ(window->imagePath, folders.path());
+    Discard();
+}
+
 TEST_F(MainFramePreferencesTest, MissingOrEmptyKeysKeepTheDefaults)
 {
     TempDir folders;

@@ -615,7 +615,7 @@ const RecordBlocks* FlatMap::BlocksFor(const Pointry* points, bool geodesic)
 {
     // Only the lines this class draws itself are known to stay in the boxes.
     RecordBlocks::Lines lines = RecordBlocks::Lines::Straight;
-    if (!screenPixels || !blockIndex || !OwnSegments())
+    if (!screenPixels || !OwnSegments())
         return nullptr;
     if (geodesic) {
         if (StraightSegments() || typeid(*this) != typeid(FlatMap))
@@ -627,8 +627,17 @@ const RecordBlocks* FlatMap::BlocksFor(const Pointry* points, bool geodesic)
     const Pointry::Stamp stamp = points->ChangeStamp();
     const std::vector<unsigned long long> key{stamp.list, stamp.changes, points->size(),
                                               static_cast<unsigned long long>(lines)};
+    // A list that changed since its last redraw (a point traced, a load) is
+    // walked record by record: making its blocks costs a few walks, and pays
+    // only at the views that follow while it stays as it is.
+    const bool drawnBefore = drawnKey == key;
+    drawnKey = key;
+    if (!blockIndex)
+        return nullptr;
     if (!blocks || blocks->key != key) {
         blocks.reset(); // its memory given back before the new blocks are made
+        if (!drawnBefore)
+            return nullptr;
         auto made = std::make_unique<RecordBlocks>();
         made->Build(*points, lines, [this](double lat, double lon, double& x, double& y) {
             RecordPoint(lat, lon, x, y);

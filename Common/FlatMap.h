@@ -256,4 +256,6 @@ private:
     bool PassesOver(const RecordBlocks::Node& block, bool vertexLabels, bool onePixelToo,
                     bool& onePixel);
     std::unique_ptr<RecordBlocks> blocks;
+    // The list and way of drawing of the last redraw, as the blocks' key.
+    std::vector<unsigned long long> drawnKey;
 };

@@ -346,6 +346,38 @@ void ExpectBlocksShowEveryRecord(FlatMap& panel, const Pointry& list, bool geode
 }
 } // namespace
 
+TEST_F(PolylineFixture, AListChangedSinceItsLastRedrawIsWalkedWithoutBlocks)
+{
+    // A traced point redraws a large list at the view it had: making its
+    // blocks then would cost more than the walk; the next view makes them.
+    std::unique_ptr<Pointry> log = MakeLog(5, 20000, 5000);
+    auto* map = Make<FlatMap>();
+    bool zoom = true;
+    double lat = 47.4, lon = 8.5;
+    map->SetZoom(zoom, lat, lon);
+    // Each redraw at a view a little apart, as the kept drawing of a view
+    // would otherwise be shown again.
+    const auto draw = [&] {
+        map->viewXMin += 0.001;
+        map->viewXMax += 0.001;
+        map->DrawMap();
+        map->DrawPointList(log.get(), true, true, LabelMode::MarkersAndLabels, MarkerShape::Square);
+    };
+    draw();
+    EXPECT_EQ(map->Blocks(), nullptr) << "a list not drawn before";
+    draw();
+    ASSERT_NE(map->Blocks(), nullptr) << "the same list at another view";
+    for (int traced = 0; traced < 3; ++traced) {
+        log->push_back(MapPoint(47.5, 8.6 + 0.01 * traced, NoAltitude, MapPointType::Vertex,
+                                wxString(), log->back().colour));
+        draw();
+        EXPECT_EQ(map->Blocks(), nullptr) << "traced point " << traced;
+    }
+    draw();
+    ASSERT_NE(map->Blocks(), nullptr);
+    EXPECT_EQ(map->Blocks()->Records(), log->size());
+}
+
 TEST_F(PolylineFixture, BlocksPassedOverShowWhatEveryRecordShows)
 {
     // 100,000 positions in lines of 20,000.

@@ -185,6 +185,10 @@ std::optional<double> ContourAltitude(const wxString& text);
 // panel or a field of the image-point list), toward zero, kept inside int.
 int PixelCoordinate(double value);
 
+// A read-only field showing a count, its text changed only when the count is
+// another.
+void ShowCount(wxTextCtrl* field, size_t count);
+
 // Index of a recent-file entry from its menu id (0 for the first entry).
 int RecentPointsIndex(wxWindowID id);
 int RecentSettingsIndex(wxWindowID id);
@@ -260,7 +264,6 @@ public:
     double lineStartLat = 0;
     double lineStartLon = 0;
     int linePointCount = 0;
-    size_t syncPointCount = 0;
     bool waypointLabels = false;
     double circleRadius = 1000;
     wxString contourText;
@@ -290,8 +293,11 @@ public:
     psFileCommon::FileIdentity syncListIdentity;
     Pointry traceList;
     Pointry imagePointList; // pixel twin: image y in lat, image x in lon
-    bool hasTracePoints = false;
+    // The trace list holds records.
+    bool hasTracePoints() const { return !traceList.empty(); }
     std::vector<SyncPoint> syncPoints;
+    // The number of sync points, which the "Sync Points:" field shows.
+    size_t syncPointCount() const { return syncPoints.size(); }
     // Where the trace list and the sync points stand in their edit history,
     // and where they stood when last saved, loaded or cleared.
     EditCount traceEdits;

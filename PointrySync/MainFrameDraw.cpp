@@ -205,6 +205,13 @@ void MainFrame::PlaceStrayFocus()
     FocusField(latField);
 }
 
+void ShowCount(wxTextCtrl* field, size_t count)
+{
+    const wxString text = wxString::Format("%zu", count);
+    if (field->GetValue() != text)
+        field->ChangeValue(text);
+}
+
 void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)
 {
     const int id = event.GetId();
@@ -216,11 +223,14 @@ void MainFrame::OnUpdatePanelButtons(wxUpdateUIEvent& event)
     } else if (id == ID_BUTTON_LOAD_LIST) {
         enable = sync && imageLoaded;
     } else if (id == ID_BUTTON_SAVE_LIST) {
-        enable = sync && syncPointCount > 0;
+        enable = sync && syncPointCount() > 0;
     } else if (id == ID_BUTTON_FINALIZE) {
-        enable = sync && syncPointCount >= 3;
+        enable = sync && syncPointCount() >= 3;
         parent = toolBar;
     } else if (id == ID_SYNC_COUNT) {
+        // The count as the sync points stand, whatever command changed them.
+        if (syncCountField)
+            ShowCount(syncCountField, syncPointCount());
         UpdateSyncCountTip();
         return;
     } else {

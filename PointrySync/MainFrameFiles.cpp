@@ -65,7 +65,6 @@ void FinishUndo(MainFrame& frame)
 {
     if (frame.imagePointList.size() != frame.traceList.size())
         frame.RebuildImagePoints();
-    frame.hasTracePoints = !frame.traceList.empty();
     // Back at the state that was saved, the list is no longer modified; the
     // undo floor also rises at mode changes, appends and picture loads, over
     // records never saved, and those stay modified.
@@ -140,7 +139,6 @@ void MainFrame::OnUndo(wxCommandEvent& event)
             syncRedo.push_back(syncPoints.back());
             syncPoints.pop_back();
             CountSyncEdit(EditCount::Undone);
-            syncPointCount = syncPoints.size();
             if (!syncPoints.empty()) {
                 const SyncPoint& last = syncPoints.back();
                 currentLat = last.lat;
@@ -237,7 +235,6 @@ void MainFrame::OnRedo(wxCommandEvent& event)
                 CountSyncEdit(EditCount::Appended);
                 AddSyncPointMarkers(point);
             }
-            syncPointCount = syncPoints.size();
             currentLat = point.lat;
             currentLon = point.lon;
             currentX = point.x;
@@ -292,7 +289,6 @@ void MainFrame::OnRedo(wxCommandEvent& event)
             TransferDataToWindow();
         }
         if (redone) {
-            hasTracePoints = !traceList.empty();
             CountTraceEdit(EditCount::Appended);
             wxLogStatus("Redo");
         }
@@ -310,7 +306,7 @@ void MainFrame::OnFileOpen(wxCommandEvent& event)
     if (programMode == SyncMode)
         return; // the sync points own the lists' last records
     bool append = false;
-    if (hasTracePoints && !traceList.empty()) {
+    if (hasTracePoints()) {
         const int answer = psFileCommon::AskAppendOrReplace(this, kTraceListWord);
         if (answer == wxID_NO) {
             if (traceModified() && !OKtoOverwritePoints())
@@ -333,7 +329,7 @@ void MainFrame::OnFileOpen(wxCommandEvent& event)
 
 int MainFrame::AskAppendOrReplace()
 {
-    if (!hasTracePoints || traceList.empty())
+    if (!hasTracePoints())
         return wxID_NO;
     const int answer = psFileCommon::AskAppendOrReplace(this, kTraceListWord);
     if (answer == wxID_NO && traceModified())
@@ -392,7 +388,6 @@ bool MainFrame::DoLoadPoints(const wxString& path, bool append)
         if (!append)
             ClearTraceData();
     }
-    hasTracePoints = !traceList.empty();
     DrawPanels();
     busy.End();
     return loaded;

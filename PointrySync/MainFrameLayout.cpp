@@ -18,7 +18,7 @@
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
 #include <wx/utils.h>
-#include <wx/valnum.h>
+#include <wx/validate.h>
 
 #include <algorithm>
 #include <initializer_list>
@@ -56,6 +56,27 @@ wxButton* ArrowButton(wxWindow* parent, wxWindowID id, const char* picture)
     }
     return button;
 }
+
+// A read-only field that shows a count the frame derives from its data: it
+// reads the count each time the window's values go to the fields, and
+// gives nothing back.
+class CountValidator : public wxValidator
+{
+public:
+    explicit CountValidator(std::function<size_t()> count) : count(std::move(count)) {}
+    wxObject* Clone() const override { return new CountValidator(count); }
+    bool Validate(wxWindow*) override { return true; }
+    bool TransferToWindow() override
+    {
+        if (auto* field = wxDynamicCast(GetWindow(), wxTextCtrl))
+            ShowCount(field, count());
+        return true;
+    }
+    bool TransferFromWindow() override { return true; }
+
+private:
+    std::function<size_t()> count;
+};
 
 // An empty number field moving its value through the validator.
 wxTextCtrl* NumberField(wxWindow* parent, const wxValidator& validator, long style = 0)
@@ -313,7 +334,7 @@ void MainFrame::BuildContent()
         syncCountLabel = new wxStaticText(parent, ID_SYNC_COUNT_LABEL, "Sync Points:");
         syncCountField = new wxTextCtrl(parent, ID_SYNC_COUNT, "0", wxDefaultPosition,
                                         wxDefaultSize, wxTE_READONLY | wxTE_CENTRE,
-                                        wxIntegerValidator<size_t>(&syncPointCount));
+                                        CountValidator([this] { return syncPointCount(); }));
         loadListButton = new wxButton(parent, ID_BUTTON_LOAD_LIST, _("Load List"));
         saveListButton = new wxButton(parent, ID_BUTTON_SAVE_LIST, _("Save List"));
         const int keepSpace = wxRESERVE_SPACE_EVEN_IF_HIDDEN;

@@ -355,7 +355,7 @@ void MainFrame::OnUpdateMenuItems(wxUpdateUIEvent& event)
     const bool sync = programMode == SyncMode;
     const bool trace = programMode == TraceMode;
     const bool valid = syncSettings.valid;
-    const bool lineOpen = !sync && hasTracePoints && !newLine;
+    const bool lineOpen = !sync && hasTracePoints() && !newLine;
     const bool polygon = !sync && !newLine && lineStartLat > -900;
     const bool threePoints = !sync && linePointCount == 3;
     const bool mapPoint = !sync || imageLoaded;
@@ -386,10 +386,10 @@ void MainFrame::OnUpdateMenuItems(wxUpdateUIEvent& event)
         enable = !sync;
     } else if (id == ID_MENU_SAVE_POINTS || id == ID_MENU_CLEAR_POINTS || id == ID_MENU_SAVE_MAP) {
         menu = fileMenu;
-        enable = hasTracePoints;
+        enable = hasTracePoints();
     } else if (id == ID_MENU_SAVE_IMAGE) {
         menu = fileMenu;
-        enable = trace && imageLoaded && valid && hasTracePoints;
+        enable = trace && imageLoaded && valid && hasTracePoints();
     } else if (id == ID_MENU_UNDO_CONTOUR) {
         menu = editMenu;
         enable = !sync && CanUndo();
@@ -404,7 +404,7 @@ void MainFrame::OnUpdateMenuItems(wxUpdateUIEvent& event)
         enable = mapPoint;
     } else if (id == ID_MENU_CLEAR_ALL_POINTS) {
         menu = editMenu;
-        enable = !sync && hasTracePoints;
+        enable = !sync && hasTracePoints();
     } else if (id == ID_MENU_CLOSE_POLYGON) {
         menu = editMenu;
         enable = polygon;
@@ -416,13 +416,13 @@ void MainFrame::OnUpdateMenuItems(wxUpdateUIEvent& event)
         enable = sync && imageLoaded;
     } else if (id == ID_MENU_SAVE_SYNC_POINTS) {
         menu = syncMenu;
-        enable = sync && syncPointCount > 0;
+        enable = sync && syncPointCount() > 0;
     } else if (id == ID_MENU_WIPE_SYNC_POINTS) {
         menu = syncMenu;
-        enable = sync && (syncPointCount > 0 || !syncRedo.empty());
+        enable = sync && (syncPointCount() > 0 || !syncRedo.empty());
     } else if (id == ID_MENU_FINALIZE_SYNC) {
         menu = syncMenu;
-        enable = sync && syncPointCount >= 3;
+        enable = sync && syncPointCount() >= 3;
     } else if (id == ID_MENU_FLATMAP || id == ID_MENU_GLOBEMAP || id == ID_MENU_MERCATOR ||
                id == ID_MENU_MERCATOR_LIKE) {
         menu = syncMenu;

@@ -46,7 +46,6 @@ void MainFrame::OnModeChange(wxCommandEvent& event)
 void MainFrame::DropSyncPoints()
 {
     syncPoints.clear();
-    syncPointCount = 0;
     syncRedo.clear();
     syncPictureSize = wxSize(0, 0);
     CountSyncEdit(EditCount::Recorded);
@@ -205,7 +204,6 @@ void MainFrame::ClearTraceData()
     traceList.Clear();
     imagePointList.Clear();
     newLine = true;
-    hasTracePoints = false;
     redoList.Clear();
     undoFloor = traceList.size();
     CountTraceEdit(EditCount::Recorded);
@@ -456,7 +454,6 @@ void MainFrame::AddPointAtPixel(const wxString& label)
         imagePointList.push_back(point);
         newLine = false;
         CountTraceEdit(EditCount::Appended);
-        hasTracePoints = !traceList.empty();
     } else {
         BreakBothLists();
     }
@@ -480,7 +477,6 @@ void MainFrame::AddMapPoint(const wxString& label, int type)
             imagePointList.push_back(MapPoint(currentY, currentX, NoAltitude, type, label,
                                               traceColour, AltitudeMode::Absolute));
     }
-    hasTracePoints = !traceList.empty();
 }
 
 void MainFrame::OnBreakTrace(wxCommandEvent&)
@@ -495,7 +491,6 @@ void MainFrame::OnBreakTrace(wxCommandEvent&)
     newLine = true;
     if (traceList.size() > before)
         CountTraceEdit(EditCount::Appended);
-    hasTracePoints = !traceList.empty();
     redoList.Clear();
     DrawPanels();
     wxLogStatus("Line Break");

@@ -329,7 +329,6 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
         AddSyncPointMarkers(candidate);
         wxLogStatus("Added New Sync");
     }
-    syncPointCount = syncPoints.size();
     TransferDataToWindow();
     DrawPanels();
     event.Skip();

@@ -566,7 +566,6 @@ bool MainFrame::SaveSyncPoints()
         wxLogStatus(wxEmptyString);
         return false;
     }
-    syncPointCount = syncPoints.size();
     const wxSize size =
         syncPictureSize != wxSize(0, 0) ? syncPictureSize : BitmapSize(backgroundImage);
     // The size line, then "lat,lon,x,y" with coordinates that read back exactly.
@@ -748,7 +747,6 @@ bool MainFrame::LoadSyncPoints()
     traceList.splice(traceList.end(), traceMarkers);
     imagePointList.splice(imagePointList.end(), imageMarkers);
     CountSyncEdit(EditCount::Recorded); // the points equal their file
-    syncPointCount = syncPoints.size();
     TransferDataToWindow();
     DrawPanels();
     if (!warning.empty())

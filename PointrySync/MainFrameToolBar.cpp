@@ -182,9 +182,9 @@ void MainFrame::OnUpdateToolBar(wxUpdateUIEvent& event)
     else if (id == ID_TOOL_COLOUR || id == ID_TOOL_CIRCLE || id == ID_TOOL_LABEL)
         enable = !sync;
     else if (id == ID_TOOL_REMOVE)
-        enable = !sync && hasTracePoints;
+        enable = !sync && hasTracePoints();
     else if (id == ID_TOOL_BREAK || id == ID_TOOL_LABELPREV)
-        enable = !sync && hasTracePoints && !newLine;
+        enable = !sync && hasTracePoints() && !newLine;
     else if (id == ID_TOOL_UNDO)
         enable = CanUndo();
     else if (id == ID_TOOL_REDO)

@@ -301,7 +301,6 @@ void MainFrame::OnDistanceCircle(wxCommandEvent& WXUNUSED(event))
     TransferDataToWindow();
     newLine = true;
     CountTraceEdit(EditCount::Appended);
-    hasTracePoints = !traceList.empty();
     redoList.Clear();
     DrawPanels();
     wxLogStatus("Drew a Circle");
@@ -337,7 +336,6 @@ void MainFrame::ThreePointCurve(bool arc)
     if (!drawn)
         return; // the lists are as they were, the line goes on
     redoList.Clear();
-    hasTracePoints = !traceList.empty();
     imagePointList.AddBreak();
     traceList.AddBreak();
     CountTraceEdit(EditCount::Rewritten); // the curve replaced the three points

@@ -37,7 +37,6 @@ void UseTrace(int vertices, bool allLabelled)
     frame->traceList.Clear();
     frame->imagePointList.Clear();
     bench::FillTrace(frame->traceList, frame->imagePointList, allLabelled, vertices);
-    frame->hasTracePoints = true;
     filled = what;
 }
 
@@ -164,7 +163,6 @@ void UseGpsLog(int positions)
         frame->traceList.Clear();
         frame->imagePointList.Clear();
         FillGpsMonth(frame->traceList, frame->imagePointList, positions);
-        frame->hasTracePoints = true;
         filled = what;
     }
     frame->backgroundImage = logPicture;

@@ -115,7 +115,6 @@ void OpenLine(MainFrame& w, int points)
 {
     for (int i = 0; i < points; ++i)
         w.traceList.push_back(MapPoint(10 + i, 20 + i, -9999, 0, "", *wxRED));
-    w.hasTracePoints = points > 0;
     w.newLine = points == 0;
     w.lineStartLat = points > 0 ? 10 : -999;
     w.linePointCount = points;
@@ -149,7 +148,6 @@ std::vector<State> States()
              w.programMode = SyncMode;
              w.imageLoaded = true;
              w.syncPoints.push_back(SyncPoint());
-             w.syncPointCount = 1;
              w.syncRedo.push_back(SyncPoint());
              OpenLine(w, 3);
          }},
@@ -159,7 +157,6 @@ std::vector<State> States()
              w.syncSettings.valid = true;
              w.currentY = 7;
              w.syncPoints.resize(3);
-             w.syncPointCount = 3;
          }},
     };
 }

@@ -363,7 +363,7 @@ TEST_F(PanelDrawingTest, PanelButtonRules)
         frame->imageLoaded = c.image;
         frame->currentX = c.x;
         frame->currentY = c.y;
-        frame->syncPointCount = c.syncPoints;
+        frame->syncPoints.resize(c.syncPoints);
         const bool want[] = {c.add, c.load, c.save, c.finalize};
         for (int i = 0; i < 4; ++i) {
             buttons[i].control->Enable(!want[i]);

@@ -233,7 +233,7 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         const bool undoKept = c.append && !c.ok;
         EXPECT_EQ(frame->redoList.size(), undoKept ? 1u : 0u);
         EXPECT_EQ(frame->undoFloor, undoKept ? 0u : c.size);
-        EXPECT_EQ(frame->hasTracePoints, c.hasPoints);
+        EXPECT_EQ(frame->hasTracePoints(), c.hasPoints);
         EXPECT_EQ(frame->traceModified(), c.modified);
         EXPECT_TRUE(frame->newLine);
         EXPECT_EQ(History(0), c.historyAdded ? *c.path : folder.Path("other.pointry"));
@@ -260,7 +260,7 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_EQ(Types(frame->traceList), "VV");
         EXPECT_TRUE(frame->redoList.empty());
         EXPECT_EQ(frame->undoFloor, 2u);
-        EXPECT_TRUE(frame->hasTracePoints);
+        EXPECT_TRUE(frame->hasTracePoints());
         EXPECT_FALSE(frame->traceModified());
         EXPECT_EQ(History(0), folder.Path("saved.pointry"));
         EXPECT_FALSE(frame->CanUndo());
@@ -278,7 +278,7 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         EXPECT_TRUE(frame->imagePointList.empty());
         EXPECT_TRUE(frame->redoList.empty());
         EXPECT_EQ(frame->undoFloor, 0u);
-        EXPECT_FALSE(frame->hasTracePoints);
+        EXPECT_FALSE(frame->hasTracePoints());
         EXPECT_FALSE(frame->traceModified());
         EXPECT_TRUE(frame->newLine);
         EXPECT_EQ(History(0), folder.Path("saved.pointry"));
@@ -318,7 +318,7 @@ TEST_F(PointListFileTest, FailedAppendLeavesTheListItsUndoAndItsName)
         EXPECT_EQ(frame->undoFloor, 3u);
         EXPECT_EQ(frame->traceList.fileName, own);
         EXPECT_TRUE(frame->traceModified());
-        EXPECT_TRUE(frame->hasTracePoints);
+        EXPECT_TRUE(frame->hasTracePoints());
         EXPECT_EQ(History(0), own);
         EXPECT_FALSE(log.Errors().empty()) << "the reader says why";
         EXPECT_EQ(log.Statuses().back(), "Error Loading Trace Point list data.");

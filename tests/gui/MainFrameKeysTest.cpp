@@ -350,7 +350,7 @@ TEST_F(MainFrameKeysUnderWindowManager, TabWalksTheToolbarsFieldsInOrder)
         SCOPED_TRACE(c.name);
         frame->DoModeChange(c.mode);
         if (c.mode == SyncMode) { // finalizing needs three sync points
-            frame->syncPointCount = 3;
+            frame->syncPoints.resize(3);
             frame->TransferDataToWindow();
         }
         shown::Settle(300);
@@ -366,7 +366,7 @@ TEST_F(MainFrameKeysUnderWindowManager, TabWalksTheToolbarsFieldsInOrder)
         EXPECT_EQ(wxWindow::FindFocus() == frame->finalizeButton, ends == "finalize");
         EXPECT_EQ(frame->programMode, c.mode);
         EXPECT_EQ(exits, 0);
-        frame->syncPointCount = 0;
+        frame->syncPoints.resize(0);
         frame->DoModeChange(MapOnlyMode);
     }
 }

@@ -113,7 +113,7 @@ TEST_F(MainFrameLayout, CoordinateFieldsFormatAndReadBackWithAFullStop)
         w->currentLon = 10.0;
         w->currentX = 640;
         w->currentY = 25;
-        w->syncPointCount = 3;
+        w->syncPoints.resize(3);
         ASSERT_TRUE(w->TransferDataToWindow());
         EXPECT_EQ(w->latField->GetValue(), "12.345679");
         EXPECT_EQ(w->lonField->GetValue(), "10");
@@ -299,7 +299,7 @@ TEST_F(MainFrameLayoutModes, EveryControlWholeAt1280x800AndAtTheMinimumInEveryMo
                 ShowBackground(FixturePicture());
                 PressImage(500, 250, true);
                 ASSERT_TRUE(frame->imageZoomed);
-                frame->syncPointCount = 1234;
+                frame->syncPoints.resize(1234);
                 frame->TransferDataToWindow();
                 PumpEvents();
             }
@@ -330,7 +330,7 @@ TEST_F(MainFrameLayout, FieldsShowTheirWidestValuesWhole)
     w->currentLon = -359.999999;
     w->currentX = INT_MIN;
     w->currentY = INT_MIN;
-    w->syncPointCount = 8888;
+    w->syncPoints.resize(8888);
     ASSERT_TRUE(w->TransferDataToWindow());
     const struct
     {
@@ -378,7 +378,7 @@ TEST_F(MainFrameLayoutModes, PanelButtonsFollowTheirRulesWhenTheWindowIsIdle)
             ShowBackground(FixturePicture());
         frame->currentX = c.x;
         frame->currentY = c.y;
-        frame->syncPointCount = c.count;
+        frame->syncPoints.resize(c.count);
         // What the toolkit does once the window has nothing else to do.
         wxTheApp->ProcessIdle();
         EXPECT_EQ(frame->addSyncPointButton->IsEnabled(), c.add);
@@ -1131,7 +1131,7 @@ TEST_F(MainFrameLayoutUnderWindowManager, NarrowWorkAreaLeavesNoToolOutOfReach)
                 Settle(w);
             }
             if (mode == SyncMode) {
-                w->syncPointCount = 3; // Finalize enabled
+                w->syncPoints.resize(3); // Finalize enabled
                 wxTheApp->ProcessIdle();
             }
             shown::Settle(300);

@@ -49,7 +49,7 @@ struct ProgramModeTest : FrameFixture
                     MapPoint(p.y, p.x, NoAltitude, MapPointType::Marked, "", SyncGreen));
                 frame->imagePointList.AddBreak();
             }
-            frame->syncPointCount = 3;
+            frame->syncPoints.resize(3);
             frame->CountSyncEdit(EditCount::Appended);
             frame->syncSettings.CalcSync(frame->syncPoints);
         }
@@ -162,7 +162,7 @@ TEST_F(ProgramModeTest, TransitionTable)
         EXPECT_EQ(frame->traceList.size(), r.trace);
         EXPECT_EQ(frame->imagePointList.size(), r.images);
         EXPECT_EQ(frame->syncPoints.size(), r.syncPoints);
-        EXPECT_EQ(frame->syncPointCount, r.syncPoints);
+        EXPECT_EQ(frame->syncPointCount(), r.syncPoints);
         EXPECT_EQ(frame->syncSettings.valid, r.settingsValid);
         EXPECT_EQ(frame->imageLoaded, r.image);
         EXPECT_EQ(frame->backgroundImage != nullptr, r.image);
@@ -179,7 +179,7 @@ TEST_F(ProgramModeTest, TransitionTable)
         }
         if (r.trace == 3) {
             EXPECT_EQ(frame->traceList.back().type, MapPointType::Break) << "the line ended";
-            EXPECT_TRUE(frame->hasTracePoints);
+            EXPECT_TRUE(frame->hasTracePoints());
         }
         // Leave nothing unsaved for the next row.
         frame->CountTraceEdit(EditCount::Recorded);
@@ -460,7 +460,6 @@ TEST_F(ProgramModeTest, CancelledSyncQuestionNeverRefits)
     ASSERT_TRUE(frame->syncSettings.valid);
     const double scale = frame->syncSettings.scaleX;
     frame->syncPoints.pop_back();
-    frame->syncPointCount = 2;
     frame->CountSyncEdit(EditCount::Rewritten);
     {
         ScriptedDialogs dialogs;

@@ -55,7 +55,6 @@ private:
 void AddUnsavedPoint(MainFrame* window)
 {
     window->traceList.push_back(MapPoint(-33.5, 151.25, -9999, 0, "", *wxRED));
-    window->hasTracePoints = true;
     window->CountTraceEdit(EditCount::Appended);
 }
 
@@ -101,7 +100,7 @@ TEST_F(MainFrameState, FirstRunDefaults)
     EXPECT_EQ(w->lineStartLat, 0);
     EXPECT_EQ(w->lineStartLon, 0);
     EXPECT_EQ(w->linePointCount, 0);
-    EXPECT_EQ(w->syncPointCount, 0u);
+    EXPECT_EQ(w->syncPointCount(), 0u);
     EXPECT_FALSE(w->waypointLabels);
     EXPECT_EQ(w->circleRadius, 1000);
     EXPECT_TRUE(w->contourText.empty());
@@ -118,7 +117,7 @@ TEST_F(MainFrameState, FirstRunDefaults)
     EXPECT_EQ(w->mapZoomLat, 0);
     EXPECT_EQ(w->imageZoomX, 0);
     EXPECT_TRUE(w->imageFile.empty());
-    EXPECT_FALSE(w->hasTracePoints || w->traceModified() || w->syncUnsaved());
+    EXPECT_FALSE(w->hasTracePoints() || w->traceModified() || w->syncUnsaved());
     EXPECT_EQ(w->satLat, 0);
     EXPECT_EQ(w->satLon, 0);
     EXPECT_EQ(w->satDistance, 42164570);

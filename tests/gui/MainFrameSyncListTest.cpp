@@ -50,7 +50,7 @@ struct SyncListFixture : SyncSessionFixture
             EXPECT_EQ(frame->syncPoints[i].x, held[i].x) << i;
             EXPECT_EQ(frame->syncPoints[i].y, held[i].y) << i;
         }
-        EXPECT_EQ(frame->syncPointCount, held.size());
+        EXPECT_EQ(frame->syncPointCount(), held.size());
     }
 };
 
@@ -77,7 +77,7 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
                                          "89.123456789000002,-179.5,1023,767\n");
     EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_TRUE(frame->syncRedo.empty());
-    EXPECT_EQ(frame->syncPointCount, 3u);
+    EXPECT_EQ(frame->syncPointCount(), 3u);
 
     // Points held after their picture was unloaded keep its size.
     frame->UnloadImage();
@@ -153,7 +153,7 @@ TEST_F(SyncListFixture, RoundTripReadsBackEveryBit)
     EXPECT_TRUE(log.Warnings().empty());
     EXPECT_TRUE(log.Errors().empty()) << log.Errors().front();
     EXPECT_FALSE(frame->syncUnsaved());
-    EXPECT_EQ(frame->syncPointCount, 5u);
+    EXPECT_EQ(frame->syncPointCount(), 5u);
 }
 
 TEST_F(SyncListFixture, ReaderTable)
@@ -314,7 +314,6 @@ TEST_F(SyncListFixture, ReaderTable)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->syncPoints = {{77, 77, 77, 77}};
-        frame->syncPointCount = 1;
         frame->CountSyncEdit(EditCount::Recorded);
         const std::string markers = Types(frame->traceList);
         EXPECT_EQ(LoadBytes(c.bytes), !c.points.empty());
@@ -375,7 +374,6 @@ TEST_F(SyncListFixture, ListOfAnotherSizeIsScaledToThePicture)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         frame->syncPoints = {{77, 77, 77, 77}};
-        frame->syncPointCount = 1;
         dialogs.asked.clear();
         if (c.answer)
             dialogs.Box(c.answer);

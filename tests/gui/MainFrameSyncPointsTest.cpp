@@ -94,7 +94,7 @@ TEST_F(SyncPointsFixture, AddedSyncPointsAndTheirMarkers)
     EXPECT_EQ(frame->syncPoints[0].y, 125);
     EXPECT_TRUE(frame->syncUnsaved());
     EXPECT_TRUE(frame->syncRedo.empty());
-    EXPECT_EQ(frame->syncPointCount, 1u);
+    EXPECT_EQ(frame->syncPointCount(), 1u);
     EXPECT_EQ(frame->syncCountField->GetValue(), "1");
     EXPECT_EQ(log.Statuses().back(), "Added New Sync");
 
@@ -106,11 +106,20 @@ TEST_F(SyncPointsFixture, AddedSyncPointsAndTheirMarkers)
     EXPECT_EQ(frame->imagePointList.back().type, MapPointType::Break);
 
     // A refused duplicate changes nothing but still refreshes the count.
-    frame->syncPointCount = 7;
+    frame->syncCountField->ChangeValue("7"); // a count shown before
     AddSync(250, 125, 45, -90);
     EXPECT_EQ(frame->syncPoints.size(), 1u);
     EXPECT_EQ(frame->syncCountField->GetValue(), "1");
     EXPECT_EQ(frame->traceList.size(), 2u);
+
+    // The field shows the points as they stand at each refresh, whatever
+    // changed them, and a focus change reads nothing back from it.
+    frame->syncPoints.push_back({1, 2, 3, 4});
+    frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_EQ(frame->syncCountField->GetValue(), "2");
+    frame->syncCountField->ChangeValue("9");
+    frame->TransferDataFromWindow();
+    EXPECT_EQ(frame->syncPointCount(), 2u);
 }
 
 // "Add Sync Point", "Add Trace Point" and Enter in either field take only a
@@ -410,7 +419,6 @@ TEST_F(FinaliseFixture, EachAnswerOfTheSyncDataQuery)
 TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
 {
     frame->syncPoints.pop_back();
-    frame->syncPointCount = 2;
     Button(ID_BUTTON_FINALIZE);
     EXPECT_EQ(log.Errors(), std::vector<wxString>{"Need more Sync Points."});
 
@@ -437,7 +445,6 @@ TEST_F(FinaliseFixture, NeedsThreePointsAndAUsableFit)
     };
     for (const Case& c : cases) {
         frame->syncPoints = c.points;
-        frame->syncPointCount = c.points.size();
         frame->syncSettings.mapType = c.type;
         dialogs.MapType(c.type);
         log.Clear();
@@ -631,7 +638,7 @@ TEST_F(FinaliseFixture, WipingKeepsTheMarkers)
     const size_t markers = frame->traceList.size();
     Command(ID_MENU_WIPE_SYNC_POINTS);
     EXPECT_TRUE(frame->syncPoints.empty());
-    EXPECT_EQ(frame->syncPointCount, 0u);
+    EXPECT_EQ(frame->syncPointCount(), 0u);
     EXPECT_EQ(frame->syncCountField->GetValue(), "0");
     EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_EQ(log.Statuses().back(), "Reset Sync");

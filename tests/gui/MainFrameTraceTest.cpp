@@ -38,7 +38,7 @@ TEST_F(TracingTest, MapOnlyPressesAddVerticesWithoutTwins)
     EXPECT_EQ(frame->latField->GetValue(), FormatTrimmed(frame->currentLat, 6));
     EXPECT_TRUE(frame->imagePointList.empty());
     EXPECT_TRUE(frame->traceModified());
-    EXPECT_TRUE(frame->hasTracePoints);
+    EXPECT_TRUE(frame->hasTracePoints());
     EXPECT_FALSE(frame->newLine);
     EXPECT_EQ(frame->linePointCount, 2);
 

@@ -144,7 +144,7 @@ TEST_F(UndoRedoTest, UndoToABreakStartsANewLine)
         Undo();
     EXPECT_TRUE(frame->traceList.empty());
     EXPECT_TRUE(frame->newLine);
-    EXPECT_FALSE(frame->hasTracePoints);
+    EXPECT_FALSE(frame->hasTracePoints());
     EXPECT_FALSE(frame->traceModified()) << "back at the cleared list";
     EXPECT_FALSE(MenuEnabled(wxID_UNDO));
 }
@@ -309,7 +309,7 @@ TEST_F(UndoRedoTest, SyncPointsUndoneAndRedoneWithTheirMarkers)
     EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", "Undo"}));
     EXPECT_EQ(frame->syncPoints.size(), 2u);
     EXPECT_EQ(frame->syncRedo.size(), 1u);
-    EXPECT_EQ(frame->syncPointCount, 2u);
+    EXPECT_EQ(frame->syncPointCount(), 2u);
     EXPECT_EQ(frame->syncCountField->GetValue(), "2");
     EXPECT_TRUE(frame->syncUnsaved());
     EXPECT_EQ(Types(frame->traceList), "MBMB");

@@ -13,6 +13,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <iterator>
+#include <new>
 #include <vector>
 
 #ifdef __WXGTK3__
@@ -86,22 +88,62 @@ void TakeQueuedEvents(bool dropInput)
     void* display = native::gdk_display_get_default();
     if (!display)
         return;
-    std::vector<void*> kept;
-    while (void* event = native::gdk_display_get_event(display)) {
+    // The events kept: the first ones here (no allocation in the usual
+    // case), more in the vector. Out of memory part way: what was taken goes
+    // back to the queue in its order (behind what is still in it), and
+    // nothing is lost.
+    void* first[64];
+    size_t firstCount = 0;
+    std::vector<void*> more;
+    const auto keep = [&](void* event) {
+        if (firstCount < std::size(first))
+            first[firstCount++] = event;
+        else
+            more.push_back(event); // never grows: the room was made before
+    };
+    const auto putBack = [&] {
+        for (size_t i = 0; i < firstCount; ++i) {
+            native::gdk_display_put_event(display, first[i]);
+            native::gdk_event_free(first[i]);
+        }
+        for (void* event : more) {
+            native::gdk_display_put_event(display, event);
+            native::gdk_event_free(event);
+        }
+        firstCount = 0;
+        more.clear();
+    };
+    for (;;) {
+        // Room for the next event before it is taken: keeping it never fails.
+        if (firstCount == std::size(first) && more.size() == more.capacity()) {
+            try {
+                more.reserve(more.empty() ? 64 : 2 * more.size());
+            } catch (const std::bad_alloc&) {
+                putBack();
+                throw;
+            }
+        }
+        void* event = native::gdk_display_get_event(display);
+        if (!event)
+            break;
         const int kind = native::gdk_event_get_event_type(event);
         wxWindow* closed =
             kind == gdk::kDelete ? TopLevelOf(native::gdk_event_get_window(event)) : nullptr;
-        if (closed)
-            closed->CallAfter([closed] { closed->Close(); });
+        if (closed) {
+            try {
+                closed->CallAfter([closed] { closed->Close(); });
+            } catch (const std::bad_alloc&) {
+                keep(event);
+                putBack();
+                throw;
+            }
+        }
         if (closed || (dropInput && gdk::StartsUserAction(kind)))
             native::gdk_event_free(event);
         else
-            kept.push_back(event);
+            keep(event);
     }
-    for (void* event : kept) {
-        native::gdk_display_put_event(display, event);
-        native::gdk_event_free(event);
-    }
+    putBack();
 #else
     (void)dropInput;
 #endif
@@ -214,7 +256,14 @@ void AppBusyCursorScope::ShowCursorNow()
     SyncWithDisplay(); // the cursor's change reaches the display
 }
 
-AppBusyCursorScope::~AppBusyCursorScope() { End(); }
+AppBusyCursorScope::~AppBusyCursorScope()
+{
+    try {
+        End();
+    } catch (const std::bad_alloc&) {
+        // The cursor is back; the events waiting stay queued for the loop.
+    }
+}
 
 void AppBusyCursorScope::End()
 {

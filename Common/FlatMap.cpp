@@ -361,8 +361,10 @@ void FlatMap::DrawMap()
     InitBuffer();
     if (!memDC)
         return;
+    // The new brush first: a failed allocation leaves the old one in place.
+    wxBrush* brush = new wxBrush(*wxBLACK, wxBRUSHSTYLE_SOLID);
     delete backgroundBrush;
-    backgroundBrush = new wxBrush(*wxBLACK, wxBRUSHSTYLE_SOLID);
+    backgroundBrush = brush;
     memDC->SetBackground(*backgroundBrush);
     memDC->Clear();
 

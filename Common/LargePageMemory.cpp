@@ -492,8 +492,12 @@ void Deallocate(void* pointer)
     std::free(pointer);
 }
 
+void (*poolAllocationProbe)() = nullptr;
+
 void* PoolAllocate(size_t wanted)
 {
+    if (poolAllocationProbe)
+        poolAllocationProbe();
     const size_t size = RoundUp(wanted == 0 ? 1 : wanted, Alignment);
     SizeClass& c = classes[size / Alignment - 1];
     std::lock_guard<std::mutex> lock(poolMutex);

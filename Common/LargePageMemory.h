@@ -44,6 +44,10 @@ constexpr size_t MaxPooled = 256;
 // memory is used again, so a stale pointer is reported as on the heap; every
 // huge page is a root region of LeakSanitizer.
 void* PoolAllocate(size_t size);
+// Tests: called at the start of every PoolAllocate, as where the pool may
+// find no memory; it may throw std::bad_alloc. Null (always, but in tests):
+// nothing is called.
+extern void (*poolAllocationProbe)();
 void PoolDeallocate(void* pointer, size_t size) noexcept;
 size_t PooledBytes(); // bytes held in slabs now (for tests)
 // Ends the wait of every freed object at once (for tests; nothing without

@@ -37,24 +37,23 @@ FileTask::~FileTask()
     }
 }
 
-bool RunFileCommand(const std::function<bool()>& command)
+void ForgetLeftTask() noexcept
 {
-    try {
-        const bool done = command();
-        left = LeftTask();
-        return done;
-    } catch (const std::bad_alloc&) {
-        // What the failed allocation held is free again: the message can be made.
-        const LeftTask task = left;
-        left = LeftTask();
-        if (!task.set)
-            wxLogError("Not enough memory for this command.");
-        else if (task.work == FileTask::Save)
-            wxLogError("Not enough memory to save the file:\n%s", task.path);
-        else
-            wxLogError("Not enough memory to load the file:\n%s", task.path);
-        return false;
-    }
+    left.set = false;
+    left.path.clear();
+}
+
+void ReportOutOfMemory()
+{
+    // What the failed allocation held is free again: the message can be made.
+    const LeftTask task = left;
+    left = LeftTask();
+    if (!task.set)
+        wxLogError("Not enough memory for this command.");
+    else if (task.work == FileTask::Save)
+        wxLogError("Not enough memory to save the file:\n%s", task.path);
+    else
+        wxLogError("Not enough memory to load the file:\n%s", task.path);
 }
 
 } // namespace psFileCommon

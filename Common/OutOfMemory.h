@@ -6,7 +6,7 @@
 // (RunFileCommand), not in each reader.
 #include <wx/string.h>
 
-#include <functional>
+#include <new>
 
 namespace psFileCommon {
 
@@ -31,11 +31,32 @@ private:
     int exceptionsBefore;
 };
 
-// Runs a command. A std::bad_alloc that leaves it fails it: the message
-// ("Not enough memory to load the file:\n%s" or "Not enough memory to save
-// the file:\n%s" for the task it left, else "Not enough memory for this
-// command.") is logged as an error and the result is false. Otherwise the
-// command's own result.
-bool RunFileCommand(const std::function<bool()>& command);
+// Logs the message of a std::bad_alloc that left a command ("Not enough
+// memory to load the file:\n%s" or "Not enough memory to save the
+// file:\n%s" for the task it left, else "Not enough memory for this
+// command.") and forgets the task.
+void ReportOutOfMemory();
+// The task left by a command that ended without an exception is forgotten.
+void ForgetLeftTask() noexcept;
+
+// Runs a command. A std::bad_alloc that leaves it fails it: its message
+// (ReportOutOfMemory) is logged as an error and the result is false.
+// Otherwise the command's own result. Running it allocates nothing, so that
+// the catch is in place before the command's first allocation.
+template <class Command> bool RunFileCommand(Command&& command)
+{
+    try {
+        const bool done = command();
+        ForgetLeftTask();
+        return done;
+    } catch (const std::bad_alloc&) {
+        try {
+            ReportOutOfMemory();
+        } catch (const std::bad_alloc&) {
+            // Not even the message found room: the command failed all the same.
+        }
+        return false;
+    }
+}
 
 } // namespace psFileCommon

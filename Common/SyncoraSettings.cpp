@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -179,6 +180,52 @@ void SyncoraSettings::Reset(bool all)
     fit.Reset();
     valid = false;
     unsaved = false;
+}
+
+void SyncoraSettings::Swap(SyncoraSettings& other) noexcept
+{
+    using std::swap;
+    settingsExt.swap(other.settingsExt);
+    settingsPath.swap(other.settingsPath);
+    swap(settingsIdentity, other.settingsIdentity);
+    imageFile.swap(other.imageFile);
+    imageExt.swap(other.imageExt);
+    swap(scaleX, other.scaleX);
+    swap(scaleY, other.scaleY);
+    swap(offsetX, other.offsetX);
+    swap(offsetY, other.offsetY);
+    swap(centreY, other.centreY);
+    swap(centreX, other.centreX);
+    swap(viewLat, other.viewLat);
+    swap(viewLon, other.viewLon);
+    swap(viewDist, other.viewDist);
+    swap(halfShift, other.halfShift);
+    swap(world, other.world);
+    swap(valid, other.valid);
+    swap(unsaved, other.unsaved);
+    swap(width, other.width);
+    swap(height, other.height);
+    fit.xs.swap(other.fit.xs);
+    fit.ys.swap(other.fit.ys);
+    swap(fit.degree, other.fit.degree);
+    swap(fit.matrix, other.fit.matrix);
+    swap(fit.count, other.fit.count);
+    swap(fit.valid, other.fit.valid);
+    swap(fit.forward, other.fit.forward);
+    swap(fit.inverse, other.fit.inverse);
+    swap(maxLat, other.maxLat);
+    swap(minLat, other.minLat);
+    swap(mapType, other.mapType);
+    swap(derivedOffsetX, other.derivedOffsetX);
+    swap(derivedOffsetY, other.derivedOffsetY);
+    swap(derivedScaleX, other.derivedScaleX);
+    swap(derivedScaleY, other.derivedScaleY);
+    swap(pixelsPerDegreeH, other.pixelsPerDegreeH);
+    swap(pixelsPerDegreeV, other.pixelsPerDegreeV);
+    swap(hAngleMin, other.hAngleMin);
+    swap(hAngleMax, other.hAngleMax);
+    swap(vAngleMin, other.vAngleMin);
+    swap(vAngleMax, other.vAngleMax);
 }
 
 void SyncoraSettings::SetImageFile(const wxString& name)

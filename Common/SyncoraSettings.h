@@ -179,6 +179,9 @@ public:
 
     // all: also the names, picture size, map type, viewpoint and latitude range.
     void Reset(bool all);
+    // Exchanges every field with other's without allocating (a command taken
+    // back gives the settings back this way).
+    void Swap(SyncoraSettings& other) noexcept;
     // Stores a changed picture name and marks the settings unsaved.
     void SetImageFile(const wxString& name);
     // Fits the transform of the current map type from three or more points;

@@ -27,6 +27,12 @@ public:
         }
     }
     bool Modified() const { return count != recorded; }
+    // The same history: every later undo and redo counts alike.
+    bool operator==(const EditCount& other) const
+    {
+        return last == other.last && count == other.count && recorded == other.recorded &&
+               states == other.states;
+    }
 
 private:
     // Records were appended; the list now holds size records.

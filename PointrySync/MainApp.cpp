@@ -18,6 +18,7 @@
 #include <wx/weakref.h>
 
 #include <exception>
+#include <new>
 #include <vector>
 
 #ifdef __GLIBC__
@@ -45,13 +46,25 @@ public:
     {
         if (--handlersRunning > 0 || std::uncaught_exceptions() > 0)
             return;
-        std::vector<wxWeakRef<MainFrame>> frames;
+        // Nothing is allocated when no close is held (the usual end of a
+        // command, which may have left no memory free).
+        bool held = false;
         for (wxWindow* window : wxTopLevelWindows)
             if (auto* frame = dynamic_cast<MainFrame*>(window))
-                frames.emplace_back(frame);
-        for (const wxWeakRef<MainFrame>& frame : frames)
-            if (frame)
-                frame->CarryOutHeldClose();
+                held = held || frame->HoldsClose();
+        if (!held)
+            return;
+        try {
+            std::vector<wxWeakRef<MainFrame>> frames;
+            for (wxWindow* window : wxTopLevelWindows)
+                if (auto* frame = dynamic_cast<MainFrame*>(window))
+                    frames.emplace_back(frame);
+            for (const wxWeakRef<MainFrame>& frame : frames)
+                if (frame)
+                    frame->CarryOutHeldClose();
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the next handler's end carries the close out.
+        }
     }
     HandlerRunning(const HandlerRunning&) = delete;
     HandlerRunning& operator=(const HandlerRunning&) = delete;
@@ -116,11 +129,16 @@ void MainApp::CallEventHandler(wxEvtHandler* handler, wxEventFunctor& functor, w
     });
     if (ended)
         return;
-    // A command that ran out of memory may have changed what the panels show
-    // (a picture unloaded before its load failed): they are drawn again.
-    for (wxWindow* window : wxTopLevelWindows)
-        if (auto* frame = dynamic_cast<MainFrame*>(window))
-            frame->CallAfter(&MainFrame::DrawPanels);
+    // A command that ran out of memory has been taken back, but what the
+    // window shows may have followed it part way (a picture unloaded before
+    // its load failed, a redraw cut short): it shows the data again.
+    try {
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* frame = dynamic_cast<MainFrame*>(window))
+                frame->CallAfter(&MainFrame::ShowAfterFailedCommand);
+    } catch (const std::bad_alloc&) {
+        // The window shows the data again at its next redraw.
+    }
 }
 
 int MainApp::FilterEvent(wxEvent& event)

@@ -137,6 +137,7 @@ void MainFrame::OnShow(wxShowEvent& event)
             startFile.clear();
             CallAfter([this, file] {
                 settingsPath = psFileCommon::GetFolder(file);
+                FrameChange change(*this); // the switch and the load are one change
                 DoModeChange(TraceMode);
                 DoLoadSettings(file);
             });

@@ -5,13 +5,14 @@
 // the MainFrame*.cpp files by concern.
 #include "CircleDialog.h"
 #include "EditCount.h"
+#include "FileIdentity.h"
 #include "FlatMap.h"
+#include "FrameChange.h"
 #include "ImageMap.h"
 #include "Pointry.h"
 #include "SyncoraSettings.h"
 #include "ThreePointCircle.h"
 #include "ToolBarOverflow.h"
-#include "FileIdentity.h"
 
 #include <wx/colour.h>
 #include <wx/frame.h>
@@ -317,6 +318,11 @@ public:
     double satLat = 0;
     double satLon = 0;
     double satDistance = 42164570;
+    // The command's change now under way (FrameChange), null between commands.
+    FrameChange* change = nullptr;
+    // A command taken back had changed the mode: the panes are split for the
+    // mode again (ShowAfterFailedCommand).
+    bool modeTakenBack = false;
 
     // ---- Life cycle (MainFrame.cpp)
     bool CreateFrame();
@@ -331,6 +337,7 @@ public:
     // modal dialog was open, carried out now that none runs and the window
     // is enabled again; nothing when no close is held.
     void CarryOutHeldClose();
+    bool HoldsClose() const { return closeHeld; }
 
     // ---- Layout (MainFrameLayout.cpp)
     void BuildContent();
@@ -395,6 +402,13 @@ public:
     wxSize mapShownSize, imageShownSize;
     void OnSize(wxSizeEvent& event);
     void OnChangeFocus(wxChildFocusEvent& event);
+    // The values to and from the coordinate fields, the sync-point count and
+    // the "Contour:" field, in that order, stopping at the first field that
+    // refuses. The toolkit's own walk over the validators lets no exception
+    // through (one of memory running out would end the program): these walk
+    // the frame's fields themselves.
+    bool TransferDataToWindow() override;
+    bool TransferDataFromWindow() override;
     // The program puts the focus into the field with its text selected, so
     // that typing replaces it (MainFrameLayout.cpp).
     void FocusField(wxTextCtrl* field);
@@ -425,6 +439,17 @@ public:
 
     // ---- Program modes and tracing (MainFrameModes.cpp)
     bool DoModeChange(int newMode); // false when the change was refused
+    // Records leave the three lists only through these: while a command's
+    // change is under way, they wait aside until it is done.
+    void TakeLast(Pointry& list);
+    void EmptyList(Pointry& list); // as Pointry::Clear
+    // The list's records replaced by those of records (records left empty);
+    // the list keeps its file name.
+    void ReplaceRecords(Pointry& list, Pointry& records);
+    // After a command that ran out of memory and was taken back: the
+    // controls, fields and panels show the data as it stands again (and the
+    // panes are split as the mode splits them when the mode was changed).
+    void ShowAfterFailedCommand();
     void ClearTraceData();
     // Moves the trace list's edit count (a save records it).
     void CountTraceEdit(EditCount::Kind kind);
@@ -584,7 +609,11 @@ private:
     void MoveMapCentre(double dLat, double dLon);
     void MoveImageCentre(int stepsX, int stepsY);
 
-    // Mode changes.
+    // Mode changes: the data of the new mode, then what the window shows of it.
+    void SwitchModeData(int newMode);
+    void ShowMode(int newMode);
+    // The controls of the mode in force shown, the others hidden.
+    void ShowModeControls();
     void SelectMode(int mode);
     void ShowSyncControls(bool show);
     void ShowTraceControls(bool show);

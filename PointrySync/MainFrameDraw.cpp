@@ -133,6 +133,22 @@ void MainFrame::OnSize(wxSizeEvent& event)
     event.Skip();
 }
 
+bool MainFrame::TransferDataToWindow()
+{
+    for (wxTextCtrl* field : {latField, lonField, syncCountField, xField, yField, contourField})
+        if (field && field->GetValidator() && !field->GetValidator()->TransferToWindow())
+            return false;
+    return true;
+}
+
+bool MainFrame::TransferDataFromWindow()
+{
+    for (wxTextCtrl* field : {latField, lonField, syncCountField, xField, yField, contourField})
+        if (field && field->GetValidator() && !field->GetValidator()->TransferFromWindow())
+            return false;
+    return true;
+}
+
 void MainFrame::OnChangeFocus(wxChildFocusEvent& event)
 {
     // The focus coming back from a command's own question, dialog or file

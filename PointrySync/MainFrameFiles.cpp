@@ -79,7 +79,7 @@ void UndoCircle(MainFrame& frame)
     std::vector<MapPoint> run; // newest first
     while (list.size() > frame.undoFloor && list.back().type == MapPointType::Circle) {
         run.push_back(list.back());
-        list.pop_back();
+        frame.TakeLast(list);
     }
     if (run.size() >= 2) {
         frame.redoList.push_back(run[run.size() - 2]); // the centre
@@ -104,13 +104,13 @@ void PositionAfterUndo(MainFrame& frame)
     frame.TransferDataToWindow();
 }
 
-void DropLastTwo(Pointry& list)
+void DropLastTwo(MainFrame& frame, Pointry& list)
 {
     // Lists that no longer hold a sync point's two records are left alone.
     if (list.size() < 2)
         return;
-    list.pop_back();
-    list.pop_back();
+    frame.TakeLast(list);
+    frame.TakeLast(list);
 }
 
 const wxString kTraceListWord = "Trace List ";
@@ -134,6 +134,7 @@ bool MainFrame::CanUndo() const
 void MainFrame::OnUndo(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
+    FrameChange change(*this);
     if (programMode == SyncMode) {
         if (!syncPoints.empty() && syncSettings.mapType > 1) {
             syncRedo.push_back(syncPoints.back());
@@ -147,8 +148,8 @@ void MainFrame::OnUndo(wxCommandEvent& event)
                 currentY = last.y;
                 contourValue = NoAltitude;
             }
-            DropLastTwo(traceList);
-            DropLastTwo(imagePointList);
+            DropLastTwo(*this, traceList);
+            DropLastTwo(*this, imagePointList);
             TransferDataToWindow();
             wxLogStatus("Undo");
         }
@@ -157,9 +158,8 @@ void MainFrame::OnUndo(wxCommandEvent& event)
             UndoCircle(*this);
         } else {
             redoList.push_back(traceList.back());
-            traceList.pop_back();
-            if (!imagePointList.empty())
-                imagePointList.pop_back();
+            TakeLast(traceList);
+            TakeLast(imagePointList);
         }
         PositionAfterUndo(*this);
         FinishUndo(*this);
@@ -172,12 +172,13 @@ void MainFrame::OnUndo(wxCommandEvent& event)
 void MainFrame::OnUndoContour(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
+    FrameChange change(*this);
     if (programMode != SyncMode && traceList.size() > undoFloor) {
         if (traceList.back().type == MapPointType::Circle) {
             UndoCircle(*this);
         } else {
             redoList.push_back(traceList.back());
-            traceList.pop_back();
+            TakeLast(traceList);
             while (traceList.size() > undoFloor && !EndsLine(traceList.back())) {
                 // A circle is a line of its own: it goes whole, as on undo.
                 if (traceList.back().type == MapPointType::Circle) {
@@ -185,7 +186,7 @@ void MainFrame::OnUndoContour(wxCommandEvent& event)
                     break;
                 }
                 redoList.push_back(traceList.back());
-                traceList.pop_back();
+                TakeLast(traceList);
             }
             ForgetLine(*this);
             RebuildImagePoints();
@@ -200,12 +201,12 @@ void MainFrame::OnUndoContour(wxCommandEvent& event)
                 // The current point moves to the end of the previous line; its
                 // closing break stays.
                 if (traceList.size() > 1) {
-                    traceList.pop_back();
+                    TakeLast(traceList);
                     currentLat = traceList.back().lat;
                     currentLon = traceList.back().lon;
                     traceList.AddBreak();
                     if (imagePointList.size() > 1 && EndsLine(imagePointList.back())) {
-                        imagePointList.pop_back();
+                        TakeLast(imagePointList);
                         currentX = PixelCoordinate(imagePointList.back().lon);
                         currentY = PixelCoordinate(imagePointList.back().lat);
                         imagePointList.AddBreak();
@@ -226,6 +227,7 @@ void MainFrame::OnUndoContour(wxCommandEvent& event)
 void MainFrame::OnRedo(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
+    FrameChange change(*this);
     if (programMode == SyncMode) {
         if (!syncRedo.empty() && syncSettings.mapType > 1) {
             const SyncPoint point = syncRedo.back();
@@ -244,7 +246,7 @@ void MainFrame::OnRedo(wxCommandEvent& event)
         }
     } else if (!redoList.empty()) {
         const MapPoint record = redoList.back();
-        redoList.pop_back();
+        TakeLast(redoList);
         bool redone = true;
         if (EndsLine(record)) {
             traceList.AddBreak();
@@ -260,9 +262,9 @@ void MainFrame::OnRedo(wxCommandEvent& event)
                 UseTraceColour(*this, record.colour);
                 circleRadius = record.lat;
                 const MapPoint centre = redoList.back();
-                redoList.pop_back();
+                TakeLast(redoList);
                 if (!redoList.empty() && redoList.back().type == MapPointType::Break)
-                    redoList.pop_back(); // the circle's own closing break comes back with it
+                    TakeLast(redoList); // the circle's own closing break comes back with it
                 currentLat = centre.lat;
                 currentLon = centre.lon;
                 traceList.AddCircle(centre.lat, centre.lon, circleRadius, traceColour, centre.label,
@@ -306,6 +308,8 @@ void MainFrame::OnFileOpen(wxCommandEvent& event)
     if (programMode == SyncMode)
         return; // the sync points own the lists' last records
     bool append = false;
+    // All or nothing from the line an append ends on to the status text.
+    FrameChange change(*this);
     if (hasTracePoints()) {
         const int answer = psFileCommon::AskAppendOrReplace(this, kTraceListWord);
         if (answer == wxID_NO) {
@@ -356,6 +360,7 @@ void MainFrame::OnRecentPoints(wxCommandEvent& event)
     if (answer != wxID_YES && answer != wxID_NO)
         return;
     lastPath = psFileCommon::GetFolder(file);
+    FrameChange change(*this); // the load and its status text
     if (DoLoadPoints(file, answer == wxID_YES))
         wxLogStatus("Loaded Trace Point List");
 }
@@ -366,6 +371,10 @@ bool MainFrame::DoLoadPoints(const wxString& path, bool append)
     if (programMode == SyncMode)
         return false;
     AppBusyCursorScope busy(this, BusyStatus("Loading", path));
+    // A replace gives up the list first, as the user chose: a failed one
+    // leaves it empty. Running out of memory gives it back: its records are
+    // held aside until the load has ended.
+    FrameChange change(*this);
     if (!append && !traceList.empty())
         ClearTraceData();
     const bool ok = traceList.Load(path, append);
@@ -377,7 +386,7 @@ bool MainFrame::DoLoadPoints(const wxString& path, bool append)
             pointsHistory->AddFileToHistory(path);
         RebuildImagePoints();
         wxLogStatus("Done.");
-        redoList.Clear();
+        EmptyList(redoList);
         undoFloor = traceList.size();
         // A replaced list equals its file, an appended one is new data.
         CountTraceEdit(append ? EditCount::Appended : EditCount::Recorded);
@@ -429,7 +438,8 @@ bool MainFrame::DoSavePoints()
     }
     if (pointsHistory)
         pointsHistory->AddFileToHistory(path);
-    redoList.Clear();
+    // The list is marked saved with steps that cannot fail.
+    EmptyList(redoList);
     undoFloor = traceList.size();
     CountTraceEdit(EditCount::Recorded);
     wxLogStatus("Saved Trace Point List");
@@ -442,6 +452,7 @@ void MainFrame::OnClearPoints(wxCommandEvent& event)
     event.Skip();
     if (!OKtoOverwritePoints())
         return;
+    FrameChange change(*this);
     ClearTraceData();
     DrawPanels();
     wxLogStatus("Cleared Trace Point List");

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 std::optional<double> ContourAltitude(const wxString& text)
 {
@@ -94,52 +95,45 @@ void MainFrame::ShowTraceControls(bool show)
 
 bool MainFrame::DoModeChange(int newMode)
 {
-    SelectMode(newMode);
-    if (programMode == SyncMode) {
-        if (!OKtoOverwriteSettings()) {
-            SelectMode(programMode);
-            return false;
-        }
-        ClearTraceData();
+    if (newMode != SyncMode && newMode != TraceMode && newMode != MapOnlyMode) {
+        SelectMode(programMode);
+        return false;
     }
+    SelectMode(newMode);
+    // Both questions come before anything changes (leaving Sync mode gives
+    // up its markers, never traced points).
+    if ((programMode == SyncMode && !OKtoOverwriteSettings()) ||
+        (programMode != SyncMode && newMode == SyncMode && !OKtoOverwritePoints())) {
+        SelectMode(programMode);
+        return false;
+    }
+    FrameChange change(*this);
+    SwitchModeData(newMode);
+    ShowMode(newMode);
+    return true;
+}
+
+void MainFrame::SwitchModeData(int newMode)
+{
+    if (programMode == SyncMode)
+        ClearTraceData();
     switch (newMode) {
     case TraceMode:
         DropSyncPoints();
-        ShowSyncControls(false);
-        ShowTraceControls(true);
-        addSyncPointButton->SetLabel("Add Trace Point");
         EndLines();
-        SetSash(0);
         break;
     case MapOnlyMode:
-        ShowSyncControls(false);
-        ShowTraceControls(false);
-        addSyncPointButton->SetLabel("Add Trace Point");
         EndLines();
         UnloadImage();
         syncSettings.Reset(true);
         DropSyncPoints();
-        SetSash(-100);
         break;
     case SyncMode:
-        if (!OKtoOverwritePoints()) {
-            SelectMode(programMode);
-            return false;
-        }
         syncSettings.Reset(true);
         DropSyncPoints();
         ClearTraceData();
-        addSyncPointButton->SetLabel("Add Sync Point");
-        SetSash(0);
-        ShowSyncControls(true);
-        ShowTraceControls(false);
         break;
-    default:
-        SelectMode(programMode);
-        return false;
     }
-
-    Layout();
     currentLat = 0;
     currentLon = 0;
     currentX = 0;
@@ -147,14 +141,29 @@ bool MainFrame::DoModeChange(int newMode)
     contourText.clear();
     contourValue = NoAltitude;
     programMode = newMode;
-    SelectMode(programMode);
-    wxLogStatus("%s", ProgramModeNames[newMode]);
-    redoList.Clear();
+    EmptyList(redoList);
     undoFloor = traceList.size();
+}
+
+void MainFrame::ShowModeControls()
+{
+    ShowSyncControls(programMode == SyncMode);
+    ShowTraceControls(programMode == TraceMode);
+    if (addSyncPointButton)
+        addSyncPointButton->SetLabel(programMode == SyncMode ? "Add Sync Point"
+                                                             : "Add Trace Point");
+    SelectMode(programMode);
+}
+
+void MainFrame::ShowMode(int newMode)
+{
+    ShowModeControls();
+    SetSash(newMode == MapOnlyMode ? -100 : 0);
+    Layout();
+    wxLogStatus("%s", ProgramModeNames[newMode]);
     TransferDataToWindow();
     Refresh();
     wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, wxID_REFRESH));
-    return true;
 }
 
 void MainFrame::StartNewProject(wxCommandEvent& event, int mode, int followUp,
@@ -165,6 +174,7 @@ void MainFrame::StartNewProject(wxCommandEvent& event, int mode, int followUp,
         event.Skip();
         return;
     }
+    FrameChange change(*this);
     syncSettings.Reset(true);
     DropSyncPoints();
     ClearTraceData();
@@ -178,7 +188,9 @@ void MainFrame::StartNewProject(wxCommandEvent& event, int mode, int followUp,
     SetTraceColour(Palette::Red);
     CheckMapTypeItem(syncSettings.mapType);
 
-    DoModeChange(mode);
+    // Nothing is left that the mode change could ask about.
+    SwitchModeData(mode);
+    ShowMode(mode);
     if (followUp != wxID_NONE)
         wxQueueEvent(this, new wxCommandEvent(wxEVT_MENU, followUp));
     wxLogStatus("%s", status);
@@ -201,12 +213,53 @@ void MainFrame::OnFileNewMapOnly(wxCommandEvent& event)
 
 void MainFrame::ClearTraceData()
 {
-    traceList.Clear();
-    imagePointList.Clear();
+    EmptyList(traceList);
+    EmptyList(imagePointList);
     newLine = true;
-    redoList.Clear();
+    EmptyList(redoList);
     undoFloor = traceList.size();
     CountTraceEdit(EditCount::Recorded);
+}
+
+void MainFrame::TakeLast(Pointry& list)
+{
+    if (change)
+        change->TakeLast(list);
+    else if (!list.empty())
+        list.pop_back();
+}
+
+void MainFrame::EmptyList(Pointry& list)
+{
+    if (change)
+        change->Empty(list);
+    else
+        list.Clear();
+}
+
+void MainFrame::ReplaceRecords(Pointry& list, Pointry& records)
+{
+    wxString name;
+    name.swap(list.fileName);
+    const psFileCommon::FileIdentity identity = list.fileIdentity;
+    EmptyList(list);
+    list.fileName.swap(name);
+    list.fileIdentity = identity;
+    list.splice(list.end(), records);
+}
+
+void MainFrame::ShowAfterFailedCommand()
+{
+    SetTraceColour(traceColour);
+    ShowModeControls();
+    if (modeTakenBack) {
+        modeTakenBack = false;
+        SetSash(programMode == MapOnlyMode ? -100 : 0);
+    }
+    Layout();
+    UpdateZoomButtons();
+    TransferDataToWindow();
+    RebuildPanels();
 }
 
 void MainFrame::CountTraceEdit(EditCount::Kind kind) { traceEdits.Note(kind, traceList.size()); }
@@ -309,7 +362,7 @@ void MainFrame::BreakBothLists()
     traceList.AddBreak();
     imagePointList.AddBreak();
     newLine = true;
-    redoList.Clear();
+    EmptyList(redoList);
 }
 
 bool MainFrame::PixelOnImage(int x, int y) const
@@ -366,6 +419,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
         event.Skip();
         return;
     }
+    FrameChange change(*this);
     currentLat = std::clamp(lat, -90.0, 90.0);
     currentLon = std::clamp(lon, -180.0, 180.0);
     if (zoom) {
@@ -379,7 +433,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
                 if (programMode == TraceMode)
                     imagePointList.AddBreak();
                 newLine = true;
-                redoList.Clear();
+                EmptyList(redoList);
             }
             mapZoomed = true;
             ApplyZoomChange(true);
@@ -390,7 +444,7 @@ void MainFrame::OnMapMouse(wxMouseEvent& event)
         if (programMode == TraceMode)
             ReadContourAltitude();
         AddMapPoint(wxEmptyString, MapPointType::Vertex);
-        redoList.Clear();
+        EmptyList(redoList);
     }
     TransferDataToWindow();
     DrawPanels();
@@ -416,6 +470,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
         event.Skip();
         return;
     }
+    FrameChange change(*this);
     currentX = PixelCoordinate(x);
     currentY = PixelCoordinate(y);
     if (zoom) {
@@ -431,7 +486,7 @@ void MainFrame::OnImageMouse(wxMouseEvent& event)
     } else if (programMode == TraceMode) {
         TellNoSync();
         AddPointAtPixel(wxEmptyString);
-        redoList.Clear();
+        EmptyList(redoList);
     }
     TransferDataToWindow();
     DrawPanels();
@@ -448,7 +503,7 @@ void MainFrame::AddPointAtPixel(const wxString& label)
                        traceColour, AltitudeMode::Absolute);
         CountLinePoint(point.lat, point.lon);
         traceList.push_back(point);
-        redoList.Clear();
+        EmptyList(redoList);
         point.lat = currentY;
         point.lon = currentX;
         imagePointList.push_back(point);
@@ -484,6 +539,7 @@ void MainFrame::OnBreakTrace(wxCommandEvent&)
     wxLogStatus(wxEmptyString);
     if (programMode == SyncMode)
         return;
+    FrameChange change(*this);
     const size_t before = traceList.size();
     traceList.AddBreak();
     if (programMode == TraceMode)
@@ -491,26 +547,30 @@ void MainFrame::OnBreakTrace(wxCommandEvent&)
     newLine = true;
     if (traceList.size() > before)
         CountTraceEdit(EditCount::Appended);
-    redoList.Clear();
+    EmptyList(redoList);
     DrawPanels();
     wxLogStatus("Line Break");
 }
 
 void MainFrame::RebuildImagePoints()
 {
-    imagePointList.Clear();
     currentX = 0;
     currentY = 0;
-    if (!imageLoaded || !backgroundImage || !syncSettings.valid || traceList.empty())
+    if (!imageLoaded || !backgroundImage || !syncSettings.valid || traceList.empty()) {
+        EmptyList(imagePointList);
         return;
+    }
+    // Made aside and put in place whole: running out of memory on the way
+    // leaves the list as it was.
+    Pointry rebuilt;
     bool inCircle = false;
-    for (const MapPoint& record : traceList) {
+    for (const MapPoint& record : std::as_const(traceList)) {
         if (record.type != MapPointType::Circle)
             inCircle = false;
         if (record.type == MapPointType::Break) {
-            imagePointList.AddBreak();
+            rebuilt.AddBreak();
         } else if (record.type == MapPointType::Circle && !inCircle) {
-            imagePointList.push_back(record); // the circle header (radius)
+            rebuilt.push_back(record); // the circle header (radius)
             inCircle = true;
         } else {
             currentLat = record.lat;
@@ -519,15 +579,16 @@ void MainFrame::RebuildImagePoints()
             currentX = pixel.x;
             currentY = pixel.y;
             if (pixel.x < 0 || pixel.y < 0) {
-                imagePointList.AddBreak();
+                rebuilt.AddBreak();
             } else {
                 MapPoint twin = record;
                 twin.lat = pixel.y;
                 twin.lon = pixel.x;
-                imagePointList.push_back(twin);
+                rebuilt.push_back(twin);
             }
         }
     }
+    ReplaceRecords(imagePointList, rebuilt);
     if (mapZoomed) {
         mapZoomLat = currentLat;
         mapZoomLon = currentLon;

@@ -304,11 +304,12 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
             event.Skip();
             return;
         }
+        FrameChange change(*this);
         contourValue = NoAltitude;
         if (programMode == TraceMode)
             ReadContourAltitude();
         AddMapPoint(wxEmptyString, MapPointType::Vertex);
-        redoList.Clear();
+        EmptyList(redoList);
         TransferDataToWindow();
         DrawPanels();
         wxLogStatus("Added New Point");
@@ -322,6 +323,7 @@ void MainFrame::OnSyncPoint(wxCommandEvent& event)
         return;
     }
     const SyncPoint candidate{currentLat, currentLon, currentX, currentY};
+    FrameChange change(*this);
     if (CheckSyncPointList(candidate)) {
         syncPoints.push_back(candidate);
         CountSyncEdit(EditCount::Appended);
@@ -367,6 +369,7 @@ void MainFrame::OnResetSync(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
     if (programMode == SyncMode && OKtoOverwriteSettings()) {
+        FrameChange change(*this);
         DropSyncPoints();
         TransferDataToWindow();
         wxLogStatus("Reset Sync");
@@ -459,11 +462,13 @@ void MainFrame::OnSyncNow(wxCommandEvent& event)
     }
     const int answer = wxMessageBox("Do you want to start Trace mode now?", "Please confirm",
                                     wxYES_NO | wxICON_QUESTION, this);
+    // The switch and the project's end are one change.
+    FrameChange change(*this);
     if (answer == wxYES && DoModeChange(TraceMode)) {
         // Only a real switch to Trace mode ends the sync project.
         DropSyncPoints();
         EndLines();
-        redoList.Clear();
+        EmptyList(redoList);
         undoFloor = traceList.size();
         TransferDataToWindow();
         DrawPanels();

@@ -217,6 +217,9 @@ bool LooksLikeText(const wxString& text)
 void MainFrame::OnLoadImage(wxCommandEvent& event)
 {
     wxLogStatus(wxEmptyString);
+    // The mode change the question asks for, the line's end and the load
+    // are one change.
+    FrameChange change(*this);
     if (syncUnsaved() || syncSettings.valid) {
         wxMessageDialog question(
             this,
@@ -238,7 +241,7 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
         }
     }
 
-    redoList.Clear();
+    EmptyList(redoList);
     traceList.AddBreak();
     undoFloor = traceList.size();
 
@@ -360,9 +363,11 @@ void MainFrame::UnloadImage()
         syncPictureSize = BitmapSize(backgroundImage);
     if (imagePanel)
         imagePanel->mapPicture = nullptr;
-    delete backgroundImage;
+    // A command's change gives the picture back when the command fails.
+    if (!change || !change->KeepsPicture(backgroundImage))
+        delete backgroundImage;
     backgroundImage = nullptr;
-    imagePointList.Clear();
+    EmptyList(imagePointList);
     syncRedo.clear();
     imageZoomed = false;
     imageLoaded = false;
@@ -395,6 +400,9 @@ void MainFrame::OnLoadSettings(wxCommandEvent& event)
 void MainFrame::DoLoadSettings(const wxString& path)
 {
     AppBusyCursorScope busy(this, BusyStatus("Loading", path));
+    // Out of memory on the way, the sync points, the settings and the lists
+    // are as they were, without a picture (it is given up first).
+    FrameChange change(*this);
     UnloadImage();
     syncSettings.Reset(true);
     DropSyncPoints();
@@ -528,6 +536,7 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
         return;
     }
     settingsPath = psFileCommon::GetFolder(file);
+    FrameChange change(*this); // the switch and the load are one change
     DoModeChange(TraceMode);
     DoLoadSettings(file);
     event.Skip();
@@ -581,9 +590,13 @@ bool MainFrame::SaveSyncPoints()
         return false;
     }
     psFileCommon::NoteSaveLeftover(writer);
+    // The points are marked saved with steps that cannot fail.
+    wxString savedFile = path;
+    const psFileCommon::FileIdentity savedIdentity =
+        psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
     CountSyncEdit(EditCount::Recorded);
-    syncListFile = path;
-    syncListIdentity = psFileCommon::ReadFileIdentity(path, psFileCommon::FileIdentity::Saved);
+    syncListFile.swap(savedFile);
+    syncListIdentity = savedIdentity;
     syncRedo.clear();
     wxLogStatus("Saved Sync Points list to file");
     return true;
@@ -603,10 +616,15 @@ void MainFrame::OnLoadSyncPoints(wxCommandEvent& event)
         event.Skip();
         return;
     }
-    if (LoadSyncPoints())
-        wxLogStatus("Loaded new Sync Points list from file");
-    else
-        wxLogStatus(wxEmptyString); // nothing loaded; the reader has said why
+    {
+        // The status text is part of the command: running out of memory for
+        // it takes the load back too.
+        FrameChange change(*this);
+        if (LoadSyncPoints())
+            wxLogStatus("Loaded new Sync Points list from file");
+        else
+            wxLogStatus(wxEmptyString); // nothing loaded; the reader has said why
+    }
     event.Skip();
 }
 
@@ -739,6 +757,7 @@ bool MainFrame::LoadSyncPoints()
     for (const SyncPoint& point : loaded)
         AddSyncPointMarkers(point, traceMarkers, imageMarkers);
     wxString listFile = path;
+    FrameChange change(*this);
     DropSyncPoints();
     syncSettings.Reset(false);
     syncListFile.swap(listFile);

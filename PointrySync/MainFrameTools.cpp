@@ -38,10 +38,10 @@ bool LastThree(const Pointry& list, MapPoint out[3])
     return true;
 }
 
-void DropLastThree(Pointry& list)
+void DropLastThree(MainFrame& frame, Pointry& list)
 {
     for (int i = 0; i < 3; ++i)
-        list.pop_back();
+        frame.TakeLast(list);
 }
 
 MapXY PositionOf(const MapPoint& record) { return {record.lon, record.lat}; }
@@ -108,16 +108,19 @@ void MainFrame::OnLabelNew(wxCommandEvent& WXUNUSED(event))
         answer = dialog.ShowModal();
     }
     if (answer == wxID_OK) {
+        lastPath = dialog.locationListPath;
+        FrameChange change(*this);
         currentLat = dialog.latitude;
         currentLon = dialog.longitude;
-        lastPath = dialog.locationListPath;
         if (!sync) {
             contourValue = NoAltitude;
             AddMapPoint(dialog.label, dialog.isMarker ? MapPointType::Marked : MapPointType::Vertex);
-            redoList.Clear();
+            EmptyList(redoList);
         }
+        TransferDataToWindow();
         DrawPanels();
         wxLogStatus("New Map Point");
+        return;
     }
     TransferDataToWindow();
 }
@@ -159,14 +162,15 @@ void MainFrame::OnLabelLast(wxCommandEvent& WXUNUSED(event))
     }
     if (answer != wxID_OK)
         return;
+    FrameChange change(*this);
     const int pointCount = linePointCount;
-    traceList.pop_back();
+    TakeLast(traceList);
     if (twin)
-        imagePointList.pop_back();
+        TakeLast(imagePointList);
     AddMapPoint(dialog.label, dialog.isMarker ? MapPointType::Marked : MapPointType::Vertex);
     CountTraceEdit(EditCount::Rewritten); // the last point replaced by its labelled copy
     linePointCount = pointCount;
-    redoList.Clear();
+    EmptyList(redoList);
     TransferDataToWindow();
     DrawPanels();
     wxLogStatus("Added Label");
@@ -177,13 +181,14 @@ void MainFrame::OnPolygon(wxCommandEvent& WXUNUSED(event))
     wxLogStatus(wxEmptyString);
     if (programMode == SyncMode || newLine || !(lineStartLat > RealPointMinLat) || !CheckContour())
         return;
+    FrameChange change(*this);
     currentLat = lineStartLat;
     currentLon = lineStartLon;
     contourValue = NoAltitude;
     if (programMode == TraceMode)
         ReadContourAltitude();
     AddMapPoint(wxEmptyString, MapPointType::Vertex);
-    redoList.Clear();
+    EmptyList(redoList);
     traceList.AddBreak();
     if (programMode == TraceMode)
         imagePointList.AddBreak();
@@ -212,12 +217,13 @@ void MainFrame::OnAMGPoint(wxCommandEvent& WXUNUSED(event))
     }
     if (answer != wxID_OK || dialog.result != 1)
         return;
+    FrameChange change(*this);
     currentLat = dialog.latitude;
     currentLon = dialog.longitude;
     if (programMode != SyncMode) {
         contourValue = NoAltitude;
         AddMapPoint(wxEmptyString, MapPointType::Vertex);
-        redoList.Clear();
+        EmptyList(redoList);
     }
     TransferDataToWindow();
     DrawPanels();
@@ -262,6 +268,7 @@ void MainFrame::OnDistanceCircle(wxCommandEvent& WXUNUSED(event))
     if (!(circleSettings.radius > 0))
         return;
 
+    FrameChange change(*this);
     const double lat = circleSettings.latitude, lon = circleSettings.longitude;
     currentLat = lat;
     currentLon = lon;
@@ -301,7 +308,7 @@ void MainFrame::OnDistanceCircle(wxCommandEvent& WXUNUSED(event))
     TransferDataToWindow();
     newLine = true;
     CountTraceEdit(EditCount::Appended);
-    redoList.Clear();
+    EmptyList(redoList);
     DrawPanels();
     wxLogStatus("Drew a Circle");
 }
@@ -326,6 +333,7 @@ void MainFrame::ThreePointCurve(bool arc)
         wxLogStatus("User cancelled");
         return;
     }
+    FrameChange change(*this);
     bool drawn = true;
     if (method == 1)
         drawn = ThreePointCircleOnGlobe(arc);
@@ -335,7 +343,7 @@ void MainFrame::ThreePointCurve(bool arc)
         drawn = ThreePointCircleOnImage(arc);
     if (!drawn)
         return; // the lists are as they were, the line goes on
-    redoList.Clear();
+    EmptyList(redoList);
     imagePointList.AddBreak();
     traceList.AddBreak();
     CountTraceEdit(EditCount::Rewritten); // the curve replaced the three points
@@ -393,8 +401,8 @@ bool MainFrame::ThreePointCircleOnImage(bool arc)
         LogNoCircle();
         return false;
     }
-    DropLastThree(traceList);
-    DropLastThree(imagePointList);
+    DropLastThree(*this, traceList);
+    DropLastThree(*this, imagePointList);
 
     auto appendEnd = [&](int i) {
         imagePointList.push_back(image[i]);
@@ -434,7 +442,7 @@ bool MainFrame::ThreePointCircleOnImage(bool arc)
 // Replaces O, M and N at the end of the trace list by the curve through them.
 void MainFrame::AppendTraceCurve(const MapPoint points[3], const ThreePoint::Curve& curve)
 {
-    DropLastThree(traceList);
+    DropLastThree(*this, traceList);
     if (curve.ends == ThreePoint::Ends::OldestFirst)
         traceList.push_back(points[0]);
     else if (curve.ends == ThreePoint::Ends::NewestFirst)

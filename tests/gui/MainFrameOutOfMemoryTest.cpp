@@ -1,6 +1,6 @@
 // File commands of the main window that run out of memory fail as any failed
-// load does: one message naming the file, the sync points and the traced
-// list as they were, and the program goes on. A file that is no sync-point
+// load does: one message naming the file, the sync points, the traced list
+// and the picture shown as they were, and the program goes on. A file that is no sync-point
 // list is refused at its first line without being read into memory. Each
 // row runs in a child process whose address space is limited to a little
 // more than it holds.
@@ -47,7 +47,7 @@ std::string Track(bool oneLine)
 struct OutOfMemoryFixture : SyncSessionFixture
 {
     // The state a failed command leaves alone: the sync points and the
-    // traced records (a picture load ends the line traced before its chooser).
+    // traced records.
     struct Held
     {
         std::vector<SyncPoint> points;
@@ -164,7 +164,8 @@ TEST_F(OutOfMemoryFixture, CommandFailsWithOneMessageAndTheProgramGoesOn)
                 _exit(1);
             if (!Same(Now(), before))
                 _exit(2);
-            if (c.picture && frame->imageLoaded)
+            // The picture shown before is shown again.
+            if (c.picture && (!frame->imageLoaded || frame->imageFile != picture))
                 _exit(3);
             // The program goes on: the same command loads a file that fits.
             choosers.Choose(c.next);

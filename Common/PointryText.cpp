@@ -154,11 +154,31 @@ bool Pointry::Load(const wxString& path, bool append)
             throw;
         }
     }
+    // A file that holds no point the reader's rules take is a failed load
+    // that says what the file holds.
+    if ((ok && !PointAddedSince({hadRecords, oldLast})) || (!ok && !nothingReadReason.empty())) {
+        wxLogError("%s\n%s\n%s", kFoundNothingWords, path,
+                   nothingReadReason.empty() ? wxString("it holds no point") : nothingReadReason);
+        ok = false;
+    }
     if (ok)
         fileIdentity = identity;
     else
         rollBack();
     return ok;
+}
+
+Pointry::EndMark Pointry::MarkEnd() const
+{
+    return {!empty(), empty() ? end() : std::prev(end())};
+}
+
+bool Pointry::PointAddedSince(const EndMark& mark) const
+{
+    for (const_iterator at = mark.hadRecords ? std::next(mark.last) : begin(); at != end(); ++at)
+        if (at->type != MapPointType::Break)
+            return true;
+    return false;
 }
 
 bool Pointry::ReadByExtension(const wxString& path, bool append)
@@ -402,6 +422,8 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     // character becomes U+FFFD.
     TextDecoding::LineReader lines(file);
     bool stop = false;
+    const EndMark before = MarkEnd();
+    bool lastLineEmpty = false; // what follows the text's last line end
     if (emptyFile) {
         psFileCommon::FileReadErrorMessage(path, psFileCommon::EmptyFileReason());
         stop = true;
@@ -412,6 +434,7 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
         wxString line;
         while (!stop && lines.Next(line)) {
             lineNumber = lines.Number();
+            lastLineEmpty = line.empty();
             stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
         }
         const wxString refusal = lines.Refusal();
@@ -424,6 +447,15 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
                 wxLogError("%s", error);
         }
     }
+    if (lastLineEmpty && lineNumber > 0)
+        --lineNumber; // the text after the last line end is no line
+    if (!stop && !PointAddedSince(before))
+        nothingReadReason =
+            lineNumber == 1
+                ? wxString("its one line is no point: a comment, a command or blank")
+                : wxString::Format("none of its %zu lines is a point: it holds only comments, "
+                                   "commands and blank lines",
+                                   lineNumber);
     lineNumber = 0;
     AddBreak();
     return !empty() && !stop;

@@ -137,7 +137,13 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     F(gtk_widget_set_size_request, void(void*, int, int))                                          \
     F(gtk_window_get_default_size, void(void*, int*, int*))                                        \
     F(gtk_window_get_focus, void*(void*))                                                          \
-    F(gtk_window_get_title, const char*(void*))
+    F(gtk_window_get_title, const char*(void*))                                                    \
+    /* cairo (a picture's drawing surface) */                                                      \
+    F(cairo_image_surface_create, void*(int, int, int))                                            \
+    F(cairo_surface_status, int(void*))                                                            \
+    F(cairo_surface_destroy, void(void*))                                                          \
+    F(cairo_status, int(void*))                                                                    \
+    F(cairo_destroy, void(void*))
 
 // Those that only the window tests call.
 #define POINTRY_WINDOW_TEST_NATIVES(F)                                                             \

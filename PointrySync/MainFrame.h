@@ -454,9 +454,15 @@ public:
 
     // ---- Background image, sync settings and sync points (MainFrameSync.cpp)
     void OnLoadImage(wxCommandEvent& event);
-    void LoadImageFile();
+    // A picture that finds no memory brings back the one shown before, read
+    // again from shownBefore (its file), and fails the command with its message.
+    void LoadImageFile(const wxString& shownBefore = wxString());
     void OnCloseImage(wxCommandEvent& event);
     void UnloadImage();
+    // Lets the picture shown go, the lists and zoom kept (UnloadImage's first step).
+    void ReleaseShownPicture();
+    // The picture of the file as the panel draws it; null after a message.
+    std::unique_ptr<wxBitmap> ReadBackgroundPicture(const wxString& path);
     void OnLoadSettings(wxCommandEvent& event);
     void DoLoadSettings(const wxString& path);
     void OnSaveSettings(wxCommandEvent& event);

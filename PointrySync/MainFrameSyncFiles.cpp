@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "BusyCursor.h"
+#include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "OutOfMemory.h"
 #include "PictureReader.h"
@@ -250,8 +251,9 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
     }
 
     AppBusyCursorScope busy(this, BusyStatus("Loading", path));
+    const wxString shownBefore = imageLoaded ? imageFile : wxString();
     imageFile = path;
-    LoadImageFile();
+    LoadImageFile(shownBefore);
     if (backgroundImage) {
         imageZoomed = false;
         if (imagePanel)
@@ -311,49 +313,88 @@ bool MainFrame::FitToLoadedImage(AppBusyCursorScope* busy)
     return kept;
 }
 
-void MainFrame::LoadImageFile()
+void MainFrame::LoadImageFile(const wxString& shownBefore)
 {
-    UnloadImage();
-    if (!imagePanel || imageFile.empty())
+    if (!imagePanel || imageFile.empty()) {
+        UnloadImage();
         return;
+    }
     const wxString missing = psFileCommon::MissingFileReason(imageFile);
     if (!missing.empty()) {
+        UnloadImage();
         psFileCommon::FileNotFoundMessage(imageFile, missing);
         return;
     }
-    const wxBitmapType type = BitmapTypeFromExt(imageFile);
-    if (type == wxBITMAP_TYPE_INVALID) {
+    if (BitmapTypeFromExt(imageFile) == wxBITMAP_TYPE_INVALID) {
+        UnloadImage();
         wxLogError("Unsupported image file\n%s\n", imageFile);
         return;
     }
-    psFileCommon::FileTask task(psFileCommon::FileTask::Load, imageFile);
-    wxString reason;
-    FILE* file = psFileCommon::OpenForReading(imageFile, reason);
-    if (!file) {
-        psFileCommon::OpenFailedMessage(imageFile, reason);
-        return;
+    // The memory of the picture shown serves the new one.
+    const wxSize sizeBefore = BitmapSize(backgroundImage);
+    ReleaseShownPicture();
+    std::unique_ptr<wxBitmap> picture;
+    try {
+        psFileCommon::FileTask task(psFileCommon::FileTask::Load, imageFile);
+        picture = ReadBackgroundPicture(imageFile);
+    } catch (const std::bad_alloc&) {
+        // A picture too large for memory is a failed load: the one shown
+        // before comes back (read again, as it was), with its points and
+        // sync, and the command fails with its message.
+        std::unique_ptr<wxBitmap> before;
+        if (!shownBefore.empty() && sizeBefore != wxSize(0, 0)) {
+            try {
+                HeldErrors quiet(wxLOG_Warning); // it was read before
+                before = ReadBackgroundPicture(shownBefore);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (before && BitmapSize(before.get()) == sizeBefore) {
+            backgroundImage = before.release();
+            imagePanel->mapPicture = backgroundImage;
+            imageFile = shownBefore;
+        } else {
+            UnloadImage();
+        }
+        wxLogStatus(wxEmptyString);
+        throw;
     }
-    // A picture its decoder reports as damaged is refused: syncing against
-    // made-up rows would give wrong positions. The decoder's words are the reason.
-    wxImage picture;
-    if (!ReadPicture(file, type, picture, reason)) {
-        psFileCommon::FileReadErrorMessage(imageFile, reason);
-        return;
-    }
-    if (!reason.empty())
-        wxLogWarning("The picture was read whole, but its decoder noticed:\n%s\n%s", imageFile,
-                     reason);
-    backgroundImage = new wxBitmap(picture);
-    if (!backgroundImage->IsOk()) {
-        // A picture read whole that becomes no bitmap found no memory for it.
-        UnloadImage();
-        throw std::bad_alloc();
-    }
+    UnloadImage(); // the lists and zoom of the picture shown before
+    if (!picture)
+        return; // told why
+    backgroundImage = picture.release();
     imageLoaded = true;
     imagePanel->mapPicture = backgroundImage;
 }
 
-void MainFrame::UnloadImage()
+std::unique_ptr<wxBitmap> MainFrame::ReadBackgroundPicture(const wxString& path)
+{
+    wxString reason;
+    FILE* file = psFileCommon::OpenForReading(path, reason);
+    if (!file) {
+        psFileCommon::OpenFailedMessage(path, reason);
+        return nullptr;
+    }
+    // A picture its decoder reports as damaged is refused: syncing against
+    // made-up rows would give wrong positions. The decoder's words are the reason.
+    wxImage image;
+    if (!ReadPicture(file, BitmapTypeFromExt(path), image, reason)) {
+        psFileCommon::FileReadErrorMessage(path, reason);
+        return nullptr;
+    }
+    const wxString noticed = reason;
+    std::unique_ptr<wxBitmap> picture = DrawablePicture(image, reason);
+    if (!picture) {
+        psFileCommon::FileReadErrorMessage(path, reason);
+        return nullptr;
+    }
+    if (!noticed.empty())
+        wxLogWarning("The picture was read whole, but its decoder noticed:\n%s\n%s", path,
+                     noticed);
+    return picture;
+}
+
+void MainFrame::ReleaseShownPicture()
 {
     // Sync points held belong to this picture: a list saved later records its size.
     if (!syncPoints.empty() && syncPictureSize == wxSize(0, 0))
@@ -362,6 +403,11 @@ void MainFrame::UnloadImage()
         imagePanel->mapPicture = nullptr;
     delete backgroundImage;
     backgroundImage = nullptr;
+}
+
+void MainFrame::UnloadImage()
+{
+    ReleaseShownPicture();
     imagePointList.Clear();
     syncRedo.clear();
     imageZoomed = false;
@@ -442,9 +488,12 @@ void MainFrame::DoLoadSettings(const wxString& path)
             imageFile = chosen;
         }
 
-        {
+        try {
             AppBusyCursorScope loading(this, BusyStatus("Loading", imageFile));
             LoadImageFile();
+        } catch (const std::bad_alloc&) {
+            failureTail(); // the command fails with its message
+            throw;
         }
         if (!imageLoaded) {
             failureTail();

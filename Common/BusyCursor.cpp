@@ -214,6 +214,12 @@ void AppBusyCursorScope::ShowCursorNow()
     SyncWithDisplay(); // the cursor's change reaches the display
 }
 
+void AppBusyCursorScope::DropQueuedInput()
+{
+    SyncWithDisplay();
+    TakeQueuedEvents(true);
+}
+
 AppBusyCursorScope::~AppBusyCursorScope() { End(); }
 
 void AppBusyCursorScope::End()

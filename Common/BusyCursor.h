@@ -43,6 +43,9 @@ public:
     // Brings the busy cursor to the screen at once, without painting: for
     // work that turns out long while it runs (a redraw half done).
     void ShowCursorNow();
+    // Drops the key presses, clicks and wheel turns the display has queued so
+    // far: for a wait whose end acts on nothing typed meanwhile.
+    void DropQueuedInput();
 
 private:
     wxCursor cursor;

@@ -565,7 +565,12 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
         return;
     }
     const wxString file = settingsHistory->GetHistoryFile(size_t(index));
-    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file);
+    bool answered = true;
+    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file, answered);
+    if (!answered) {
+        event.Skip(); // a share that stopped answering: nothing loaded, the entry kept
+        return;
+    }
     if (!missing.empty()) {
         psFileCommon::FileNotFoundMessage(file, missing);
         settingsHistory->RemoveFileFromHistory(size_t(index));

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <wx/button.h>
+#include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/imagpng.h>
 #include <wx/msgdlg.h>
@@ -789,4 +790,64 @@ TEST_F(ShownFeedbackUnderWindowManager, ASlowZoomOrPanShowsTheBusyCursorUntilItE
         EXPECT_NE(during, after) << "the busy cursor shows while the redraw runs";
     }
     frame->traceList.Clear();
+}
+
+// A recent file on a share that stopped answering: its look before the load
+// keeps the choosers' time limit, nothing is loaded, the status line says
+// that the file did not answer, the entry stays; keys pressed while the
+// window waited (Esc, which is Exit in the main window) are not acted on.
+TEST_F(ShownFeedbackUnderWindowManager, ARecentFileOnAStalledShareIsNotLoadedAndTheKeysWaitedOnAreDropped)
+{
+    const wxString share = folder.Path("share");
+    ASSERT_TRUE(wxFileName::Mkdir(share));
+    const wxString list = share + "/trace.pointry";
+    const wxString settings = share + "/map.syncora";
+    ASSERT_TRUE(WriteFileBytes(list, "1,2,A\n3,4,B\n"));
+    ASSERT_TRUE(WriteFileBytes(settings, "world.png\n"));
+    struct Case
+    {
+        const char* name;
+        wxFileHistory* history;
+        wxWindowID command;
+        wxString file;
+    };
+    const Case cases[] = {{"recent point list", frame->pointsHistory, wxID_FILE1, list},
+                          {"recent settings file", frame->settingsHistory, ID_RECENT_SETTINGS1,
+                           settings}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.history);
+        c.history->AddFileToHistory(c.file);
+        const size_t entries = c.history->GetCount();
+        const int mode = frame->programMode;
+        ClickInto(frame->latField);
+        frame->latField->ChangeValue("");
+        int busyScreens = 0;
+        const std::function<void()> previous = SetBusyScreenSeam([&] {
+            // The user gives up waiting and presses Esc.
+            if (busyScreens++ == 0)
+                shown::QueueInput(shown::kEscapeKey);
+        });
+        {
+            ScopedStalledFolder stalled(share);
+            Command(c.command);
+            EXPECT_EQ(stalled.Asked(), 1);
+        }
+        SetBusyScreenSeam(previous);
+        ASSERT_TRUE(frame);
+        EXPECT_GE(busyScreens, 1) << "the window shows that it waits";
+        EXPECT_EQ(Status(), "The file " + c.file +
+                                " did not answer within 2 seconds: nothing was loaded.");
+        EXPECT_EQ(c.history->GetCount(), entries) << "the entry stays for a later try";
+        EXPECT_EQ(c.history->GetHistoryFile(0), c.file);
+        EXPECT_TRUE(frame->traceList.empty());
+        EXPECT_EQ(frame->programMode, mode);
+        EXPECT_FALSE(frame->imageLoaded);
+        // A key typed now comes after the Esc: once it has arrived, the Esc
+        // would have been acted on.
+        shown::Type("7");
+        EXPECT_TRUE(WaitUntil([this] { return !frame || frame->latField->GetValue() == "7"; }, 5000));
+        ASSERT_TRUE(frame) << "Esc pressed while the window waited closed it";
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    }
 }

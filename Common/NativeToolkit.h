@@ -105,6 +105,9 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     F(gdk_event_get_event_type, int(const void*))                                                  \
     F(gdk_event_get_window, void*(const void*))                                                    \
     F(gdk_event_free, void(void*))                                                                 \
+    F(gdk_event_copy, void*(const void*))                                                          \
+    F(gdk_event_get_time, unsigned(const void*))                                                   \
+    F(gdk_window_get_toplevel, void*(void*))                                                       \
     /* GTK */                                                                                      \
     F(gtk_get_current_event, void*())                                                              \
     F(gtk_binding_set_by_class, void*(void*))                                                      \
@@ -230,6 +233,7 @@ namespace gdk {
 constexpr int kDelete = 0;      // the window manager's close
 constexpr int kButtonPress = 4; // 5 and 6: the double and triple press
 constexpr int kButtonRelease = 7;
+constexpr int kMotion = 3;
 constexpr int kKeyPress = 8;
 constexpr int kKeyRelease = 9;
 constexpr int kScroll = 31;

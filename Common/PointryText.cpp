@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -407,15 +408,30 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
         stop = true;
     } else {
         // The errors of the lines are told only when the text was whole.
-        HeldErrors lineErrors;
-        lineNumber = 0;
-        wxString line;
-        while (!stop && lines.Next(line)) {
-            lineNumber = lines.Number();
-            stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
-        }
+        std::optional<HeldErrors> lineErrors;
+        // Where the records this load adds begin.
+        const bool hadRecords = !empty();
+        const iterator before = hadRecords ? std::prev(end()) : end();
+        do {
+            // Read again: what the first reading added goes.
+            if (hadRecords && std::next(before) != end())
+                EraseFrom(std::next(before), std::prev(end()));
+            else if (!hadRecords)
+                clear();
+            ResetReaderState();
+            if (amg)
+                datum = 2;
+            lineErrors.emplace();
+            stop = false;
+            lineNumber = 0;
+            wxString line;
+            while (!stop && lines.Next(line)) {
+                lineNumber = lines.Number();
+                stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
+            }
+        } while (lines.ReadAgain());
         const wxString refusal = lines.Refusal();
-        const wxArrayString errors = lineErrors.ReleaseEach();
+        const wxArrayString errors = lineErrors->ReleaseEach();
         if (!refusal.empty()) {
             psFileCommon::FileReadErrorMessage(path, refusal);
             stop = true;

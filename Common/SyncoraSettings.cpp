@@ -758,9 +758,12 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         // Every code unit or byte sequence that is no character is U+FFFD.
         TextDecoding::LineReader lines(file);
         try {
-            parsed = Parse(lines, &reason);
             // A NUL anywhere, also after the lines read, is a damaged file.
-            lines.SkipRest();
+            do {
+                Reset(true);
+                parsed = Parse(lines, &reason);
+                lines.SkipRest();
+            } while (lines.ReadAgain());
             if (!lines.Refusal().empty()) {
                 parsed = false;
                 reason = lines.Refusal();

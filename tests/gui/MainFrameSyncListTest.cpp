@@ -225,6 +225,14 @@ TEST_F(SyncListFixture, ReaderTable)
          {},
          "",
          {readError + "Line 3 (95,10,20,30): The latitude 95 is out of range (-90 to 90)."}},
+        // Words as the whole file decodes them: code page 1252, by the
+        // accents a block after the line.
+        {"a bad line before the bytes that judge the file",
+         "1024,768\n95,1,1,1 CAF\xC9\x94\n" + std::string(70000, ' ') + "\nCaf\xE9 cr\xE8me\n",
+         {},
+         "",
+         {readError + wxString::FromUTF8("Line 2 (95,1,1,1 CAF\xC3\x89\xE2\x80\x9D): The "
+                                         "latitude 95 is out of range (-90 to 90).")}},
         {"latitude -95",
          "1024,768\n\n-95,1,1,1\n",
          {},

@@ -26,10 +26,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,30 @@ std::vector<std::string> Listing(const std::string& folder, const std::string& p
     std::sort(lines.begin(), lines.end());
     return lines;
 }
+} // namespace
+
+namespace {
+// With POINTRY_TEST_LINKS_REFUSED set, every save of the run (and of the runs
+// it starts of itself) finds linking the complete unnamed file refused, as
+// on file systems and under confinements that make unnamed files but refuse
+// to link them: each save must go on through the named temporary file.
+class LinksRefusedInTheWholeRun : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (std::getenv("POINTRY_TEST_LINKS_REFUSED")) {
+            faults.emplace();
+            (*faults)->linkRefused = true;
+        }
+    }
+    void TearDown() override { faults.reset(); }
+
+private:
+    std::optional<ScopedSaveFaults> faults;
+};
+::testing::Environment* const linksRefused =
+    ::testing::AddGlobalTestEnvironment(new LinksRefusedInTheWholeRun);
 } // namespace
 
 TEST(SafeFileWriter, WritesNewFileAndReplacesOldOne)
@@ -595,10 +621,16 @@ private:
     mode_t previous;
 };
 
+// Linking the complete unnamed file is refused while it lives, when refused
+// (and where the whole run refuses it, see LinksRefusedInTheWholeRun).
 class ScopedLinkRefused
 {
 public:
-    explicit ScopedLinkRefused(bool refused) { faults->linkRefused = refused; }
+    explicit ScopedLinkRefused(bool refused)
+    {
+        if (refused)
+            faults->linkRefused = true;
+    }
 
 private:
     ScopedSaveFaults faults;

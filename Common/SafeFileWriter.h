@@ -90,9 +90,26 @@ public:
     struct Leftovers
     {
         std::vector<wxString> copies;
+        std::vector<wxString> earlier; // copies a later complete save marked ("NAME.earlier-XXXXXX")
         std::vector<wxString> partials;
     };
     static Leftovers LeftBeside(const wxString& name);
+
+    // What a copy kept beside a file written in place records of that file
+    // as the save found it, before writing into it: false where it records
+    // nothing (a file system without "user." attributes).
+    struct CopyRecord
+    {
+        ino_t ino = 0;
+        off_t size = 0;
+    };
+    static bool RecordOf(const wxString& copy, CopyRecord& record);
+
+    // After a save that succeeded: the copies that earlier saves of the file
+    // left beside it (full paths, as they are named now: "NAME.earlier-XXXXXX"
+    // where they could be renamed so). They hold an earlier text than the
+    // file.
+    const std::vector<wxString>& EarlierCopies() const { return earlierCopies; }
 
     // The copy this save left beside its file (full path), empty for none:
     // after a failed write in place, the one whole copy of the new text
@@ -122,6 +139,8 @@ private:
     bool NameUnnamed(bool targetExists, bool inPlace, bool& atTarget);
     bool ShowKeptCopy();
     bool MoveToNamed(bool targetExists);
+    void RecordTarget(const Plan& plan);
+    void MarkEarlierCopies();
 
     wxString target;
     SaveDurability durability;
@@ -139,6 +158,7 @@ private:
     mode_t newMode = 0;     // the mode the named temporary file was made with
     std::string keptName;   // the copy left beside the target (see LeftCopy)
     int keptError = 0;      // errno of the failed removal of that copy after a save
+    std::vector<wxString> earlierCopies; // see EarlierCopies
     int error = 0;          // errno of the call that failed
     psFileCommon::SaveStep step = psFileCommon::SaveStep::Open; // the step under way
     psFileCommon::SaveStep failedStep = psFileCommon::SaveStep::Open;

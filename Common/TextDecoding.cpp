@@ -414,6 +414,7 @@ void DecodingInputStream::LookAt(size_t from)
     if (nul) {
         nulLine = lineEnds + 1;
         decoded.resize(end);
+        raw.clear(); // nothing after it is text
         atEnd = true;
     }
 }

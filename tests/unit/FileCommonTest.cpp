@@ -544,7 +544,13 @@ TEST(FileCommonTextFiles, EachFileIsReadOnceAndDecodedAsItIsJudged)
             expected.push_back(each.utf8_string());
         if (c.stopAfter > 0)
             expected.resize(c.stopAfter);
-        EXPECT_EQ(lines, expected);
+        // The first line that differs, not the whole of two long lists.
+        const auto parted = std::mismatch(lines.begin(), lines.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(parted.first == lines.end() && parted.second == expected.end())
+            << lines.size() << " lines against " << expected.size() << ", parting at line "
+            << (parted.first - lines.begin() + 1) << ": "
+            << (parted.first != lines.end() ? *parted.first : "(none)") << " against "
+            << (parted.second != expected.end() ? *parted.second : "(none)");
     }
 }
 

@@ -16,7 +16,8 @@ namespace psFileCommon {
 
 namespace {
 // How the bytes of two files compare: the same, one the start of the other,
-// or neither (also when either cannot be read).
+// or neither (also when either cannot be read); head tells whether their
+// first page is the same (or the shorter one whole, when it has less).
 enum class Bytes
 {
     Same,
@@ -24,18 +25,24 @@ enum class Bytes
     Other
 };
 
-Bytes Compare(const wxString& a, const wxString& b)
+Bytes Compare(const wxString& a, const wxString& b, bool& head)
 {
+    head = false;
     wxFFile first(a, "rb"), second(b, "rb");
     if (!first.IsOpened() || !second.IsOpened())
         return Bytes::Other;
+    constexpr size_t Page = 4096;
     std::vector<char> one(1 << 16), two(one.size());
-    for (;;) {
+    for (bool firstBlock = true;; firstBlock = false) {
         const size_t got = first.Read(one.data(), one.size());
         const size_t other = second.Read(two.data(), two.size());
         if (first.Error() || second.Error())
             return Bytes::Other;
         const size_t both = std::min(got, other);
+        if (firstBlock) {
+            const auto page = static_cast<std::ptrdiff_t>(std::min(both, Page));
+            head = std::equal(one.begin(), one.begin() + page, two.begin());
+        }
         if (!std::equal(one.begin(), one.begin() + static_cast<std::ptrdiff_t>(both), two.begin()))
             return Bytes::Other;
         if (got != other)
@@ -55,16 +62,18 @@ enum class CopyHolds
 
 CopyHolds Judge(const wxString& copy, const wxString& file, bool markedEarlier)
 {
-    const Bytes bytes = Compare(copy, file);
+    bool head = false;
+    const Bytes bytes = Compare(copy, file, head);
     if (bytes == Bytes::Same)
         return CopyHolds::FilesText;
     if (markedEarlier)
         return CopyHolds::EarlierText;
-    // A save stopped while writing into the file leaves the file it recorded,
-    // at its length (the old text, or its start overwritten) or as the start
-    // of the copy's text or the copy's text followed by the old one's rest.
-    // Any other file was saved whole after it, by this program or another:
-    // in another file's place, or written into with another length.
+    // A save stopped while writing into the file leaves the file it
+    // recorded: untouched since, or written from the start with the copy's
+    // text, at the old length (the old text's rest after it), as the start of
+    // the copy's text, or as that text with the old one's rest. Any other
+    // file was saved whole after the copy, by this program or another: in
+    // another file's place, or written into otherwise.
     SafeFileWriter::CopyRecord record;
     struct stat st;
     const wxScopedCharBuffer name = file.fn_str();
@@ -72,7 +81,10 @@ CopyHolds Judge(const wxString& copy, const wxString& file, bool markedEarlier)
         return CopyHolds::TextBeingSaved;
     if (st.st_ino != record.ino)
         return CopyHolds::EarlierText;
-    if (st.st_size == record.size || bytes == Bytes::Start)
+    const bool untouched = st.st_size == record.size &&
+                           st.st_mtim.tv_sec == record.modified.tv_sec &&
+                           st.st_mtim.tv_nsec == record.modified.tv_nsec;
+    if (untouched || bytes == Bytes::Start || (st.st_size == record.size && head))
         return CopyHolds::TextBeingSaved;
     return CopyHolds::EarlierText;
 }

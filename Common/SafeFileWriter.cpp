@@ -249,6 +249,7 @@ bool SafeFileWriter::Open()
     keptName.clear();
     keptError = 0;
     earlierCopies.clear();
+    record.clear();
     refusal.clear();
     error = 0;
     SaveTarget found = SaveTarget::Find(target);
@@ -508,14 +509,13 @@ bool SafeFileWriter::ShowKeptCopy()
 }
 
 // The copy kept while the target is written in place records the target as
-// Commit found it, so that a later look can tell whether a save completed
-// the file after the copy was left (see RecordOf). Where the file system
-// holds no such attribute, the copy has no record.
-void SafeFileWriter::RecordTarget(const Plan& plan)
+// it found it, so that a later look can tell whether a save completed the
+// file after the copy was left (see RecordOf). Where the file system holds
+// no such attribute, the copy has no record.
+void SafeFileWriter::RecordTarget()
 {
-    const std::string record = std::to_string(plan.old.st.st_ino) + " " +
-                               std::to_string(static_cast<long long>(plan.old.st.st_size));
-    fsetxattr(fd, recordName, record.data(), record.size(), 0);
+    if (!record.empty())
+        fsetxattr(fd, recordName, record.data(), record.size(), 0);
 }
 
 bool SafeFileWriter::RecordOf(const wxString& copy, CopyRecord& record)
@@ -527,11 +527,13 @@ bool SafeFileWriter::RecordOf(const wxString& copy, CopyRecord& record)
         return false;
     text[n] = '\0';
     unsigned long long ino = 0;
-    long long size = 0;
-    if (std::sscanf(text, "%llu %lld", &ino, &size) != 2 || size < 0)
+    long long size = 0, seconds = 0, nanoseconds = 0;
+    if (std::sscanf(text, "%llu %lld %lld %lld", &ino, &size, &seconds, &nanoseconds) != 4 ||
+        size < 0)
         return false;
     record.ino = static_cast<ino_t>(ino);
     record.size = static_cast<off_t>(size);
+    record.modified = {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
     return true;
 }
 
@@ -558,7 +560,7 @@ bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
                 return false;
         }
         if (plan.inPlace)
-            RecordTarget(plan);
+            RecordTarget();
         if (!TakeRights(plan) || SyncFile(fd, durability) != 0)
             return false;
     }
@@ -577,8 +579,8 @@ bool SafeFileWriter::Commit()
     step = SaveStep::Rights;
     if (!TakeRights(plan))
         return Abandon(errno);
-    if (plan.inPlace)
-        RecordTarget(plan);
+    if (plan.inPlace && !OpenInPlace(plan))
+        return false;
     step = SaveStep::Flush;
     if (SyncFile(fd, durability) != 0) // data that never reached the disk is a failed save
         return Abandon(errno);
@@ -590,7 +592,7 @@ bool SafeFileWriter::Commit()
     if (!GiveName(plan, atTarget))
         return Abandon(errno);
     if (plan.inPlace)
-        return WriteInPlace(plan.old.st);
+        return WriteInPlace();
     step = SaveStep::Flush;
     if (!unnamed) {
         const int closed = ::close(fd);
@@ -608,43 +610,60 @@ bool SafeFileWriter::Commit()
     return Committed();
 }
 
-// The complete copy's bytes into the old file (old, as Commit found
-// it), which is then truncated to their length and flushed; the copy
-// is removed only then. Once the old text is being overwritten, a failure
-// keeps the copy and says where it is.
-bool SafeFileWriter::WriteInPlace(const struct stat& old)
+// Opens the old file to be written into (as Decide found it) and takes the
+// room for the whole new text in it first, so that a full disk leaves the
+// old text whole. The copy, not yet named, then records the old file as it
+// stands (see RecordOf).
+bool SafeFileWriter::OpenInPlace(const Plan& plan)
 {
     struct stat mine, now;
     step = psFileCommon::SaveStep::InPlace;
     if (fstat(fd, &mine) != 0)
         return Abandon(errno);
     needed = static_cast<unsigned long long>(mine.st_size);
-    const int to = openat(dir, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (to < 0)
+    into = openat(dir, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (into < 0 || fstat(into, &now) != 0)
         return Abandon(errno);
-    const auto failHere = [&](int code) {
-        ::close(to);
-        return Abandon(code);
-    };
-    if (fstat(to, &now) != 0)
-        return failHere(errno);
-    if (now.st_dev != old.st_dev || now.st_ino != old.st_ino)
-        return failHere(EAGAIN); // another file took its name meanwhile
-    // Room for the whole new text first, so that a full disk leaves the old text whole.
-    if (mine.st_size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, mine.st_size) != 0 &&
+    if (now.st_dev != plan.old.st.st_dev || now.st_ino != plan.old.st.st_ino)
+        return Abandon(EAGAIN); // another file took its name meanwhile
+    if (mine.st_size > 0 && fallocate(into, FALLOC_FL_KEEP_SIZE, 0, mine.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
-        return failHere(errno);
-    bool written = CopyBytes(fd, to, "rewriting");
+        return Abandon(errno);
+    if (fstat(into, &now) != 0)
+        return Abandon(errno);
+    record = std::to_string(now.st_ino) + " " + std::to_string(static_cast<long long>(now.st_size)) +
+             " " + std::to_string(static_cast<long long>(now.st_mtim.tv_sec)) + " " +
+             std::to_string(static_cast<long long>(now.st_mtim.tv_nsec));
+    RecordTarget();
+    return true;
+}
+
+// The complete copy's bytes into the old file (opened by OpenInPlace),
+// which is then truncated to their length and flushed; the copy is removed
+// only then. Once the old text is being overwritten, a failure keeps the copy
+// and says where it is.
+bool SafeFileWriter::WriteInPlace()
+{
+    struct stat mine, now, named;
+    step = psFileCommon::SaveStep::InPlace;
+    if (fstat(fd, &mine) != 0 || fstat(into, &now) != 0)
+        return Abandon(errno);
+    if (fstatat(dir, base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != now.st_dev || named.st_ino != now.st_ino)
+        return Abandon(EAGAIN); // another file took its name meanwhile
+    bool written = CopyBytes(fd, into, "rewriting");
     if (written) {
         Step("rewritten");
-        written = ftruncate(to, mine.st_size) == 0;
+        written = ftruncate(into, mine.st_size) == 0;
     }
     if (written) {
         Step("truncated");
-        written = SyncFile(to, durability) == 0;
+        written = SyncFile(into, durability) == 0;
     }
     int code = errno;
-    if (::close(to) != 0 && written) {
+    const int closed = ::close(into);
+    into = -1;
+    if (closed != 0 && written) {
         written = false;
         code = errno;
     }
@@ -729,6 +748,10 @@ bool SafeFileWriter::Committed()
 
 void SafeFileWriter::Discard()
 {
+    if (into >= 0) {
+        ::close(into);
+        into = -1;
+    }
     if (fd >= 0) {
         ::close(fd); // an unnamed file goes with its last descriptor
         fd = -1;

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <time.h>
 #include <vector>
 
 // Writes a file so that the old one survives any failure: the bytes go to a
@@ -102,6 +103,7 @@ public:
     {
         ino_t ino = 0;
         off_t size = 0;
+        timespec modified{}; // once the room for the new text was taken in it
     };
     static bool RecordOf(const wxString& copy, CopyRecord& record);
 
@@ -133,13 +135,14 @@ private:
     bool Decide(Plan& plan);
     bool TakeRights(const Plan& plan);
     bool GiveName(const Plan& plan, bool& atTarget);
-    bool WriteInPlace(const struct stat& old);
+    bool OpenInPlace(const Plan& plan);
+    bool WriteInPlace();
     bool Committed();
     bool Abandon(int error);
     bool NameUnnamed(bool targetExists, bool inPlace, bool& atTarget);
     bool ShowKeptCopy();
     bool MoveToNamed(bool targetExists);
-    void RecordTarget(const Plan& plan);
+    void RecordTarget();
     void MarkEarlierCopies();
 
     wxString target;
@@ -149,6 +152,8 @@ private:
     int dir = -1;           // the target's folder (O_PATH)
     long nameMax = 255;     // the folder's longest name
     int fd = -1;
+    int into = -1;        // the old file, written into (OpenInPlace)
+    std::string record;   // what the copy records of it (RecordOf)
     bool unnamed = false; // fd is an O_TMPFILE file
     bool failed = false;
     bool committed = false;

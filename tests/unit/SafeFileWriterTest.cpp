@@ -1772,7 +1772,8 @@ enum class Later
     None,
     ProgramSave,   // loaded, a point traced, saved
     OtherRenamed,  // another program writes a new file and renames it over
-    OtherInPlace   // another program truncates the file and writes into it
+    OtherInPlace,  // another program truncates the file and writes into it
+    OtherSameSize  // the same, its text as long as the old one (one figure changed)
 };
 
 // Follows the words about copy: the file put aside and the copy in its
@@ -1842,6 +1843,10 @@ TEST(SafeFileWriterKill, KeptCopyAdviceLosesNoWork)
          Later::OtherInPlace, "later", ""},
         {"then saved whole by another program after a cut past the old length", "rewriting",
          Later::OtherRenamed, "later", "", 20000},
+        {"then written into by another program at the old length", "linked",
+         Later::OtherSameSize, "later", ""},
+        {"then written into by another program at the old length after a cut", "rewriting",
+         Later::OtherSameSize, "later", ""},
     };
     // The text being saved is longer than the block written into the file at
     // a time; the old text mostly longer still (points removed before the save).
@@ -1888,8 +1893,11 @@ TEST(SafeFileWriterKill, KeptCopyAdviceLosesNoWork)
             ASSERT_TRUE(WriteFileBytes(dir.Path("trace.tmp"), later));
             ASSERT_EQ(rename(Native(dir.Path("trace.tmp")).c_str(), Native(path).c_str()), 0);
             break;
-        case Later::OtherInPlace: {
+        case Later::OtherInPlace:
+        case Later::OtherSameSize: {
             later = "-36.5,152,\"another program's\"\n";
+            if (c.later == Later::OtherSameSize)
+                later = "-31" + oldText.substr(3);
             FILE* into = fopen(Native(path).c_str(), "w");
             ASSERT_TRUE(into);
             fputs(later.c_str(), into);

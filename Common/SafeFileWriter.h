@@ -33,7 +33,9 @@
 // with the target's group, mode and ACL, and written into the old file
 // itself, which is truncated to its length and flushed; only then is the copy
 // removed, so a save killed in between leaves the whole new text beside the
-// target, where LeftBeside finds it.
+// target, where LeftBeside finds it. That copy records the target as the
+// save found it (RecordOf), and a later complete save of the target renames
+// such copies to "NAME.earlier-XXXXXX" (EarlierCopies).
 //
 // The target is found and checked by SaveTarget (links, sticky folders,
 // rights), and the folder it checked is the one written into. A new file gets

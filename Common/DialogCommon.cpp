@@ -461,6 +461,7 @@ NumberFieldValidator::NumberFieldValidator(const NumberFieldValidator& other)
 void NumberFieldValidator::Init()
 {
     Bind(wxEVT_TEXT, &NumberFieldValidator::OnText, this);
+    Bind(wxEVT_CHAR, &NumberFieldValidator::OnChar, this);
     Bind(wxEVT_SET_FOCUS, &NumberFieldValidator::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &NumberFieldValidator::OnFocusLost, this);
 }
@@ -549,6 +550,24 @@ void NumberFieldValidator::OnText(wxCommandEvent& event)
     }
 }
 
+void NumberFieldValidator::OnChar(wxKeyEvent& event)
+{
+    event.Skip();
+    wxTextEntry* entry = Entry();
+    const wxChar32 key = event.GetUnicodeKey();
+    if (!entry || !Editable() || key == WXK_NONE || key < ' ' || event.HasAnyModifiers())
+        return;
+    long from = 0, to = 0;
+    entry->GetSelection(&from, &to);
+    const wxString before = entry->GetValue();
+    const wxString after = before.Left(size_t(from)) + wxUniChar(key) + before.Mid(size_t(to));
+    const wxString refusal = TypedKeyRefusal(before, after, rule);
+    if (refusal.empty())
+        return;
+    event.Skip(false);
+    ShowFieldHint(GetWindow(), refusal);
+}
+
 void NumberFieldValidator::OnFocus(wxFocusEvent& event)
 {
     event.Skip();
@@ -568,7 +587,12 @@ bool NumberFieldValidator::TransferToWindow()
     if (!entry)
         return false;
     if (intValue || doubleValue) {
-        entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
+        const double value = intValue ? *intValue : *doubleValue;
+        if (shown && value == shownValue)
+            return true; // the member as the field has it: the text stays
+        entry->ChangeValue(FormatValue(value));
+        shown = true;
+        shownValue = value;
         ClearFieldHint(GetWindow());
         edited = false;
     }
@@ -585,6 +609,8 @@ bool NumberFieldValidator::TransferFromWindow()
     double value = 0;
     if (ReadText(entry->GetValue(), value) != Check::Ok)
         return false;
+    shown = true;
+    shownValue = value;
     if (intValue)
         *intValue = static_cast<int>(value);
     else
@@ -605,4 +631,13 @@ bool NumberFieldValidator::Validate(wxWindow* /*parent*/)
     GetWindow()->SetFocus();
     entry->SelectAll();
     return false;
+}
+
+void ShowFieldValue(wxWindow* field)
+{
+    if (!field || !field->GetValidator())
+        return;
+    if (auto* number = dynamic_cast<NumberFieldValidator*>(field->GetValidator()))
+        number->shown = false;
+    field->GetValidator()->TransferToWindow();
 }

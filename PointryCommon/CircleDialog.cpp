@@ -229,7 +229,7 @@ void CircleDialog::OnViewpointButton(wxCommandEvent& /*event*/)
     settings.latitude = viewpointLatitude;
     settings.longitude = viewpointLongitude;
     settings.label.clear();
-    TransferDataToWindow();
+    ShowPickedPosition();
 }
 
 void CircleDialog::OnColourButton(wxCommandEvent& event)
@@ -247,16 +247,23 @@ void CircleDialog::OnColourButton(wxCommandEvent& event)
     event.Skip();
 }
 
+// A picked position is shown in its fields, whatever they held; every
+// other field keeps its text.
+void CircleDialog::ShowPickedPosition()
+{
+    for (wxWindow* field : {latitudeField, longitudeField, labelField})
+        ShowFieldValue(field);
+}
+
 void CircleDialog::TakePick(const LocationPick& pick)
 {
     if (pick.picked) {
         settings.latitude = pick.latitude;
         settings.longitude = pick.longitude;
         settings.label = pick.name;
-    }
-    TransferDataToWindow();
-    if (pick.picked)
+        ShowPickedPosition();
         FocusOkAfterPick(this, okButton);
+    }
 }
 
 void CircleDialog::OnMajorCityButton(wxCommandEvent& event)

@@ -169,6 +169,18 @@ wxString TakenForm(double value, const NumberFieldRule& rule)
     return Takes(text, rule) ? text : wxString();
 }
 
+// A value read from written digits as the field takes it, every decimal
+// kept ("-33.8675123"); empty when the field does not take it.
+wxString WrittenForm(double value, const NumberFieldRule& rule)
+{
+    wxString text = PlainText(value);
+    const int point = text.Find('.');
+    if (rule.comma == CommaRule::DecimalUnlessThousands && point != wxNOT_FOUND &&
+        LooksLikeThousands(text, size_t(point)))
+        text += "0";
+    return Takes(text, rule) ? text : TakenForm(value, rule);
+}
+
 // "[sign] digits [mark digits]" with at least one digit: the value, read with
 // the mark as the decimal point.
 std::optional<double> SimpleNumber(const wxString& text)
@@ -314,10 +326,44 @@ wxString WithoutSeparators(const wxString& body, bool (*separator)(wxUniChar), w
     }
     if (groups.size() < 2 || groups[0] < 1 || groups[0] > 3)
         return wxString();
-    for (size_t i = 1; i < groups.size(); ++i)
-        if (groups[i] != 3)
-            return wxString();
+    // Thousands (1,234,567), or a thousand and then hundreds as India
+    // groups them (12,34,567).
+    bool thousands = true, indian = groups.size() > 2 && groups[0] <= 2 && groups.back() == 3;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        thousands = thousands && groups[i] == 3;
+        indian = indian && (i + 1 == groups.size() || groups[i] == 2);
+    }
+    if (!thousands && !indian)
+        return wxString();
     return hasFraction ? digits + "." + fraction : digits;
+}
+
+// The decimal point and thousands separators of other scripts (Arabic,
+// Persian, Adlam), as their locales write numbers: the advice for such a
+// number, with the number as the field takes it.
+std::optional<wxString> OtherScriptAdvice(const wxString& text, const NumberFieldRule& rule)
+{
+    wxString latin;
+    bool marks = false;
+    for (const wxUniChar c : text) {
+        const wxUint32 v = c.GetValue();
+        marks = marks || v == 0x66B || v == 0x66C || v == 0x60C || v == 0x2E41;
+        latin += v == 0x66B ? wxUniChar('.') : v == 0x66C || v == 0x60C || v == 0x2E41 ? wxUniChar(',') : c;
+    }
+    if (!marks)
+        return std::nullopt;
+    const FieldReading reading = ReadFieldNumber(latin, rule);
+    const wxString what =
+        "is written with another script's decimal point or thousands separator, which is not taken";
+    if (reading.verdict == FieldReading::Number) {
+        const wxString taken = WrittenForm(reading.value, rule);
+        return taken.empty() ? what : what + ": type " + taken;
+    }
+    if (reading.verdict == FieldReading::Refused &&
+        (reading.why.StartsWith("holds thousands") || reading.why.StartsWith("holds a thousands") ||
+         reading.why.StartsWith("may hold") || reading.why.StartsWith("could mean")))
+        return what + "; it " + reading.why;
+    return std::nullopt;
 }
 
 bool IsPoint(wxUniChar c) { return c == '.'; }
@@ -400,6 +446,8 @@ FieldReading ReadFieldNumber(const wxString& raw, const NumberFieldRule& rule)
     if (others > 0) {
         if (std::optional<wxString> advice = ExponentAdvice(text, rule))
             return Refused(*advice);
+        if (std::optional<wxString> advice = OtherScriptAdvice(text, rule))
+            return Refused(*advice);
         return Refused(NotANumber(rule));
     }
     if (signs > 0)
@@ -465,7 +513,7 @@ FieldReading ReadFieldNumber(const wxString& raw, const NumberFieldRule& rule)
             // "1,500" and "1.500" are 1500 where a full stop or a comma
             // groups thousands, 1.5 where it is the decimal point.
             const std::optional<double> decimal = SimpleNumber(signedBody);
-            const wxString asDecimal = decimal ? TakenForm(*decimal, rule) : wxString();
+            const wxString asDecimal = decimal ? WrittenForm(*decimal, rule) : wxString();
             const wxString asWhole = Takes(grouped, rule) ? grouped : wxString();
             const wxString shown =
                 decimal ? FormatTrimmed(*decimal, std::max(rule.decimals, 3)) : wxString();

@@ -121,9 +121,16 @@ TEST(NumberFieldRules, WhatEachFieldTakesAndWhy)
         {Latitude, "12\r\n34", refused,
          "Latitude: 12\xE2\x86\xB5" "34 is not a number (only digits, a minus sign and one decimal "
          "point)."},
+        // The Arabic decimal point and thousands separator stay refused,
+        // with the number to type; so do India's groups.
         {Latitude, "\xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5", refused,
-         "Latitude: \xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5 is not a number (only digits, a minus sign and "
-         "one decimal point)."},
+         "Latitude: \xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5 is written with another script's decimal point "
+         "or thousands separator, which is not taken: type 12.5."},
+        {GlobeAltitude, "\xD9\xA3\xD9\xA5\xD9\xAC\xD9\xA7\xD9\xA8\xD9\xA6", refused,
+         "Altitude: \xD9\xA3\xD9\xA5\xD9\xAC\xD9\xA7\xD9\xA8\xD9\xA6 is written with another "
+         "script's decimal point or thousands separator, which is not taken; it may hold a "
+         "thousands separator: type 35786, without it."},
+        {Easting, "3,34,567.2", refused, "Easting: 3,34,567.2 holds thousands separators: type 334567.2."},
         {Latitude, "1\xE2\x80\x8B" "2-", refused, "Latitude: 12- has a sign that is not at its start."},
         {Latitude, "95", refused, "Latitude: 95 is out of range."},
         // A comma followed by exactly three digits in a field of larger

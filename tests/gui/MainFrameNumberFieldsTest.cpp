@@ -3,6 +3,7 @@
 // commit refuses every other text with a box that names the field, the focus
 // back in the field, nothing added and the dialog still open.
 #include "AMGEntryDlg.h"
+#include "BusyCursor.h"
 #include "CircleDialog.h"
 #include "DialogCommon.h"
 #include "GlobeViewDlg.h"
@@ -14,6 +15,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
+#include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -555,4 +557,146 @@ TEST_F(RefusalShownFixture, BoxShownAndTheFieldSelectedAfterIt)
     ASSERT_TRUE(keys.Type("-12,5"));
     EXPECT_TRUE(WaitUntil([&] { return frame->latField->GetValue() == "-12,5"; }, 5000))
         << Utf8(frame->latField->GetValue());
+}
+
+// A refused text stays what the user wrote whatever else is pressed: the
+// dialog's other buttons, a picker or chooser cancelled, a sub-dialog closed.
+// OK then judges that text: the box, and nothing made.
+TEST_F(NumberFieldsFixture, RefusedTextStaysThroughOtherButtonsAndOkRefusesIt)
+{
+    ScopedFileChooserAnswers chooser;
+    // Major City looks for its list in this folder.
+    SetProgramFolder(TestDataPath("locations"));
+    struct FolderBack
+    {
+        ~FolderBack() { SetProgramFolder(wxEmptyString); }
+    } folderBack;
+    frame->traceList.push_back(MapPoint(-12.4634, 130.8456, NoAltitude, MapPointType::Marked,
+                                        "Darwin, NT", *wxBLUE, AltitudeMode::Absolute));
+    std::unique_ptr<wxDialog> dialog;
+    CircleDialog* circle = nullptr;
+    LabelDlg* label = nullptr;
+    GlobeViewDlg* globe = nullptr;
+    const auto openCircle = [&] {
+        dialog.reset(circle = new CircleDialog(frame, wxID_ANY, "Add Distance Circle"));
+        circle->currentList = &frame->traceList;
+        circle->viewpointLabel = "Last Location";
+        circle->viewpointLatitude = -33.8675;
+        circle->viewpointLongitude = 151.2093;
+    };
+    const auto openLabel = [&](bool sync) {
+        dialog.reset(label = new LabelDlg(frame, wxID_ANY, "New Map Point"));
+        label->syncPointMode = sync;
+        label->label = "here";
+    };
+    const auto openGlobe = [&] {
+        dialog.reset(globe = new GlobeViewDlg(frame, wxID_ANY, "Globe View Location"));
+    };
+    const auto press = [&](wxWindow* button) {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        PumpEvents();
+    };
+    const auto pressById = [&](int id, wxEventType type) {
+        wxCommandEvent click(type, id);
+        wxWindow* control = dialog->FindWindow(id);
+        click.SetEventObject(control);
+        if (type == wxEVT_CHECKBOX)
+            click.SetInt(1);
+        control->GetEventHandler()->ProcessEvent(click);
+        PumpEvents();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<wxTextCtrl*()> field;
+        const char* text;
+        std::function<void()> other; // the other button, its picker cancelled
+        std::function<bool()> made;  // something came of OK
+    };
+    const auto circleMade = [&] { return !dialog->IsShown(); };
+    // clang-format off
+    const Case cases[] = {
+        {"circle, Last Location", openCircle, [&] { return circle->distanceField; }, "1,500",
+         [&] { press(circle->viewpointButton); }, circleMade},
+        {"circle, Major City cancelled", openCircle, [&] { return circle->distanceField; }, "1,500",
+         [&] { dialogs.Box(wxID_CANCEL); press(circle->majorCityButton); }, circleMade},
+        {"circle, Current Point List cancelled", openCircle, [&] { return circle->distanceField; },
+         "2.500,5", [&] { dialogs.Box(wxID_CANCEL); press(circle->pointListButton); }, circleMade},
+        {"circle, From File chooser cancelled", openCircle, [&] { return circle->distanceField; },
+         "1,500", [&] { chooser.Cancel(); press(circle->fromFileButton); }, circleMade},
+        {"circle, From File picker cancelled", openCircle, [&] { return circle->latitudeField; },
+         "34\xC2\xB0" "15'30\"",
+         [&] {
+             chooser.Choose(TestDataPath("locations/stations.txt"));
+             dialogs.Box(wxID_CANCEL);
+             press(circle->fromFileButton);
+         }, circleMade},
+        {"circle, Colour cancelled", openCircle, [&] { return circle->longitudeField; }, "151 12 30",
+         [&] { dialogs.Box(wxID_CANCEL); press(circle->colourButton); }, circleMade},
+        {"circle, radial lines and label place", openCircle, [&] { return circle->distanceField; },
+         "1,500",
+         [&] {
+             pressById(circle->radialsCheck->GetId(), wxEVT_CHECKBOX);
+             pressById(circle->labelAtCentreButton->GetId(), wxEVT_RADIOBUTTON);
+         }, circleMade},
+        {"New Map Point, Major City cancelled", [&] { openLabel(false); },
+         [&] { return label->latitudeField; }, "34\xC2\xB0" "15'30\"",
+         [&] { dialogs.Box(wxID_CANCEL); press(label->majorCityButton); },
+         [&] { return !dialog->IsShown(); }},
+        {"Select Map Sync Point, From File picker cancelled", [&] { openLabel(true); },
+         [&] { return label->longitudeField; }, "1.234,56",
+         [&] {
+             chooser.Choose(TestDataPath("locations/stations.txt"));
+             dialogs.Box(wxID_CANCEL);
+             press(label->fromFileButton);
+         }, [&] { return !dialog->IsShown(); }},
+        {"Globe View Location, GEO Altitude", openGlobe, [&] { return globe->latitudeField; },
+         "34.5S", [&] { press(globe->geoAltitudeButton); }, [&] { return !dialog->IsShown(); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        dialog->Show();
+        PumpEvents();
+        wxTextCtrl* field = c.field();
+        // Typed key by key: the dialog takes what it can on the way ("1,50").
+        const wxString text = wxString::FromUTF8(c.text);
+        for (size_t n = 1; n <= text.length(); ++n) {
+            field->ChangeValue(text.Left(n));
+            dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            wxTheApp->ProcessIdle();
+        }
+        c.other();
+        EXPECT_EQ(field->GetValue(), text) << "the text as written";
+        const size_t asked = dialogs.asked.size();
+        dialogs.Box(wxID_OK);
+        press(dialog->FindWindow(wxID_OK));
+        ASSERT_EQ(dialogs.asked.size(), asked + 1) << "no box";
+        EXPECT_NE(Utf8(dialogs.asked.back()).find(Utf8(text)), std::string::npos)
+            << dialogs.asked.back();
+        EXPECT_FALSE(c.made()) << "OK took another value";
+        EXPECT_EQ(field->GetValue(), text);
+        dialog.reset();
+    }
+
+    // The main window: New Map Point and the circle cancelled leave its
+    // Latitude as written, and Add Trace Point refuses it.
+    const size_t points = frame->traceList.size();
+    frame->latField->ChangeValue("12");
+    frame->TransferDataFromWindow();
+    frame->latField->ChangeValue(wxString::FromUTF8("34\xC2\xB0" "15'30\""));
+    dialogs.Box(wxID_CANCEL);
+    Command(ID_MENU_NEW_MAP_POINT);
+    dialogs.Box(wxID_CANCEL);
+    Command(ID_MENU_DISTANCE_CIRCLE);
+    EXPECT_EQ(Utf8(frame->latField->GetValue()), "34\xC2\xB0" "15'30\"");
+    dialogs.Box(wxID_OK);
+    Command(ID_BUTTON_ADD_SYNC, wxEVT_BUTTON);
+    PumpEvents();
+    EXPECT_EQ(frame->traceList.size(), points) << "no point at the older latitude";
+    EXPECT_EQ(Utf8(frame->latField->GetValue()), "34\xC2\xB0" "15'30\"");
 }

@@ -250,11 +250,9 @@ TEST(DialogCommon, TheFieldKeepsWhatWasTypedAndItsNoteSaysWhy)
     PumpEvents();
     EXPECT_EQ(Utf8(ShownFieldHint()),
               "Latitude: 1.234,56 holds a thousands separator: type the number without it.");
-    // The note goes with the focus and comes back with it.
+    // The note stays while the text is refused, wherever the focus goes:
+    // it stands on a line of its own.
     dialog.ok->SetFocus();
-    PumpEvents();
-    EXPECT_EQ(ShownFieldHint(), "");
-    dialog.field->SetFocus();
     PumpEvents();
     EXPECT_NE(ShownFieldHint(), "");
     dialog.latitude = 7;

@@ -16,6 +16,7 @@
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
 #include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -154,6 +155,12 @@ void ClickOn(wxWindow* window)
 }
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+std::string Text(const wxRect& r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
 } // namespace
 
 struct NumberFieldsFixture : FrameFixture
@@ -489,31 +496,90 @@ TEST_F(NumberFieldsFixture, EnterRightAfterTheLabelTakesIt)
     }
 }
 
-// A refused key's note in a narrow dialog (the AMG entry) wraps inside it.
-TEST_F(NumberFieldsFixture, NoteInANarrowDialogStaysInside)
+// A refused field's note takes a line of its own in its dialog, wrapped
+// inside it: it covers no other control, and a real click on the field
+// under it reaches that field, whose keys then go there.
+TEST_F(NumberFieldsFixture, NoteCoversNoControlAndAClickUnderItReachesTheFieldBelow)
 {
-    AMGEntryDlg dialog(frame, wxID_ANY, "Enter AMG Coordinates");
-    dialog.Show();
-    PumpEvents();
-    const wxString dms = wxString::FromUTF8("34°15'30\"");
-    const CharacterKeys keys(dms);
-    TypeInto(dialog.eastingField, dms, keys);
-    PumpEvents();
-    wxWindow* note = ShownFieldHintWindow();
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(Utf8(ShownFieldHint()),
-              "Easting: 34°15'30\" is not a number (only digits, a minus sign and one decimal "
-              "point).");
-    EXPECT_TRUE(dialog.GetScreenRect().Contains(note->GetScreenRect()))
-        << "the note inside the dialog";
-    EXPECT_TRUE(SaveScreenPng(ScreenshotPath("number-field-note-narrow")));
-    // Away while the focus is elsewhere, back with it.
-    dialog.northingField->SetFocus();
-    PumpEvents();
-    EXPECT_EQ(ShownFieldHintWindow(), nullptr);
-    dialog.eastingField->SetFocus();
-    PumpEvents();
-    EXPECT_NE(ShownFieldHintWindow(), nullptr);
+    std::unique_ptr<wxDialog> dialog;
+    struct Case
+    {
+        const char* what;
+        std::function<wxDialog*()> make;
+        std::function<wxTextCtrl*()> refused, below;
+        const char* text;
+        const char* note;
+    };
+    AMGEntryDlg* amg = nullptr;
+    LabelDlg* label = nullptr;
+    GlobeViewDlg* globe = nullptr;
+    const Case cases[] = {
+        {"AMG Easting over Northing",
+         [&] { return amg = new AMGEntryDlg(frame, wxID_ANY, "Enter AMG Coordinates"); },
+         [&] { return amg->eastingField; }, [&] { return amg->northingField; },
+         "34\xC2\xB0" "15'30\"",
+         "Easting: 34\xC2\xB0" "15'30\" is not a number (only digits, a minus sign and one decimal "
+         "point)."},
+        {"New Map Point Latitude over Longitude",
+         [&] { return label = new LabelDlg(frame, wxID_ANY, "New Map Point"); },
+         [&] { return label->latitudeField; }, [&] { return label->longitudeField; }, "1,2,3",
+         "Latitude: 1,2,3 holds more than one comma: type one decimal point and no thousands "
+         "separator."},
+        {"Globe View Longitude over Altitude",
+         [&] { return globe = new GlobeViewDlg(frame, wxID_ANY, "Globe View Location"); },
+         [&] { return globe->longitudeField; }, [&] { return globe->altitudeField; }, "151 12",
+         "Longitude: 151 12 is in degrees, minutes and seconds, which are not taken: type "
+         "151.2."},
+    };
+    const CharacterKeys keys("9");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog.reset(c.make());
+        dialog->Show();
+        PumpEvents();
+        const wxRect before = dialog->GetScreenRect();
+        PasteInto(c.refused(), wxString::FromUTF8(c.text));
+        PumpEvents();
+        wxWindow* note = ShownFieldHintWindow();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(Utf8(ShownFieldHint()), c.note);
+        const wxRect place = note->GetScreenRect();
+        SCOPED_TRACE("note at " + Text(place));
+        EXPECT_TRUE(dialog->GetScreenRect().Contains(place)) << "the note inside the dialog";
+        EXPECT_GT(dialog->GetSize().y, before.height) << "the dialog grew by the note";
+        EXPECT_EQ(dialog->GetPosition(), before.GetPosition()) << "it stays where it stood";
+        // Every other control of the dialog clear of the note.
+        std::vector<wxWindow*> pending(dialog->GetChildren().begin(), dialog->GetChildren().end());
+        while (!pending.empty()) {
+            wxWindow* control = pending.back();
+            pending.pop_back();
+            pending.insert(pending.end(), control->GetChildren().begin(),
+                           control->GetChildren().end());
+            if (control == note || !control->IsShownOnScreen() ||
+                dynamic_cast<wxStaticBox*>(control))
+                continue;
+            EXPECT_FALSE(control->GetScreenRect().Intersects(place))
+                << "covers " << control->GetClassInfo()->GetClassName() << " \""
+                << control->GetLabel() << "\" at " << Text(control->GetScreenRect());
+        }
+        wxString name = c.what;
+        name.Replace(" ", "-");
+        EXPECT_TRUE(SaveScreenPng(ScreenshotPath("number-note-room-" + name.Lower())));
+        // A real click on the field below, then a key: both go there.
+        wxTextCtrl* below = c.below();
+        below->ChangeValue(wxEmptyString);
+        wxUIActionSimulator sim;
+        sim.MouseMove(below->GetScreenRect().GetPosition() + below->GetSize() / 2);
+        PumpEvents();
+        sim.MouseClick();
+        EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == below; }, 5000))
+            << "the click did not reach the field below";
+        ASSERT_TRUE(keys.Type("9"));
+        EXPECT_TRUE(WaitUntil([&] { return below->GetValue() == "9"; }, 5000))
+            << "the key went elsewhere";
+        EXPECT_EQ(Utf8(c.refused()->GetValue()), c.text) << "the refused text as written";
+        dialog.reset();
+    }
 }
 
 // The refusal box on the screen, closed with Enter: the focus comes back to

@@ -4,6 +4,10 @@
 #include "DialogCommon.h"
 #include "Pointry.h"
 
+#ifdef __WXGTK3__
+#include "NativeToolkit.h"
+#endif
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
@@ -168,6 +172,11 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     colourSwatch = new wxTextCtrl(lineBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, wxTE_READONLY);
     colourSwatch->SetMinSize(wxSize(60, -1));
+#ifdef __WXGTK3__
+    // It only shows the colour: no Tab stop, no caret (the Colour button
+    // before it changes the colour).
+    native::gtk_widget_set_can_focus(colourSwatch->GetHandle(), 0);
+#endif
     lineGroup->Add(colourSwatch, 1, wxALL, 5);
     stack->Add(lineGroup, 0, wxEXPAND | wxBOTTOM, 5);
 

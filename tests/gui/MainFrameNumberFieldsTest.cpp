@@ -549,12 +549,7 @@ TEST_F(NumberFieldsFixture, NoteCoversNoControlAndAClickUnderItReachesTheFieldBe
         EXPECT_GT(dialog->GetSize().y, before.height) << "the dialog grew by the note";
         EXPECT_EQ(dialog->GetPosition(), before.GetPosition()) << "it stays where it stood";
         // Every other control of the dialog clear of the note.
-        std::vector<wxWindow*> pending(dialog->GetChildren().begin(), dialog->GetChildren().end());
-        while (!pending.empty()) {
-            wxWindow* control = pending.back();
-            pending.pop_back();
-            pending.insert(pending.end(), control->GetChildren().begin(),
-                           control->GetChildren().end());
+        for (wxWindow* control : shown::Descendants(dialog.get())) {
             if (control == note || !control->IsShownOnScreen() ||
                 dynamic_cast<wxStaticBox*>(control))
                 continue;

@@ -1,5 +1,7 @@
 #include "SyncoraSettings.h"
 
+#include "SyncoraMisfit.h"
+
 #include "NumericHelpers.h"
 #include "LeftoverNotes.h"
 #include "OutOfMemory.h"
@@ -342,6 +344,28 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
         return;
     }
     FitTransform(points);
+    // Scales that turn their sign or collapse trace nothing useful.
+    if (valid && !SyncoraMisfit::PictureTurn(*this, points).NorthUp()) {
+        valid = false;
+        UpdateLatRange();
+    }
+}
+
+void SyncoraSettings::Project(const SyncPoint& p, double& u, double& v) const
+{
+    switch (mapType) {
+    case SyncMapType::Globemap:
+        world.LatLongToView(p.lat, p.lon, v, u);
+        break;
+    case SyncMapType::Mercator:
+    case SyncMapType::MercatorLike:
+        u = WrapLongitude(p.lon);
+        v = MercatorOrdinate(p.lat);
+        break;
+    default:
+        u = WrapLongitude(p.lon);
+        v = p.lat;
+    }
 }
 
 void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
@@ -356,27 +380,11 @@ void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
         return;
     }
 
-    const auto project = [this](const SyncPoint& p, double& u, double& v) {
-        switch (mapType) {
-        case SyncMapType::Globemap:
-            world.LatLongToView(p.lat, p.lon, v, u);
-            break;
-        case SyncMapType::Mercator:
-        case SyncMapType::MercatorLike:
-            u = WrapLongitude(p.lon);
-            v = MercatorOrdinate(p.lat);
-            break;
-        default:
-            u = WrapLongitude(p.lon);
-            v = p.lat;
-        }
-    };
-
     std::vector<int> columns, rows;
     std::vector<double> us, vs;
     for (const SyncPoint& p : points) {
         double u = 0, v = 0;
-        project(p, u, v);
+        Project(p, u, v);
         columns.push_back(p.x);
         rows.push_back(p.y);
         us.push_back(u);
@@ -397,10 +405,13 @@ void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
                     u += 360;
             double centre = 0, scale = 0;
             FitAxis(columns, past, halfW, centre, scale);
-            // Points that both ways fit exactly (two of them) keep their longitudes.
+            // Points that both ways fit exactly (two of them) keep their
+            // longitudes; so do points whose longitudes taken past 180 would
+            // run westwards across the picture when as typed they run east.
             const double exact = 1e-9;
-            if (AxisMisfit(columns, past, halfW, centre, scale) + exact <
-                AxisMisfit(columns, us, halfW, centreX, scaleX)) {
+            if ((scale > 0 || !(scaleX > 0)) &&
+                AxisMisfit(columns, past, halfW, centre, scale) + exact <
+                    AxisMisfit(columns, us, halfW, centreX, scaleX)) {
                 centreX = centre;
                 scaleX = scale;
             }

@@ -1,3 +1,4 @@
+#include "SyncoraMisfit.h"
 #include "SyncoraSettings.h"
 #include "TestSupport.h"
 
@@ -460,11 +461,11 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         s.CalcSync(c.points);
         if (*c.problem) {
             EXPECT_FALSE(s.valid);
-            EXPECT_TRUE(s.Misfit(c.points).pixels.empty());
+            EXPECT_TRUE(SyncoraMisfit::Judge(s, c.points).pixels.empty());
             continue;
         }
         ASSERT_TRUE(s.valid);
-        const SyncMisfit misfit = s.Misfit(c.points);
+        const SyncMisfit misfit = SyncoraMisfit::Judge(s, c.points);
         ASSERT_EQ(misfit.pixels.size(), c.points.size());
         ASSERT_EQ(misfit.metres.size(), c.points.size());
         if (c.worst == -1) {
@@ -513,7 +514,7 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
     SyncoraSettings s = Picture2048(SyncMapType::Flatmap);
     const std::vector<SyncPoint> five = cases[3].points;
     s.CalcSync(five);
-    const SyncMisfit misfit = s.Misfit(five);
+    const SyncMisfit misfit = SyncoraMisfit::Judge(s, five);
     // The meridian arc from -50.625 to -45.625 degrees on WGS84.
     EXPECT_NEAR(misfit.metres[2] / 1000, 556.0, 0.5);
     EXPECT_GT(misfit.metres[0], 0);

@@ -1029,7 +1029,7 @@ TEST(SyncFile, FlatmapBytesAndRoundTrip)
     const SavedFile saved = Save(s, dir);
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.bytes,
-              Bom("world.png\n2,0.35999999999999999,-0.35999999999999999,0,0,1000,500\n\n"));
+              Bom("world.png\n2,0.36,-0.36,0,0,1000,500\n\n"));
     EXPECT_FALSE(s.unsaved);
     EXPECT_EQ(s.settingsPath, dir.Path("out.syncora"));
     EXPECT_EQ(s.settingsExt, "syncora");
@@ -1075,8 +1075,7 @@ TEST(SyncFile, GlobemapBytes)
     s.valid = true;
     const SavedFile saved = Save(s, dir);
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.bytes, Bom("globe.jpg\n3,0.012500000000000001,-0.012500000000000001,0,0,"
-                               "42164570,0,140,1400,1400\n\n"));
+    EXPECT_EQ(saved.bytes, Bom("globe.jpg\n3,0.0125,-0.0125,0,0,42164570,0,140,1400,1400\n\n"));
     SyncoraSettings back;
     ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
     EXPECT_EQ(back.viewLon, 140);
@@ -1108,10 +1107,8 @@ TEST(SyncFile, MercatorLikeBytesAndRoundTrip)
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.bytes,
               Bom("miller.png\n5,0.25,1,0,20,1000,800,6,"
-                  "89.5,-0.0012344999999999999,9.9999999999999995e-08,-2.0000000000000001e-10,"
-                  "2.9999999999999998e-13,-3.9999999999999999e-16,5.0000000000000004e-19,"
-                  "300,-6.5,0.01,-0.0001,1.9999999999999999e-06,-2.9999999999999997e-08,"
-                  "4.0000000000000001e-10\n\n"));
+                  "89.5,-0.0012345,1e-07,-2e-10,3e-13,-4e-16,5e-19,"
+                  "300,-6.5,0.01,-1e-04,2e-06,-3e-08,4e-10\n\n"));
     EXPECT_EQ(s.settingsExt, "txt");
 
     SyncoraSettings back;

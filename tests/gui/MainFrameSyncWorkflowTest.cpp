@@ -307,7 +307,7 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
           {FlatLat(375), FlatLon(750), 750, 376},
           {FlatLat(100), FlatLon(500), 499, 101},
           {FlatLat(420), FlatLon(300), 300, 420}},
-         "misfit at most 3.3 pixels (102 km) at Sync point 2, 1.9 pixels (58.9 km) on average",
+         "misfit at most 3.2 pixels (96.7 km) at Sync point 2, 1.8 pixels (58 km) on average",
          ""},
         {"3 exact points",
          SyncMapType::Flatmap,
@@ -359,9 +359,9 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
         {"a turned scan",
          SyncMapType::Flatmap,
          {turned(120, 60), turned(860, 90), turned(500, 260), turned(180, 430), turned(830, 440)},
-         "misfit at most 65 pixels (2092 km) at Sync point 1, 48 pixels (1775 km) on average",
-         "The Sync points lie up to 65 pixels (2092 km) from where the others put their "
-         "positions, 48 pixels (1775 km) on average, and no one of them explains it; farthest off "
+         "misfit at most 88 pixels (2755 km) at Sync point 1, 57 pixels (1986 km) on average",
+         "The Sync points lie up to 88 pixels (2755 km) from where the others put their "
+         "positions, 57 pixels (1986 km) on average, and no one of them explains it; farthest off "
          "lies Sync point 1 (latitude 80.062623, longitude -130.317982, pixel 120,60).\n\n"
          "Points clicked a pixel or two off lie a pixel or two off, which needs no mending; far "
          "more than that commonly comes from a picture that is not north-up (turned or skewed), "

@@ -346,14 +346,6 @@ TEST(SyncMisfitTable, SlipsNamedBandsWarnedFewPointsTold)
         return points;
     };
     // Points at these columns on each of these rows.
-    const auto grid = [&clicked](const TruePicture& picture, std::vector<int> columns,
-                                 std::vector<int> rows) {
-        std::vector<wxPoint> at;
-        for (int row : rows)
-            for (int column : columns)
-                at.push_back({column, row});
-        return clicked(picture, at);
-    };
     enum Told
     {
         Nothing,    // no box
@@ -413,10 +405,14 @@ TEST(SyncMisfitTable, SlipsNamedBandsWarnedFewPointsTold)
             {map + "6 points on rows 576-635", s,
              clicked(*picture, {{80, 576}, {260, 630}, {450, 588}, {620, 635}, {800, 600}, {950, 612}}),
              Costly, 0});
-        // Two rows of a grid, 35 % of the height apart: the least-squares
-        // sensitivity, not the jumps of the medians.
+        // Two rows of a grid, 35 % of the height apart, of three and six
+        // crossings (each row one latitude): the least-squares sensitivity,
+        // not the jumps of the medians, whose pairs along a row have no slope.
         cases.push_back({map + "a grid of two rows", s,
-                         grid(*picture, {60, 330, 600, 870}, {160, 405}), Nothing});
+                         clicked(*picture, {{60, 160}, {500, 160}, {940, 160}, {60, 405},
+                                            {236, 405}, {412, 405}, {588, 405}, {764, 405},
+                                            {940, 405}}),
+                         Nothing});
     }
     // A latitude typed 2 degrees off (11 pixels) among four points on a world picture.
     {
@@ -673,7 +669,7 @@ TEST(SyncMisfitCount, SlipsNamedBySize)
     }
 
     // Slips by how far they put the point off, in pixels.
-    const double bounds[] = {10, 20, 50, HUGE_VAL};
+    const double bounds[] = {10, 20, 50};
     const char* const sizeNames[] = {"under 10", "10-20", "20-50", "50 and more"};
     Tally told[2][Slips][4]; // [four or more points][slip][size]
     for (int type : countedTypes)
@@ -691,8 +687,8 @@ TEST(SyncMisfitCount, SlipsNamedBySize)
                 s.CalcSync(points);
                 if (!s.valid && SyncoraMisfit::PictureTurn(s, points).NorthUp())
                     continue; // a slip that leaves no map (a scale beyond two globes)
-                int size = 0;
-                while (PixelsOff(picture, points[k]) >= bounds[size])
+                int size = 0; // a position off the map counts with the farthest
+                while (size < 3 && PixelsOff(picture, points[k]) >= bounds[size])
                     ++size;
                 told[n > 3][slip][size].Count(SyncoraMisfit::Judge(s, points), int(k), s.valid);
             }
@@ -768,9 +764,10 @@ TEST(SyncMisfitCount, TurnedPicturesRefused)
 }
 
 // Careful syncs whose points lie in a band of rows (1 % to 20 % of the
-// picture's height), and on two rows of a grid 35 % of the height apart:
-// warned by what a pixel of click error costs at the picture's edges, which
-// follows how far the fit really traces the edges off.
+// picture's height), and on two rows of a grid 35 % of the height apart
+// (rows of unequal length): warned by what a pixel of click error costs at
+// the picture's edges, which follows how far the fit really traces the
+// edges off; two rows are never warned.
 TEST(SyncMisfitCount, BandsWarnedByCost)
 {
     std::mt19937 random(20240614);
@@ -778,6 +775,7 @@ TEST(SyncMisfitCount, BandsWarnedByCost)
     const int repeats = Repeats(10);
     const double bands[] = {0.01, 0.02, 0.05, 0.1, 0.2, -0.35}; // negative: two rows
     int syncs[6] = {}, warned[6] = {};
+    int twoRowsNamed = 0;
     // By how far the fit traces the picture's edges off, as a share of the
     // picture: under 1 %, 1-2 %, 2-4 %, 4 % and more.
     int byError[4] = {}, warnedByError[4] = {};
@@ -796,11 +794,16 @@ TEST(SyncMisfitCount, BandsWarnedByCost)
                                 y = first + unit(random) * band;
                             });
                         } else {
+                            // A third of the crossings on the upper row, the
+                            // rest on the lower, each row one latitude.
+                            const int upper = (n + 2) / 3;
                             int i = 0;
                             points = PointsAt(random, picture, n, sigma, [&](double& x, double& y) {
-                                x = (0.1 + 0.8 * (i / 2) / std::max(1, (n - 1) / 2)) *
-                                    (picture.width - 1);
-                                y = first + (i % 2) * band;
+                                const bool low = i >= upper;
+                                const int along = low ? i - upper : i;
+                                const int count = low ? n - upper : upper;
+                                x = (0.1 + 0.8 * along / (count - 1)) * (picture.width - 1);
+                                y = first + low * band;
                                 ++i;
                             });
                         }
@@ -808,13 +811,21 @@ TEST(SyncMisfitCount, BandsWarnedByCost)
                             continue;
                         SyncoraSettings s = picture.Settings();
                         s.CalcSync(points);
-                        if (!s.valid)
+                        if (!s.valid) {
+                            EXPECT_GT(bands[b], 0) << "two rows refused";
                             continue;
+                        }
                         const SyncMisfit m = SyncoraMisfit::Judge(s, points);
                         ++syncs[b];
                         warned[b] += m.costly;
                         if (bands[b] < 0) {
-                            EXPECT_FALSE(m.costly) << "two rows " << m.cost.pixels;
+                            // A grid of two rows can fix the map: neither
+                            // its cost nor a misfit that no one point
+                            // explains is told; a point is named as rarely
+                            // as on other careful syncs.
+                            EXPECT_FALSE(m.costly) << "two rows: cost " << m.cost.pixels;
+                            EXPECT_FALSE(m.large) << "two rows";
+                            twoRowsNamed += m.standsOut >= 0;
                         }
                         // How far the fit traces the edges' true positions off.
                         double worst = 0;
@@ -842,6 +853,7 @@ TEST(SyncMisfitCount, BandsWarnedByCost)
                     bands[b] > 0 ? "band of" : "two rows", 100 * std::fabs(bands[b]), syncs[b],
                     Percent(warned[b], syncs[b]));
     const char* const errors[] = {"under 1 %", "1-2 %", "2-4 %", "4 % and more"};
+    std::printf("  two rows: %d named a point\n", twoRowsNamed);
     std::printf("  by how far the fit traces the edges off:");
     for (int e = 0; e < 4; ++e)
         std::printf(" | %s: %d syncs, %.1f %% warned", errors[e], byError[e],
@@ -852,4 +864,5 @@ TEST(SyncMisfitCount, BandsWarnedByCost)
     EXPECT_GE(warnedByError[3] * 100, byError[3] * 95);
     EXPECT_LE(warnedByError[0] * 4, byError[0]);
     EXPECT_EQ(warned[5], 0) << "two rows";
+    EXPECT_LE(twoRowsNamed * 50, syncs[5]) << "two rows";
 }

@@ -165,6 +165,40 @@ TEST(SyncFit, MedianOutvotesOneWrongPoint)
     EXPECT_NEAR(s.centreY, 0, 1e-12);
 }
 
+TEST(SyncFit, PairsCountByThePixelsBetweenThem)
+{
+    // Grid crossings on two rows of unequal length, each row one latitude,
+    // clicked a pixel above or below it: the pairs along a row (no step of
+    // latitude over a pixel or two) outnumber the pairs across the rows.
+    struct Case
+    {
+        const char* name;
+        int upper, lower; // crossings on each row
+    };
+    const Case cases[] = {{"2 and 6", 2, 6}, {"3 and 8", 3, 8}, {"2 and 9", 2, 9}, {"4 and 4", 4, 4}};
+    const int offsets[] = {0, 1, -1, 1, 0, -1, 1, -1, 0};
+    for (const Case& c : cases) {
+        SyncoraSettings s;
+        s.width = 1000;
+        s.height = 700;
+        std::vector<SyncPoint> points;
+        for (int row = 0; row < 2; ++row) {
+            const int count = row ? c.lower : c.upper;
+            const int y = row ? 395 : 150;
+            for (int i = 0; i < count; ++i) {
+                const int x = 60 + i * 880 / (count - 1);
+                points.push_back({60 - y * 0.1, -50 + x * 0.1, x,
+                                  y + offsets[points.size() % std::size(offsets)]});
+            }
+        }
+        s.CalcSync(points);
+        EXPECT_TRUE(s.valid) << c.name;
+        EXPECT_NEAR(s.scaleY, -0.1, 0.001) << c.name;
+        EXPECT_NEAR(s.centreY, 60 - 350 * 0.1, 0.3) << c.name;
+        EXPECT_NEAR(s.scaleX, 0.1, 1e-12) << c.name;
+    }
+}
+
 TEST(SyncFit, TwoPointsLeaveTheOldFieldsButResetTheRange)
 {
     SyncoraSettings s = WorldFlatmap();

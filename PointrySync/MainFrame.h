@@ -550,9 +550,10 @@ private:
     void SetSash(int position);
     bool sashAwaitsMaximise = false;
     int awaitedSash = 0;
-    // The "World Coordinates:" row on one line, or its sync controls on a
-    // second line below the coordinates.
-    void ArrangeWorldRow(bool oneLine);
+    // The "World Coordinates:" row on one line, its sync controls on a
+    // second line below the coordinates, or (on a narrow side, as on an 800
+    // pixel screen) the add-point button on a line of its own between them.
+    void ArrangeWorldRow(int lines);
     void ArrangeWorldRowForWidth();
     void OnMapSideSize(wxSizeEvent& event);
     // Tells the focus coming back from a modal window from the user's own.

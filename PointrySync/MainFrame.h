@@ -596,6 +596,8 @@ private:
     // After a fit: how well it meets its sync points, in the status text, the
     // count field's tooltip and, when a point lies too far off, a warning.
     void ReportSyncMisfit();
+    // After a fit that gave no sync: why, in an error, and the status line.
+    void TellSyncRefused();
     // Trace mode on a picture without a sync: says in the status line, after
     // what a command did (when given), that presses on it trace nothing.
     // False when there is nothing to say.

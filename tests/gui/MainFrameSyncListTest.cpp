@@ -65,16 +65,16 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
     EXPECT_EQ(choosers.requests().back().title, "Select Sync Points List Output File...");
 
     frame->syncPoints = {
-        {-33.5, 151.25, 512, 384}, {0, -0.000000001, 0, 0}, {89.123456789, -179.5, 1023, 767}};
+        {2.309258348, 151.25, 512, 384}, {0, -0.000000001, 0, 0}, {89.123456789, -179.5, 1023, 767}};
     frame->CountSyncEdit(EditCount::Rewritten);
     frame->syncRedo.push_back({1, 1, 1, 1});
     dialogs.Box(wxID_YES); // overwrite
     choosers.Choose(path);
     ASSERT_TRUE(frame->SaveSyncPoints());
     EXPECT_EQ(ReadFileBytes(path), Bom + "1024,768\n"
-                                         "-33.5,151.25,512,384\n"
-                                         "0,-1.0000000000000001e-09,0,0\n"
-                                         "89.123456789000002,-179.5,1023,767\n");
+                                         "2.309258348,151.25,512,384\n"
+                                         "0,-1e-09,0,0\n"
+                                         "89.123456789,-179.5,1023,767\n");
     EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->syncPointCount, 3u);

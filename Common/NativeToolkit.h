@@ -136,6 +136,7 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     F(gtk_widget_get_window, void*(void*))                                                         \
     F(gtk_widget_is_ancestor, int(void*, void*))                                                   \
     F(gtk_widget_queue_resize, void(void*))                                                        \
+    F(gtk_widget_set_can_focus, void(void*, int))                                                  \
     F(gtk_widget_set_sensitive, void(void*, int))                                                  \
     F(gtk_widget_set_size_request, void(void*, int, int))                                          \
     F(gtk_window_get_default_size, void(void*, int*, int*))                                        \

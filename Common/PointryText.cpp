@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -422,23 +423,39 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     // character becomes U+FFFD.
     TextDecoding::LineReader lines(file);
     bool stop = false;
-    const EndMark before = MarkEnd();
+    const EndMark startMark = MarkEnd();
     bool lastLineEmpty = false; // what follows the text's last line end
     if (emptyFile) {
         psFileCommon::FileReadErrorMessage(path, psFileCommon::EmptyFileReason());
         stop = true;
     } else {
         // The errors of the lines are told only when the text was whole.
-        HeldErrors lineErrors;
-        lineNumber = 0;
-        wxString line;
-        while (!stop && lines.Next(line)) {
-            lineNumber = lines.Number();
-            lastLineEmpty = line.empty();
-            stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
-        }
+        std::optional<HeldErrors> lineErrors;
+        // Where the records this load adds begin.
+        const bool hadRecords = !empty();
+        const iterator before = hadRecords ? std::prev(end()) : end();
+        do {
+            // Read again: what the first reading added goes.
+            if (hadRecords && std::next(before) != end())
+                EraseFrom(std::next(before), std::prev(end()));
+            else if (!hadRecords)
+                clear();
+            ResetReaderState();
+            if (amg)
+                datum = 2;
+            lineErrors.emplace();
+            stop = false;
+            lineNumber = 0;
+            lastLineEmpty = false;
+            wxString line;
+            while (!stop && lines.Next(line)) {
+                lineNumber = lines.Number();
+                lastLineEmpty = line.empty();
+                stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
+            }
+        } while (lines.ReadAgain());
         const wxString refusal = lines.Refusal();
-        const wxArrayString errors = lineErrors.ReleaseEach();
+        const wxArrayString errors = lineErrors->ReleaseEach();
         if (!refusal.empty()) {
             psFileCommon::FileReadErrorMessage(path, refusal);
             stop = true;
@@ -449,7 +466,7 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     }
     if (lastLineEmpty && lineNumber > 0)
         --lineNumber; // the text after the last line end is no line
-    if (!stop && !PointAddedSince(before))
+    if (!stop && !PointAddedSince(startMark))
         nothingReadReason =
             lineNumber == 1
                 ? wxString("its one line is no point: a comment, a command or blank")

@@ -556,9 +556,10 @@ private:
     void SetSash(int position);
     bool sashAwaitsMaximise = false;
     int awaitedSash = 0;
-    // The "World Coordinates:" row on one line, or its sync controls on a
-    // second line below the coordinates.
-    void ArrangeWorldRow(bool oneLine);
+    // The "World Coordinates:" row on one line, its sync controls on a
+    // second line below the coordinates, or (on a narrow side, as on an 800
+    // pixel screen) the add-point button on a line of its own between them.
+    void ArrangeWorldRow(int lines);
     void ArrangeWorldRowForWidth();
     void OnMapSideSize(wxSizeEvent& event);
     // Tells the focus coming back from a modal window from the user's own.
@@ -601,6 +602,8 @@ private:
     // After a fit: how well it meets its sync points, in the status text, the
     // count field's tooltip and, when a point lies too far off, a warning.
     void ReportSyncMisfit();
+    // After a fit that gave no sync: why, in an error, and the status line.
+    void TellSyncRefused();
     // Trace mode on a picture without a sync: says in the status line, after
     // what a command did (when given), that presses on it trace nothing.
     // False when there is nothing to say.

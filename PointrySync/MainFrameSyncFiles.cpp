@@ -698,30 +698,38 @@ bool MainFrame::LoadSyncPoints()
     std::vector<Listed> listed;
     wxSize recorded(0, 0);
     size_t filled = 0;
-    wxString line;
-    while (lines.Next(line)) {
-        // A picture or another binary file is no list, whatever its bytes read as.
-        if (!LooksLikeText(line)) {
-            lines.SkipRest();
-            const wxString refusal = lines.Refusal();
-            psFileCommon::FileReadErrorMessage(path, refusal.empty() ? TextDecoding::NotTextReason()
-                                                                     : refusal);
-            return false;
+    wxString line, badLine; // the first bad line's words
+    do {
+        listed.clear();
+        recorded = wxSize(0, 0);
+        filled = 0;
+        badLine.clear();
+        while (badLine.empty() && lines.Next(line)) {
+            // A picture or another binary file is no list, whatever its bytes read as.
+            if (!LooksLikeText(line)) {
+                lines.SkipRest();
+                const wxString refusal = lines.Refusal();
+                psFileCommon::FileReadErrorMessage(
+                    path, refusal.empty() ? TextDecoding::NotTextReason() : refusal);
+                return false;
+            }
+            TrimSeparators(line);
+            if (line.empty())
+                continue;
+            ++filled;
+            const size_t number = lines.Number();
+            SyncPoint point;
+            const wxString problem =
+                number == 1 ? ReadSizeLine(line, recorded) : ReadPointLine(line, recorded, point);
+            if (!problem.empty())
+                badLine = NamedLine(number, line) + ": " + problem;
+            else if (number > 1)
+                listed.push_back({point, number, ShownText(line)});
         }
-        TrimSeparators(line);
-        if (line.empty())
-            continue;
-        ++filled;
-        const size_t number = lines.Number();
-        SyncPoint point;
-        const wxString problem =
-            number == 1 ? ReadSizeLine(line, recorded) : ReadPointLine(line, recorded, point);
-        if (!problem.empty()) {
-            psFileCommon::FileReadErrorMessage(path, NamedLine(number, line) + ": " + problem);
-            return false;
-        }
-        if (number > 1)
-            listed.push_back({point, number, ShownText(line)});
+    } while (lines.ReadAgain()); // the line's words as the whole file decodes them
+    if (!badLine.empty()) {
+        psFileCommon::FileReadErrorMessage(path, badLine);
+        return false;
     }
     if (!lines.Refusal().empty()) {
         psFileCommon::FileReadErrorMessage(path, lines.Refusal());

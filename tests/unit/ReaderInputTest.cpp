@@ -634,6 +634,9 @@ TEST(ReaderInput, SyncSettingsReadTextOnlyAndDecideItsEncoding)
         {"code page 1252 with one accidental UTF-8 pair",
          "CAF\xC9\x94 M\xFCnchen caf\xE9.png\n" + line2, nullptr,
          "CAF\xC3\x89\xE2\x80\x9D M\xC3\xBCnchen caf\xC3\xA9.png"},
+        {"the accents that judge it a block after the settings",
+         "CAF\xC9\x94.png\n" + line2 + std::string(70000, ' ') + "\nM\xFCnchen caf\xE9\n",
+         nullptr, "CAF\xC3\x89\xE2\x80\x9D.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -3,6 +3,7 @@
 #include "MainFrame.h"
 
 #include <wx/bitmap.h>
+#include <wx/textctrl.h>
 
 #include <exception>
 #include <iterator>
@@ -79,6 +80,8 @@ FrameChange::FrameChange(MainFrame& frame)
     picture = frame.backgroundImage;
     imageLoaded = frame.imageLoaded;
     imageFile = frame.imageFile;
+    for (wxTextCtrl* field : frame.TypedFields())
+        fieldTexts.push_back(field ? field->GetValue() : wxString());
     frame.change = this;
 }
 
@@ -165,6 +168,7 @@ void FrameChange::GiveBack() noexcept
     frame.contourText.swap(contourText);
     frame.syncListFile.swap(syncListFile);
     frame.syncListIdentity = syncListIdentity;
+    frame.textsTakenBack.swap(fieldTexts);
     if (frame.backgroundImage != picture) {
         delete frame.backgroundImage; // one the command loaded
         frame.backgroundImage = picture;

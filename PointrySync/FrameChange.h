@@ -97,4 +97,5 @@ private:
     wxBitmap* picture = nullptr; // the frame's background picture at the start
     bool imageLoaded = false;
     wxString imageFile;
+    std::vector<wxString> fieldTexts; // MainFrame::TypedFields, as they read
 };

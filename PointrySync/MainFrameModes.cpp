@@ -259,6 +259,13 @@ void MainFrame::ShowAfterFailedCommand()
     Layout();
     UpdateZoomButtons();
     TransferDataToWindow();
+    // What was typed and not yet taken stays typed.
+    std::vector<wxString> texts;
+    texts.swap(textsTakenBack);
+    const auto fields = TypedFields();
+    for (size_t i = 0; i < texts.size() && i < fields.size(); ++i)
+        if (fields[i] && fields[i]->GetValue() != texts[i])
+            fields[i]->ChangeValue(texts[i]);
     RebuildPanels();
 }
 
@@ -298,6 +305,8 @@ bool MainFrame::OKtoOverwriteSettings()
         // Said as the finalise command says it, not a silent refusal.
         if (!syncSettings.valid && syncPoints.size() < 3)
             wxLogError("Need more Sync Points.");
+        else if (!syncSettings.valid && syncUnsaved())
+            TellSyncRefused();
         else if (DoSaveSettings())
             return true;
         wxLogStatus("Action Cancelled");

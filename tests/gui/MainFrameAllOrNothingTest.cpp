@@ -121,7 +121,8 @@ struct State
     wxBitmap pictureData; // shares the picture's pixels
     bool imageLoaded = false;
     wxString imageFile;
-    wxString fields; // the coordinate fields and the sync-point count
+    wxString fields;             // the coordinate fields and the sync-point count
+    std::vector<wxString> typed; // MainFrame::TypedFields' texts
     wxImage mapPixels, imagePixels;
 
     static State Of(MainFrame& f)
@@ -160,6 +161,8 @@ struct State
         s.imageFile = f.imageFile;
         for (wxTextCtrl* field : {f.latField, f.lonField, f.xField, f.yField, f.syncCountField})
             s.fields += field->GetValue() + "|";
+        for (wxTextCtrl* field : f.TypedFields())
+            s.typed.push_back(field->GetValue());
         s.mapPixels = f.mapPanel->GetBufferImage();
         s.imagePixels = f.imagePanel->GetBufferImage();
         return s;
@@ -212,6 +215,11 @@ struct State
         f.programMode = programMode;
         f.ShowAfterFailedCommand();
         RunPending();
+        // What was typed and not yet taken.
+        const auto fields = f.TypedFields();
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i]->GetValue() != typed[i])
+                fields[i]->ChangeValue(typed[i]);
     }
 
     // The same picture: none, or one with the same pixels in memory (a copy

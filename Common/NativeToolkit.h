@@ -171,9 +171,6 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     /* Xlib and its extensions */                                                                  \
     F(XFree, int(void*))                                                                           \
     F(XSync, int(void*, int))                                                                      \
-    F(XDefaultRootWindow, unsigned long(void*))                                                    \
-    F(XQueryPointer, int(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*,   \
-                         int*, unsigned*))                                                         \
     F(XKeysymToKeycode, unsigned char(void*, unsigned long))                                       \
     F(XDisplayKeycodes, int(void*, int*, int*))                                                    \
     F(XGetKeyboardMapping, unsigned long*(void*, unsigned char, int, int*))                        \

@@ -29,8 +29,8 @@ constexpr long kSlowRedrawMs = 500;
 
 void MainFrame::DrawPanels()
 {
-    AppBusyCursorScope busy;
-    // A redraw that turns out long shows the busy cursor at once.
+    // The busy cursor only for a redraw that turns out long, then at once.
+    AppBusyCursorScope busy(AppBusyCursorScope::Cursor::WhenAsked);
     const wxLongLong started = wxGetLocalTimeMillis();
     bool shown = false;
     const auto pulse = [&busy, &shown, started] {

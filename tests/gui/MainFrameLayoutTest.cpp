@@ -1,6 +1,7 @@
 // The main window's layout: coordinate fields (format, reading back, whatever
 // the locale), which fields can be typed into, minimum sizes, the arrow
 // pictures and a screenshot at 1280 x 800.
+#include "DisplayWatch.h"
 #include "MainFrameTestSupport.h"
 #include "MainFrameTraceSupport.h"
 #include "NativeToolkit.h"
@@ -421,7 +422,10 @@ protected:
         return w;
     }
     // Lets the window manager's and the toolkit's size changes run out.
-    static void Settle(wxWindow* w) { SettleSize(w); }
+    static void Settle(wxWindow* w)
+    {
+        EXPECT_TRUE(display::AwaitWindowManager(w)) << "the window manager never placed the window";
+    }
     static void ExpectTheLayoutWhole(MainFrame* w)
     {
         const wxSize size = w->GetSize();
@@ -503,48 +507,19 @@ TEST_F(MainFrameStartUnderWindowManager, StartAndModeChangesWriteNoToolkitMessag
 }
 
 namespace {
-// The window's outer rectangle as the X server and the window manager have
-// it: the client window's place and size and the frame's extents around it.
+// The window's X id, for xprop.
 std::string XidOf(wxWindow* w)
 {
     void* window = native::gtk_widget_get_window(w->GetHandle());
     return window ? std::to_string(native::gdk_x11_window_get_xid(window)) : std::string();
 }
 
-wxRect OuterRectOnScreen(wxWindow* w)
-{
-    const std::string id = XidOf(w);
-    if (id.empty())
-        return wxRect();
-    const std::string info = RunCommand("xwininfo -id " + id);
-    const auto number = [&info](const char* label) {
-        const size_t at = info.find(label);
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(label));
-    };
-    int left = 0, right = 0, top = 0, bottom = 0;
-    const std::string extents = RunCommand("xprop -id " + id + " _NET_FRAME_EXTENTS");
-    const size_t equals = extents.find('=');
-    if (equals == std::string::npos ||
-        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top,
-                    &bottom) != 4)
-        return wxRect();
-    return wxRect(number("Absolute upper-left X:") - left, number("Absolute upper-left Y:") - top,
-                  number("Width:") + left + right, number("Height:") + top + bottom);
-}
-
-// The same once the window manager has stopped moving the window.
+// The window's outer rectangle as the X server and the window manager have
+// it, once the window manager has answered all that was asked of it.
 wxRect SettledOuterRect(wxWindow* w)
 {
-    wxRect last = OuterRectOnScreen(w);
-    for (int i = 0; i < 40; ++i) {
-        wxMilliSleep(50);
-        PumpEvents();
-        const wxRect now = OuterRectOnScreen(w);
-        if (now == last)
-            break;
-        last = now;
-    }
-    return last;
+    EXPECT_TRUE(display::AwaitWindowManager(w)) << "the window manager never placed the window";
+    return display::OuterRect(w);
 }
 
 std::string Text(const wxRect& r)

@@ -195,6 +195,31 @@ bool WindowManagerRoundTrip(Window window, long timeoutMs)
     return false;
 }
 
+// Runs events until the toolkit's clock of the top-level window has run a
+// whole frame after this call: its layout (where GTK sends the size and
+// place asked for to the display) and its painting are done.
+bool RunAFrame(wxWindow* topLevel, long timeoutMs)
+{
+    void* clock =
+        topLevel->GetHandle() ? native::gtk_widget_get_frame_clock(topLevel->GetHandle()) : nullptr;
+    if (!clock)
+        return true; // not realized: nothing laid out yet
+    int frames = 0;
+    const auto count = [](void*, void* counter) { ++*static_cast<int*>(counter); };
+    const unsigned long connection =
+        NativeConnect(clock, "after-paint", reinterpret_cast<NativeCallback>(+count), &frames);
+    constexpr int kLayout = 1 << 3; // GDK_FRAME_CLOCK_PHASE_LAYOUT, and the phases after it
+    native::gdk_frame_clock_request_phase(clock, kLayout);
+    wxStopWatch watch;
+    while (frames == 0 && watch.Time() < timeoutMs) {
+        PumpEvents();
+        if (frames == 0)
+            wxMilliSleep(2); // the clock's next frame is due
+    }
+    native::g_signal_handler_disconnect(clock, connection);
+    return frames > 0;
+}
+
 struct Placement
 {
     wxRect outer;
@@ -311,6 +336,8 @@ bool AwaitWindowManager(wxWindow* topLevel, bool toolkitKeepsPlace, long timeout
     bool lastSettled = false;
     while (watch.Time() < timeoutMs) {
         PumpEvents();
+        if (topLevel->IsShown() && !RunAFrame(topLevel, timeoutMs - watch.Time()))
+            break;
         SyncToolkit();
         const Window window = XidOf(topLevel);
         // The toolkit does not follow the showing of a native message box.

@@ -12,6 +12,7 @@
 #include "PictureReader.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/splitter.h>
@@ -124,7 +125,10 @@ void MainFrame::OnSize(wxSizeEvent& event)
     // The frame around the content changes with the window manager's
     // decorations and when the window is un-maximised.
     KeepMinimumSize();
-    if (sashAwaitsMaximise && IsMaximized()) {
+    // Maximised once the window manager's size has come too: its state may
+    // come first (a busy machine), the window still at its own size then.
+    if (sashAwaitsMaximise && IsMaximized() &&
+        GetSize().x >= wxDisplay(this).GetClientArea().width) {
         sashAwaitsMaximise = false;
         // After the layout has given the splitter its new width.
         CallAfter([this] { splitter->SetSashPosition(awaitedSash); });

@@ -11,6 +11,7 @@
 #include <poll.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 // Last: its macros (None, Status, True...) would clash with the toolkit's names.
@@ -377,6 +378,42 @@ bool AwaitWindowManager(wxWindow* topLevel, bool toolkitKeepsPlace, long timeout
         lastSettled = agreed;
     }
     return false;
+}
+
+bool HoldingConfigures(wxWindow* topLevel, const std::function<bool()>& until, long timeoutMs)
+{
+    void* display = native::gdk_display_get_default();
+    void* gdkWindow = topLevel && topLevel->GetHandle()
+                          ? native::gtk_widget_get_window(topLevel->GetHandle())
+                          : nullptr;
+    if (!display || !gdkWindow)
+        return false;
+    constexpr int kConfigure = 13; // GDK_CONFIGURE
+    std::vector<void*> held;
+    bool done = false;
+    for (wxStopWatch watch; !done && watch.Time() < timeoutMs;) {
+        SyncToolkit();
+        std::vector<void*> kept;
+        while (void* event = native::gdk_display_get_event(display))
+            (native::gdk_event_get_event_type(event) == kConfigure &&
+                     native::gdk_event_get_window(event) == gdkWindow
+                 ? held
+                 : kept)
+                .push_back(event);
+        for (void* event : kept) {
+            native::gdk_display_put_event(display, event);
+            native::gdk_event_free(event);
+        }
+        PumpEvents();
+        done = until();
+        if (!done)
+            wxMilliSleep(2);
+    }
+    for (void* event : held) {
+        native::gdk_display_put_event(display, event);
+        native::gdk_event_free(event);
+    }
+    return done;
 }
 
 } // namespace display

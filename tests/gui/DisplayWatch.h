@@ -6,6 +6,7 @@
 // window manager's answer.
 #include <wx/gdicmn.h>
 
+#include <functional>
 #include <vector>
 
 class wxWindow;
@@ -54,5 +55,13 @@ std::vector<unsigned long> ShownCursor();
 // whose place it does not keep). A hidden window only needs its unmapping
 // done. False when that does not happen within the time.
 bool AwaitWindowManager(wxWindow* topLevel, bool toolkitKeepsPlace = true, long timeoutMs = 20000);
+
+// Runs events with the toolkit's configure events of the top-level window
+// (the window manager's answers with its size and place) held back, as on a
+// busy machine where they come late, until the condition holds; then lets
+// them go on, in their order. False when the condition does not come within
+// the time.
+bool HoldingConfigures(wxWindow* topLevel, const std::function<bool()>& until,
+                       long timeoutMs = 10000);
 
 } // namespace display

@@ -624,11 +624,18 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
         const char* screen;
         bool maximised;
         bool settingsFile; // a settings file given at start: Trace mode
+        // The window manager's maximised size reaches the toolkit only after
+        // its maximised state and the file's load (a busy machine).
+        bool sizeComesLate;
     } cases[] = {
-        {"1024x600", true, true},   {"1024x600", false, true},  {"1024x600", true, false},
-        {"1024x600", false, false}, {"1280x720", true, true},   {"1280x720", false, true},
-        {"1280x720", true, false},  {"1280x720", false, false}, {"1600x1000", true, true},
-        {"1600x1000", false, true}, {"1600x1000", true, false}, {"1600x1000", false, false},
+        {"1024x600", true, true, false},    {"1024x600", true, true, true},
+        {"1024x600", false, true, false},   {"1024x600", true, false, false},
+        {"1024x600", false, false, false},  {"1280x720", true, true, false},
+        {"1280x720", true, true, true},     {"1280x720", false, true, false},
+        {"1280x720", true, false, false},   {"1280x720", false, false, false},
+        {"1600x1000", true, true, false},   {"1600x1000", true, true, true},
+        {"1600x1000", false, true, false},  {"1600x1000", true, false, false},
+        {"1600x1000", false, false, false},
     };
     int rows = 0;
     for (const auto& c : cases) {
@@ -636,7 +643,8 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
             continue;
         ++rows;
         SCOPED_TRACE(testing::Message() << (c.maximised ? "maximised" : "un-maximised")
-                                        << (c.settingsFile ? ", started with a settings file" : ""));
+                                        << (c.settingsFile ? ", started with a settings file" : "")
+                                        << (c.sizeComesLate ? ", its size late" : ""));
         Discard();
         // No preferences (the first run) or an un-maximised last run. GTK
         // keeps the recent files in the home's .local/share.
@@ -658,6 +666,10 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
             w->startFile = settings;
         const bool maximise = w->maximised;
         w->Show();
+        if (c.sizeComesLate) {
+            ASSERT_TRUE(display::HoldingConfigures(
+                w, [&] { return w->IsMaximized() && w->programMode == TraceMode; }));
+        }
         ASSERT_TRUE(WaitUntil([&] { return w->IsShownOnScreen() && w->IsMaximized() == maximise; },
                               5000));
         Settle(w);

@@ -308,8 +308,7 @@ struct AllOrNothingFixture : SyncFixture
         };
         // A small window: each failure draws and reads both panels twice.
         frame->SetSize(0, 0, 720, 480);
-        WaitUntil([this] { return frame->GetSize() == wxSize(720, 480); }, 3000);
-        PumpEvents();
+        EXPECT_TRUE(display::AwaitWindowManager(frame)) << "the window was never placed";
         Refresh();
         // A load waits until the window has painted what its chooser
         // covered: it paints at once.

@@ -18,6 +18,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <system_error>
 #include <thread>
@@ -191,9 +192,13 @@ public:
     }
     ~CheckingScreen()
     {
-        busy.End();
-        if (!goingOn)
-            wxLogStatus(wxEmptyString);
+        try {
+            busy.End();
+            if (!goingOn)
+                wxLogStatus(wxEmptyString);
+        } catch (const std::bad_alloc&) {
+            // Out of memory: the cursor is back, the status text stays.
+        }
     }
     void GoOn() { goingOn = true; }
 

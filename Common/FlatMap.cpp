@@ -542,7 +542,7 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
         int left = 0, top = 0, right = 0, bottom = 0;
         WorldToPixel(box.x0, box.y0, left, bottom);
         WorldToPixel(box.x1, box.y1, right, top);
-        if (left == right && top == bottom && OpaqueColour()) {
+        if (left == right && top == bottom && RedrawKeepsPixels()) {
             // Every piece is that one pixel, and an opaque pixel set again
             // stays as it is.
             LineBetween(left, top, lon1 + bound.dLon, lat1 + bound.dLat, left, top);
@@ -590,7 +590,7 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
         if (ownPieces && standIn) {
             // A piece that stays on the pixel its predecessor ended on adds
             // nothing in an opaque colour.
-            if (!(prevDrawn && px == prevPx && py == prevPy && OpaqueColour()))
+            if (!(prevDrawn && px == prevPx && py == prevPy && RedrawKeepsPixels()))
                 LineBetween(prevPx, prevPy, lon, lat, px, py);
             else
                 MoveTo(lon, lat);
@@ -731,7 +731,7 @@ bool FlatMap::PassesOver(const RecordBlocks::Node& block, bool vertexLabels, boo
     if ((right - left + 1) * (bottom - top + 1) <= fewPixels &&
         ShowsDrawColour(left, top, right, bottom))
         return true;
-    onePixel = onePixelToo && left == right && top == bottom && OpaqueColour();
+    onePixel = onePixelToo && left == right && top == bottom && RedrawKeepsPixels();
     return onePixel;
 }
 
@@ -847,12 +847,15 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
         double x = 0, y = 0;
         RecordPoint(record.lat, record.lon, x, y);
         WorldToPixel(x, y, px, py);
-        if (screenPixels && ownSegments && !penUp && OpaqueColour() &&
+        if (screenPixels && ownSegments && !penUp && RedrawKeepsPixels() &&
             ((std::abs(px - prevPx) <= 2 && std::abs(py - prevPy) <= 2) ||
-             (!geodesic && StraightSegments()))) {
+             (!geodesic && StraightSegments() && PlotMath::Unclamped(px) &&
+              PlotMath::Unclamped(py) && PlotMath::Unclamped(prevPx) &&
+              PlotMath::Unclamped(prevPy)))) {
             // What any piece of line between these pixels shows, within a
             // pixel: the straight line, and a run of records on one pixel
-            // that pixel.
+            // that pixel. (Pixels too far off for an int are drawn from
+            // their world points, in double precision.)
             LineBetween(prevPx, prevPy, x, y, px, py);
         } else if (penUp) {
             DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, MarkerShape::Dot);

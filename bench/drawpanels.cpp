@@ -154,16 +154,25 @@ void FillGpsMonth(Pointry& world, Pointry& pixels, int positions)
 wxBitmap* tracePicture = nullptr; // the picture under the random walk's twins
 wxBitmap* logPicture = nullptr;   // a picture of the log's region
 
-// The frame's lists hold a month's GPS log of this many positions, and the
-// image panel shows the picture of its region; the current position is
-// home, where the zoom commands centre.
-void UseGpsLog(int positions)
+// The frame's lists hold a month's GPS log of this many positions (with
+// translucent, every record in its colour at alpha 128), and the image panel
+// shows the picture of its region; the current position is home, where the
+// zoom commands centre.
+void UseGpsLog(int positions, bool translucent = false)
 {
-    const std::string what = "log " + std::to_string(positions);
+    const std::string what =
+        "log " + std::to_string(positions) + (translucent ? " translucent" : "");
     if (filled != what) {
         frame->traceList.Clear();
         frame->imagePointList.Clear();
         FillGpsMonth(frame->traceList, frame->imagePointList, positions);
+        if (translucent) {
+            const wxColour half(255, 40, 0, 128);
+            for (Pointry* list : {&frame->traceList, &frame->imagePointList})
+                for (MapPoint& record : *list)
+                    if (record.type != MapPointType::Break)
+                        record.colour = half;
+        }
         frame->hasTracePoints = true;
         filled = what;
     }
@@ -212,9 +221,9 @@ void IndexCounters(benchmark::State& state)
 // Each timed redraw shows both panels at a view other than the one drawn
 // just before it: the whole track (after a zoomed one) or zoomed in on it
 // (after the whole one).
-void GpsView(benchmark::State& state, int positions, bool zoomed)
+void GpsView(benchmark::State& state, int positions, bool zoomed, bool translucent)
 {
-    UseGpsLog(positions);
+    UseGpsLog(positions, translucent);
     ShowZoomed(zoomed); // the lists' blocks made
     for (auto _ : state) {
         state.PauseTiming();
@@ -400,9 +409,12 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_ZoomBothPanels" + suffix).c_str(), Zoom, n)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_GpsLogWholeTrack" + suffix).c_str(), GpsView, n, false)
+        benchmark::RegisterBenchmark(("BM_GpsLogWholeTrack" + suffix).c_str(), GpsView, n, false, false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_GpsLogZoomedIn" + suffix).c_str(), GpsView, n, true)
+        benchmark::RegisterBenchmark(("BM_GpsLogTranslucentWholeTrack" + suffix).c_str(), GpsView,
+                                     n, false, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GpsLogZoomedIn" + suffix).c_str(), GpsView, n, true, false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_GpsLogPanned" + suffix).c_str(), GpsPan, n)
             ->Unit(benchmark::kMillisecond);

@@ -727,8 +727,9 @@ bool FlatMap::PassesOver(const RecordBlocks::Node& block, bool vertexLabels, boo
     const int top = std::min(y0, y1), bottom = std::max(y0, y1);
     if (HiddenPixels(left, top, right, bottom))
         return true;
-    constexpr int fewPixels = 256;
-    if ((right - left + 1) * (bottom - top + 1) <= fewPixels &&
+    // (A box across a far zoom spans up to 2^31 pixels a side.)
+    constexpr int64_t fewPixels = 256;
+    if ((int64_t(right) - left + 1) * (int64_t(bottom) - top + 1) <= fewPixels &&
         ShowsDrawColour(left, top, right, bottom))
         return true;
     onePixel = onePixelToo && left == right && top == bottom && RedrawKeepsPixels();

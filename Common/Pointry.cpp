@@ -77,8 +77,17 @@ Pointry::~Pointry() { Clear(); }
 
 void Pointry::TouchTail(size_t index)
 {
-    ++changes;
     std::vector<TailChange>& held = tailChanges;
+    unsigned long long count = ++changes;
+    if (stampTaken.load(std::memory_order_relaxed)) {
+        stampTaken.store(false, std::memory_order_relaxed);
+    } else if (!held.empty() && latestTail + 1 == changes) {
+        // No stamp lies between the latest change and this one (a long run
+        // of appends): they are one change reaching as low as either.
+        count = held.back().count;
+        index = std::min(index, held.back().index);
+        held.pop_back();
+    }
     // Changes that reach no lower than this one tell nothing more.
     while (!held.empty() && held.back().index >= index)
         held.pop_back();
@@ -116,7 +125,8 @@ void Pointry::TouchTail(size_t index)
         }
         held.resize(kept);
     }
-    held.push_back({changes, index});
+    held.push_back({count, index});
+    latestTail = changes;
 }
 
 size_t Pointry::UnchangedSince(const Stamp& seen) const

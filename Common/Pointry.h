@@ -10,6 +10,7 @@
 #include <wx/string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <list>
 #include <string>
@@ -144,7 +145,11 @@ public:
         bool operator==(const Stamp& o) const { return list == o.list && changes == o.changes; }
         bool operator!=(const Stamp& o) const { return !(*this == o); }
     };
-    Stamp ChangeStamp() const { return {identity, changes}; }
+    Stamp ChangeStamp() const
+    {
+        stampTaken.store(true, std::memory_order_relaxed);
+        return {identity, changes};
+    }
     // How many records at the front of the list are those it held at the
     // stamp: all of them when the stamp is the list's own, the records below
     // the least one appended, taken off the end or reached through back()
@@ -356,6 +361,7 @@ private:
     {
         tailBase = ++changes;
         tailChanges.clear();
+        stampTaken.store(false, std::memory_order_relaxed);
     }
     // A change of the records from index on only.
     void TouchTail(size_t index);
@@ -373,6 +379,10 @@ private:
     static constexpr size_t TailHistory = 64;
     unsigned long long tailBase = 0;
     std::vector<TailChange> tailChanges;
+    // A stamp was taken since the latest change: without one, nothing can
+    // tell that change from the next, and the two are held as one.
+    mutable std::atomic<bool> stampTaken{false};
+    unsigned long long latestTail = 0; // the count after the latest change at the end
     static unsigned long long NewIdentity();
 
     // GeoJSON reader: where the value being read stands in the document, and

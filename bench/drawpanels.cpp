@@ -6,14 +6,16 @@
 // new view: both panels zoomed and panned by the arrows, or zoomed in and
 // out by the buttons; and a month's GPS log of that many positions over a
 // picture of its region, redrawn at a new view: the whole track, zoomed in
-// on it, and panned there. --record-walk draws every record (no blocks
-// passed over), for the figures before. Needs a display:
+// on it, and panned there, in its colour and translucent; a point traced
+// into it by a press and the view after. --record-walk draws every record
+// (no blocks passed over), for the figures before. Needs a display:
 //   tests/support/with-xvfb.sh build/bench/bench_drawpanels [COUNT...] [--record-walk] [--benchmark_...]
 #include "BenchPanels.h"
 #include "MainFrame.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -237,23 +239,66 @@ void GpsView(benchmark::State& state, int positions, bool zoomed, bool transluce
     state.SetItemsProcessed(state.iterations() * positions);
 }
 
-// The whole track redrawn after one point traced into each list (taken back
-// untimed): both panels make their lists' blocks again, then walk them.
+// A left press on the world map at home traces a point into both lists (the
+// picture synced to the log's region): the press's own handler and redraw,
+// then the next view (zoomed in on both panels), each timed apart and counted
+// (press_ms, next_view_ms); an undo and the whole view again, untimed.
 void GpsAfterTracing(benchmark::State& state, int positions)
 {
     UseGpsLog(positions);
+    SyncoraSettings& sync = frame->syncSettings;
+    sync.mapType = SyncMapType::Flatmap;
+    sync.width = LogPictureWidth;
+    sync.height = LogPictureHeight;
+    sync.scaleX = (LogEast - LogWest) / LogPictureWidth;
+    sync.scaleY = -(LogNorth - LogSouth) / LogPictureHeight;
+    sync.centreX = (LogEast + LogWest) / 2;
+    sync.centreY = (LogNorth + LogSouth) / 2;
+    sync.valid = true;
+    sync.UpdateLatRange();
+    frame->undoFloor = frame->traceList.size();
+    ShowZoomed(true); // the lists' blocks made
     ShowZoomed(false);
+    // A press counts where the screen shows the panel as drawn.
+    for (int i = 0; i < 200 && !frame->PanelShown(frame->mapPanel); ++i) {
+        frame->mapPanel->Refresh();
+        frame->mapPanel->Update();
+        wxYield();
+        wxMilliSleep(5);
+    }
+    int px = 0, py = 0;
+    frame->mapPanel->WorldToPixel(frame->currentLon, frame->currentLat, px, py);
+    double pressMs = 0, viewMs = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(frame->mapPanel);
+        press.m_x = px;
+        press.m_y = py;
+        const size_t before = frame->traceList.size();
+        const Clock::time_point start = Clock::now();
+        frame->OnMapMouse(press);
+        const Clock::time_point pressed = Clock::now();
+        if (frame->traceList.size() != before + 1 ||
+            frame->imagePointList.size() != frame->traceList.size()) {
+            state.SkipWithError("the press traced no point with its twin");
+            break;
+        }
+        ShowZoomed(true);
+        const Clock::time_point viewed = Clock::now();
+        pressMs += std::chrono::duration<double, std::milli>(pressed - start).count();
+        viewMs += std::chrono::duration<double, std::milli>(viewed - pressed).count();
         state.PauseTiming();
-        frame->traceList.push_back(frame->traceList.back());
-        frame->imagePointList.push_back(frame->imagePointList.back());
-        state.ResumeTiming();
-        frame->DrawPanels();
-        state.PauseTiming();
-        frame->traceList.pop_back();
-        frame->imagePointList.pop_back();
+        wxCommandEvent undo;
+        frame->OnUndo(undo);
+        ShowZoomed(false);
         state.ResumeTiming();
     }
+    state.counters["press_ms"] = benchmark::Counter(pressMs, benchmark::Counter::kAvgIterations);
+    state.counters["next_view_ms"] =
+        benchmark::Counter(viewMs, benchmark::Counter::kAvgIterations);
+    sync.valid = false;
+    frame->undoFloor = 0;
     UseTracePicture();
     state.SetItemsProcessed(state.iterations() * positions);
 }

@@ -118,7 +118,6 @@ TEST(PointryList, UnchangedSinceCountsTheRecordsBeforeTheFirstChange)
         const char* what;
         std::function<void(Pointry&)> change;
         size_t unchanged; // of 10 records
-        size_t slack = 0;  // told this many fewer at most
     } cases[] = {
         {"nothing", [](Pointry&) {}, 10},
         {"a record appended", [](Pointry& l) { l.push_back(Point(1, 1)); }, 10},
@@ -142,8 +141,8 @@ TEST(PointryList, UnchangedSinceCountsTheRecordsBeforeTheFirstChange)
                  l.push_back(Point(i, i));
          },
          0},
-        // More changes than the list remembers one by one: fewer records,
-        // never more.
+        // Changes with no stamp taken between them are held as one: a long
+        // run of them is told exactly.
         {"200 appended, 195 taken off",
          [](Pointry& l) {
              for (int i = 0; i < 200; ++i)
@@ -151,7 +150,7 @@ TEST(PointryList, UnchangedSinceCountsTheRecordsBeforeTheFirstChange)
              for (int i = 0; i < 195; ++i)
                  l.pop_back();
          },
-         10, 10},
+         10},
         {"8 taken off, 300 appended one by one",
          [](Pointry& l) {
              for (int i = 0; i < 8; ++i)
@@ -159,7 +158,7 @@ TEST(PointryList, UnchangedSinceCountsTheRecordsBeforeTheFirstChange)
              for (int i = 0; i < 300; ++i)
                  l.push_back(Point(i, i));
          },
-         2, 2},
+         2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -168,13 +167,30 @@ TEST(PointryList, UnchangedSinceCountsTheRecordsBeforeTheFirstChange)
             list.push_back(Point(i, i));
         const Pointry::Stamp stamp = list.ChangeStamp();
         c.change(list);
-        EXPECT_LE(list.UnchangedSince(stamp), c.unchanged);
-        EXPECT_GE(list.UnchangedSince(stamp) + c.slack, c.unchanged);
+        EXPECT_EQ(list.UnchangedSince(stamp), c.unchanged);
         // A stamp taken now sees every record; another list's sees none.
         EXPECT_EQ(list.UnchangedSince(list.ChangeStamp()), list.size());
         Pointry other;
         other.push_back(Point(0, 0));
         EXPECT_EQ(list.UnchangedSince(other.ChangeStamp()), 0u);
+    }
+    // More changes, each seen by a stamp, than the list remembers one by
+    // one: fewer records, never more.
+    {
+        Pointry list;
+        for (int i = 0; i < 10; ++i)
+            list.push_back(Point(i, i));
+        const Pointry::Stamp stamp = list.ChangeStamp();
+        for (int i = 0; i < 200; ++i) {
+            list.push_back(Point(i, i));
+            list.ChangeStamp();
+        }
+        for (int i = 0; i < 195; ++i) {
+            list.pop_back();
+            list.ChangeStamp();
+        }
+        EXPECT_LE(list.UnchangedSince(stamp), 10u);
+        EXPECT_EQ(list.UnchangedSince(list.ChangeStamp()), list.size());
     }
     // A circle's records after a long load: the load's records stay.
     {
@@ -188,8 +204,7 @@ TEST(PointryList, UnchangedSinceCountsTheRecordsBeforeTheFirstChange)
             list.push_back(Point(i, i));
         list.AddBreak();
         for (const auto& s : {std::make_pair(stamp, size_t(100000)), std::make_pair(traced, size_t(100001))}) {
-            EXPECT_LE(list.UnchangedSince(s.first), s.second);
-            EXPECT_GE(list.UnchangedSince(s.first) + 100, s.second);
+            EXPECT_EQ(list.UnchangedSince(s.first), s.second);
         }
     }
     // Stamps taken along a long run of pushes and pops: each sees the records
@@ -214,7 +229,8 @@ TEST(PointryList, UnchangedSinceCountsTheRecordsBeforeTheFirstChange)
         const size_t told = list.UnchangedSince(stamps[i].first);
         EXPECT_LE(told, truth) << "stamp " << i;
         // The latest are told exactly.
-        if (i + 2 >= stamps.size())
+        if (i + 2 >= stamps.size()) {
             EXPECT_EQ(told, truth) << "stamp " << i;
+        }
     }
 }

@@ -333,10 +333,12 @@ void PlotPanel::DrawPixel(int px, int py)
 {
     if (!memDC)
         return;
-    if (DirectColour() && Modest(px) && Modest(py)) {
+    if (!Modest(px) || !Modest(py))
+        return; // far outside the clip, where the toolkit's numbers overflow
+    const bool directColour = DirectColour();
+    if (directColour)
         FlushLineBatch(); // end pixels of lines the toolkit drew go first
-    }
-    if (DirectColour() && Modest(px) && Modest(py) && BeginDirect()) {
+    if (directColour && BeginDirect()) {
         if (px >= direct.clipLeft && px < direct.clipRight && py >= direct.clipTop &&
             py < direct.clipBottom)
             SetDirectPixel(static_cast<size_t>(py) * direct.stride + px);
@@ -344,8 +346,6 @@ void PlotPanel::DrawPixel(int px, int py)
             EndDirect();
         return;
     }
-    if (!Modest(px) || !Modest(py))
-        return; // far outside the clip, where the toolkit's numbers overflow
     PrepareToolkitDrawing();
     memDC->DrawPoint(px, py);
 }
@@ -358,9 +358,10 @@ void PlotPanel::StrokeTo(int px, int py)
         StrokeWide(curPx, curPy, px, py);
         return;
     }
-    if (DirectColour())
+    const bool directColour = DirectColour();
+    if (directColour)
         FlushLineBatch(); // end pixels of lines the toolkit drew go first
-    if (DirectColour() && BeginDirect()) {
+    if (directColour && BeginDirect()) {
         // The line's pixels lie within the columns and rows of its ends; the
         // toolkit sets those of them inside the clip.
         const int left = std::min(curPx, px), right = std::max(curPx, px);
@@ -380,8 +381,15 @@ void PlotPanel::StrokeTo(int px, int py)
         } else if (inside) {
             LinePixels::ForEach(curPx, curPy, px, py,
                                 [&](int x, int y) { SetDirectPixel(y * stride + x); });
+        } else if (!outside && right - left + bottom - top <= 4096) {
+            // Across the clip's edge: a short line is walked whole, a long
+            // one only where it is inside.
+            const int cl = d.clipLeft, ct = d.clipTop, cr = d.clipRight, cb = d.clipBottom;
+            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) {
+                if (x >= cl && x < cr && y >= ct && y < cb)
+                    SetDirectPixel(y * stride + x);
+            });
         } else if (!outside) {
-            // Across the clip's edge: only the part inside is walked.
             LinePixels::ForEachIn(curPx, curPy, px, py, d.clipLeft, d.clipTop, d.clipRight,
                                   d.clipBottom,
                                   [&](int x, int y) { SetDirectPixel(y * stride + x); });
@@ -577,11 +585,6 @@ bool PlotPanel::ShowsDrawColour(int left, int top, int right, int bottom)
     if (lineBatchDepth == 0)
         EndDirect();
     return shows;
-}
-
-bool PlotPanel::RedrawKeepsPixels()
-{
-    return drawOpaque || (DirectColour() && BeginDirect());
 }
 
 void PlotPanel::ClipToPlotBox()

@@ -145,7 +145,7 @@ public:
     // A pixel set again in the draw colour stays as it is: the colour is
     // opaque, or translucent and drawn in a line batch into the run's layer,
     // which blends each of its pixels once.
-    bool RedrawKeepsPixels();
+    bool RedrawKeepsPixels() { return drawOpaque || (DirectColour() && BeginDirect()); }
     // True when nothing drawn in the pixels from (left, top) to (right,
     // bottom), both included, can show: they lie outside the clip.
     bool HiddenPixels(int left, int top, int right, int bottom) const

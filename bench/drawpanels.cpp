@@ -10,6 +10,9 @@
 // into it by a press and the view after. --record-walk draws every record
 // (no blocks passed over), for the figures before. Needs a display:
 //   tests/support/with-xvfb.sh build/bench/bench_drawpanels [COUNT...] [--record-walk] [--benchmark_...]
+// Under callgrind with --collect-atstart=no only the timed redraws and
+// presses are counted (where valgrind's headers are installed), so the
+// instructions a redraw takes are the total over the iterations shown.
 #include "BenchPanels.h"
 #include "MainFrame.h"
 
@@ -17,15 +20,35 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define POINTRY_TOGGLE_COUNTING() CALLGRIND_TOGGLE_COLLECT
+#else
+#define POINTRY_TOGGLE_COUNTING() ((void)0)
+#endif
+
 namespace {
 
 MainFrame* frame = nullptr;
+
+// The instructions of what is timed while one lives, under callgrind.
+struct Counted
+{
+    Counted() { POINTRY_TOGGLE_COUNTING(); }
+    ~Counted() { POINTRY_TOGGLE_COUNTING(); }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+};
 
 // What the frame's lists hold.
 std::string filled;
@@ -160,11 +183,13 @@ wxBitmap* logPicture = nullptr;   // a picture of the log's region
 // translucent, every record in its colour at alpha 128), and the image panel
 // shows the picture of its region; the current position is home, where the
 // zoom commands centre.
-void UseGpsLog(int positions, bool translucent = false)
+// Tells whether the lists were filled anew.
+bool UseGpsLog(int positions, bool translucent = false)
 {
     const std::string what =
         "log " + std::to_string(positions) + (translucent ? " translucent" : "");
-    if (filled != what) {
+    const bool fill = filled != what;
+    if (fill) {
         frame->traceList.Clear();
         frame->imagePointList.Clear();
         FillGpsMonth(frame->traceList, frame->imagePointList, positions);
@@ -187,6 +212,7 @@ void UseGpsLog(int positions, bool translucent = false)
     LogPixel(home.lat, home.lon, row, column);
     frame->currentX = static_cast<int>(column);
     frame->currentY = static_cast<int>(row);
+    return fill;
 }
 
 void UseTracePicture()
@@ -208,6 +234,17 @@ void ShowZoomed(bool zoomed)
     frame->RebuildPanels();
 }
 
+double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1048576.0) : 0;
+}
+
 void IndexCounters(benchmark::State& state)
 {
     for (const FlatMap* panel : {static_cast<FlatMap*>(frame->mapPanel),
@@ -225,12 +262,31 @@ void IndexCounters(benchmark::State& state)
 // (after the whole one).
 void GpsView(benchmark::State& state, int positions, bool zoomed, bool translucent)
 {
-    UseGpsLog(positions, translucent);
+    // The resident memory with the lists just filled, after their first
+    // redraw, and after the next view (the blocks made by then); in a run of
+    // this benchmark alone, the first of them is the lists' own.
+    static std::map<std::string, std::vector<double>> resident;
+    const std::string name = std::to_string(positions) + (zoomed ? " zoomed" : "") +
+                             (translucent ? " translucent" : "");
+    if (UseGpsLog(positions, translucent)) {
+        resident[name] = {ResidentMB()};
+        ShowZoomed(zoomed);
+        resident[name].push_back(ResidentMB());
+        ShowZoomed(!zoomed);
+    }
     ShowZoomed(zoomed); // the lists' blocks made
+    if (resident[name].size() == 2)
+        resident[name].push_back(ResidentMB());
+    if (resident[name].size() == 3) {
+        state.counters["rss_MB_list"] = resident[name][0];
+        state.counters["rss_MB_first_redraw"] = resident[name][1];
+        state.counters["rss_MB_blocks"] = resident[name][2];
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ShowZoomed(!zoomed);
         state.ResumeTiming();
+        const Counted counted;
         ShowZoomed(zoomed);
     }
     IndexCounters(state);
@@ -276,16 +332,18 @@ void GpsAfterTracing(benchmark::State& state, int positions)
         press.m_x = px;
         press.m_y = py;
         const size_t before = frame->traceList.size();
+        POINTRY_TOGGLE_COUNTING();
         const Clock::time_point start = Clock::now();
         frame->OnMapMouse(press);
         const Clock::time_point pressed = Clock::now();
+        ShowZoomed(true);
+        const Clock::time_point viewed = Clock::now();
+        POINTRY_TOGGLE_COUNTING();
         if (frame->traceList.size() != before + 1 ||
             frame->imagePointList.size() != frame->traceList.size()) {
             state.SkipWithError("the press traced no point with its twin");
             break;
         }
-        ShowZoomed(true);
-        const Clock::time_point viewed = Clock::now();
         pressMs += std::chrono::duration<double, std::milli>(pressed - start).count();
         viewMs += std::chrono::duration<double, std::milli>(viewed - pressed).count();
         state.PauseTiming();
@@ -309,6 +367,7 @@ void PanBoth(benchmark::State& state)
     wxCommandEvent press;
     bool right = true;
     for (auto _ : state) {
+        const Counted counted;
         if (right) {
             frame->OnMapRight(press);
             frame->OnImageRight(press);
@@ -337,8 +396,10 @@ void Draw(benchmark::State& state, int vertices, bool allLabelled, bool labelsSh
     UseTrace(vertices, allLabelled);
     frame->waypointLabels = labelsShown;
     frame->DrawPanels(); // the view's first drawing
-    for (auto _ : state)
+    for (auto _ : state) {
+        const Counted counted;
         frame->DrawPanels();
+    }
     frame->waypointLabels = false;
     state.SetItemsProcessed(state.iterations() * vertices);
 }
@@ -362,6 +423,7 @@ void Zoom(benchmark::State& state, int vertices)
     wxCommandEvent press;
     bool in = true;
     for (auto _ : state) {
+        const Counted counted;
         if (in) {
             frame->OnZoominMap(press);
             frame->OnZoominImage(press);

@@ -107,6 +107,103 @@ void TakeQueuedEvents(bool dropInput)
 #endif
 }
 
+// Puts the events back at the front of GDK's queue, ahead of those it holds
+// now, and frees them.
+void PutFirst(std::vector<void*>& events)
+{
+#ifdef __WXGTK3__
+    void* display = native::gdk_display_get_default();
+    if (!display || events.empty()) {
+        for (void* event : events)
+            native::gdk_event_free(event);
+        events.clear();
+        return;
+    }
+    std::vector<void*> later;
+    while (void* event = native::gdk_display_get_event(display))
+        later.push_back(event);
+    for (std::vector<void*>* list : {&events, &later})
+        for (void* event : *list) {
+            native::gdk_display_put_event(display, event);
+            native::gdk_event_free(event);
+        }
+    events.clear();
+#else
+    (void)events;
+#endif
+}
+
+#ifdef __WXGTK3__
+// The window a file chooser's modal loop runs for and the input given to it
+// since the chooser's last key or click.
+struct AnswerWatch
+{
+    void* ownerWindow = nullptr; // the owner's top-level GdkWindow
+    void* ownerWidget = nullptr;
+    std::vector<void*> kept;
+    int lastKind = -1; // the last event met, met again as it passes on
+    unsigned lastTime = 0;
+};
+AnswerWatch* watch = nullptr;
+
+void FreeKept()
+{
+    for (void* event : watch->kept)
+        native::gdk_event_free(event);
+    watch->kept.clear();
+}
+
+// A GValue's size: its type and two words of data.
+constexpr size_t kValueSize = sizeof(unsigned long) + 2 * sizeof(double);
+// GTK hands every event to a widget; while the dialog holds the input, the
+// owner's clicks, wheel turns and pointer moves go to the dialog instead and
+// are dropped there. A copy of each is kept; a key or click given to the
+// dialog itself drops the copies: they were given before its answer, to a
+// window that showed it was not taking input.
+int OnWidgetEvent(void*, unsigned count, const void* values, void*)
+{
+    if (!watch || count < 2)
+        return 1;
+    void* widget = native::g_value_peek_pointer(values);
+    void* event = native::g_value_peek_pointer(static_cast<const char*>(values) + kValueSize);
+    const int kind = event ? native::gdk_event_get_event_type(event) : -1;
+    const bool pointer =
+        kind == gdk::kMotion || kind == gdk::kScroll ||
+        (gdk::IsUserInput(kind) && kind != gdk::kKeyPress && kind != gdk::kKeyRelease);
+    if (!pointer && kind != gdk::kKeyPress)
+        return 1;
+    void* window = native::gdk_event_get_window(event);
+    void* top = window ? native::gdk_window_get_toplevel(window) : nullptr;
+    const unsigned time = native::gdk_event_get_time(event);
+    if (kind == watch->lastKind && time == watch->lastTime)
+        return 1; // the same event on its way up
+    watch->lastKind = kind;
+    watch->lastTime = time;
+    if (top != watch->ownerWindow) { // the dialog's own input, or its popups'
+        if (kind == gdk::kKeyPress || kind == gdk::kButtonPress)
+            FreeKept();
+        return 1;
+    }
+    if (!pointer)
+        return 1;
+    if (widget == watch->ownerWidget || native::gtk_widget_is_ancestor(widget, watch->ownerWidget))
+        return 1; // it reaches the owner
+    watch->kept.push_back(native::gdk_event_copy(event));
+    return 1;
+}
+
+void InstallAnswerHook()
+{
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    const unsigned event = native::g_signal_lookup("event", native::gtk_widget_get_type());
+    if (event)
+        native::g_signal_add_emission_hook(event, 0, OnWidgetEvent, nullptr, nullptr);
+}
+#endif
+
 // Notes that a window has painted while it lives.
 class PaintWatch : public wxEventFilter
 {
@@ -214,6 +311,12 @@ void AppBusyCursorScope::ShowCursorNow()
     SyncWithDisplay(); // the cursor's change reaches the display
 }
 
+void AppBusyCursorScope::DropQueuedInput()
+{
+    SyncWithDisplay();
+    TakeQueuedEvents(true);
+}
+
 AppBusyCursorScope::~AppBusyCursorScope() { End(); }
 
 void AppBusyCursorScope::End()
@@ -228,6 +331,36 @@ void AppBusyCursorScope::End()
     TakeQueuedEvents(false);
     if (wxGetLocalTimeMillis().GetValue() - started >= kDropInputAfterMs)
         QuestionAfterBusy::Get().BusyEnded();
+}
+
+InputAfterAnswer::InputAfterAnswer(wxWindow* owner)
+{
+#ifdef __WXGTK3__
+    wxWindow* top = owner ? wxGetTopLevelParent(owner) : nullptr;
+    if (watch || !top || !top->GetHandle())
+        return;
+    InstallAnswerHook();
+    watch = new AnswerWatch;
+    watch->ownerWidget = top->GetHandle();
+    watch->ownerWindow = native::gtk_widget_get_window(top->GetHandle());
+    watching = true;
+#else
+    (void)owner;
+#endif
+}
+
+InputAfterAnswer::~InputAfterAnswer()
+{
+#ifdef __WXGTK3__
+    if (!watching || !watch)
+        return;
+    if (closedWith != wxID_OK)
+        FreeKept();
+    AnswerWatch* ended = watch;
+    watch = nullptr;
+    PutFirst(ended->kept);
+    delete ended;
+#endif
 }
 
 wxString BusyStatus(const wxString& doing, const wxString& path)

@@ -43,11 +43,40 @@ public:
     // Brings the busy cursor to the screen at once, without painting: for
     // work that turns out long while it runs (a redraw half done).
     void ShowCursorNow();
+    // Drops the key presses, clicks and wheel turns the display has queued so
+    // far: for a wait whose end acts on nothing typed meanwhile.
+    void DropQueuedInput();
 
 private:
     wxCursor cursor;
     long long started;
     bool active = true;
+};
+
+// While it lives (around a file chooser's modal loop), the clicks, wheel
+// turns and pointer moves given to the owner's window after the dialog's last
+// key or click (its answer: Enter, or its button), while the dialog still
+// finishes and holds the input to itself (GTK's chooser looks at the chosen
+// name first, which takes a moment), are kept; once the dialog has closed with
+// that answer they go to the window in their order, ahead of what came later,
+// as input given while the window is busy does (a question opening before the
+// window takes them drops them). Those given before the answer, to a window
+// that showed it was not taking input, and all of them when the dialog is
+// cancelled, are dropped as GTK drops them; so are the keys typed meanwhile,
+// which go to the dialog, and the clicks on the dialog itself.
+class InputAfterAnswer
+{
+public:
+    explicit InputAfterAnswer(wxWindow* owner);
+    ~InputAfterAnswer();
+    InputAfterAnswer(const InputAfterAnswer&) = delete;
+    InputAfterAnswer& operator=(const InputAfterAnswer&) = delete;
+    // The dialog closed with this answer (wxID_OK gives the input on).
+    void Closed(int answer) { closedWith = answer; }
+
+private:
+    int closedWith = 0;
+    bool watching = false; // this one keeps the input (not one around it)
 };
 
 // The busy screen's status for work on a file: "Loading route.gpx…".

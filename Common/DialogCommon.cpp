@@ -8,7 +8,6 @@
 #include <wx/dcscreen.h>
 #include <wx/frame.h>
 #include <wx/msgdlg.h>
-#include <wx/popupwin.h>
 #include <wx/radiobox.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
@@ -334,51 +333,145 @@ void QueueButtonCommand(wxWindow* dialog, wxWindowID id)
 // Number fields
 
 namespace {
-// The note under a field that says why it refuses its text. One at a time;
-// it belongs to the field's top-level window and goes with it.
-class FieldHintNote : public wxPopupWindow
+// Where a field's note stands: the sizer that holds the field's group (or
+// the field itself) in a column, and the item after which the note goes.
+struct NotePlace
 {
-public:
-    FieldHintNote(wxWindow* top, wxWindow* forField) : wxPopupWindow(top), field(forField)
-    {
-        SetBackgroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOBK));
-        label = new wxStaticText(this, wxID_ANY, wxEmptyString);
-        label->SetForegroundColour(wxSystemSettings::GetColour(wxSYS_COLOUR_INFOTEXT));
-    }
-
-    // Under the field, as wide as the text needs but inside the field's
-    // window: a longer text wraps, and a note that would reach past the
-    // window's right edge moves left as far as the window's left edge.
-    void ShowText(const wxString& text)
-    {
-        constexpr int kPadding = 5;
-        constexpr int kMinimumWidth = 200;
-        const wxRect place = field->GetScreenRect();
-        wxRect room = wxGetTopLevelParent(field)->GetScreenRect();
-        room.Deflate(kPadding, 0);
-        shownText = text;
-        label->SetLabel(text);
-        const int widest = std::max(room.width, kMinimumWidth) - 2 * kPadding;
-        if (label->GetBestSize().x > widest)
-            label->Wrap(widest);
-        label->Move(kPadding, kPadding);
-        const wxSize size = label->GetBestSize() + wxSize(2 * kPadding, 2 * kPadding);
-        SetSize(size);
-        const int left = std::max(room.GetLeft(), std::min(place.GetLeft(), room.GetRight() + 1 - size.x));
-        Move(left, place.GetBottom() + 2);
-        Show();
-        Raise();
-    }
-
-    wxWeakRef<wxWindow> field;
-    wxStaticText* label = nullptr;
-    wxString shownText; // before wrapping
+    wxSizer* column = nullptr;
+    size_t after = 0;
 };
 
-wxWeakRef<FieldHintNote>& HintNote()
+// The sizer items from sizer down to the one that holds window.
+bool PathTo(wxSizer* sizer, const wxWindow* window, std::vector<std::pair<wxSizer*, size_t>>& path)
 {
-    static wxWeakRef<FieldHintNote> note;
-    return note;
+    const wxSizerItemList& items = sizer->GetChildren();
+    size_t index = 0;
+    for (auto it = items.begin(); it != items.end(); ++it, ++index) {
+        const wxSizerItem* item = *it;
+        path.emplace_back(sizer, index);
+        if (item->GetWindow() == window)
+            return true;
+        if (item->GetSizer() && PathTo(item->GetSizer(), window, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
+
+// The innermost column (a vertical box sizer) on the way to the field: the
+// note takes a line of its own there, under the field's group.
+NotePlace PlaceOfNote(wxWindow* top, const wxWindow* field)
+{
+    std::vector<std::pair<wxSizer*, size_t>> path;
+    if (!top->GetSizer() || !PathTo(top->GetSizer(), field, path))
+        return NotePlace();
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        auto* box = dynamic_cast<wxBoxSizer*>(it->first);
+        if (box && box->GetOrientation() == wxVERTICAL)
+            return NotePlace{box, it->second};
+    }
+    return NotePlace();
+}
+
+// A dialog's note under a field that says why the field refuses its text:
+// a line of the dialog's own layout, so that it covers no other control;
+// the dialog grows by it while it is shown.
+struct NoteLine
+{
+    wxWeakRef<wxWindow> field;
+    wxWeakRef<wxStaticText> label;
+    wxString text; // before wrapping
+};
+
+std::vector<NoteLine>& Notes()
+{
+    static std::vector<NoteLine> notes;
+    return notes;
+}
+
+// The note and field last shown, also where the status bar shows the note.
+struct LastNote
+{
+    wxWeakRef<wxWindow> field;
+    wxString text;
+};
+LastNote& Last()
+{
+    static LastNote last;
+    return last;
+}
+
+NoteLine* NoteOf(const wxWindow* field)
+{
+    std::vector<NoteLine>& notes = Notes();
+    notes.erase(std::remove_if(notes.begin(), notes.end(),
+                               [](const NoteLine& note) { return !note.field || !note.label; }),
+                notes.end());
+    for (NoteLine& note : notes)
+        if (note.field.get() == field)
+            return &note;
+    return nullptr;
+}
+
+// The dialog at least as tall as its content needs, as wide as it is, at the
+// place it stands: a note shown or hidden moves nothing else.
+void FitDialogHeight(wxWindow* top)
+{
+    top->Layout();
+    const wxSize least = top->GetSizer()->ComputeFittingWindowSize(top);
+    const wxSize size = top->GetSize();
+    if (least.y != size.y || least.x > size.x)
+        top->SetSize(std::max(size.x, least.x), least.y);
+    top->Layout();
+}
+
+void ShowDialogNote(wxWindow* top, wxWindow* field, const wxString& text)
+{
+    NoteLine* note = NoteOf(field);
+    if (!note) {
+        const NotePlace place = PlaceOfNote(top, field);
+        if (!place.column)
+            return;
+        auto* box = dynamic_cast<wxStaticBoxSizer*>(place.column);
+        wxWindow* parent = box ? static_cast<wxWindow*>(box->GetStaticBox())
+                               : place.column->GetContainingWindow();
+        auto* label = new wxStaticText(parent ? parent : top, wxID_ANY, wxEmptyString);
+        label->SetFont(top->GetFont()); // not a group caption's bold
+        label->SetForegroundColour(wxColour(160, 0, 0));
+        label->Hide();
+        place.column->Insert(place.after + 1, label, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 5);
+        Notes().push_back({field, label, wxString()});
+        note = &Notes().back();
+    }
+    if (note->text == text && note->label->IsShown())
+        return;
+    note->text = text;
+    wxStaticText* label = note->label;
+    label->SetLabel(text);
+    // As wide as the column it stands in; a longer text wraps.
+    const wxSizerItem* item = label->GetContainingSizer()
+                                  ? label->GetContainingSizer()->GetItem(label)
+                                  : nullptr;
+    int width = label->GetContainingSizer() ? label->GetContainingSizer()->GetSize().x : 0;
+    if (item)
+        width -= 2 * item->GetBorder();
+    width = std::max(width, 150);
+    if (label->GetBestSize().x > width)
+        label->Wrap(width);
+    label->InvalidateBestSize();
+    label->Show();
+    FitDialogHeight(top);
+}
+
+void HideDialogNote(wxWindow* field)
+{
+    NoteLine* note = NoteOf(field);
+    if (!note || !note->label->IsShown())
+        return;
+    note->label->Hide();
+    note->text.clear();
+    if (wxWindow* top = wxGetTopLevelParent(field))
+        FitDialogHeight(top);
 }
 } // namespace
 
@@ -387,51 +480,53 @@ void ShowFieldHint(wxWindow* field, const wxString& text)
     wxWindow* top = field ? wxGetTopLevelParent(field) : nullptr;
     if (!top || text.empty())
         return;
-    if (auto* frame = dynamic_cast<wxFrame*>(top); frame && frame->GetStatusBar())
+    Last() = LastNote{field, text};
+    // A window with a status bar (the main window) says it there: a note in
+    // its layout would move the panels the user is tracing on.
+    if (auto* frame = dynamic_cast<wxFrame*>(top); frame && frame->GetStatusBar()) {
         frame->SetStatusText(text, 0);
-    wxWeakRef<FieldHintNote>& note = HintNote();
-    if (note && (note->GetParent() != top || note->field.get() != field)) {
-        note->Destroy();
-        note = nullptr;
-    }
-    if (!note)
-        note = new FieldHintNote(top, field);
-    if (note->IsShown() && note->shownText == text)
         return;
-    note->ShowText(text);
+    }
+    ShowDialogNote(top, field, text);
 }
 
 void HideFieldHint(wxWindow* field)
 {
-    wxWeakRef<FieldHintNote>& note = HintNote();
-    if (note && note->field.get() == field && note->IsShown())
-        note->Hide();
+    HideDialogNote(field);
+    if (Last().field.get() == field)
+        Last() = LastNote();
 }
 
 // The note taken away, and its text from the status bar when it still shows
 // there: the field's text is taken now.
 static void ClearFieldHint(wxWindow* field)
 {
-    HideFieldHint(field);
-    wxWeakRef<FieldHintNote>& note = HintNote();
     auto* frame = field ? dynamic_cast<wxFrame*>(wxGetTopLevelParent(field)) : nullptr;
-    if (note && note->field.get() == field && frame && frame->GetStatusBar() &&
-        frame->GetStatusBar()->GetStatusText(0) == note->shownText)
+    const LastNote& last = Last();
+    if (frame && frame->GetStatusBar() && last.field.get() == field &&
+        frame->GetStatusBar()->GetStatusText(0) == last.text)
         frame->SetStatusText(wxEmptyString, 0);
+    HideFieldHint(field);
 }
 
 wxString ShownFieldHint()
 {
-    const wxWeakRef<FieldHintNote>& note = HintNote();
-    if (!note || !note->IsShown())
+    const LastNote& last = Last();
+    if (!last.field)
         return wxString();
-    return note->shownText;
+    if (const NoteLine* note = NoteOf(last.field.get()))
+        return note->label->IsShown() ? note->text : wxString();
+    auto* frame = dynamic_cast<wxFrame*>(wxGetTopLevelParent(last.field.get()));
+    return frame && frame->GetStatusBar() && frame->GetStatusBar()->GetStatusText(0) == last.text
+               ? last.text
+               : wxString();
 }
 
 wxWindow* ShownFieldHintWindow()
 {
-    const wxWeakRef<FieldHintNote>& note = HintNote();
-    return note && note->IsShown() ? note.get() : nullptr;
+    const LastNote& last = Last();
+    const NoteLine* note = last.field ? NoteOf(last.field.get()) : nullptr;
+    return note && note->label->IsShown() ? note->label.get() : nullptr;
 }
 
 NumberFieldValidator::NumberFieldValidator(int* value, const NumberFieldRule& fieldRule)
@@ -461,6 +556,7 @@ NumberFieldValidator::NumberFieldValidator(const NumberFieldValidator& other)
 void NumberFieldValidator::Init()
 {
     Bind(wxEVT_TEXT, &NumberFieldValidator::OnText, this);
+    Bind(wxEVT_CHAR, &NumberFieldValidator::OnChar, this);
     Bind(wxEVT_SET_FOCUS, &NumberFieldValidator::OnFocus, this);
     Bind(wxEVT_KILL_FOCUS, &NumberFieldValidator::OnFocusLost, this);
 }
@@ -549,6 +645,24 @@ void NumberFieldValidator::OnText(wxCommandEvent& event)
     }
 }
 
+void NumberFieldValidator::OnChar(wxKeyEvent& event)
+{
+    event.Skip();
+    wxTextEntry* entry = Entry();
+    const wxChar32 key = event.GetUnicodeKey();
+    if (!entry || !Editable() || key == WXK_NONE || key < ' ' || event.HasAnyModifiers())
+        return;
+    long from = 0, to = 0;
+    entry->GetSelection(&from, &to);
+    const wxString before = entry->GetValue();
+    const wxString after = before.Left(size_t(from)) + wxUniChar(key) + before.Mid(size_t(to));
+    const wxString refusal = TypedKeyRefusal(before, after, rule);
+    if (refusal.empty())
+        return;
+    event.Skip(false);
+    ShowFieldHint(GetWindow(), refusal);
+}
+
 void NumberFieldValidator::OnFocus(wxFocusEvent& event)
 {
     event.Skip();
@@ -558,8 +672,8 @@ void NumberFieldValidator::OnFocus(wxFocusEvent& event)
 
 void NumberFieldValidator::OnFocusLost(wxFocusEvent& event)
 {
+    // A dialog's note stays while the text is refused; it covers nothing.
     event.Skip();
-    HideFieldHint(GetWindow());
 }
 
 bool NumberFieldValidator::TransferToWindow()
@@ -568,7 +682,12 @@ bool NumberFieldValidator::TransferToWindow()
     if (!entry)
         return false;
     if (intValue || doubleValue) {
-        entry->ChangeValue(FormatValue(intValue ? *intValue : *doubleValue));
+        const double value = intValue ? *intValue : *doubleValue;
+        if (shown && value == shownValue)
+            return true; // the member as the field has it: the text stays
+        entry->ChangeValue(FormatValue(value));
+        shown = true;
+        shownValue = value;
         ClearFieldHint(GetWindow());
         edited = false;
     }
@@ -585,6 +704,8 @@ bool NumberFieldValidator::TransferFromWindow()
     double value = 0;
     if (ReadText(entry->GetValue(), value) != Check::Ok)
         return false;
+    shown = true;
+    shownValue = value;
     if (intValue)
         *intValue = static_cast<int>(value);
     else
@@ -605,4 +726,13 @@ bool NumberFieldValidator::Validate(wxWindow* /*parent*/)
     GetWindow()->SetFocus();
     entry->SelectAll();
     return false;
+}
+
+void ShowFieldValue(wxWindow* field)
+{
+    if (!field || !field->GetValidator())
+        return;
+    if (auto* number = dynamic_cast<NumberFieldValidator*>(field->GetValidator()))
+        number->shown = false;
+    field->GetValidator()->TransferToWindow();
 }

@@ -174,13 +174,18 @@ wxWindow* ShownFieldHintWindow();
 // Moves an int or double member to and from a text field by the field's
 // rules (NumberFieldRules.h: every field of the program and its rules stand
 // there). Text is formatted with '.' as decimal point whatever the locale and
-// read as the rules say, typed, pasted or set alike; the field keeps what the
-// user typed. While its text is refused, a note under the field says why
-// (ShowFieldHint). Validate() shows a box naming the field, what is wrong and
-// what to type, and puts the focus into the field with its text selected,
-// when the text is refused; TransferFromWindow() then fails and leaves the
-// member as it was. A disabled field is shown, not entered: it is not
-// validated, and TransferFromWindow() keeps the member as it is.
+// read as the rules say, typed, pasted or set alike, every decimal written
+// taken; a key that would add a decimal beyond those the field shows is not
+// taken, and the note says why. The field keeps what the user typed:
+// TransferToWindow() writes the member only when it differs from the value
+// the field last showed or took, so that another command's refresh never
+// replaces a text, refused or not yet taken (ShowFieldValue writes it
+// whatever the text). While its text is refused, a note under the
+// field says why (ShowFieldHint). Validate() shows a box naming the field,
+// what is wrong and what to type, and puts the focus into the field with its
+// text selected, when the text is refused; TransferFromWindow() then fails
+// and leaves the member as it was. A disabled field is shown, not entered:
+// it is not validated, and TransferFromWindow() keeps the member as it is.
 class NumberFieldValidator : public wxValidator
 {
 public:
@@ -216,6 +221,7 @@ public:
 private:
     void Init();
     void OnText(wxCommandEvent& event);
+    void OnChar(wxKeyEvent& event);
     void OnFocus(wxFocusEvent& event);
     void OnFocusLost(wxFocusEvent& event);
     void UpdateNote();
@@ -229,4 +235,14 @@ private:
     // Typed, pasted or set since the member was shown: only then does focus
     // bring the field's note back.
     bool edited = false;
+    // The value the field last showed or took.
+    bool shown = false;
+    double shownValue = 0;
+
+    friend void ShowFieldValue(wxWindow* field);
 };
+
+// Writes the member of a field with a NumberFieldValidator (or any other
+// validator) into it, whatever the field holds: for a position the user
+// picked.
+void ShowFieldValue(wxWindow* field);

@@ -1,5 +1,7 @@
 #include "FileChooserSeam.h"
 
+#include "BusyCursor.h"
+
 #include <wx/filedlg.h>
 
 #include <sys/stat.h>
@@ -48,7 +50,12 @@ FileChooserAnswer ShowFileChooser(const FileChooserRequest& request)
                         request.wildcard, request.style);
     dialog.SetFilterIndex(request.filterIndex);
     FileChooserAnswer answer;
-    answer.id = dialog.ShowModal();
+    {
+        // Input given to the window as the chosen name is looked at is kept.
+        InputAfterAnswer kept(request.parent);
+        answer.id = dialog.ShowModal();
+        kept.Closed(answer.id);
+    }
     if (answer.id == wxID_OK) {
         answer.path = dialog.GetPath();
         answer.directory = dialog.GetDirectory();

@@ -22,6 +22,8 @@
 #include <system_error>
 #include <thread>
 
+#include <sys/stat.h>
+
 namespace psFileCommon {
 
 namespace {
@@ -94,33 +96,64 @@ wxString StartDirOf(const std::string& nearest)
 constexpr auto kStartFolderWait = std::chrono::seconds(2);
 constexpr auto kStartFolderQuiet = std::chrono::milliseconds(150);
 
-// One look for a start folder, shared with its helper thread, which may
-// outlive the chooser (and the program's end does not wait for it).
-struct FolderSearch
+// One look at the file system on a helper thread, shared with it: the thread
+// may outlive the command (and the program's end does not wait for it).
+template <class Result> struct Look
 {
     std::mutex lock;
     std::condition_variable done;
     bool finished = false;
-    std::string nearest;
+    Result result;
 };
 
-// Starts the look for a folder's nearest existing folder on a helper thread;
-// null when no thread can be made.
-std::shared_ptr<FolderSearch> StartFolderSearch(const std::string& native)
+// Starts work (which touches nothing but what it captured) on a helper
+// thread; null when no thread can be made.
+template <class Result, class Work> std::shared_ptr<Look<Result>> StartLook(Work work)
 {
-    auto search = std::make_shared<FolderSearch>();
+    auto look = std::make_shared<Look<Result>>();
     try {
-        std::thread([search, native, check = CurrentFolderCheck()] {
-            std::string nearest = NearestExistingFolder(native, check);
-            std::lock_guard<std::mutex> held(search->lock);
-            search->nearest = std::move(nearest);
-            search->finished = true;
-            search->done.notify_all();
+        std::thread([look, work] {
+            Result result = work();
+            std::lock_guard<std::mutex> held(look->lock);
+            look->result = std::move(result);
+            look->finished = true;
+            look->done.notify_all();
         }).detach();
     } catch (const std::system_error&) {
         return nullptr;
     }
-    return search;
+    return look;
+}
+
+// Waits for the look until the choosers' time limit, showing the busy screen
+// with the status once the wait is noticeable; true when it finished. With
+// dropInput, the keys and clicks given while the busy screen showed are not
+// acted on afterwards (Esc in the main window would be Exit).
+template <class Result>
+bool AwaitLook(Look<Result>& look, wxWindow* parent, const wxString& status, bool dropInput)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStartFolderWait;
+    std::unique_lock<std::mutex> held(look.lock);
+    const auto finished = [&] { return look.finished; };
+    if (!look.done.wait_for(held, kStartFolderQuiet, finished)) {
+        held.unlock();
+        AppBusyCursorScope busy(parent, status);
+        held.lock();
+        look.done.wait_until(held, deadline, finished);
+        held.unlock();
+        if (dropInput)
+            busy.DropQueuedInput();
+        held.lock();
+    }
+    return look.finished;
+}
+
+// Starts the look for a folder's nearest existing folder on a helper thread;
+// null when no thread can be made.
+std::shared_ptr<Look<std::string>> StartFolderSearch(const std::string& native)
+{
+    return StartLook<std::string>(
+        [native, check = CurrentFolderCheck()] { return NearestExistingFolder(native, check); });
 }
 
 // ExistingStartDir with a time limit: a folder whose file system does not
@@ -132,22 +165,15 @@ wxString StartFolderInTime(wxWindow* parent, const wxString& folder)
     std::string native(bytes.data() ? bytes.data() : "");
     if (native.empty() || native[0] != '/')
         return StartDirOf({});
-    const std::shared_ptr<FolderSearch> search = StartFolderSearch(native);
+    const std::shared_ptr<Look<std::string>> search = StartFolderSearch(native);
     if (!search)
         return ExistingStartDir(folder); // no thread to spare: looked for here
-    const auto deadline = std::chrono::steady_clock::now() + kStartFolderWait;
-    std::unique_lock<std::mutex> held(search->lock);
-    const auto finished = [&] { return search->finished; };
-    if (!search->done.wait_for(held, kStartFolderQuiet, finished)) {
-        held.unlock();
-        AppBusyCursorScope busy(parent, "Looking for the folder " + folder +
-                                            wxString::FromUTF8("\u2026"));
-        held.lock();
-        search->done.wait_until(held, deadline, finished);
+    // What is typed meanwhile goes to the chooser (unless the wait was long).
+    if (AwaitLook(*search, parent, "Looking for the folder " + folder + wxString::FromUTF8("\u2026"),
+                  false)) {
+        std::lock_guard<std::mutex> held(search->lock);
+        return StartDirOf(search->result);
     }
-    if (search->finished)
-        return StartDirOf(search->nearest);
-    held.unlock();
     wxLogStatus("The folder %s did not answer within %d seconds: the chooser starts in the "
                 "home folder.",
                 folder, int(kStartFolderWait.count()));
@@ -211,7 +237,7 @@ wxString ExistingStartDir(const wxString& folder)
 void ExistingStartDirsInTime(const std::vector<wxString*>& folders)
 {
     // Every folder looked for at once, all within one time limit.
-    std::vector<std::shared_ptr<FolderSearch>> searches;
+    std::vector<std::shared_ptr<Look<std::string>>> searches;
     for (wxString* folder : folders) {
         const wxScopedCharBuffer bytes = folder->fn_str();
         const std::string native(bytes.data() ? bytes.data() : "");
@@ -221,14 +247,14 @@ void ExistingStartDirsInTime(const std::vector<wxString*>& folders)
     const auto deadline = std::chrono::steady_clock::now() + kStartFolderWait;
     for (size_t i = 0; i < folders.size(); ++i) {
         wxString& folder = *folders[i];
-        const std::shared_ptr<FolderSearch>& search = searches[i];
+        const std::shared_ptr<Look<std::string>>& search = searches[i];
         if (!search) {
             folder = ExistingStartDir(folder);
             continue;
         }
         std::unique_lock<std::mutex> held(search->lock);
         if (search->done.wait_until(held, deadline, [&] { return search->finished; }))
-            folder = StartDirOf(search->nearest);
+            folder = StartDirOf(search->result);
         // else kept as it is: the chooser looks for it again, with its own limit
     }
 }
@@ -397,10 +423,38 @@ bool NumberedFileName(wxFileName& name)
     return false;
 }
 
-wxString CheckedMissingFileReason(wxWindow* parent, const wxString& path)
+wxString CheckedMissingFileReason(wxWindow* parent, const wxString& path, bool& answered)
 {
-    CheckingScreen checking(parent, path);
-    return MissingFileReason(path);
+    answered = true;
+    const wxScopedCharBuffer bytes = path.fn_str();
+    const std::string native(bytes.data() ? bytes.data() : "");
+    if (native.empty())
+        return MissingFileReason(path);
+    // The file's folder is looked at first, as a chooser looks at its start
+    // folder; then the file. errno, or -1 for a folder.
+    const std::shared_ptr<Look<int>> look = StartLook<int>([native, check = CurrentFolderCheck()] {
+        const size_t slash = native.rfind('/');
+        if (slash != std::string::npos)
+            check(slash == 0 ? std::string("/") : native.substr(0, slash));
+        struct stat st;
+        if (stat(native.c_str(), &st) != 0)
+            return errno;
+        return S_ISDIR(st.st_mode) ? -1 : 0;
+    });
+    if (!look) {
+        CheckingScreen checking(parent, path); // no thread to spare: looked at here
+        return MissingFileReason(path);
+    }
+    if (!AwaitLook(*look, parent, BusyStatus("Checking", path), true)) {
+        answered = false;
+        wxLogStatus("The file %s did not answer within %d seconds: nothing was loaded.", path,
+                    int(kStartFolderWait.count()));
+        return wxString();
+    }
+    std::lock_guard<std::mutex> held(look->lock);
+    if (look->result == 0)
+        return wxString();
+    return wxSysErrorMsgStr(static_cast<unsigned long>(look->result < 0 ? EISDIR : look->result));
 }
 
 bool CanWriteFile(const wxFileName& name)

@@ -51,9 +51,13 @@ int OverwriteQuery(wxWindow* parent, const wxString& name,
 // Makes name(1), name(2) ... until a free one is found; true when the name is
 // free (changed or not), false when all 9999 are taken (name unchanged).
 bool NumberedFileName(wxFileName& name);
-// MissingFileReason of a file to be loaded (a recent file), looked at under
-// the busy screen: a stalled file system does not freeze the window.
-wxString CheckedMissingFileReason(wxWindow* parent, const wxString& path);
+// MissingFileReason of a file to be loaded (a recent file), looked at on a
+// helper thread within the choosers' time limit, under the busy screen
+// ("Checking NAME…") once the wait shows: a stalled file system does not
+// freeze the window. Past the limit, answered is false and the status line
+// says that the file did not answer. The keys and clicks given while the
+// busy screen showed are not acted on afterwards.
+wxString CheckedMissingFileReason(wxWindow* parent, const wxString& path, bool& answered);
 // Checks name, folder, folder write permission and file write permission,
 // logging the first failure. Creates or changes nothing.
 bool CanWriteFile(const wxFileName& name);

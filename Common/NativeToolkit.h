@@ -105,6 +105,9 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     F(gdk_event_get_event_type, int(const void*))                                                  \
     F(gdk_event_get_window, void*(const void*))                                                    \
     F(gdk_event_free, void(void*))                                                                 \
+    F(gdk_event_copy, void*(const void*))                                                          \
+    F(gdk_event_get_time, unsigned(const void*))                                                   \
+    F(gdk_window_get_toplevel, void*(void*))                                                       \
     /* GTK */                                                                                      \
     F(gtk_get_current_event, void*())                                                              \
     F(gtk_binding_set_by_class, void*(void*))                                                      \
@@ -133,11 +136,18 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     F(gtk_widget_get_window, void*(void*))                                                         \
     F(gtk_widget_is_ancestor, int(void*, void*))                                                   \
     F(gtk_widget_queue_resize, void(void*))                                                        \
+    F(gtk_widget_set_can_focus, void(void*, int))                                                  \
     F(gtk_widget_set_sensitive, void(void*, int))                                                  \
     F(gtk_widget_set_size_request, void(void*, int, int))                                          \
     F(gtk_window_get_default_size, void(void*, int*, int*))                                        \
     F(gtk_window_get_focus, void*(void*))                                                          \
-    F(gtk_window_get_title, const char*(void*))
+    F(gtk_window_get_title, const char*(void*))                                                    \
+    /* cairo (a picture's drawing surface) */                                                      \
+    F(cairo_image_surface_create, void*(int, int, int))                                            \
+    F(cairo_surface_status, int(void*))                                                            \
+    F(cairo_surface_destroy, void(void*))                                                          \
+    F(cairo_status, int(void*))                                                                    \
+    F(cairo_destroy, void(void*))
 
 // Those that only the window tests call.
 #define POINTRY_WINDOW_TEST_NATIVES(F)                                                             \
@@ -224,6 +234,7 @@ namespace gdk {
 constexpr int kDelete = 0;      // the window manager's close
 constexpr int kButtonPress = 4; // 5 and 6: the double and triple press
 constexpr int kButtonRelease = 7;
+constexpr int kMotion = 3;
 constexpr int kKeyPress = 8;
 constexpr int kKeyRelease = 9;
 constexpr int kScroll = 31;

@@ -21,16 +21,112 @@ bool IsDoubleQuote(wxUniChar c) { return c == '"' || c == 0x201D || c == 0x2033;
 bool IsDegreeSign(wxUniChar c) { return c == 0xB0 || c == 0xBA; }
 bool IsCompassLetter(wxUniChar c) { return wxString("NSEWnsew").Find(c) != wxNOT_FOUND; }
 
-// The text without the blanks around it, a typographic minus as '-'.
+// Line ends, tabs and every other white space, as a copied cell or a line
+// of a document brings them.
+bool IsWhiteSpace(wxUniChar c)
+{
+    const wxUint32 v = c.GetValue();
+    return (v >= 0x09 && v <= 0x0D) || (v >= 0x1C && v <= 0x20) || v == 0x85 || v == 0xA0 ||
+           v == 0x1680 || (v >= 0x2000 && v <= 0x200A) || v == 0x2028 || v == 0x2029 ||
+           v == 0x202F || v == 0x205F || v == 0x3000;
+}
+bool IsLineEnd(wxUniChar c)
+{
+    const wxUint32 v = c.GetValue();
+    return v == '\n' || v == '\r' || v == 0x0B || v == 0x0C || v == 0x85 || v == 0x2028 ||
+           v == 0x2029;
+}
+
+// Unicode format characters (category Cf): direction marks, zero-width
+// spaces and joiners, the byte order mark. They show nothing.
+bool IsFormatCharacter(wxUniChar c)
+{
+    static const wxUint32 ranges[][2] = {
+        {0xAD, 0xAD},       {0x600, 0x605},     {0x61C, 0x61C},     {0x6DD, 0x6DD},
+        {0x70F, 0x70F},     {0x890, 0x891},     {0x8E2, 0x8E2},     {0x180E, 0x180E},
+        {0x200B, 0x200F},   {0x202A, 0x202E},   {0x2060, 0x2064},   {0x2066, 0x206F},
+        {0xFEFF, 0xFEFF},   {0xFFF9, 0xFFFB},   {0x110BD, 0x110BD}, {0x110CD, 0x110CD},
+        {0x13430, 0x1343F}, {0x1BCA0, 0x1BCA3}, {0x1D173, 0x1D17A}, {0xE0001, 0xE0001},
+        {0xE0020, 0xE007F},
+    };
+    const wxUint32 v = c.GetValue();
+    for (const auto& range : ranges)
+        if (v >= range[0] && v <= range[1])
+            return true;
+    return false;
+}
+
+// The value of a decimal digit of any script (Unicode category Nd: each
+// script's ten digits follow one another from its zero); -1 for no digit.
+int DigitValue(wxUniChar c)
+{
+    static const wxUint32 zeros[] = {
+        0x30,    0x660,   0x6F0,   0x7C0,   0x966,   0x9E6,   0xA66,   0xAE6,   0xB66,
+        0xBE6,   0xC66,   0xCE6,   0xD66,   0xDE6,   0xE50,   0xED0,   0xF20,   0x1040,
+        0x1090,  0x17E0,  0x1810,  0x1946,  0x19D0,  0x1A80,  0x1A90,  0x1B50,  0x1BB0,
+        0x1C40,  0x1C50,  0xA620,  0xA8D0,  0xA900,  0xA9D0,  0xA9F0,  0xAA50,  0xABF0,
+        0xFF10,  0x104A0, 0x10D30, 0x11066, 0x110F0, 0x11136, 0x111D0, 0x112F0, 0x11450,
+        0x114D0, 0x11650, 0x116C0, 0x11730, 0x118E0, 0x11950, 0x11C50, 0x11D50, 0x11DA0,
+        0x11F50, 0x16A60, 0x16AC0, 0x16B50, 0x1D7CE, 0x1D7D8, 0x1D7E2, 0x1D7EC, 0x1D7F6,
+        0x1E140, 0x1E2F0, 0x1E4F0, 0x1E950, 0x1FBF0,
+    };
+    const wxUint32 v = c.GetValue();
+    for (const wxUint32 zero : zeros)
+        if (v >= zero && v <= zero + 9)
+            return int(v - zero);
+    return -1;
+}
+
+// The text without its format characters and the white space around it.
+wxString Trimmed(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (const wxUniChar c : text)
+        if (!IsFormatCharacter(c))
+            out += c;
+    size_t first = 0, last = out.length();
+    while (first < last && IsWhiteSpace(out[first]))
+        ++first;
+    while (last > first && IsWhiteSpace(out[last - 1]))
+        --last;
+    return out.Mid(first, last - first);
+}
+
+// The text as a note or a box shows it: trimmed, a line end inside it as
+// an arrow, so that it stays on one line.
+wxString Shown(const wxString& text)
+{
+    wxString out;
+    const wxString trimmed = Trimmed(text);
+    for (size_t i = 0; i < trimmed.length(); ++i) {
+        const wxUniChar c = trimmed[i];
+        if (c == '\r' && i + 1 < trimmed.length() && trimmed[i + 1] == '\n')
+            continue; // CR LF: one line end
+        if (IsLineEnd(c))
+            out += wxUniChar(0x21B5);
+        else if (c.GetValue() < 0x20)
+            out += ' ';
+        else
+            out += c;
+    }
+    return out;
+}
+
+// The text as the rules read it: trimmed, every script's digits as 0 to 9,
+// a typographic minus as '-'.
 wxString Cleaned(const wxString& text)
 {
-    size_t first = 0, last = text.length();
-    while (first < last && IsBlank(text[first]))
-        ++first;
-    while (last > first && IsBlank(text[last - 1]))
-        --last;
-    wxString out = text.Mid(first, last - first);
-    out.Replace(wxString(wxUniChar(0x2212)), "-");
+    wxString out;
+    for (const wxUniChar c : Trimmed(text)) {
+        const int digit = DigitValue(c);
+        if (digit >= 0)
+            out += wxUniChar('0' + digit);
+        else if (c == 0x2212)
+            out += '-';
+        else
+            out += c;
+    }
     return out;
 }
 
@@ -49,11 +145,40 @@ bool Takes(const wxString& text, const NumberFieldRule& rule)
     return !text.empty() && ReadFieldNumber(text, rule).verdict == FieldReading::Number;
 }
 
-// The value as the field would show it, when the field takes it; else empty.
+// One to three digits (the first not 0), one mark, exactly three digits:
+// the way 1,500 or 1.500 is written with a thousands separator.
+bool LooksLikeThousands(const wxString& digits, size_t mark)
+{
+    const size_t first = digits[0] == '-' || digits[0] == '+' ? 1 : 0;
+    const size_t lead = mark - first;
+    return lead >= 1 && lead <= 3 && digits[first] != '0' && digits.length() - mark - 1 == 3;
+}
+
+// The value as the field would show it, when the field takes it; with a
+// zero more where three decimals alone would make it ambiguous ("8.8480").
+// Empty when the field does not take it.
 wxString TakenForm(double value, const NumberFieldRule& rule)
 {
-    const wxString text = FormatTrimmed(value, rule.decimals);
-    return std::isfinite(value) && Takes(text, rule) ? text : wxString();
+    if (!std::isfinite(value))
+        return wxString();
+    wxString text = FormatTrimmed(value, rule.decimals);
+    const int point = text.Find('.');
+    if (rule.comma == CommaRule::DecimalUnlessThousands && point != wxNOT_FOUND &&
+        LooksLikeThousands(text, size_t(point)))
+        text += "0";
+    return Takes(text, rule) ? text : wxString();
+}
+
+// A value read from written digits as the field takes it, every decimal
+// kept ("-33.8675123"); empty when the field does not take it.
+wxString WrittenForm(double value, const NumberFieldRule& rule)
+{
+    wxString text = PlainText(value);
+    const int point = text.Find('.');
+    if (rule.comma == CommaRule::DecimalUnlessThousands && point != wxNOT_FOUND &&
+        LooksLikeThousands(text, size_t(point)))
+        text += "0";
+    return Takes(text, rule) ? text : TakenForm(value, rule);
 }
 
 // "[sign] digits [mark digits]" with at least one digit: the value, read with
@@ -171,15 +296,6 @@ std::optional<wxString> ExponentAdvice(const wxString& text, const NumberFieldRu
     return "has an exponent, which is not taken: type " + plain;
 }
 
-// One to three digits (the first not 0), one mark, exactly three digits:
-// the way 1,500 or 1.500 is written with a thousands separator.
-bool LooksLikeThousands(const wxString& digits, size_t mark)
-{
-    const size_t first = digits[0] == '-' || digits[0] == '+' ? 1 : 0;
-    const size_t lead = mark - first;
-    return lead >= 1 && lead <= 3 && digits[first] != '0' && digits.length() - mark - 1 == 3;
-}
-
 // The digits of a number written with thousands separators, as the field
 // takes them ("1.234,56": "1234.56"); empty when the groups are not those of
 // thousands. separator and decimal are the characters used (decimal 0: none).
@@ -210,10 +326,44 @@ wxString WithoutSeparators(const wxString& body, bool (*separator)(wxUniChar), w
     }
     if (groups.size() < 2 || groups[0] < 1 || groups[0] > 3)
         return wxString();
-    for (size_t i = 1; i < groups.size(); ++i)
-        if (groups[i] != 3)
-            return wxString();
+    // Thousands (1,234,567), or a thousand and then hundreds as India
+    // groups them (12,34,567).
+    bool thousands = true, indian = groups.size() > 2 && groups[0] <= 2 && groups.back() == 3;
+    for (size_t i = 1; i < groups.size(); ++i) {
+        thousands = thousands && groups[i] == 3;
+        indian = indian && (i + 1 == groups.size() || groups[i] == 2);
+    }
+    if (!thousands && !indian)
+        return wxString();
     return hasFraction ? digits + "." + fraction : digits;
+}
+
+// The decimal point and thousands separators of other scripts (Arabic,
+// Persian, Adlam), as their locales write numbers: the advice for such a
+// number, with the number as the field takes it.
+std::optional<wxString> OtherScriptAdvice(const wxString& text, const NumberFieldRule& rule)
+{
+    wxString latin;
+    bool marks = false;
+    for (const wxUniChar c : text) {
+        const wxUint32 v = c.GetValue();
+        marks = marks || v == 0x66B || v == 0x66C || v == 0x60C || v == 0x2E41;
+        latin += v == 0x66B ? wxUniChar('.') : v == 0x66C || v == 0x60C || v == 0x2E41 ? wxUniChar(',') : c;
+    }
+    if (!marks)
+        return std::nullopt;
+    const FieldReading reading = ReadFieldNumber(latin, rule);
+    const wxString what =
+        "is written with another script's decimal point or thousands separator, which is not taken";
+    if (reading.verdict == FieldReading::Number) {
+        const wxString taken = WrittenForm(reading.value, rule);
+        return taken.empty() ? what : what + ": type " + taken;
+    }
+    if (reading.verdict == FieldReading::Refused &&
+        (reading.why.StartsWith("holds thousands") || reading.why.StartsWith("holds a thousands") ||
+         reading.why.StartsWith("may hold") || reading.why.StartsWith("could mean")))
+        return what + "; it " + reading.why;
+    return std::nullopt;
 }
 
 bool IsPoint(wxUniChar c) { return c == '.'; }
@@ -232,12 +382,13 @@ wxString SeparatorAdvice(const wxString& sign, const wxString& plain, size_t sep
     return what + (separators > 1 ? ": type the number without them" : ": type the number without it");
 }
 
-wxString DecimalsAdvice(int decimals, const NumberFieldRule& rule)
+// "1500 or 1.5", each reading as the field takes it, the one it does not
+// take left out.
+wxString Readings(const wxString& asWhole, const wxString& asDecimal)
 {
-    if (rule.decimals == 0)
-        return "is not a whole number";
-    return wxString::Format("has %d decimals: at most %d %s taken", decimals, rule.decimals,
-                            rule.decimals == 1 ? "is" : "are");
+    if (!asWhole.empty() && !asDecimal.empty())
+        return asWhole + " or " + asDecimal;
+    return asWhole + asDecimal;
 }
 
 wxString NotANumber(const NumberFieldRule& rule)
@@ -295,6 +446,8 @@ FieldReading ReadFieldNumber(const wxString& raw, const NumberFieldRule& rule)
     if (others > 0) {
         if (std::optional<wxString> advice = ExponentAdvice(text, rule))
             return Refused(*advice);
+        if (std::optional<wxString> advice = OtherScriptAdvice(text, rule))
+            return Refused(*advice);
         return Refused(NotANumber(rule));
     }
     if (signs > 0)
@@ -343,38 +496,42 @@ FieldReading ReadFieldNumber(const wxString& raw, const NumberFieldRule& rule)
         const wxString signedBody = sign + body;
         const bool thousands = LooksLikeThousands(signedBody, mark + sign.length());
         const wxString grouped = sign + body.Left(mark) + body.Mid(mark + 1);
+        const wxString fraction = body.Mid(mark + 1);
+        const bool zeros = !fraction.empty() && fraction.find_first_not_of('0') == wxString::npos;
         if (whole) {
-            if (thousands && Takes(grouped, rule))
+            // "35.000" may be 35000 or 35; "35786.0" is 35786.
+            if (thousands && Takes(grouped, rule)) {
+                if (zeros && Takes(sign + body.Left(mark), rule))
+                    return Refused("could mean " + grouped + " or " + sign + body.Left(mark) +
+                                   ": type the one meant");
                 return Refused("may hold a thousands separator: type " + grouped + ", without it");
-            return Refused(DecimalsAdvice(0, rule));
-        }
-        if (commas == 1 && thousands && rule.comma == CommaRule::DecimalUnlessThousands) {
+            }
+            if (!zeros)
+                return Refused("is not a whole number");
+            plain = body.Left(mark);
+        } else if (thousands && rule.comma == CommaRule::DecimalUnlessThousands) {
+            // "1,500" and "1.500" are 1500 where a full stop or a comma
+            // groups thousands, 1.5 where it is the decimal point.
             const std::optional<double> decimal = SimpleNumber(signedBody);
-            const wxString asDecimal = decimal ? TakenForm(*decimal, rule) : wxString();
+            const wxString asDecimal = decimal ? WrittenForm(*decimal, rule) : wxString();
             const wxString asWhole = Takes(grouped, rule) ? grouped : wxString();
             const wxString shown =
                 decimal ? FormatTrimmed(*decimal, std::max(rule.decimals, 3)) : wxString();
-            wxString why = "could mean " + grouped + " or " + shown +
-                           ": type it without a thousands separator and with a full stop as "
-                           "decimal point";
-            if (!asWhole.empty() && !asDecimal.empty())
-                why += " (" + asWhole + " or " + asDecimal + ")";
-            else if (!asWhole.empty() || !asDecimal.empty())
-                why += " (" + asWhole + asDecimal + ")";
+            wxString why = "could mean " + grouped + " or " + shown;
+            if (commas == 1)
+                why += ": type it without a thousands separator and with a full stop as decimal "
+                       "point";
+            else
+                why += ": type the one meant";
+            if (!asWhole.empty() || !asDecimal.empty())
+                why += " (" + Readings(asWhole, asDecimal) + ")";
             return Refused(why);
         }
         plain.Replace(",", ".");
     }
 
-    // One plain number now: digits with at most one '.'.
-    const int point = plain.Find('.');
-    if (point != wxNOT_FOUND) {
-        const wxString fraction = plain.Mid(point + 1);
-        if (int(fraction.length()) > rule.decimals)
-            return Refused(DecimalsAdvice(int(fraction.length()), rule));
-        if (whole)
-            return Refused(DecimalsAdvice(0, rule));
-    }
+    // One plain number now: digits with at most one '.', all of them taken
+    // (the field's decimals are what it shows and what keys may add).
     FieldReading reading;
     const std::string ascii = (sign + plain).ToStdString();
     const auto parsed = std::from_chars(ascii.data(), ascii.data() + ascii.size(), reading.value);
@@ -413,7 +570,7 @@ wxString FieldRangeText(const NumberFieldRule& rule)
 wxString FieldRefusal(const wxString& text, const NumberFieldRule& rule)
 {
     const FieldReading reading = ReadFieldNumber(text, rule);
-    const wxString shown = Cleaned(text);
+    const wxString shown = Shown(text);
     const wxString name = rule.name;
     const wxString enter = "\nPlease enter " + FieldRangeText(rule);
     switch (reading.verdict) {
@@ -438,4 +595,48 @@ wxString FieldNote(const wxString& text, const NumberFieldRule& rule)
     if (verdict == FieldReading::Number || verdict == FieldReading::Begun)
         return wxString();
     return FieldRefusal(text, rule).BeforeFirst('\n');
+}
+
+namespace {
+// The digits after the one decimal mark of "[sign] digits mark digits"; -1
+// for a text of another form.
+int FractionDigits(const wxString& text)
+{
+    const wxString cleaned = Cleaned(text);
+    size_t start = !cleaned.empty() && (cleaned[0] == '-' || cleaned[0] == '+') ? 1 : 0;
+    int fraction = -1;
+    for (size_t i = start; i < cleaned.length(); ++i) {
+        const wxUniChar c = cleaned[i];
+        if (c == '.' || c == ',') {
+            if (fraction >= 0)
+                return -1;
+            fraction = 0;
+        } else if (!IsDigit(c)) {
+            return -1;
+        } else if (fraction >= 0) {
+            ++fraction;
+        }
+    }
+    return fraction;
+}
+} // namespace
+
+wxString TypedKeyRefusal(const wxString& before, const wxString& after, const NumberFieldRule& rule)
+{
+    if (rule.decimals <= 0)
+        return wxString(); // a whole-number field judges its text
+    const int decimals = FractionDigits(after);
+    if (decimals <= rule.decimals || decimals <= FractionDigits(before))
+        return wxString();
+    // Where "1.500" could mean 1500, keys that may still write a thousands
+    // group ("1.50" on the way to "1.500" in Easting) are taken: the text
+    // is judged as a whole.
+    const wxString cleaned = Cleaned(after);
+    const size_t mark = cleaned.find_first_of(".,");
+    if (rule.comma == CommaRule::DecimalUnlessThousands && decimals <= 3 &&
+        LooksLikeThousands(cleaned + wxString('0', size_t(3 - decimals)), mark))
+        return wxString();
+    return wxString::Format("%s: at most %d %s can be typed (a pasted number keeps all of its "
+                            "decimals)",
+                            rule.name, rule.decimals, rule.decimals == 1 ? "decimal" : "decimals");
 }

@@ -5,12 +5,16 @@
 // judges a text by them, the same way for typed, pasted and set text.
 //
 // A field takes one plain number: an optional sign, digits and one decimal
-// point ('.', or a comma as the table says), blanks around it ignored. The
-// commit of a field (OK, Enter, Add Trace Point, Add Sync Point, a press that
-// traces with the Contour) refuses every other text with a box that names the
-// field, says what is wrong and what to type, and puts the focus back into
-// the field; while the text is refused a note under the field says the same.
-// Refused are:
+// point ('.', or a comma as the table says), with every decimal written
+// (a field's decimals are only how it shows a value and how many a key may
+// add). Format characters (direction marks, zero-width spaces) are left
+// out wherever they stand, white space (line ends and tabs too) around the
+// number, and every script's decimal digits are the digits they stand for.
+// The commit of a field (OK, Enter, Add Trace Point, Add Sync Point, a press
+// that traces with the Contour) refuses every other text with a box that
+// names the field, says what is wrong and what to type, and puts the focus
+// back into the field; while the text is refused a note under the field
+// says the same. Refused are:
 // - letters and other signs; an exponent ("3e1": type 30); degrees, minutes
 //   and seconds or a compass letter in a Latitude or Longitude field
 //   (34°15'30" or 34.5S: type 34.258333 or -34.5);
@@ -18,10 +22,11 @@
 // - thousands separators: a text with both a full stop and a comma, two
 //   commas or two full stops, blanks or apostrophes between digits
 //   ("1.234,56", "1,234.56", "1 234,56": type 1234.56);
-// - more digits after the decimal point than the field takes, and any
-//   decimal point or comma in a whole-number field;
-// - in the fields whose "comma" column says so, a comma followed by exactly
-//   three digits and nothing after them ("1,500" is 1500 or 1.5: type one);
+// - in a whole-number field, any decimals but zeros ("35786.0" is 35786);
+// - in the fields whose "comma" column says so, a comma or a full stop
+//   followed by exactly three digits and nothing after them, after one to
+//   three digits that do not start with 0 ("1,500" and "1.500" are 1500 or
+//   1.5: type one);
 // - a number outside the field's range.
 // A field that holds no number yet, or only a sign or a decimal point, shows
 // no note; its commit refuses it as empty or as no number.
@@ -39,17 +44,17 @@ enum class CommaRule
     DecimalPoint,
     // The decimal point, except after one to three digits when exactly three
     // digits follow it and nothing else: "1,500" may be 1500 or 1.5 and is
-    // refused; "1,5", "34,25" and "0,500" are decimals.
+    // refused, as is "1.500"; "1,5", "34,25" and "0,500" are decimals.
     DecimalUnlessThousands,
-    // No decimal point in a whole number; "35,786" is refused as holding a
-    // thousands separator, "15,5" as no whole number.
+    // No decimals in a whole number but zeros ("15.0" is 15); "35,786" is
+    // refused as holding a thousands separator, "15,5" as no whole number.
     WholeNumber,
 };
 
 struct NumberFieldRule
 {
     const char* name; // names the field in its notes and boxes
-    int decimals;     // at most this many digits after the point; 0: a whole number
+    int decimals;     // digits after the point shown and typed; 0: a whole number
     double minimum;   // -kNoBound: none
     double maximum;   // kNoBound: none
     CommaRule comma;
@@ -122,3 +127,9 @@ wxString FieldRefusal(const wxString& text, const NumberFieldRule& rule);
 // The note shown while the field holds the text: the box's first line; empty
 // for a number of the field and for a text with no number yet.
 wxString FieldNote(const wxString& text, const NumberFieldRule& rule);
+
+// The note for a key typed into the field, which made the text after from
+// the text before: why the key is not taken, or empty when it is. A key
+// that adds a decimal beyond those the field shows is not taken (a pasted or
+// set text keeps every decimal written).
+wxString TypedKeyRefusal(const wxString& before, const wxString& after, const NumberFieldRule& rule);

@@ -97,8 +97,9 @@ wxString FormatNumber(double value, int precision)
 void AppendExactNumber(std::string& out, double value)
 {
     char text[FormatNumberBufferSize];
-    const auto result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    // Without a precision to_chars gives the shortest text that reads back
+    // as the same double.
+    const auto result = std::to_chars(text, text + sizeof text, value);
     if (result.ec == std::errc())
         out.append(text, static_cast<size_t>(result.ptr - text));
 }

@@ -38,9 +38,9 @@ size_t FormatNumberChars(double value, int precision, char* out);
 // Appends FormatNumber's text to a byte string.
 void AppendFormattedNumber(std::string& out, double value, int precision);
 
-// Text that reads back as exactly the same double: 17 significant digits in
-// the form of printf's "%.17g", with '.' whatever the locale (0.17578125 is
-// "0.17578125", 0.36 is "0.35999999999999999").
+// The shortest text that reads back as exactly the same double, with '.'
+// whatever the locale, in fixed or exponent form, whichever is shorter
+// (0.36 is "0.36", 2.309258348 is "2.309258348", 1e-09 is "1e-09").
 wxString FormatExact(double value);
 // Appends FormatExact's text to a byte string.
 void AppendExactNumber(std::string& out, double value);

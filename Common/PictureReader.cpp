@@ -1,6 +1,9 @@
 #include "PictureReader.h"
 
 #include "HeldErrors.h"
+#ifdef __WXGTK3__
+#include "NativeToolkit.h"
+#endif
 
 #include <wx/wfstream.h>
 
@@ -212,4 +215,42 @@ bool ReadPicture(FILE* file, wxBitmapType type, wxImage& picture, wxString& reas
     reason = held;
     picture = decoded;
     return true;
+}
+
+std::unique_ptr<wxBitmap> DrawablePicture(wxImage& picture, wxString& reason)
+{
+    reason.clear();
+    const int width = picture.GetWidth(), height = picture.GetHeight();
+#ifdef __WXGTK3__
+    // cairo's limit on either side of an image surface.
+    constexpr int kLargestSide = 32767;
+    if (width > kLargestSide || height > kLargestSide) {
+        reason = wxString::Format("The picture is too large to be shown: %d x %d pixels (at most "
+                                  "%d on either side).",
+                                  width, height, kLargestSide);
+        picture.Destroy();
+        return nullptr;
+    }
+#endif
+    auto bitmap = std::make_unique<wxBitmap>(picture);
+    picture.Destroy();
+    if (!bitmap->IsOk())
+        throw std::bad_alloc();
+#ifdef __WXGTK3__
+    // The room for the surface is tried first: the toolkit asserts when it
+    // cannot make it. What is freed here is what it takes next.
+    constexpr int kRgb24 = 1; // CAIRO_FORMAT_RGB24, four bytes a pixel as every format it takes
+    void* room = native::cairo_image_surface_create(kRgb24, width, height);
+    const bool found = native::cairo_surface_status(room) == 0;
+    native::cairo_surface_destroy(room);
+    if (!found)
+        throw std::bad_alloc();
+    void* drawing = bitmap->CairoCreate(); // makes the surface the bitmap keeps
+    const bool made = drawing && native::cairo_status(drawing) == 0;
+    if (drawing)
+        native::cairo_destroy(drawing);
+    if (!made)
+        throw std::bad_alloc();
+#endif
+    return bitmap;
 }

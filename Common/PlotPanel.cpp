@@ -3,6 +3,7 @@
 #include "HeldErrors.h"
 #include "LinePixels.h"
 #include "OutOfMemory.h"
+#include "LeftoverNotes.h"
 #include "SafeFileWriter.h"
 #include "FileMessages.h"
 #include "pwxFileCommon.h"
@@ -1103,8 +1104,10 @@ bool PlotPanel::SaveImage(const wxString& path)
         std::string data(bytes.GetLength(), '\0');
         bytes.CopyTo(data.data(), data.size());
         SafeFileWriter writer(target.path);
-        if (writer.Open() && writer.Write(data) && writer.Commit())
+        if (writer.Open() && writer.Write(data) && writer.Commit()) {
+            psFileCommon::NoteSaveLeftover(writer);
             return true;
+        }
         psFileCommon::SaveFailedMessage(writer);
         return false;
     }

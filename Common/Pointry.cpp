@@ -170,6 +170,11 @@ void Pointry::EraseFrom(iterator first, iterator last)
     }
 }
 
+wxString CountOf(size_t count, const char* noun)
+{
+    return wxString::Format("%zu %s%s", count, noun, count == 1 ? "" : "s");
+}
+
 void Pointry::ResetReaderState()
 {
     hubPoint.alt = NoAltitude;
@@ -181,6 +186,7 @@ void Pointry::ResetReaderState()
     currentAltMode = AltitudeMode::Absolute;
     circleRadius = 0;
     currentColour = defaultColour;
+    nothingReadReason.clear();
 }
 
 wxColour Pointry::WrittenColour(const wxColour& colour) const

@@ -107,6 +107,13 @@ MapXY MapPointToXY(MapPoint point);
 // with a finite altitude or none: what the own text and KML readers take.
 bool WrittenOnTheGlobe(const MapPoint& record);
 
+// The first line of the message of a load that finds no point in its file:
+// the path and what the file holds follow.
+inline const char* const kFoundNothingWords = "Found no points to load in the file:";
+
+// "1 node", "103 nodes": a count with its noun, the plural made with an s.
+wxString CountOf(size_t count, const char* noun);
+
 // Texts of the point-list file choosers.
 extern const wxString PointListSaveWildcard;
 extern const wxString PointListOpenWildcard;
@@ -342,6 +349,9 @@ public:
     size_t unevenTracks = 0;     // KML reader: tracks whose when and gx:coord counts differ
     int firstUnevenTrackLine = -1; // the first one's line
     size_t lineNumber = 0;                       // lines of a text list read so far (own text, AMG)
+    // What a file that gave no point holds, in words ("none of its 103 nodes
+    // has a name: ..."), set by the reader; Load tells it.
+    wxString nothingReadReason;
 
     // The colour a writer gives a record: an unset colour (not IsOk) is the
     // list's default colour, as every reader gives records without one.
@@ -394,6 +404,15 @@ private:
 
     // Hands the file to the reader of its extension.
     bool ReadByExtension(const wxString& path, bool append);
+    // The end of the list as it is now, for PointAddedSince.
+    struct EndMark
+    {
+        bool hadRecords;
+        const_iterator last; // the last record then, when there was one
+    };
+    EndMark MarkEnd() const;
+    // Whether a point (a record that is no break) follows the mark.
+    bool PointAddedSince(const EndMark& mark) const;
     // Own text and AMG loads: shared open, read loop and closing break.
     bool LoadTextList(const wxString& path, bool append, bool amg);
     bool SaveText(const wxString& path, const wxString& header,

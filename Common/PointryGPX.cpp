@@ -25,19 +25,26 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
     // Each point is taken out of the tree once read: the memory of what was
     // read then serves the records of what follows (the memory scope lives
     // as long as the document).
+    // Elements are matched by their namespace, whatever prefix the file gives it.
+    static const PointryXML::Namespace namespaces[] = {{"http://www.topografix.com/GPX/1/1", ""},
+                                                       {"http://www.topografix.com/GPX/1/0", ""},
+                                                       {nullptr, nullptr}};
     std::optional<LargePageMemory::Scope> memory;
     PointryXML::Document document;
     if (!PointryXML::LoadDocument(document, path, "GPX", "gpx",
-                                  pugi::parse_default | pugi::parse_embed_pcdata, &memory))
+                                  pugi::parse_default | pugi::parse_embed_pcdata, &memory,
+                                  namespaces))
         return false;
     pugi::xml_node root = document.first_child();
 
     // Reads the children of parent named name as points of the given type.
     bool ok = true;
+    size_t points = 0, routes = 0, tracks = 0;
     auto readPoints = [&](pugi::xml_node parent, const char* name, int type) {
         for (pugi::xml_node point = parent.child(name); point && ok;) {
             const pugi::xml_node next = point.next_sibling(name);
             ok = AddGPXWaypoint(point, type);
+            points += ok;
             parent.remove_child(point);
             point = next;
         }
@@ -49,11 +56,14 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
             AddBreak();
             currentColour = defaultColour;
             ok = AddGPXWaypoint(child, MapPointType::Marked);
+            points += ok;
         } else if (std::strcmp(name, "rte") == 0) {
+            ++routes;
             AddBreak();
             currentColour = Palette::Blue;
             readPoints(child, "rtept", MapPointType::Vertex);
         } else if (std::strcmp(name, "trk") == 0) {
+            ++tracks;
             AddBreak();
             currentColour = Palette::Red;
             for (pugi::xml_node segment = child.child("trkseg"); segment && ok;) {
@@ -74,6 +84,18 @@ bool Pointry::LoadGPX(const wxString& path, bool append)
     }
     if (!ok)
         message.Fail();
+    else if (points == 0)
+        nothingReadReason =
+            routes + tracks == 0
+                ? wxString("it holds no wpt, rte or trk element")
+                : wxString::Format("%s%s%s", tracks ? "its " + CountOf(tracks, "trk element") +
+                                                          (tracks == 1 ? " holds" : " hold") +
+                                                          " no trkpt"
+                                                    : wxString(),
+                                   tracks && routes ? " and " : "",
+                                   routes ? "its " + CountOf(routes, "rte element") +
+                                                (routes == 1 ? " holds" : " hold") + " no rtept"
+                                          : wxString());
     return ok;
 }
 

@@ -376,8 +376,17 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
                    AtJSONLine(""));
         return false;
     }
-    if (code == FeatureCode)
-        return LoadJSONFeature(std::move(root));
+    const EndMark before = MarkEnd();
+    // What a file read whole that gave no point holds, in words.
+    const auto noteNothing = [&](bool whole, const wxString& holds) {
+        if (whole && !PointAddedSince(before))
+            nothingReadReason = holds;
+    };
+    if (code == FeatureCode) {
+        const bool result = LoadJSONFeature(std::move(root));
+        noteNothing(result, "its Feature has no coordinates: its geometry is null or empty");
+        return result;
+    }
     if (code == FeatureCollectionCode) {
         const auto features = root.find("features");
         if (features == root.end()) {
@@ -393,6 +402,7 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
             return false;
         }
         bool result = true;
+        const size_t count = features->size();
         JSONPathGuard element(jsonPath, nullptr);
         for (ordered_json& feature : *features) {
             result = LoadJSONFeature(std::move(feature));
@@ -400,9 +410,17 @@ bool Pointry::LoadGeoJSON(const wxString& path, bool append)
                 break;
             element.Next();
         }
+        noteNothing(result, count == 0   ? wxString("its FeatureCollection holds no features")
+                    : count == 1 ? wxString("its one feature has no coordinates: its geometry "
+                                            "is null or empty")
+                                 : wxString::Format("none of its %zu features has coordinates: "
+                                                    "their geometries are null or empty",
+                                                    count));
         return result;
     }
-    return LoadJSONGeometry(std::move(root), defaultColour, wxString());
+    const bool result = LoadJSONGeometry(std::move(root), defaultColour, wxString());
+    noteNothing(result, wxString::Format("its %s has no coordinates", type));
+    return result;
 }
 
 bool Pointry::LoadJSONFeature(ordered_json feature)

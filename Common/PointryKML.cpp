@@ -98,6 +98,33 @@ bool ReadCoordinate(const std::wstring& text, size_t& pos, double& value,
     }
     return false;
 }
+// What a KML file that gave no point holds, in words: its placemarks, or
+// the links to other files that stand in their place.
+wxString KMLHolds(const pugi::xml_node& root)
+{
+    struct Counter : pugi::xml_tree_walker
+    {
+        size_t placemarks = 0, links = 0;
+        bool for_each(pugi::xml_node& node) override
+        {
+            placemarks += std::strcmp(node.name(), "Placemark") == 0;
+            links += std::strcmp(node.name(), "NetworkLink") == 0;
+            return true;
+        }
+    } counter;
+    pugi::xml_node walked = root;
+    walked.traverse(counter);
+    if (counter.placemarks == 1)
+        return "its one Placemark holds no coordinates";
+    if (counter.placemarks > 1)
+        return wxString::Format("none of its %zu Placemarks holds coordinates",
+                                counter.placemarks);
+    if (counter.links > 0)
+        return wxString::Format("it holds no Placemark, only %s to other files, which are not "
+                                "read",
+                                CountOf(counter.links, "NetworkLink"));
+    return "it holds no Placemark";
+}
 } // namespace
 
 // ---------------------------------------------------------------- reader
@@ -116,9 +143,17 @@ bool Pointry::LoadKML(const wxString& path, bool append)
     if (!append)
         Clear();
     fileName = path;
+    const EndMark before = MarkEnd();
 
+    // Elements are matched by their namespace, whatever prefix the file
+    // gives it (<kml:Placemark xmlns:kml="http://www.opengis.net/kml/2.2">).
+    static const PointryXML::Namespace namespaces[] = {
+        {"http://www.opengis.net/kml/2.2", ""},     {"http://earth.google.com/kml/2.2", ""},
+        {"http://earth.google.com/kml/2.1", ""},    {"http://earth.google.com/kml/2.0", ""},
+        {"http://www.google.com/kml/ext/2.2", "gx:"}, {nullptr, nullptr}};
     PointryXML::Document document;
-    if (!PointryXML::LoadDocument(document, path, "KML", "kml"))
+    if (!PointryXML::LoadDocument(document, path, "KML", "kml", pugi::parse_default, nullptr,
+                                  namespaces))
         return false;
     const pugi::xml_node root = document.first_child();
     for (pugi::xml_node child : root.children()) {
@@ -127,6 +162,8 @@ bool Pointry::LoadKML(const wxString& path, bool append)
             return false;
         }
     }
+    if (!PointAddedSince(before))
+        nothingReadReason = KMLHolds(root);
     if (unevenTracks > 0) {
         wxString where;
         if (firstUnevenTrackLine > 0)

@@ -35,6 +35,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
     // file) has no position: it is left out, and ways naming it read as ways
     // naming a node the file does not hold. One of the two is a bad point.
     size_t deleted = 0;
+    size_t named = 0;
     for (pugi::xml_node node : root.children("node")) {
         if (!node.attribute("lat") && !node.attribute("lon")) {
             ++deleted;
@@ -64,6 +65,7 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         record.label = TextDecoding::FromUTF8(name);
         nodes[id] = record;
         if (*name != '\0') {
+            ++named;
             record.type = MapPointType::Marked;
             record.colour = pointColour;
             push_back(record);
@@ -71,7 +73,28 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
         }
     }
     if (nodes.empty()) {
-        wxLogError("Found no valid OSM node elements.");
+        // An Overpass augmented diff holds its nodes inside action elements.
+        for (pugi::xml_node action : root.children("action")) {
+            if (action.find_node([](pugi::xml_node n) { return Is(n.name(), "node"); })) {
+                wxLogError("%s\n%s\n%s", kFoundNothingWords, path,
+                           "the nodes stand inside action elements of an augmented diff, "
+                           "which is not read");
+                return false;
+            }
+        }
+        size_t withoutId = 0;
+        for (pugi::xml_node node : root.children("node"))
+            withoutId += node.attribute("lat") || node.attribute("lon");
+        wxString holds;
+        if (deleted > 0)
+            holds = wxString::Format("%s without lat and lon (deleted)",
+                                     CountOf(deleted, "node"));
+        if (withoutId > 0)
+            holds += wxString(holds.empty() ? "" : " and ") +
+                     wxString::Format("%s without an id", CountOf(withoutId, "node"));
+        if (holds.empty())
+            holds = "no node element";
+        wxLogError("Found no valid OSM node elements.\nthe file holds %s", holds);
         return false;
     }
 
@@ -80,7 +103,10 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
     // two is skipped. The load says once what was left out.
     size_t missing = 0;
     size_t skipped = 0;
+    size_t ways = 0;
+    size_t wayRecords = 0;
     for (pugi::xml_node way : root.children("way")) {
+        ++ways;
         AddBreak();
         wxString name;
         double alt = NoAltitude;
@@ -111,6 +137,21 @@ bool Pointry::LoadOSM(const wxString& path, bool append)
                 pop_back();
             ++skipped;
         }
+        wayRecords += size() - before;
+    }
+    if (named == 0 && wayRecords == 0) {
+        // Only named nodes become points: say so, rather than fail without a word.
+        nothingReadReason =
+            nodes.size() == 1
+                ? wxString("its one node has no name: only named nodes become points")
+                : wxString::Format("none of its %zu nodes has a name: only named nodes become "
+                                   "points",
+                                   nodes.size());
+        if (ways == 1)
+            nothingReadReason += ", and its one way names fewer than two of them";
+        else if (ways > 1)
+            nothingReadReason +=
+                wxString::Format(", and none of its %zu ways names two of them", ways);
     }
     if (missing > 0 || deleted > 0) {
         wxString words;

@@ -15,6 +15,7 @@
 #include <wx/filename.h>
 #include <wx/log.h>
 
+#include <optional>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -154,11 +155,31 @@ bool Pointry::Load(const wxString& path, bool append)
             throw;
         }
     }
+    // A file that holds no point the reader's rules take is a failed load
+    // that says what the file holds.
+    if ((ok && !PointAddedSince({hadRecords, oldLast})) || (!ok && !nothingReadReason.empty())) {
+        wxLogError("%s\n%s\n%s", kFoundNothingWords, path,
+                   nothingReadReason.empty() ? wxString("it holds no point") : nothingReadReason);
+        ok = false;
+    }
     if (ok)
         fileIdentity = identity;
     else
         rollBack();
     return ok;
+}
+
+Pointry::EndMark Pointry::MarkEnd() const
+{
+    return {!empty(), empty() ? end() : std::prev(end())};
+}
+
+bool Pointry::PointAddedSince(const EndMark& mark) const
+{
+    for (const_iterator at = mark.hadRecords ? std::next(mark.last) : begin(); at != end(); ++at)
+        if (at->type != MapPointType::Break)
+            return true;
+    return false;
 }
 
 bool Pointry::ReadByExtension(const wxString& path, bool append)
@@ -402,20 +423,39 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
     // character becomes U+FFFD.
     TextDecoding::LineReader lines(file);
     bool stop = false;
+    const EndMark startMark = MarkEnd();
+    bool lastLineEmpty = false; // what follows the text's last line end
     if (emptyFile) {
         psFileCommon::FileReadErrorMessage(path, psFileCommon::EmptyFileReason());
         stop = true;
     } else {
         // The errors of the lines are told only when the text was whole.
-        HeldErrors lineErrors;
-        lineNumber = 0;
-        wxString line;
-        while (!stop && lines.Next(line)) {
-            lineNumber = lines.Number();
-            stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
-        }
+        std::optional<HeldErrors> lineErrors;
+        // Where the records this load adds begin.
+        const bool hadRecords = !empty();
+        const iterator before = hadRecords ? std::prev(end()) : end();
+        do {
+            // Read again: what the first reading added goes.
+            if (hadRecords && std::next(before) != end())
+                EraseFrom(std::next(before), std::prev(end()));
+            else if (!hadRecords)
+                clear();
+            ResetReaderState();
+            if (amg)
+                datum = 2;
+            lineErrors.emplace();
+            stop = false;
+            lineNumber = 0;
+            lastLineEmpty = false;
+            wxString line;
+            while (!stop && lines.Next(line)) {
+                lineNumber = lines.Number();
+                lastLineEmpty = line.empty();
+                stop = amg ? AddFromAMGString(line, lines) : AddFromString(line);
+            }
+        } while (lines.ReadAgain());
         const wxString refusal = lines.Refusal();
-        const wxArrayString errors = lineErrors.ReleaseEach();
+        const wxArrayString errors = lineErrors->ReleaseEach();
         if (!refusal.empty()) {
             psFileCommon::FileReadErrorMessage(path, refusal);
             stop = true;
@@ -424,6 +464,15 @@ bool Pointry::LoadTextList(const wxString& path, bool append, bool amg)
                 wxLogError("%s", error);
         }
     }
+    if (lastLineEmpty && lineNumber > 0)
+        --lineNumber; // the text after the last line end is no line
+    if (!stop && !PointAddedSince(startMark))
+        nothingReadReason =
+            lineNumber == 1
+                ? wxString("its one line is no point: a comment, a command or blank")
+                : wxString::Format("none of its %zu lines is a point: it holds only comments, "
+                                   "commands and blank lines",
+                                   lineNumber);
     lineNumber = 0;
     AddBreak();
     return !empty() && !stop;

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -306,9 +307,118 @@ wxString AtLine(const pugi::xml_node& node, const wxString& problem)
     return line < 0 ? problem : wxString::Format("line %d: %s", line, problem);
 }
 
+namespace {
+// The namespace that the prefix stands for at an element, from the
+// declarations of the elements around it (innermost first); null when none
+// is declared. declared holds, per prefix, the names given to it on the way
+// down, the innermost last.
+using Declarations = std::vector<std::pair<std::string, std::vector<const char*>>>;
+
+std::vector<const char*>* DeclaredFor(Declarations& declared, const char* prefix, size_t length)
+{
+    for (auto& entry : declared)
+        if (entry.first.size() == length && entry.first.compare(0, length, prefix, length) == 0)
+            return &entry.second;
+    return nullptr;
+}
+
+// Calls each(prefix, length, uri) for each namespace the element declares:
+// with a prefix ("xmlns:kml") or as the default one ("xmlns", prefix "").
+template <class Each> void ForEachDeclaration(const pugi::xml_node& element, Each each)
+{
+    for (pugi::xml_attribute attribute : element.attributes()) {
+        const char* name = attribute.name();
+        if (std::strncmp(name, "xmlns", 5) != 0)
+            continue;
+        if (name[5] == '\0')
+            each(name + 5, 0, attribute.value());
+        else if (name[5] == ':' && name[6] != '\0')
+            each(name + 6, std::strlen(name + 6), attribute.value());
+    }
+}
+
+void Declare(Declarations& declared, const pugi::xml_node& element)
+{
+    ForEachDeclaration(element, [&](const char* prefix, size_t length, const char* uri) {
+        std::vector<const char*>* uris = DeclaredFor(declared, prefix, length);
+        if (!uris) {
+            declared.emplace_back(std::string(prefix, length), std::vector<const char*>());
+            uris = &declared.back().second;
+        }
+        uris->push_back(uri);
+    });
+}
+
+void Undeclare(Declarations& declared, const pugi::xml_node& element)
+{
+    ForEachDeclaration(element, [&](const char* prefix, size_t length, const char*) {
+        if (std::vector<const char*>* uris = DeclaredFor(declared, prefix, length))
+            if (!uris->empty())
+                uris->pop_back();
+    });
+}
+
+// The element's name as the reader matches it: a prefix that stands for one
+// of the namespaces replaced by that namespace's own prefix ("kml:Placemark"
+// in the KML namespace is "Placemark"); false when there was no memory for it.
+bool NameElement(pugi::xml_node element, Declarations& declared, const Namespace* namespaces)
+{
+    const char* name = element.name();
+    const char* colon = std::strchr(name, ':');
+    // Without a prefix, the element is in the default namespace, if one is declared.
+    const size_t given = colon ? size_t(colon + 1 - name) : 0; // the prefix and its colon
+    std::vector<const char*>* uris = DeclaredFor(declared, name, given ? given - 1 : 0);
+    if (!uris || uris->empty())
+        return true;
+    const char* uri = uris->back();
+    for (const Namespace* space = namespaces; space->uri; ++space) {
+        if (std::strcmp(space->uri, uri) != 0)
+            continue;
+        const size_t own = std::strlen(space->prefix);
+        if (given == own && std::strncmp(name, space->prefix, own) == 0)
+            return true; // already the reader's own prefix
+        const std::string local = std::string(space->prefix) + (name + given);
+        return element.set_name(local.c_str());
+    }
+    return true;
+}
+
+// Every element of the document named by its namespace (NameElement), walked
+// without recursion: a file may nest elements deeper than the stack holds.
+bool NameByNamespace(pugi::xml_document& document, const Namespace* namespaces)
+{
+    Declarations declared;
+    pugi::xml_node node = document.first_child();
+    while (node) {
+        if (node.type() == pugi::node_element) {
+            Declare(declared, node);
+            if (!NameElement(node, declared, namespaces))
+                return false;
+            if (pugi::xml_node child = node.first_child()) {
+                node = child;
+                continue;
+            }
+        }
+        // Up to the next element not yet walked, leaving each one's declarations.
+        for (;;) {
+            if (node.type() == pugi::node_element)
+                Undeclare(declared, node);
+            if (pugi::xml_node next = node.next_sibling()) {
+                node = next;
+                break;
+            }
+            node = node.parent();
+            if (!node || node.type() == pugi::node_document)
+                return true;
+        }
+    }
+    return true;
+}
+} // namespace
+
 bool LoadDocument(Document& document, const wxString& path, const char* format,
                   const char* rootName, unsigned options,
-                  std::optional<LargePageMemory::Scope>* memory)
+                  std::optional<LargePageMemory::Scope>* memory, const Namespace* namespaces)
 {
     // The parser reads the bytes of the file opened here, so that the file
     // checked is the file parsed and a file that cannot be read says why.
@@ -336,12 +446,15 @@ bool LoadDocument(Document& document, const wxString& path, const char* format,
         close(document.source);
     document.source = dup(fileno(file));
     std::fclose(file);
-    if (readFailed || !bytes) {
+    if (readFailed) {
         pugi::get_memory_deallocation_function()(bytes);
-        wxLogError("Error loading %s file:\n%s\n%s", format, path,
-                   wxSysErrorMsgStr(readFailed ? EIO : ENOMEM));
+        wxLogError("Error loading %s file:\n%s\n%s", format, path, wxSysErrorMsgStr(EIO));
         return false;
     }
+    // No room for the file's bytes, or for the parser's tree below: the load
+    // fails with the one out-of-memory message (the reader's caller names the file).
+    if (!bytes)
+        throw std::bad_alloc();
     if (length == 0) {
         pugi::get_memory_deallocation_function()(bytes);
         wxLogError("Error loading %s file:\n%s\n%s", format, path, psFileCommon::EmptyFileReason());
@@ -357,10 +470,8 @@ bool LoadDocument(Document& document, const wxString& path, const char* format,
         TextDecoding::AppendAsUTF8(wide, bytes + mark, length - mark, true, utf8);
         pugi::get_memory_deallocation_function()(bytes);
         bytes = static_cast<char*>(pugi::get_memory_allocation_function()(utf8.size() + 1));
-        if (!bytes) {
-            wxLogError("Error loading %s file:\n%s\n%s", format, path, wxSysErrorMsgStr(ENOMEM));
-            return false;
-        }
+        if (!bytes)
+            throw std::bad_alloc();
         std::memcpy(bytes, utf8.data(), utf8.size());
         length = utf8.size();
         encoding = pugi::encoding_utf8;
@@ -372,6 +483,8 @@ bool LoadDocument(Document& document, const wxString& path, const char* format,
         document.load_buffer_inplace_own(bytes, length, options, encoding);
     if (result.encoding == pugi::encoding_latin1)
         document.parsed = 1;
+    if (result.status == pugi::status_out_of_memory)
+        throw std::bad_alloc();
     if (!result) {
         const int line = LineOf(document, result.offset);
         wxLogError("Error loading %s file:\n%s\nResult: %s\nAt char #: %i%s", format, path,
@@ -379,6 +492,8 @@ bool LoadDocument(Document& document, const wxString& path, const char* format,
                    line < 0 ? wxString() : wxString::Format("\nline %d", line));
         return false;
     }
+    if (namespaces && !NameByNamespace(document, namespaces))
+        throw std::bad_alloc();
     const pugi::xml_node root = document.first_child();
     if (std::strcmp(root.name(), rootName) != 0) {
         wxLogError("XML file is not valid %s format.\n%s\nType: %s\n", format, path,

@@ -46,6 +46,14 @@ bool ReadWholeNumber(const char* utf8, double& value, bool* tooLarge = nullptr);
 bool ReadPosition(const pugi::xml_node& element, double& lat, double& lon,
                   wxString* problem = nullptr);
 
+// A namespace of a format and the prefix its elements are matched with
+// ("" for KML's own, "gx:" for its extensions). A list ends with a null uri.
+struct Namespace
+{
+    const char* uri;
+    const char* prefix;
+};
+
 // A document read from a file by LoadDocument. It keeps the file open while
 // it lives, so that Line can count the lines up to a node of it.
 class Document : public pugi::xml_document
@@ -58,7 +66,7 @@ public:
 
 private:
     friend bool LoadDocument(Document&, const wxString&, const char*, const char*, unsigned,
-                             std::optional<LargePageMemory::Scope>*);
+                             std::optional<LargePageMemory::Scope>*, const Namespace*);
     friend int LineOf(const Document& document, ptrdiff_t offset);
     int source = -1;      // the file the tree was parsed from
     int parsed = 0;       // what the parser had: 0 its bytes, 1 Latin-1 it converted,
@@ -84,8 +92,13 @@ wxString AtLine(const pugi::xml_node& node, const wxString& problem);
 // of a large file goes into large memory blocks; given memory, the scope of
 // that stays alive with it, for a reader that frees parts of the tree as it
 // goes (their memory then serves the records; declare it before the document).
+// Given namespaces, an element whose prefix the file declares for one of them
+// is named with that namespace's own prefix, whatever prefix the file gives
+// it. A file that finds no memory for its bytes or its tree throws
+// std::bad_alloc: the command fails with the one out-of-memory message.
 bool LoadDocument(Document& document, const wxString& path, const char* format,
                   const char* rootName, unsigned options = pugi::parse_default,
-                  std::optional<LargePageMemory::Scope>* memory = nullptr);
+                  std::optional<LargePageMemory::Scope>* memory = nullptr,
+                  const Namespace* namespaces = nullptr);
 
 } // namespace PointryXML

@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <random>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 
@@ -45,6 +46,10 @@ int SyncFile(int fd, SaveDurability durability)
 }
 
 const char* const keptMark = ".saving-";
+const char* const earlierMark = ".earlier-";
+// Where the copy kept while a file is written in place records that file as
+// it found it: "INODE SIZE".
+const char* const recordName = "user.pointry-sync.wrote-into";
 // Random names tried, each taken already (EEXIST), before a save gives up.
 const int nameTries = 100;
 // The block a file's bytes are copied in.
@@ -60,19 +65,35 @@ std::string NameStem(const std::string& base, long room)
     return base.substr(0, keep);
 }
 
-// The hidden ".NAME.XXXXXX" of a file that is renamed over the target, or,
-// for the copy kept while the target is written in place, "NAME.saving-XXXXXX",
-// a name a user sees beside the file; six random characters each. NAME is
-// shortened so that the whole fits in nameMax bytes.
-std::string TemporaryName(const std::string& base, long nameMax, bool kept)
+// What a name beside the target is: the hidden ".NAME.XXXXXX" of a file
+// that is renamed over the target, "NAME.saving-XXXXXX", the copy kept while
+// the target is written in place, a name a user sees beside the file, or
+// "NAME.earlier-XXXXXX", such a copy once a later save completed the file.
+enum class Beside
+{
+    Hidden,
+    Kept,
+    Earlier
+};
+
+// The name before the six random characters; NAME is shortened so that the
+// whole fits in nameMax bytes.
+std::string NameBefore(const std::string& base, long nameMax, Beside kind)
+{
+    const char* mark = kind == Beside::Kept ? keptMark : earlierMark;
+    const long length = static_cast<long>(std::strlen(mark));
+    return kind == Beside::Hidden ? "." + NameStem(base, nameMax - 8) + "."
+                                  : NameStem(base, nameMax - length - 6) + mark;
+}
+
+// A name of that kind with six random characters.
+std::string TemporaryName(const std::string& base, long nameMax, Beside kind)
 {
     thread_local std::mt19937 random(static_cast<unsigned>(
         std::random_device{}() ^ static_cast<unsigned>(getpid()) ^
         static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count())));
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    const long mark = static_cast<long>(std::strlen(keptMark));
-    std::string name = kept ? NameStem(base, nameMax - mark - 6) + keptMark
-                            : "." + NameStem(base, nameMax - 8) + ".";
+    std::string name = NameBefore(base, nameMax, kind);
     for (int i = 0; i < 6; ++i)
         name += letters[random() % (sizeof letters - 1)];
     return name;
@@ -120,11 +141,10 @@ SafeFileWriter::Leftovers SafeFileWriter::LeftBeside(const wxString& name)
     long nameMax = fpathconf(dirfd(folder), _PC_NAME_MAX);
     if (nameMax <= 0)
         nameMax = 255;
-    // The stems TemporaryName gives the names of this file.
-    const std::string kept = TemporaryName(found.base, nameMax, true);
-    const std::string copyStem = kept.substr(0, kept.size() - 6);
-    const std::string hidden = TemporaryName(found.base, nameMax, false);
-    const std::string partialStem = hidden.substr(0, hidden.size() - 6);
+    // The names that saves give beside this file.
+    const std::string copyStem = NameBefore(found.base, nameMax, Beside::Kept);
+    const std::string earlierStem = NameBefore(found.base, nameMax, Beside::Earlier);
+    const std::string partialStem = NameBefore(found.base, nameMax, Beside::Hidden);
     const auto path = [&](const std::string& entry) {
         return wxString((found.folder + "/" + entry).c_str(), *wxConvFileName);
     };
@@ -132,11 +152,14 @@ SafeFileWriter::Leftovers SafeFileWriter::LeftBeside(const wxString& name)
         const std::string entryName = entry->d_name;
         if (MadeFrom(entryName, copyStem))
             left.copies.push_back(path(entryName));
+        else if (MadeFrom(entryName, earlierStem))
+            left.earlier.push_back(path(entryName));
         else if (MadeFrom(entryName, partialStem))
             left.partials.push_back(path(entryName));
     }
     closedir(folder);
     std::sort(left.copies.begin(), left.copies.end());
+    std::sort(left.earlier.begin(), left.earlier.end());
     std::sort(left.partials.begin(), left.partials.end());
     return left;
 }
@@ -194,7 +217,7 @@ bool SafeFileWriter::Fail(int code)
 int SafeFileWriter::CreateNamed(bool targetExists)
 {
     for (int tries = 0;; ++tries) {
-        const std::string name = TemporaryName(base, nameMax, false);
+        const std::string name = TemporaryName(base, nameMax, Beside::Hidden);
         const int made = openat(dir, name.c_str(), O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC, 0666);
         if (made < 0) {
             if (errno != EEXIST || tries >= nameTries)
@@ -225,6 +248,8 @@ bool SafeFileWriter::Open()
     failed = refused = committed = false;
     keptName.clear();
     keptError = 0;
+    earlierCopies.clear();
+    record.clear();
     refusal.clear();
     error = 0;
     SaveTarget found = SaveTarget::Find(target);
@@ -327,7 +352,8 @@ bool SafeFileWriter::NameUnnamed(bool targetExists, bool inPlace, bool& atTarget
             return false;
     }
     for (int tries = 0;; ++tries) {
-        const std::string name = TemporaryName(base, nameMax, inPlace);
+        const std::string name =
+            TemporaryName(base, nameMax, inPlace ? Beside::Kept : Beside::Hidden);
         if (link(name) == 0) {
             tempName = name;
             return true;
@@ -339,8 +365,9 @@ bool SafeFileWriter::NameUnnamed(bool targetExists, bool inPlace, bool& atTarget
 
 namespace {
 // Every byte of from into to at the same places, from the start; false with
-// errno when a read or write fails.
-bool CopyBytes(int from, int to)
+// errno when a read or write fails. The step, when given, is named after
+// each block.
+bool CopyBytes(int from, int to, const char* step = nullptr)
 {
     std::vector<char> buffer(copyBlock);
     for (off_t at = 0;;) {
@@ -364,6 +391,8 @@ bool CopyBytes(int from, int to)
             put += n;
         }
         at += got;
+        if (step)
+            Step(step);
     }
 }
 
@@ -450,26 +479,62 @@ bool SafeFileWriter::TakeRights(const Plan& plan)
     return unnamed || FileRightsRule::SetMode(fd, newMode);
 }
 
+namespace {
+// Renames from to to in the folder unless to is there (EEXIST).
+int RenameNoReplace(int dir, const std::string& from, const std::string& to)
+{
+    const int moved = renameat2(dir, from.c_str(), dir, to.c_str(), RENAME_NOREPLACE);
+    if (moved == 0 || errno != EINVAL)
+        return moved;
+    struct stat st; // a file system without that flag
+    return fstatat(dir, to.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
+               ? (errno = EEXIST, -1)
+               : renameat(dir, from.c_str(), dir, to.c_str());
+}
+} // namespace
+
 // The named file becomes the copy kept beside a file written in place: from
 // its hidden name to "NAME.saving-XXXXXX".
 bool SafeFileWriter::ShowKeptCopy()
 {
     for (int tries = 0;; ++tries) {
-        const std::string name = TemporaryName(base, nameMax, true);
-        int moved = renameat2(dir, tempName.c_str(), dir, name.c_str(), RENAME_NOREPLACE);
-        if (moved != 0 && errno == EINVAL) { // a file system without that flag
-            struct stat st;
-            moved = fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0
-                        ? (errno = EEXIST, -1)
-                        : renameat(dir, tempName.c_str(), dir, name.c_str());
-        }
-        if (moved == 0) {
+        const std::string name = TemporaryName(base, nameMax, Beside::Kept);
+        if (RenameNoReplace(dir, tempName, name) == 0) {
             tempName = name;
             return true;
         }
         if (errno != EEXIST || tries >= nameTries)
             return false;
     }
+}
+
+// The copy kept while the target is written in place records the target as
+// it found it, so that a later look can tell whether a save completed the
+// file after the copy was left (see RecordOf). Where the file system holds
+// no such attribute, the copy has no record.
+void SafeFileWriter::RecordTarget()
+{
+    if (!record.empty())
+        fsetxattr(fd, recordName, record.data(), record.size(), 0);
+}
+
+bool SafeFileWriter::RecordOf(const wxString& copy, CopyRecord& record)
+{
+    const wxScopedCharBuffer path = copy.fn_str();
+    char text[64];
+    const ssize_t n = path.data() ? getxattr(path.data(), recordName, text, sizeof text - 1) : -1;
+    if (n <= 0)
+        return false;
+    text[n] = '\0';
+    unsigned long long ino = 0;
+    long long size = 0, seconds = 0, nanoseconds = 0;
+    if (std::sscanf(text, "%llu %lld %lld %lld", &ino, &size, &seconds, &nanoseconds) != 4 ||
+        size < 0)
+        return false;
+    record.ino = static_cast<ino_t>(ino);
+    record.size = static_cast<off_t>(size);
+    record.modified = {static_cast<time_t>(seconds), static_cast<long>(nanoseconds)};
+    return true;
 }
 
 // Gives the complete file its name in the folder (see NameUnnamed). Where
@@ -494,6 +559,8 @@ bool SafeFileWriter::GiveName(const Plan& plan, bool& atTarget)
                 owner == FileRightsRule::Owner::NotAllowed)
                 return false;
         }
+        if (plan.inPlace)
+            RecordTarget();
         if (!TakeRights(plan) || SyncFile(fd, durability) != 0)
             return false;
     }
@@ -512,6 +579,8 @@ bool SafeFileWriter::Commit()
     step = SaveStep::Rights;
     if (!TakeRights(plan))
         return Abandon(errno);
+    if (plan.inPlace && !OpenInPlace(plan))
+        return false;
     step = SaveStep::Flush;
     if (SyncFile(fd, durability) != 0) // data that never reached the disk is a failed save
         return Abandon(errno);
@@ -523,7 +592,7 @@ bool SafeFileWriter::Commit()
     if (!GiveName(plan, atTarget))
         return Abandon(errno);
     if (plan.inPlace)
-        return WriteInPlace(plan.old.st);
+        return WriteInPlace();
     step = SaveStep::Flush;
     if (!unnamed) {
         const int closed = ::close(fd);
@@ -541,43 +610,60 @@ bool SafeFileWriter::Commit()
     return Committed();
 }
 
-// The complete copy's bytes into the old file (old, as Commit found
-// it), which is then truncated to their length and flushed; the copy
-// is removed only then. Once the old text is being overwritten, a failure
-// keeps the copy and says where it is.
-bool SafeFileWriter::WriteInPlace(const struct stat& old)
+// Opens the old file to be written into (as Decide found it) and takes the
+// room for the whole new text in it first, so that a full disk leaves the
+// old text whole. The copy, not yet named, then records the old file as it
+// stands (see RecordOf).
+bool SafeFileWriter::OpenInPlace(const Plan& plan)
 {
     struct stat mine, now;
     step = psFileCommon::SaveStep::InPlace;
     if (fstat(fd, &mine) != 0)
         return Abandon(errno);
     needed = static_cast<unsigned long long>(mine.st_size);
-    const int to = openat(dir, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (to < 0)
+    into = openat(dir, base.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (into < 0 || fstat(into, &now) != 0)
         return Abandon(errno);
-    const auto failHere = [&](int code) {
-        ::close(to);
-        return Abandon(code);
-    };
-    if (fstat(to, &now) != 0)
-        return failHere(errno);
-    if (now.st_dev != old.st_dev || now.st_ino != old.st_ino)
-        return failHere(EAGAIN); // another file took its name meanwhile
-    // Room for the whole new text first, so that a full disk leaves the old text whole.
-    if (mine.st_size > 0 && fallocate(to, FALLOC_FL_KEEP_SIZE, 0, mine.st_size) != 0 &&
+    if (now.st_dev != plan.old.st.st_dev || now.st_ino != plan.old.st.st_ino)
+        return Abandon(EAGAIN); // another file took its name meanwhile
+    if (mine.st_size > 0 && fallocate(into, FALLOC_FL_KEEP_SIZE, 0, mine.st_size) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS)
-        return failHere(errno);
-    bool written = CopyBytes(fd, to);
+        return Abandon(errno);
+    if (fstat(into, &now) != 0)
+        return Abandon(errno);
+    record = std::to_string(now.st_ino) + " " + std::to_string(static_cast<long long>(now.st_size)) +
+             " " + std::to_string(static_cast<long long>(now.st_mtim.tv_sec)) + " " +
+             std::to_string(static_cast<long long>(now.st_mtim.tv_nsec));
+    RecordTarget();
+    return true;
+}
+
+// The complete copy's bytes into the old file (opened by OpenInPlace),
+// which is then truncated to their length and flushed; the copy is removed
+// only then. Once the old text is being overwritten, a failure keeps the copy
+// and says where it is.
+bool SafeFileWriter::WriteInPlace()
+{
+    struct stat mine, now, named;
+    step = psFileCommon::SaveStep::InPlace;
+    if (fstat(fd, &mine) != 0 || fstat(into, &now) != 0)
+        return Abandon(errno);
+    if (fstatat(dir, base.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        named.st_dev != now.st_dev || named.st_ino != now.st_ino)
+        return Abandon(EAGAIN); // another file took its name meanwhile
+    bool written = CopyBytes(fd, into, "rewriting");
     if (written) {
         Step("rewritten");
-        written = ftruncate(to, mine.st_size) == 0;
+        written = ftruncate(into, mine.st_size) == 0;
     }
     if (written) {
         Step("truncated");
-        written = SyncFile(to, durability) == 0;
+        written = SyncFile(into, durability) == 0;
     }
     int code = errno;
-    if (::close(to) != 0 && written) {
+    const int closed = ::close(into);
+    into = -1;
+    if (closed != 0 && written) {
         written = false;
         code = errno;
     }
@@ -603,10 +689,43 @@ bool SafeFileWriter::Abandon(int code)
     return false;
 }
 
+// After a complete save: the copies that earlier saves written in place left
+// beside the file hold an earlier text now. Each is renamed to say so
+// ("NAME.earlier-XXXXXX", its random part kept); a copy that cannot be
+// renamed keeps its name. This save's own copy, which it could not remove,
+// holds the file's text and stays as it is.
+void SafeFileWriter::MarkEarlierCopies()
+{
+    const int listed = openat(dir, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* folder = listed < 0 ? nullptr : fdopendir(listed);
+    if (!folder) {
+        if (listed >= 0)
+            ::close(listed);
+        return;
+    }
+    const std::string copyStem = NameBefore(base, nameMax, Beside::Kept);
+    const std::string earlierStem = NameBefore(base, nameMax, Beside::Earlier);
+    std::vector<std::string> copies;
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (MadeFrom(name, copyStem) && name != keptName)
+            copies.push_back(name);
+    }
+    closedir(folder);
+    std::sort(copies.begin(), copies.end());
+    for (const std::string& copy : copies) {
+        const std::string earlier = earlierStem + copy.substr(copy.size() - 6);
+        const bool renamed = RenameNoReplace(dir, copy, earlier) == 0;
+        earlierCopies.push_back(
+            wxString((folderPath + "/" + (renamed ? earlier : copy)).c_str(), *wxConvFileName));
+    }
+}
+
 // The end of a save that succeeded.
 bool SafeFileWriter::Committed()
 {
     committed = true;
+    MarkEarlierCopies();
     // The file now in place (written in place: the copy, removed already).
     if (fd >= 0) {
         ::close(fd);
@@ -629,6 +748,10 @@ bool SafeFileWriter::Committed()
 
 void SafeFileWriter::Discard()
 {
+    if (into >= 0) {
+        ::close(into);
+        into = -1;
+    }
     if (fd >= 0) {
         ::close(fd); // an unnamed file goes with its last descriptor
         fd = -1;

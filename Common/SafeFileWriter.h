@@ -9,6 +9,7 @@
 
 #include <string>
 #include <sys/types.h>
+#include <time.h>
 #include <vector>
 
 // Writes a file so that the old one survives any failure: the bytes go to a
@@ -32,7 +33,9 @@
 // with the target's group, mode and ACL, and written into the old file
 // itself, which is truncated to its length and flushed; only then is the copy
 // removed, so a save killed in between leaves the whole new text beside the
-// target, where LeftBeside finds it.
+// target, where LeftBeside finds it. That copy records the target as the
+// save found it (RecordOf), and a later complete save of the target renames
+// such copies to "NAME.earlier-XXXXXX" (EarlierCopies).
 //
 // The target is found and checked by SaveTarget (links, sticky folders,
 // rights), and the folder it checked is the one written into. A new file gets
@@ -90,9 +93,27 @@ public:
     struct Leftovers
     {
         std::vector<wxString> copies;
+        std::vector<wxString> earlier; // copies a later complete save marked ("NAME.earlier-XXXXXX")
         std::vector<wxString> partials;
     };
     static Leftovers LeftBeside(const wxString& name);
+
+    // What a copy kept beside a file written in place records of that file
+    // as the save found it, before writing into it: false where it records
+    // nothing (a file system without "user." attributes).
+    struct CopyRecord
+    {
+        ino_t ino = 0;
+        off_t size = 0;
+        timespec modified{}; // once the room for the new text was taken in it
+    };
+    static bool RecordOf(const wxString& copy, CopyRecord& record);
+
+    // After a save that succeeded: the copies that earlier saves of the file
+    // left beside it (full paths, as they are named now: "NAME.earlier-XXXXXX"
+    // where they could be renamed so). They hold an earlier text than the
+    // file.
+    const std::vector<wxString>& EarlierCopies() const { return earlierCopies; }
 
     // The copy this save left beside its file (full path), empty for none:
     // after a failed write in place, the one whole copy of the new text
@@ -116,12 +137,15 @@ private:
     bool Decide(Plan& plan);
     bool TakeRights(const Plan& plan);
     bool GiveName(const Plan& plan, bool& atTarget);
-    bool WriteInPlace(const struct stat& old);
+    bool OpenInPlace(const Plan& plan);
+    bool WriteInPlace();
     bool Committed();
     bool Abandon(int error);
     bool NameUnnamed(bool targetExists, bool inPlace, bool& atTarget);
     bool ShowKeptCopy();
     bool MoveToNamed(bool targetExists);
+    void RecordTarget();
+    void MarkEarlierCopies();
 
     wxString target;
     SaveDurability durability;
@@ -130,6 +154,8 @@ private:
     int dir = -1;           // the target's folder (O_PATH)
     long nameMax = 255;     // the folder's longest name
     int fd = -1;
+    int into = -1;        // the old file, written into (OpenInPlace)
+    std::string record;   // what the copy records of it (RecordOf)
     bool unnamed = false; // fd is an O_TMPFILE file
     bool failed = false;
     bool committed = false;
@@ -139,6 +165,7 @@ private:
     mode_t newMode = 0;     // the mode the named temporary file was made with
     std::string keptName;   // the copy left beside the target (see LeftCopy)
     int keptError = 0;      // errno of the failed removal of that copy after a save
+    std::vector<wxString> earlierCopies; // see EarlierCopies
     int error = 0;          // errno of the call that failed
     psFileCommon::SaveStep step = psFileCommon::SaveStep::Open; // the step under way
     psFileCommon::SaveStep failedStep = psFileCommon::SaveStep::Open;

@@ -3,6 +3,7 @@
 #include <wx/log.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
@@ -36,12 +37,24 @@ std::string MountType(dev_t dev)
     return std::string();
 }
 
-bool FatLike(const std::string& type)
+// What the block device dev holds, as udev names it ("vfat", "exfat",
+// "ntfs"); empty where udev has not looked at it.
+std::string DeviceType(dev_t dev)
 {
-    if (type == "FAT" || type == "exFAT" || type == "vfat" || type == "msdos" ||
-        type == "exfat" || type == "fuseblk")
-        return true;
-    return type.compare(0, 5, "fuse.") == 0 && type.find("fat") != std::string::npos;
+    std::ifstream data("/run/udev/data/b" + std::to_string(major(dev)) + ":" +
+                       std::to_string(minor(dev)));
+    std::string line;
+    const std::string key = "E:ID_FS_TYPE=";
+    while (std::getline(data, line))
+        if (line.compare(0, key.size(), key) == 0)
+            return line.substr(key.size());
+    return std::string();
+}
+
+bool IsFuse(const std::string& type)
+{
+    return type == "fuse" || type == "fuseblk" || type.compare(0, 5, "fuse.") == 0 ||
+           type.compare(0, 8, "fuseblk.") == 0;
 }
 
 bool MakesOrNames(SaveStep step)
@@ -82,6 +95,28 @@ const char* StepWords(SaveStep step)
 }
 } // namespace
 
+std::string FileSystemName(const std::string& mountType, const std::string& deviceType)
+{
+    // A FUSE driver's subtype follows its type ("fuse.fusefat"); a block
+    // mount without one ("fuseblk": ntfs-3g, exfat-fuse) is told by its device.
+    std::string held = mountType;
+    if (IsFuse(mountType)) {
+        const size_t dot = mountType.find('.');
+        held = dot != std::string::npos ? mountType.substr(dot + 1)
+               : mountType == "fuseblk" ? deviceType
+                                        : std::string();
+    }
+    std::string lower;
+    for (const char c : held)
+        lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (lower.find("exfat") != std::string::npos)
+        return "exFAT";
+    if (lower == "vfat" || lower == "msdos" || lower == "fat" || lower == "fusefat" ||
+        lower == "fat32" || lower == "dosfs")
+        return "FAT";
+    return mountType;
+}
+
 FileSystemLook LookAtFileSystem(int fd)
 {
     FileSystemLook look;
@@ -100,8 +135,11 @@ FileSystemLook LookAtFileSystem(int fd)
         look.type = "exFAT";
     else {
         struct stat st;
-        if (fstat(fd, &st) == 0)
-            look.type = MountType(st.st_dev);
+        if (fstat(fd, &st) == 0) {
+            const std::string type = MountType(st.st_dev);
+            // A FUSE block mount's files lie on the device's own number.
+            look.type = FileSystemName(type, type == "fuseblk" ? DeviceType(st.st_dev) : "");
+        }
         if (look.type.empty() && magic == fuseMagic)
             look.type = "fuse";
     }
@@ -122,7 +160,7 @@ bool DiskFull(SaveStep step, int error, const FileSystemLook& look, unsigned lon
 std::string CharactersNotHeld(const FileSystemLook& look, const std::string& name)
 {
     std::string found;
-    if (!FatLike(look.type))
+    if (look.type != "FAT" && look.type != "exFAT")
         return found;
     for (const char c : name)
         if (std::string("\\/:*?\"<>|").find(c) != std::string::npos &&
@@ -134,8 +172,8 @@ std::string CharactersNotHeld(const FileSystemLook& look, const std::string& nam
 wxString SaveFailureReason(SaveStep step, int error, const FileSystemLook& look,
                            const std::string& name, unsigned long long needed)
 {
-    // Refusals of a name on FAT-like file systems: FUSE drivers answer EPERM
-    // or ENOENT, the kernel's EINVAL, shares EIO.
+    // Refusals of a name on FAT and exFAT: FUSE drivers answer EPERM or
+    // ENOENT, the kernel's EINVAL, shares EIO.
     const bool nameRefusal = error == EPERM || error == ENOENT || error == EINVAL ||
                              error == EILSEQ || error == EIO;
     const std::string characters = CharactersNotHeld(look, name);

@@ -32,6 +32,11 @@ struct FileSystemLook
     bool noFileLeft = false; // it counts its files and can make no more
     std::string type;        // "FAT", "exFAT", or as the mount table names it ("fuseblk", "ext4")
 };
+// The name of a mount's file system as users know it: "FAT" or "exFAT" for
+// those, also behind a FUSE driver (its subtype: "fuse.fusefat"; a FUSE block
+// mount without one, "fuseblk", by deviceType, what udev found on the device:
+// "vfat", "exfat", or "ntfs" for ntfs-3g); else the mount type itself.
+std::string FileSystemName(const std::string& mountType, const std::string& deviceType);
 // The file system of fd (the target's folder); known is false when it
 // cannot be looked at.
 FileSystemLook LookAtFileSystem(int fd);
@@ -42,9 +47,9 @@ FileSystemLook LookAtFileSystem(int fd);
 // file, no file left.
 bool DiskFull(SaveStep step, int error, const FileSystemLook& look, unsigned long long needed);
 
-// The characters of name (each once, in its order) that a FAT-like file
-// system (FAT, exFAT, fuseblk or a FUSE FAT driver) cannot hold in a name:
-// \ / : * ? " < > |. Empty on every other file system.
+// The characters of name (each once, in its order) that FAT or exFAT (also
+// behind a FUSE driver) cannot hold in a name: \ / : * ? " < > |. Empty on
+// every other file system, NTFS too, whose drivers give their own reason.
 std::string CharactersNotHeld(const FileSystemLook& look, const std::string& name);
 
 // The reason of a save that failed at step with error: "The disk is full.",

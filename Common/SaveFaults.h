@@ -13,8 +13,9 @@ struct SaveFaults
     bool linkRefused = false;    // linking the unnamed file fails (EPERM)
     // Called at each step of a save by its name: "resolved" once the target
     // is found and checked, "opened", "written", "synced", "linked",
-    // "renamed", "committed"; writing into the old file, "rewritten",
-    // "truncated" and "flushed" before "committed".
+    // "renamed", "committed"; writing into the old file, "rewriting" after
+    // each block written into it, then "rewritten", "truncated" and
+    // "flushed" before "committed".
     void (*step)(const char* name) = nullptr;
 
     // The faults planted now; null when none are.

@@ -1,7 +1,5 @@
-// How well the sync points of a fit check each other: each point predicted
-// from the others, how far a pixel of hand error moves the picture, and the
-// rows of a Mercator-like fit.
-#include "SyncoraSettings.h"
+// The judgement of a sync's fit from its sync points.
+#include "SyncoraMisfit.h"
 
 #include "CWorld.h"
 #include "NumericHelpers.h"
@@ -19,28 +17,30 @@ double GroundMetres(double lat1, double lon1, double lat2, double lon2)
     return km * 1000;
 }
 
-// How much more a value that a least-squares polynomial of the samples ts
-// predicts at t varies than one sample does: 1/N + (t - mean)^2 / sum of
-// squares for a straight line. Infinite when the samples fix no polynomial
-// of that degree.
-double Leverage(const std::vector<double>& ts, double t, int degree)
+// The weights w with which a least-squares polynomial of the given degree
+// through the samples at ts gives its value at t (the value is the sum of
+// w[i] times sample i). False when the samples fix no polynomial of that
+// degree. The sum of the squared weights is the leverage of t: how much
+// more the value varies than one sample does.
+bool LeastSquaresWeights(const std::vector<double>& ts, double t, int degree,
+                         std::vector<double>& w)
 {
     constexpr int maxTerms = 8;
     const int n = degree + 1;
     if (n > maxTerms || ts.size() < size_t(n))
-        return HUGE_VAL;
+        return false;
     const auto range = std::minmax_element(ts.begin(), ts.end());
     const double centre = (*range.first + *range.second) / 2;
     const double half = (*range.second - *range.first) / 2;
     if (!(half > 0))
-        return HUGE_VAL;
+        return false;
     const auto terms = [&](double v, double* phi) {
         const double s = (v - centre) / half;
         phi[0] = 1;
         for (int j = 1; j < n; ++j)
             phi[j] = phi[j - 1] * s;
     };
-    // Normal equations of the samples, solved for the terms at t.
+    // The normal equations of the samples, solved for the terms at t.
     double a[maxTerms][maxTerms + 1] = {};
     double phi[maxTerms], at[maxTerms];
     for (double v : ts) {
@@ -59,7 +59,7 @@ double Leverage(const std::vector<double>& ts, double t, int degree)
             if (std::fabs(a[r][k]) > std::fabs(a[pivot][k]))
                 pivot = r;
         if (!(std::fabs(a[pivot][k]) > tiny))
-            return HUGE_VAL;
+            return false;
         std::swap(a[k], a[pivot]);
         for (int r = k + 1; r < n; ++r) {
             const double f = a[r][k] / a[k][k];
@@ -67,17 +67,44 @@ double Leverage(const std::vector<double>& ts, double t, int degree)
                 a[r][c] -= f * a[k][c];
         }
     }
-    double w[maxTerms];
+    double solved[maxTerms];
     for (int k = n - 1; k >= 0; --k) {
         double sum = a[k][n];
         for (int c = k + 1; c < n; ++c)
-            sum -= a[k][c] * w[c];
-        w[k] = sum / a[k][k];
+            sum -= a[k][c] * solved[c];
+        solved[k] = sum / a[k][k];
     }
-    double h = 0;
-    for (int j = 0; j < n; ++j)
-        h += at[j] * w[j];
-    return h;
+    w.clear();
+    for (double v : ts) {
+        terms(v, phi);
+        double weight = 0;
+        for (int j = 0; j < n; ++j)
+            weight += phi[j] * solved[j];
+        w.push_back(weight);
+    }
+    return true;
+}
+
+// How far a value predicted at t moves when every sample moves by up to one
+// in the worst way (the sum of the weights' sizes), or its leverage (the
+// sum of their squares); infinite when the samples fix no polynomial.
+double WeightSum(const std::vector<double>& ts, double t, int degree, bool squares)
+{
+    std::vector<double> w;
+    if (!LeastSquaresWeights(ts, t, degree, w))
+        return HUGE_VAL;
+    double sum = 0;
+    for (double v : w)
+        sum += squares ? v * v : std::fabs(v);
+    return sum;
+}
+double WorstMove(const std::vector<double>& ts, double t, int degree)
+{
+    return WeightSum(ts, t, degree, false);
+}
+double Leverage(const std::vector<double>& ts, double t, int degree)
+{
+    return WeightSum(ts, t, degree, true);
 }
 
 std::vector<SyncPoint> Without(const std::vector<SyncPoint>& points, size_t i)
@@ -87,146 +114,186 @@ std::vector<SyncPoint> Without(const std::vector<SyncPoint>& points, size_t i)
     return others;
 }
 
-// Beyond this many points one point moves the medians of the fit little.
-constexpr size_t manyPoints = 24;
+// The rows of a Mercator-like fit follow a degree-6 polynomial of latitude.
+bool Polynomial(const SyncoraSettings& s) { return s.mapType == SyncMapType::MercatorLike; }
+constexpr int polynomialDegree = 6;
 
-// The points whose hand error is tried: all of a few; of many, those at the
-// ends of each axis and others spread over the list.
-std::vector<size_t> MovedPoints(const std::vector<SyncPoint>& points)
+// The samples of each axis of the fit: the columns, and the rows (for a
+// Mercator-like fit the latitudes, of which the rows are a polynomial).
+void AxisSamples(const SyncoraSettings& s, const std::vector<SyncPoint>& points,
+                 std::vector<double>& columns, std::vector<double>& ordinates)
 {
-    constexpr size_t most = manyPoints;
-    std::vector<size_t> moved;
-    if (points.size() <= most) {
-        for (size_t k = 0; k < points.size(); ++k)
-            moved.push_back(k);
-        return moved;
+    columns.clear();
+    ordinates.clear();
+    for (const SyncPoint& p : points) {
+        columns.push_back(p.x);
+        ordinates.push_back(Polynomial(s) ? p.lat : p.y);
     }
-    const auto byX = [](const SyncPoint& a, const SyncPoint& b) { return a.x < b.x; };
-    const auto byY = [](const SyncPoint& a, const SyncPoint& b) { return a.y < b.y; };
-    for (const auto& ends : {std::minmax_element(points.begin(), points.end(), byX),
-                             std::minmax_element(points.begin(), points.end(), byY)}) {
-        moved.push_back(size_t(ends.first - points.begin()));
-        moved.push_back(size_t(ends.second - points.begin()));
-    }
-    for (size_t i = 0; moved.size() < most + 4 && i < most; ++i)
-        moved.push_back(i * points.size() / most);
-    std::sort(moved.begin(), moved.end());
-    moved.erase(std::unique(moved.begin(), moved.end()), moved.end());
-    return moved;
 }
 
-} // namespace
-
-bool SyncoraSettings::Predict(const std::vector<SyncPoint>& points, size_t i, double& pixels,
-                              double& metres, double& z) const
+// The ground length of the pixels from a pixel to its neighbour, times count.
+double GroundOf(const SyncoraSettings& s, const wxPoint& at, const wxPoint& neighbour,
+                double count)
 {
+    double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
+    s.ImageToLatLong(at, lat0, lon0);
+    s.ImageToLatLong(neighbour, lat1, lon1);
+    if (lat0 < -900 || lat1 < -900)
+        return std::nan("");
+    const double metres = GroundMetres(lat0, lon0, lat1, lon1);
+    return metres > 0 ? metres * count : std::nan("");
+}
+
+// The pixels between the points and where the fit puts their positions
+// (infinite where it puts none): the median of them, the largest of three.
+double TypicalMiss(const SyncoraSettings& fit, const std::vector<SyncPoint>& points)
+{
+    std::vector<double> misses;
+    for (const SyncPoint& p : points) {
+        double x = 0, y = 0;
+        misses.push_back(fit.FittedPixel(p, x, y) ? std::hypot(x - p.x, y - p.y) : HUGE_VAL);
+    }
+    if (misses.size() <= 3)
+        return *std::max_element(misses.begin(), misses.end());
+    return Median(misses);
+}
+
+// How surely the values rise with the pixels: +1 when every pair of points
+// farther apart than two clicks' hand error rises, -1 when every such pair
+// falls; each pair weighs by how far beyond hand error it lies apart.
+// Taken without each point in turn, the least and the most of those (0 for
+// points of which no pair lies that far apart): one point cannot make the
+// least rise, nor the most fall.
+struct Rising
+{
+    double least = 0, most = 0;
+};
+Rising RisingWithoutEach(const std::vector<double>& pixels, const std::vector<double>& values)
+{
+    constexpr double noise = 4;
+    const size_t n = pixels.size();
+    std::vector<double> sums(n, 0), weights(n, 0);
+    double sum = 0, weight = 0;
+    for (size_t j = 0; j + 1 < n; ++j)
+        for (size_t k = j + 1; k < n; ++k) {
+            const double d = pixels[k] - pixels[j], dv = values[k] - values[j];
+            const double w = std::max(0.0, std::fabs(d) - noise);
+            const double signed_ = dv == 0 ? 0 : (d > 0) == (dv > 0) ? w : -w;
+            sum += signed_;
+            weight += w;
+            for (const size_t i : {j, k}) {
+                sums[i] += signed_;
+                weights[i] += w;
+            }
+        }
+    Rising rising;
+    for (size_t i = 0; i < n; ++i) {
+        const double w = weight - weights[i];
+        const double r = w > 0 ? (sum - sums[i]) / w : 0;
+        rising.least = i == 0 ? r : std::min(rising.least, r);
+        rising.most = i == 0 ? r : std::max(rising.most, r);
+    }
+    return rising;
+}
+
+// A fit of the points that shows how the picture lies meets them within
+// hand error: within this many pixels, or this share of the picture's
+// diagonal (a scan's own distortion).
+constexpr double meetPixels = 10;
+constexpr double meetShare = 0.005;
+// A quarter turn: the fit of the rows and columns swapped meets the points,
+// and the north-up fit misses them by this many times as far and by this
+// share of the picture's diagonal.
+constexpr double quarterRatio = 8;
+constexpr double quarterShare = 0.02;
+// A scale of the wrong sign: so many of the pairs of points say so, also
+// without any one point.
+constexpr double wrongWayShare = 0.8;
+
+// How many times their own misfit the fit of others must miss a point by:
+// more when the others are too few to show their misfit well.
+double StandOutRatio(size_t others, bool polynomial)
+{
+    const size_t spare = others - (polynomial ? polynomialDegree + 1 : 2);
+    return spare <= 1 ? SyncMisfit::fewOthersRatio : SyncMisfit::standOutRatio;
+}
+
+// The misfit of point i as the fit of the other points predicts it, and how
+// well those fit each other.
+struct OthersFit
+{
+    bool predicted = false;
+    double pixels = HUGE_VAL;
+    double metres = std::nan("");
+    // pixels scaled to one pixel of hand error at each point (a point far
+    // from the others is predicted less closely)
+    double z = 0;
+    // The others' own misfit per axis, as hand error (infinite when they
+    // cannot show one), and the farthest of them from their fit.
+    double level = HUGE_VAL;
+    double most = 0;
+};
+
+OthersFit FitOthers(const SyncoraSettings& settings, const std::vector<SyncPoint>& points,
+                    size_t i, SyncoraSettings& rest)
+{
+    OthersFit result;
     const std::vector<SyncPoint> others = Without(points, i);
-    SyncoraSettings rest = *this;
+    rest = settings;
     rest.FitTransform(others);
     const SyncPoint& p = points[i];
     double x = 0, y = 0;
     if (!rest.valid || !rest.FittedPixel(p, x, y))
-        return false;
-    pixels = std::hypot(x - p.x, y - p.y);
+        return result;
+    result.pixels = std::hypot(x - p.x, y - p.y);
+    if (!std::isfinite(result.pixels))
+        return result;
+    result.predicted = true;
     double lat = 0, lon = 0;
     rest.ImageToLatLong(wxPoint(p.x, p.y), lat, lon);
-    metres = lat > -900 ? GroundMetres(p.lat, p.lon, lat, lon) : std::nan("");
+    result.metres = lat > -900 ? GroundMetres(p.lat, p.lon, lat, lon) : std::nan("");
 
-    // The rows of a Mercator-like fit follow a degree-6 polynomial of latitude.
-    const bool polynomial = mapType == SyncMapType::MercatorLike;
     std::vector<double> columns, ordinates;
-    for (const SyncPoint& o : others) {
-        columns.push_back(o.x);
-        ordinates.push_back(polynomial ? o.lat : o.y);
-    }
+    AxisSamples(settings, others, columns, ordinates);
+    const bool polynomial = Polynomial(settings);
     const double hx = Leverage(columns, p.x, 1);
-    const double hy = Leverage(ordinates, polynomial ? p.lat : p.y, polynomial ? 6 : 1);
-    z = std::hypot((x - p.x) / std::sqrt(1 + hx), (y - p.y) / std::sqrt(1 + hy));
-    return std::isfinite(pixels);
-}
+    const double hy = Leverage(ordinates, polynomial ? p.lat : p.y, polynomial ? polynomialDegree : 1);
+    result.z = std::hypot((x - p.x) / std::sqrt(1 + hx), (y - p.y) / std::sqrt(1 + hy));
 
-SyncMisfit::Shift SyncoraSettings::HandErrorShift(const std::vector<SyncPoint>& points) const
-{
-    SyncMisfit::Shift worst;
-    const int lastColumn = std::max(width, 1) - 1, lastRow = std::max(height, 1) - 1;
-    const int halfW = width / 2, halfH = height / 2;
-    const bool polynomial = mapType == SyncMapType::MercatorLike;
-    std::vector<int> rows = {0, lastRow};
-    if (polynomial) {
-        // A polynomial may swing anywhere between its points.
-        const int steps = 64;
-        for (int s = 1; s < steps; ++s)
-            rows.push_back(int((long long)lastRow * s / steps));
-    }
-    const auto consider = [&](const SyncoraSettings& moved, double pixels, size_t point, int axis,
-                              const wxPoint& at) {
-        if (!(pixels > worst.pixels))
-            return;
-        worst.pixels = pixels;
-        worst.point = int(point);
-        worst.axis = axis;
-        worst.at = at;
-        double lat0 = 0, lon0 = 0, lat1 = 0, lon1 = 0;
-        ImageToLatLong(at, lat0, lon0);
-        moved.ImageToLatLong(at, lat1, lon1);
-        worst.metres =
-            lat0 > -900 && lat1 > -900 ? GroundMetres(lat0, lon0, lat1, lon1) : std::nan("");
+    // The others' residuals, each scaled by how much of it the fit leaves
+    // (a point that steers the fit by itself shows little of its error).
+    const auto scaled = [](double residual, double leverage) {
+        constexpr double least = 0.05;
+        return residual * residual / std::max(least, 1 - leverage);
     };
-    const int moves[4][2] = {{1, 0}, {-1, 0}, {0, 1}, {0, -1}};
-    for (const size_t k : MovedPoints(points))
-        for (const auto& move : moves) {
-            std::vector<SyncPoint> moved = points;
-            if (moved[k].x == (move[0] > 0 ? INT_MAX : INT_MIN) ||
-                moved[k].y == (move[1] > 0 ? INT_MAX : INT_MIN))
-                continue;
-            moved[k].x += move[0];
-            moved[k].y += move[1];
-            SyncoraSettings other = *this;
-            other.FitTransform(moved);
-            if (!other.valid)
-                continue;
-            // Every map type is linear in columns.
-            for (const int column : {0, lastColumn}) {
-                double du = ((column - halfW) * other.scaleX + other.centreX) -
-                            ((column - halfW) * scaleX + centreX);
-                if (mapType != SyncMapType::Globemap)
-                    du = std::remainder(du, 360);
-                consider(other, std::fabs(du / scaleX), k, 0, wxPoint(column, halfH));
-            }
-            for (const int row : rows) {
-                double pixels = 0;
-                if (polynomial) {
-                    // Where this fit puts the latitude the moved fit gives the row.
-                    double lat0 = 0, lat1 = 0, lon = 0;
-                    ImageToLatLong(wxPoint(halfW, row), lat0, lon);
-                    other.ImageToLatLong(wxPoint(halfW, row), lat1, lon);
-                    double x = 0, y0 = 0, y1 = 0;
-                    if (lat0 < -900 || lat1 < -900 || !FittedPixel({lat0, 0, halfW, row}, x, y0) ||
-                        !FittedPixel({lat1, 0, halfW, row}, x, y1))
-                        continue;
-                    pixels = std::fabs(y1 - y0);
-                } else {
-                    const double dv = ((row - halfH) * other.scaleY + other.centreY) -
-                                      ((row - halfH) * scaleY + centreY);
-                    pixels = std::fabs(dv / scaleY);
-                }
-                consider(other, pixels, k, 1, wxPoint(halfW, row));
-            }
-        }
-    return worst;
+    double squares = 0;
+    for (const SyncPoint& o : others) {
+        double ox = 0, oy = 0;
+        if (!rest.FittedPixel(o, ox, oy))
+            return result;
+        squares += scaled(ox - o.x, Leverage(columns, o.x, 1)) +
+                   scaled(oy - o.y, Leverage(ordinates, polynomial ? o.lat : o.y,
+                                             polynomial ? polynomialDegree : 1));
+        result.most = std::max(result.most, std::hypot(ox - o.x, oy - o.y));
+    }
+    const long long m = (long long)others.size();
+    if (m > (polynomial ? polynomialDegree + 1 : 2))
+        result.level = std::sqrt(squares / double(2 * m));
+    return result;
 }
 
-void SyncoraSettings::CheckRows(SyncMisfit& misfit) const
+// Mercator-like: where the rows stop running one way, and rows without latitude.
+void CheckRows(const SyncoraSettings& s, SyncMisfit& misfit)
 {
-    if (mapType != SyncMapType::MercatorLike || !valid || height < 2)
+    if (s.mapType != SyncMapType::MercatorLike || !s.valid || s.height < 2)
         return;
     // Row to latitude: one way down the picture, every row with a latitude.
-    const int halfW = width / 2;
+    const int halfW = s.width / 2;
     double last = std::nan("");
     int direction = 0;
-    for (int row = 0; row < height; ++row) {
+    for (int row = 0; row < s.height; ++row) {
         double lat = 0, lon = 0;
-        ImageToLatLong(wxPoint(halfW, row), lat, lon);
+        s.ImageToLatLong(wxPoint(halfW, row), lat, lon);
         if (lat < -900) {
             if (misfit.firstRowWithout < 0)
                 misfit.firstRowWithout = row;
@@ -248,17 +315,17 @@ void SyncoraSettings::CheckRows(SyncMisfit& misfit) const
     const int steps = 1024;
     double lastY = std::nan("");
     direction = 0;
-    for (int s = 0; s <= steps; ++s) {
-        const double lat = maxLat + (minLat - maxLat) * s / steps;
+    for (int step = 0; step <= steps; ++step) {
+        const double lat = s.maxLat + (s.minLat - s.maxLat) * step / steps;
         double x = 0, y = 0;
-        if (!FittedPixel({lat, 0, halfW, 0}, x, y))
+        if (!s.FittedPixel({lat, 0, halfW, 0}, x, y))
             continue;
         if (!std::isnan(lastY) && y != lastY) {
             const int d = y < lastY ? -1 : 1;
             if (direction == 0) {
                 direction = d;
             } else if (d != direction) {
-                misfit.turnRow = int(std::lround(std::max(0.0, std::min(height - 1.0, lastY))));
+                misfit.turnRow = int(std::lround(std::max(0.0, std::min(s.height - 1.0, lastY))));
                 return;
             }
         }
@@ -266,46 +333,153 @@ void SyncoraSettings::CheckRows(SyncMisfit& misfit) const
     }
 }
 
-SyncMisfit SyncoraSettings::Misfit(const std::vector<SyncPoint>& points) const
+} // namespace
+
+namespace SyncoraMisfit {
+
+SyncTurn PictureTurn(const SyncoraSettings& settings, const std::vector<SyncPoint>& points)
+{
+    SyncTurn turn;
+    if (points.size() < 3 || settings.mapType == SyncMapType::OldFlatOverlay ||
+        settings.mapType == SyncMapType::OldGlobeOverlay)
+        return turn;
+    // Rows judged as on a Mercator map: their latitude scale only bends.
+    SyncoraSettings upright = settings;
+    if (Polynomial(upright))
+        upright.mapType = SyncMapType::Mercator;
+    upright.FitTransform(points);
+    // The fit with the picture's rows and columns swapped.
+    std::vector<SyncPoint> swapped = points;
+    for (SyncPoint& p : swapped)
+        std::swap(p.x, p.y);
+    SyncoraSettings across = upright;
+    std::swap(across.width, across.height);
+    across.FitTransform(swapped);
+
+    const double uprightMiss = TypicalMiss(upright, points);
+    const double acrossMiss = TypicalMiss(across, swapped);
+    const double diagonal = std::hypot(double(settings.width), double(settings.height));
+    const double meets = std::max(meetPixels, meetShare * diagonal);
+    if (acrossMiss <= meets && uprightMiss >= quarterShare * diagonal &&
+        uprightMiss >= quarterRatio * std::max(acrossMiss, SyncMisfit::handPixels)) {
+        // Across, the abscissa follows the rows and the ordinate the columns.
+        turn.north = across.scaleY > 0 ? SyncTurn::Right : SyncTurn::Left;
+        turn.east = across.scaleX > 0 ? SyncTurn::Bottom : SyncTurn::Top;
+        return turn;
+    }
+    // Scales of the wrong sign turn or mirror a picture only when they meet the points.
+    if (!(uprightMiss <= meets))
+        return turn;
+    std::vector<double> columns, rows, us, vs;
+    for (const SyncPoint& p : points) {
+        double u = 0, v = 0;
+        upright.Project(p, u, v);
+        // Longitudes in the turn nearest the fit's centre.
+        if (upright.mapType != SyncMapType::Globemap && std::isfinite(upright.centreX))
+            u = upright.centreX + std::remainder(u - upright.centreX, 360);
+        columns.push_back(p.x);
+        rows.push_back(p.y);
+        us.push_back(u);
+        vs.push_back(v);
+    }
+    if (RisingWithoutEach(columns, us).most <= -wrongWayShare)
+        turn.east = SyncTurn::Left;
+    if (RisingWithoutEach(rows, vs).least >= wrongWayShare)
+        turn.north = SyncTurn::Bottom;
+    return turn;
+}
+
+SyncMisfit::Cost ClickCost(const SyncoraSettings& s, const std::vector<SyncPoint>& points)
+{
+    SyncMisfit::Cost worst;
+    const int lastColumn = std::max(s.width, 1) - 1, lastRow = std::max(s.height, 1) - 1;
+    const int halfW = s.width / 2, halfH = s.height / 2;
+    std::vector<double> columns, ordinates;
+    AxisSamples(s, points, columns, ordinates);
+    // Each axis at its worst place, as a share of the picture across it.
+    double worstShare = -1;
+    const auto consider = [&](int axis, int at, double pixels) {
+        const double share = pixels / (axis == 0 ? lastColumn + 1 : lastRow + 1);
+        if (!(share > worstShare))
+            return;
+        worstShare = share;
+        worst.axis = axis;
+        worst.at = at;
+        worst.pixels = pixels;
+    };
+    for (const int column : {0, lastColumn})
+        consider(0, column, WorstMove(columns, column, 1));
+    if (Polynomial(s)) {
+        // A polynomial may swing anywhere between its points: rows from the
+        // latitude the fit gives them.
+        const int steps = 64;
+        for (int step = 0; step <= steps; ++step) {
+            const int row = int((long long)lastRow * step / steps);
+            double lat = 0, lon = 0;
+            s.ImageToLatLong(wxPoint(halfW, row), lat, lon);
+            if (lat > -900)
+                consider(1, row, WorstMove(ordinates, lat, polynomialDegree));
+        }
+    } else {
+        for (const int row : {0, lastRow})
+            consider(1, row, WorstMove(ordinates, row, 1));
+    }
+    // On the ground, from the pixels next to that place.
+    if (std::isfinite(worst.pixels)) {
+        const wxPoint at = worst.axis == 0 ? wxPoint(worst.at, halfH) : wxPoint(halfW, worst.at);
+        const int inward = worst.at == 0 ? 1 : -1;
+        const wxPoint next = worst.axis == 0 ? wxPoint(worst.at + inward, halfH)
+                                             : wxPoint(halfW, worst.at + inward);
+        worst.metres = GroundOf(s, at, next, worst.pixels);
+    } else {
+        worst.metres = std::nan("");
+    }
+    return worst;
+}
+
+bool Costly(const SyncMisfit::Cost& cost, const SyncoraSettings& s)
+{
+    const double across = std::max(cost.axis == 0 ? s.width : s.height, 1);
+    return !(cost.pixels <= std::max(SyncMisfit::costShare * across, SyncMisfit::costPixels));
+}
+
+SyncMisfit Judge(const SyncoraSettings& settings, const std::vector<SyncPoint>& points)
 {
     SyncMisfit misfit;
-    if (!valid || points.empty())
+    if (!settings.valid || points.empty())
         return misfit;
     const size_t n = points.size();
     // Two points on distinct columns and rows fix a straight map; a
     // degree-6 polynomial of the rows takes seven.
-    misfit.fewest = mapType == SyncMapType::MercatorLike ? 7 : 2;
+    misfit.fewest = Polynomial(settings) ? polynomialDegree + 1 : 2;
     misfit.check = n <= misfit.fewest       ? SyncMisfit::Check::None
                    : n == misfit.fewest + 1 ? SyncMisfit::Check::Together
                                             : SyncMisfit::Check::Each;
-    misfit.shift = HandErrorShift(points);
-    CheckRows(misfit);
+    misfit.cost = ClickCost(settings, points);
+    misfit.costly = Costly(misfit.cost, settings);
+    CheckRows(settings, misfit);
     if (misfit.check == SyncMisfit::Check::None)
         return misfit;
 
-    std::vector<double> zs(n, 0);
+    std::vector<OthersFit> fits;
+    std::vector<SyncoraSettings> rests(n);
     double pixelSum = 0, metreSum = 0;
     size_t pixelCount = 0, groundCount = 0;
     for (size_t i = 0; i < n; ++i) {
-        double pixels = HUGE_VAL, metres = std::nan(""), z = 0;
-        if (!Predict(points, i, pixels, metres, z)) {
-            pixels = HUGE_VAL;
-            metres = std::nan("");
-            z = 0;
-        }
-        misfit.pixels.push_back(pixels);
-        misfit.metres.push_back(metres);
-        zs[i] = z;
+        fits.push_back(FitOthers(settings, points, i, rests[i]));
+        const OthersFit& f = fits.back();
+        misfit.pixels.push_back(f.pixels);
+        misfit.metres.push_back(f.metres);
         // The worst of the points that are predicted at all.
         if (!std::isfinite(misfit.pixels[misfit.worst]) ||
-            (std::isfinite(pixels) && pixels > misfit.pixels[misfit.worst]))
+            (std::isfinite(f.pixels) && f.pixels > misfit.pixels[misfit.worst]))
             misfit.worst = i;
-        if (std::isfinite(pixels)) {
-            pixelSum += pixels;
+        if (std::isfinite(f.pixels)) {
+            pixelSum += f.pixels;
             ++pixelCount;
         }
-        if (std::isfinite(metres)) {
-            metreSum += metres;
+        if (std::isfinite(f.metres)) {
+            metreSum += f.metres;
             ++groundCount;
         }
     }
@@ -313,70 +487,50 @@ SyncMisfit SyncoraSettings::Misfit(const std::vector<SyncPoint>& points) const
     misfit.meanMetres = groundCount ? metreSum / groundCount : std::nan("");
 
     if (misfit.check == SyncMisfit::Check::Each) {
-        // The points far enough off, the farthest first; a few are enough.
-        std::vector<size_t> candidates;
-        for (size_t i = 0; i < n; ++i)
-            if (std::isfinite(misfit.pixels[i]) && misfit.pixels[i] >= SyncMisfit::standOutPixels &&
-                zs[i] >= SyncMisfit::standOutPixels)
-                candidates.push_back(i);
-        std::sort(candidates.begin(), candidates.end(),
-                  [&zs](size_t a, size_t b) { return zs[a] > zs[b]; });
-        if (candidates.size() > 4)
-            candidates.resize(4);
-        double bestRatio = 0, nextRatio = 0;
-        for (const size_t c : candidates) {
-            const std::vector<SyncPoint> others = Without(points, c);
-            SyncoraSettings rest = *this;
-            rest.FitTransform(others);
-            if (!rest.valid)
+        // A point that the others, which fit each other within hand error,
+        // miss by several times that error.
+        // The point that stands out most, by its miss against the others'
+        // misfit (at least the least hand error).
+        double best = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const OthersFit& f = fits[i];
+            if (!f.predicted || !std::isfinite(f.level))
                 continue;
-            // How well the others predict each other without it. One point
-            // moves the medians of many little: there the predictions of
-            // all points serve.
-            double reference = 0, referencePixels = 0;
-            bool predicted = true;
-            for (size_t j = 0; j < others.size() && predicted; ++j) {
-                double pixels = 0, metres = 0, z = 0;
-                if (n > manyPoints) {
-                    const size_t i = j < c ? j : j + 1;
-                    pixels = misfit.pixels[i];
-                    z = zs[i];
-                    predicted = std::isfinite(pixels);
-                } else {
-                    predicted = rest.Predict(others, j, pixels, metres, z);
-                }
-                reference = std::max(reference, z);
-                referencePixels = std::max(referencePixels, pixels);
-            }
-            if (!predicted || zs[c] < SyncMisfit::standOutRatio * reference)
-                continue;
-            const double ratio = reference > 0 ? zs[c] / reference : HUGE_VAL;
-            if (misfit.standsOut >= 0 && ratio <= bestRatio) {
-                nextRatio = std::max(nextRatio, ratio);
-            } else {
-                nextRatio = bestRatio;
-                misfit.standsOut = int(c);
-                misfit.othersPixels = referencePixels;
-                bestRatio = ratio;
+            const double ratio = f.z / std::max(f.level, SyncMisfit::handPixels);
+            if (ratio > best) {
+                best = ratio;
+                misfit.standsOut = int(i);
             }
         }
-        // Two points that each stand out from the others, neither by far:
-        // neither is the one.
-        if (misfit.standsOut >= 0 && bestRatio < SyncMisfit::standOutRatio * nextRatio) {
+        if (best < StandOutRatio(n - 1, Polynomial(settings)))
             misfit.standsOut = -1;
-            misfit.large = true;
+        if (misfit.standsOut >= 0) {
+            // Another point that stands out (or nearly) as far when the
+            // others' misfit is counted as at least the most hand error:
+            // neither is the one.
+            const auto against = [&fits](size_t i) {
+                return fits[i].z / std::max(fits[i].level, SyncMisfit::mostHandPixels);
+            };
+            const size_t k = size_t(misfit.standsOut);
+            for (size_t i = 0; i < n; ++i)
+                if (i != k && fits[i].predicted && std::isfinite(fits[i].level) &&
+                    against(k) < SyncMisfit::clearRatio * against(i)) {
+                    misfit.standsOut = -1;
+                    break;
+                }
         }
         if (misfit.standsOut >= 0) {
+            const size_t k = size_t(misfit.standsOut);
+            misfit.othersPixels = fits[k].most;
             // Never advised left out when the others cannot fix the map.
-            const std::vector<SyncPoint> others = Without(points, size_t(misfit.standsOut));
-            SyncoraSettings rest = *this;
-            rest.FitTransform(others);
-            misfit.othersFix = rest.HandErrorShift(others).pixels <= SyncMisfit::shiftLimit;
+            misfit.othersFix = !Costly(ClickCost(rests[k], Without(points, k)), settings);
         }
     }
     if (misfit.standsOut < 0 && !misfit.large) {
-        const double worstZ = *std::max_element(zs.begin(), zs.end());
-        const double diagonal = std::hypot(double(width), double(height));
+        double worstZ = 0;
+        for (const OthersFit& f : fits)
+            worstZ = std::max(worstZ, f.z);
+        const double diagonal = std::hypot(double(settings.width), double(settings.height));
         // Points that check each other only together have no one point to
         // blame: beyond hand error, they disagree.
         const double share =
@@ -385,3 +539,5 @@ SyncMisfit SyncoraSettings::Misfit(const std::vector<SyncPoint>& points) const
     }
     return misfit;
 }
+
+} // namespace SyncoraMisfit

@@ -1,5 +1,7 @@
 #include "SyncoraSettings.h"
 
+#include "SyncoraMisfit.h"
+
 #include "NumericHelpers.h"
 #include "LeftoverNotes.h"
 #include "OutOfMemory.h"
@@ -20,6 +22,7 @@
 #include <cmath>
 #include <cwchar>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -80,22 +83,52 @@ size_t DistinctCount(std::vector<double> values)
     return size_t(std::unique(values.begin(), values.end()) - values.begin());
 }
 
-// Median value at the centre pixel and median step per pixel over every pair
-// of points at distinct pixels of one axis.
+// The value that has at most half the weight below it and at most half
+// above it, midway between the two values that split the weight evenly;
+// with equal weights the median. Weights are positive whole numbers.
+double WeightedMedian(std::vector<std::pair<double, double>>& values)
+{
+    if (values.empty())
+        return 0.0;
+    // NaNs sort last so that the ordering stays strict and weak.
+    std::sort(values.begin(), values.end(), [](const auto& lhs, const auto& rhs) {
+        return lhs.first < rhs.first || (!std::isnan(lhs.first) && std::isnan(rhs.first));
+    });
+    double total = 0;
+    for (const auto& value : values)
+        total += value.second;
+    double below = 0;
+    for (size_t i = 0; i + 1 < values.size(); ++i) {
+        below += values[i].second;
+        if (below * 2 > total)
+            return values[i].first;
+        if (below * 2 == total)
+            return (values[i].first + values[i + 1].first) / 2;
+    }
+    return values.back().first;
+}
+
+// The value at the centre pixel and the step per pixel: medians over every
+// pair of points at distinct pixels of one axis, each pair weighted by how
+// many pixels lie between its points. Two points a pixel or two apart (on
+// one row of a grid) tell little of the step, and outnumber the pairs
+// across the rows on a grid of two rows of unequal length; unweighted,
+// their median would jump between the two when a point moves by a pixel.
 void FitAxis(const std::vector<int>& pixels, const std::vector<double>& values, int half,
              double& centre, double& scale)
 {
-    std::vector<double> centres, scales;
+    std::vector<std::pair<double, double>> centres, scales;
     for (size_t j = 0; j + 1 < pixels.size(); ++j)
         for (size_t k = j + 1; k < pixels.size(); ++k) {
             const double d = double(pixels[k]) - double(pixels[j]);
             if (d == 0)
                 continue;
-            centres.push_back((double(half) - pixels[j]) * (values[k] - values[j]) / d + values[j]);
-            scales.push_back((values[k] - values[j]) / d);
+            centres.emplace_back((double(half) - pixels[j]) * (values[k] - values[j]) / d + values[j],
+                                 std::fabs(d));
+            scales.emplace_back((values[k] - values[j]) / d, std::fabs(d));
         }
-    centre = Median(centres);
-    scale = Median(scales);
+    centre = WeightedMedian(centres);
+    scale = WeightedMedian(scales);
 }
 
 // How far the points lie from the fitted axis, summed.
@@ -342,6 +375,28 @@ void SyncoraSettings::CalcSync(const std::vector<SyncPoint>& points)
         return;
     }
     FitTransform(points);
+    // Scales that turn their sign or collapse trace nothing useful.
+    if (valid && !SyncoraMisfit::PictureTurn(*this, points).NorthUp()) {
+        valid = false;
+        UpdateLatRange();
+    }
+}
+
+void SyncoraSettings::Project(const SyncPoint& p, double& u, double& v) const
+{
+    switch (mapType) {
+    case SyncMapType::Globemap:
+        world.LatLongToView(p.lat, p.lon, v, u);
+        break;
+    case SyncMapType::Mercator:
+    case SyncMapType::MercatorLike:
+        u = WrapLongitude(p.lon);
+        v = MercatorOrdinate(p.lat);
+        break;
+    default:
+        u = WrapLongitude(p.lon);
+        v = p.lat;
+    }
 }
 
 void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
@@ -356,27 +411,11 @@ void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
         return;
     }
 
-    const auto project = [this](const SyncPoint& p, double& u, double& v) {
-        switch (mapType) {
-        case SyncMapType::Globemap:
-            world.LatLongToView(p.lat, p.lon, v, u);
-            break;
-        case SyncMapType::Mercator:
-        case SyncMapType::MercatorLike:
-            u = WrapLongitude(p.lon);
-            v = MercatorOrdinate(p.lat);
-            break;
-        default:
-            u = WrapLongitude(p.lon);
-            v = p.lat;
-        }
-    };
-
     std::vector<int> columns, rows;
     std::vector<double> us, vs;
     for (const SyncPoint& p : points) {
         double u = 0, v = 0;
-        project(p, u, v);
+        Project(p, u, v);
         columns.push_back(p.x);
         rows.push_back(p.y);
         us.push_back(u);
@@ -397,10 +436,13 @@ void SyncoraSettings::FitTransform(const std::vector<SyncPoint>& points)
                     u += 360;
             double centre = 0, scale = 0;
             FitAxis(columns, past, halfW, centre, scale);
-            // Points that both ways fit exactly (two of them) keep their longitudes.
+            // Points that both ways fit exactly (two of them) keep their
+            // longitudes; so do points whose longitudes taken past 180 would
+            // run westwards across the picture when as typed they run east.
             const double exact = 1e-9;
-            if (AxisMisfit(columns, past, halfW, centre, scale) + exact <
-                AxisMisfit(columns, us, halfW, centreX, scaleX)) {
+            if ((scale > 0 || !(scaleX > 0)) &&
+                AxisMisfit(columns, past, halfW, centre, scale) + exact <
+                    AxisMisfit(columns, us, halfW, centreX, scaleX)) {
                 centreX = centre;
                 scaleX = scale;
             }
@@ -758,9 +800,12 @@ bool SyncoraSettings::LoadFile(const wxString& path)
         // Every code unit or byte sequence that is no character is U+FFFD.
         TextDecoding::LineReader lines(file);
         try {
-            parsed = Parse(lines, &reason);
             // A NUL anywhere, also after the lines read, is a damaged file.
-            lines.SkipRest();
+            do {
+                Reset(true);
+                parsed = Parse(lines, &reason);
+                lines.SkipRest();
+            } while (lines.ReadAgain());
             if (!lines.Refusal().empty()) {
                 parsed = false;
                 reason = lines.Refusal();

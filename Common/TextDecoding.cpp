@@ -366,10 +366,18 @@ DecodingInputStream::DecodingInputStream(FILE* file) : file(file)
     const size_t got = std::fread(head, 1, sizeof head, file);
     binary = IsBinaryHead(head, got);
     const size_t mark = binary ? 0 : ByteOrderMark(head, got, from);
-    judged = binary || mark > 0;
+    judging = !binary && mark == 0;
     atEnd = binary;
-    if (std::ferror(file) || std::fseek(file, start + static_cast<long>(mark), SEEK_SET) != 0)
+    textStart = start + static_cast<long>(mark);
+    if (std::ferror(file)) {
         readFailed = atEnd = true;
+        return;
+    }
+    // The text's first bytes, read already.
+    if (!binary) {
+        raw.assign(head + mark, got - mark);
+        TakeIn(0);
+    }
 }
 
 DecodingInputStream::~DecodingInputStream()
@@ -406,39 +414,46 @@ void DecodingInputStream::LookAt(size_t from)
     if (nul) {
         nulLine = lineEnds + 1;
         decoded.resize(end);
+        raw.clear(); // nothing after it is text
         atEnd = true;
     }
 }
 
-void DecodingInputStream::Judge()
+bool DecodingInputStream::Count(EncodingJudge& counts, const char* bytes, size_t size,
+                                size_t& counted)
 {
-    EncodingJudge judge;
-    judge.Feed(raw.data(), raw.size());
-    if (!atEnd) {
-        const long back = std::ftell(file);
-        std::string block(Block, '\0');
-        size_t n = 0;
-        while ((n = std::fread(block.data(), 1, block.size(), file)) > 0)
-            judge.Feed(block.data(), n);
-        if (back < 0 || std::ferror(file) || std::fseek(file, back, SEEK_SET) != 0) {
-            // Not judged: nothing after the text handed out is read.
-            readFailed = true;
-            atEnd = true;
-            raw.clear();
-            return;
-        }
+    // A NUL byte is a NUL character in either encoding: the text ends there.
+    const void* nul = std::memchr(bytes, '\0', size);
+    counted = nul ? static_cast<size_t>(static_cast<const char*>(nul) - bytes) : size;
+    counts.Feed(bytes, counted);
+    return nul != nullptr;
+}
+
+void DecodingInputStream::TakeIn(size_t old)
+{
+    if (!judging)
+        return;
+    // Counted first, so that a block is decoded as it and those before it judge the text.
+    size_t counted = 0;
+    if (raw.size() > old && Count(judge, raw.data() + old, raw.size() - old, counted)) {
+        raw.resize(old + counted + 1); // up to the NUL, which ends the text
+        atEnd = true;
     }
-    judge.End();
+    if (atEnd) {
+        judge.End();
+        judging = false;
+    }
     from = judge.Judged();
-    judged = true;
+    if (std::any_of(raw.begin(), raw.end(), IsHigh))
+        highAs[from == Encoding::UTF8 ? 0 : 1] = true;
 }
 
 void DecodingInputStream::Fill()
 {
     decoded.erase(0, given);
     given = 0;
-    if (judged || raw.empty()) {
-        const size_t old = raw.size();
+    const size_t old = raw.size();
+    if (!atEnd) {
         raw.resize(old + Block);
         const size_t n = std::fread(raw.data() + old, 1, Block, file);
         raw.resize(old + n);
@@ -447,23 +462,62 @@ void DecodingInputStream::Fill()
             atEnd = true;
         }
     }
-    if (!judged && !raw.empty() && IsHigh(raw[0]))
-        Judge();
+    TakeIn(old);
     const size_t before = decoded.size();
-    if (judged) {
-        raw.erase(0, AppendAsUTF8(from, raw.data(), raw.size(), atEnd, decoded));
-    } else {
-        // What is left begins with a byte above 127, decoded once judged.
-        const size_t ascii = std::find_if(raw.begin(), raw.end(), IsHigh) - raw.begin();
-        decoded.append(raw, 0, ascii);
-        raw.erase(0, ascii);
-    }
+    raw.erase(0, AppendAsUTF8(from, raw.data(), raw.size(), atEnd, decoded));
     LookAt(before);
+}
+
+bool DecodingInputStream::DecodedAsJudged()
+{
+    if (!highAs[0] && !highAs[1])
+        return true; // ASCII reads the same either way
+    if (judging && !restJudged) {
+        // The rest counted ahead, as the blocks to come would be; the stream
+        // then goes on where it was.
+        EncodingJudge whole = judge;
+        const long back = std::ftell(file);
+        std::string block(Block, '\0');
+        size_t n = 0, counted = 0;
+        bool failed = back < 0;
+        while (!failed && (n = std::fread(block.data(), 1, block.size(), file)) > 0)
+            if (Count(whole, block.data(), n, counted))
+                break;
+        if (failed || std::ferror(file) || std::fseek(file, back, SEEK_SET) != 0) {
+            readFailed = atEnd = true;
+            raw.clear();
+            return true; // nothing after the text handed out is read
+        }
+        whole.End();
+        judgedWhole = whole.Judged();
+        restJudged = true;
+    }
+    const Encoding whole = judging ? judgedWhole : from;
+    return !highAs[whole == Encoding::UTF8 ? 1 : 0];
+}
+
+bool DecodingInputStream::Restart()
+{
+    const Encoding whole = judging ? judgedWhole : from;
+    std::clearerr(file);
+    if (std::fseek(file, textStart, SEEK_SET) != 0) {
+        readFailed = atEnd = true;
+        return false;
+    }
+    from = whole;
+    judging = restJudged = false;
+    highAs[0] = highAs[1] = false;
+    raw.clear();
+    decoded.clear();
+    given = 0;
+    atEnd = readFailed = afterCR = false;
+    lineEnds = nulLine = 0;
+    return true;
 }
 
 size_t DecodingInputStream::ReadSome(void* buffer, size_t size)
 {
-    while (decoded.size() == given && !atEnd)
+    while (decoded.size() == given && (!atEnd || !raw.empty()))
         Fill();
     const size_t count = std::min(size, decoded.size() - given);
     std::memcpy(buffer, decoded.data() + given, count);
@@ -550,6 +604,17 @@ bool LineReader::Next(wxString& line)
         ++number;
         return true;
     }
+}
+
+bool LineReader::ReadAgain()
+{
+    if (input.DecodedAsJudged())
+        return false;
+    text.clear();
+    start = scanned = number = 0;
+    skipping = endedByCR = false;
+    ended = !input.Restart(); // a failed read, told by Refusal
+    return !ended;
 }
 
 void LineReader::SkipRest()

@@ -84,13 +84,16 @@ private:
 wxString DecodeText(const char* bytes, size_t size);
 
 // A text file's bytes as UTF-8: a byte order mark selects UTF-8, UTF-16 or
-// UTF-32; without one the file is judged by EncodingJudge. The text up to
-// the first byte above 127 is handed out as it is (ASCII reads the same
-// either way); that byte is decoded only after the rest of the file has
-// been read ahead once and judged with it. A file whose first bytes are
-// those of a binary format hands out nothing (IsBinary); the text ends
-// before the first NUL character (NulLine). A read error is reported
-// (ReadFailed) once the text read before it has been handed out.
+// UTF-32; without one the file is judged by EncodingJudge. The file is read
+// once, a block at a time: each block is counted, then decoded as the counts
+// so far judge the text, and handed out. Only where a later block turns that
+// judgement has text been decoded otherwise than the whole file judges it
+// (DecodedAsJudged): the caller then reads it again from the start
+// (Restart), decoded as judged. A file whose first bytes are those of a
+// binary format hands out nothing (IsBinary); the text ends before the first
+// NUL byte (NulLine), and nothing after the block that holds it is read. A
+// read error is reported (ReadFailed) once the text read before it has been
+// handed out.
 class DecodingInputStream
 {
 public:
@@ -109,23 +112,40 @@ public:
     // Why the file is no text as far as it was decoded: NotTextReason,
     // NulByteReason, or empty.
     wxString Refusal() const;
+    // Whether every byte above 127 decoded so far was decoded as the whole
+    // file is judged. Before the end of the text, and only when such a byte
+    // was decoded, the rest of the file is read to tell (counted, not
+    // decoded); what is handed out next is not changed by that.
+    bool DecodedAsJudged();
+    // Goes back to the start of the text, which is decoded from then on as
+    // the whole file was judged. False when the file cannot be read again
+    // (ReadFailed).
+    bool Restart();
 
 private:
-    // Decodes the next piece of the file.
+    // Reads and decodes the next piece of the file.
     void Fill();
-    // Reads the rest of the file ahead, judges its encoding with the bytes
-    // not decoded yet, and goes back.
-    void Judge();
+    // Counts the bytes of raw from old on while the encoding is judged, and
+    // judges the text by them and those before.
+    void TakeIn(size_t old);
+    // Feeds counts with the bytes up to a NUL (counted of them); true when
+    // a NUL ended them.
+    static bool Count(EncodingJudge& counts, const char* bytes, size_t size, size_t& counted);
     // Counts the line ends of the new text and cuts it at a NUL.
     void LookAt(size_t from);
 
     FILE* file;
+    long textStart = 0;        // where the text begins, after a byte order mark
     Encoding from = Encoding::UTF8;
-    bool judged = true;  // false until a file without a byte order mark is judged
+    bool judging = false;      // the encoding is judged by the counts of the bytes
+    EncodingJudge judge;       // their counts so far
+    bool highAs[2] = {};       // bytes above 127 were decoded as UTF-8, as code page 1252
+    bool restJudged = false;   // the rest was read ahead to judge (DecodedAsJudged)
+    Encoding judgedWhole = Encoding::UTF8; // the judgement of the whole file, then
     std::string raw;     // bytes read, not decoded yet
     std::string decoded; // UTF-8 not handed out yet
     size_t given = 0;
-    bool atEnd = false;
+    bool atEnd = false;  // nothing more is read
     bool readFailed = false;
     bool binary = false;
     size_t lineEnds = 0; // line ends in the text decoded so far
@@ -156,6 +176,15 @@ public:
     // head of a binary file, a NUL, a failed read); empty when it is, and
     // while lines remain.
     wxString Refusal() const;
+    // Whether the lines must be read again: true (rarely) when bytes read
+    // after some lines were handed out turned the judgement of the file's
+    // encoding, so that those lines were decoded otherwise than the whole
+    // file is judged (see DecodingInputStream). The reader is then back at
+    // the start of the text, and the caller reads every line again, from the
+    // first. Called once the caller has read all the lines it wants, also
+    // when it stops early (the rest of the file is then read ahead to judge
+    // it, only where the lines read held a byte above 127).
+    bool ReadAgain();
 
 private:
     // Appends more decoded text; false at its end.

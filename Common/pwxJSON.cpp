@@ -8,6 +8,7 @@
 #include <wx/stream.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -384,13 +385,24 @@ void JSONFileStream::Key(const char* name)
 void JSONFileStream::Number(double value)
 {
     BeforeValue();
-    // As the library writes a floating-point number.
     if (!std::isfinite(value)) {
         Write("null", 4);
         return;
     }
+    // The shortest digits that read back as the same double (the library's
+    // own may take one more: 132.01074499999999 for 132.010745), laid out as
+    // the library lays out a floating-point number: fixed from 1e-4 to below
+    // 1e15, with ".0" after a whole number, else in exponent form (1e-05).
     char digits[64];
-    const char* end = nlohmann::detail::to_chars(digits, digits + sizeof digits, value);
+    const double size = std::fabs(value);
+    const bool fixed = size == 0 || (size >= 1e-4 && size < 1e15);
+    const auto result = std::to_chars(digits, digits + sizeof digits - 2, value,
+                                      fixed ? std::chars_format::fixed : std::chars_format::scientific);
+    char* end = result.ptr;
+    if (fixed && !std::memchr(digits, '.', static_cast<size_t>(end - digits))) {
+        *end++ = '.';
+        *end++ = '0';
+    }
     Write(digits, static_cast<size_t>(end - digits));
 }
 
@@ -417,13 +429,37 @@ void JSONFileStream::PlainString(const std::string& plain)
 
 void JSONFileStream::Value(const ordered_json& value)
 {
-    BeforeValue();
     if (!opened || !error.empty())
         return;
-    try {
-        serializer->dump(value, true, false, 3, static_cast<unsigned>(items.size() * 3));
-    } catch (const std::exception& e) {
-        error = e.what();
+    // Containers and floating-point numbers as this stream writes them, the
+    // rest (strings, names, whole numbers, true, false, null) as the library does.
+    const auto dump = [this](const ordered_json& plain) {
+        try {
+            serializer->dump(plain, false, false, 0);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+    };
+    if (value.is_object()) {
+        BeginObject();
+        for (auto member = value.begin(); member != value.end(); ++member) {
+            NextItem();
+            dump(ordered_json(member.key()));
+            Write(": ", 2);
+            afterKey = true;
+            Value(member.value());
+        }
+        End();
+    } else if (value.is_array()) {
+        BeginArray();
+        for (const ordered_json& element : value)
+            Value(element);
+        End();
+    } else if (value.is_number_float()) {
+        Number(value.get<double>());
+    } else {
+        BeforeValue();
+        dump(value);
     }
 }
 

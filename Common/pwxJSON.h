@@ -49,7 +49,8 @@ bool SaveJSONToFile(wxFileName name, const ordered_json& value,
                     ByteOrderMark mark = ByteOrderMark::Written);
 // Writes one JSON document into a file in exactly the form SaveJSONToFile
 // gives a value tree (byte order mark unless omitted, one member or element per line,
-// indented by three blanks, the library's numbers and string escapes),
+// indented by three blanks, the library's string escapes and its layout of
+// numbers, with the shortest digits that read back as the same double),
 // without building the tree: the caller opens containers, names members and
 // writes values in document order. Nothing is written when Open failed or
 // after a string that is not UTF-8; the calls then do nothing, and Close

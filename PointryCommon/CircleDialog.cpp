@@ -4,6 +4,10 @@
 #include "DialogCommon.h"
 #include "Pointry.h"
 
+#ifdef __WXGTK3__
+#include "NativeToolkit.h"
+#endif
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/colordlg.h>
@@ -168,6 +172,11 @@ CircleDialog::CircleDialog(wxWindow* parent, wxWindowID /*id*/, const wxString& 
     colourSwatch = new wxTextCtrl(lineBox, wxID_ANY, wxEmptyString, wxDefaultPosition,
                                   wxDefaultSize, wxTE_READONLY);
     colourSwatch->SetMinSize(wxSize(60, -1));
+#ifdef __WXGTK3__
+    // It only shows the colour: no Tab stop, no caret (the Colour button
+    // before it changes the colour).
+    native::gtk_widget_set_can_focus(colourSwatch->GetHandle(), 0);
+#endif
     lineGroup->Add(colourSwatch, 1, wxALL, 5);
     stack->Add(lineGroup, 0, wxEXPAND | wxBOTTOM, 5);
 
@@ -229,7 +238,7 @@ void CircleDialog::OnViewpointButton(wxCommandEvent& /*event*/)
     settings.latitude = viewpointLatitude;
     settings.longitude = viewpointLongitude;
     settings.label.clear();
-    TransferDataToWindow();
+    ShowPickedPosition();
 }
 
 void CircleDialog::OnColourButton(wxCommandEvent& event)
@@ -247,16 +256,23 @@ void CircleDialog::OnColourButton(wxCommandEvent& event)
     event.Skip();
 }
 
+// A picked position is shown in its fields, whatever they held; every
+// other field keeps its text.
+void CircleDialog::ShowPickedPosition()
+{
+    for (wxWindow* field : {latitudeField, longitudeField, labelField})
+        ShowFieldValue(field);
+}
+
 void CircleDialog::TakePick(const LocationPick& pick)
 {
     if (pick.picked) {
         settings.latitude = pick.latitude;
         settings.longitude = pick.longitude;
         settings.label = pick.name;
-    }
-    TransferDataToWindow();
-    if (pick.picked)
+        ShowPickedPosition();
         FocusOkAfterPick(this, okButton);
+    }
 }
 
 void CircleDialog::OnMajorCityButton(wxCommandEvent& event)

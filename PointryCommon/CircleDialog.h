@@ -86,6 +86,7 @@ private:
     // Takes a picked place into the fields and moves the focus to OK; a
     // cancelled pick leaves the fields as they were.
     void TakePick(const struct LocationPick& pick);
+    void ShowPickedPosition();
 
     wxDECLARE_EVENT_TABLE();
 };

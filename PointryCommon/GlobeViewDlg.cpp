@@ -67,14 +67,11 @@ GlobeViewDlg::GlobeViewDlg(wxWindow* parent, wxWindowID /*id*/, const wxString& 
 
 void GlobeViewDlg::OnGeoAltitude(wxCommandEvent& event)
 {
-    // The typed latitude and longitude go into their members first, so that
-    // showing the values again keeps them.
-    const bool allRead = TransferDataFromWindow();
+    // The typed latitude and longitude go into their members first; their
+    // fields keep their text.
+    TransferDataFromWindow();
     altitude = GeoAltitude;
-    if (allRead)
-        TransferDataToWindow();
-    else // keep the text of a field that cannot be read yet
-        altitudeField->GetValidator()->TransferToWindow();
+    ShowFieldValue(altitudeField);
     event.Skip();
 }
 

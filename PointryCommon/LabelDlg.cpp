@@ -113,16 +113,23 @@ void LabelDlg::OnInitDialog(wxInitDialogEvent& event)
     event.Skip();
 }
 
+// A picked position is shown in its fields, whatever they held; every
+// other field keeps its text.
+void LabelDlg::ShowPickedPosition()
+{
+    for (wxWindow* field : {latitudeField, longitudeField, labelField})
+        ShowFieldValue(field);
+}
+
 void LabelDlg::TakePick(const LocationPick& pick)
 {
     if (pick.picked) {
         latitude = pick.latitude;
         longitude = pick.longitude;
         label = pick.name;
-    }
-    TransferDataToWindow();
-    if (pick.picked)
+        ShowPickedPosition();
         FocusOkAfterPick(this, okButton);
+    }
 }
 
 void LabelDlg::OnMajorCityButton(wxCommandEvent& event)

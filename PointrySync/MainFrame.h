@@ -467,9 +467,15 @@ public:
 
     // ---- Background image, sync settings and sync points (MainFrameSync.cpp)
     void OnLoadImage(wxCommandEvent& event);
-    void LoadImageFile();
+    // A picture that finds no memory brings back the one shown before, read
+    // again from shownBefore (its file), and fails the command with its message.
+    void LoadImageFile(const wxString& shownBefore = wxString());
     void OnCloseImage(wxCommandEvent& event);
     void UnloadImage();
+    // Lets the picture shown go, the lists and zoom kept (UnloadImage's first step).
+    void ReleaseShownPicture();
+    // The picture of the file as the panel draws it; null after a message.
+    std::unique_ptr<wxBitmap> ReadBackgroundPicture(const wxString& path);
     void OnLoadSettings(wxCommandEvent& event);
     void DoLoadSettings(const wxString& path);
     void OnSaveSettings(wxCommandEvent& event);
@@ -563,9 +569,10 @@ private:
     void SetSash(int position);
     bool sashAwaitsMaximise = false;
     int awaitedSash = 0;
-    // The "World Coordinates:" row on one line, or its sync controls on a
-    // second line below the coordinates.
-    void ArrangeWorldRow(bool oneLine);
+    // The "World Coordinates:" row on one line, its sync controls on a
+    // second line below the coordinates, or (on a narrow side, as on an 800
+    // pixel screen) the add-point button on a line of its own between them.
+    void ArrangeWorldRow(int lines);
     void ArrangeWorldRowForWidth();
     void OnMapSideSize(wxSizeEvent& event);
     // Tells the focus coming back from a modal window from the user's own.
@@ -608,6 +615,8 @@ private:
     // After a fit: how well it meets its sync points, in the status text, the
     // count field's tooltip and, when a point lies too far off, a warning.
     void ReportSyncMisfit();
+    // After a fit that gave no sync: why, in an error, and the status line.
+    void TellSyncRefused();
     // Trace mode on a picture without a sync: says in the status line, after
     // what a command did (when given), that presses on it trace nothing.
     // False when there is nothing to say.

@@ -249,13 +249,14 @@ void MainFrame::LoadHiresMap()
     FILE* file = psFileCommon::OpenForReading(path, reason);
     if (!file || !ReadPicture(file, wxBITMAP_TYPE_JPEG, picture, reason))
         return;
-    hiresMap = new wxBitmap(picture);
-    if (hiresMap->IsOk()) {
-        mapPanel->mapPicture = hiresMap;
-    } else {
-        delete hiresMap;
-        hiresMap = nullptr;
+    // One whose bitmap finds no memory is passed over too: the map stays unzoomed.
+    try {
+        std::unique_ptr<wxBitmap> drawable = DrawablePicture(picture, reason);
+        hiresMap = drawable.release();
+    } catch (const std::bad_alloc&) {
     }
+    if (hiresMap)
+        mapPanel->mapPicture = hiresMap;
 }
 
 void MainFrame::ApplyMapZoom()

@@ -349,7 +349,10 @@ void MainFrame::OnRecentPoints(wxCommandEvent& event)
         size_t(index) >= pointsHistory->GetCount())
         return;
     const wxString file = pointsHistory->GetHistoryFile(size_t(index));
-    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file);
+    bool answered = true;
+    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file, answered);
+    if (!answered)
+        return; // a share that stopped answering: nothing loaded, the entry kept
     if (!missing.empty()) {
         psFileCommon::FileNotFoundMessage(file, missing);
         pointsHistory->RemoveFileFromHistory(size_t(index));

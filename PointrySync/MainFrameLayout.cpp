@@ -147,6 +147,9 @@ void MainFrame::SizeCoordinateFields()
 }
 
 namespace {
+// The part of the window's screen that the desktop's panels leave free.
+wxRect WorkAreaOf(const wxWindow* window) { return wxDisplay(window).GetClientArea(); }
+
 // The width of the coordinates (line 0) or of the sync controls (line 1).
 int WorldLineWidth(wxSizer* row, size_t line)
 {
@@ -154,22 +157,41 @@ int WorldLineWidth(wxSizer* row, size_t line)
 }
 } // namespace
 
-void MainFrame::ArrangeWorldRow(bool oneLine)
+void MainFrame::ArrangeWorldRow(int lines)
 {
-    const int orientation = oneLine ? wxHORIZONTAL : wxVERTICAL;
-    if (worldRow->GetOrientation() == orientation)
+    auto* coordinates = static_cast<wxBoxSizer*>(worldRow->GetItem(size_t(0))->GetSizer());
+    const int orientation = lines == 1 ? wxHORIZONTAL : wxVERTICAL;
+    const int buttonOrientation = lines == 3 ? wxVERTICAL : wxHORIZONTAL;
+    if (worldRow->GetOrientation() == orientation &&
+        coordinates->GetOrientation() == buttonOrientation)
         return;
     worldRow->SetOrientation(orientation);
-    // On a line of their own the sync controls stand a little lower.
+    // On a line of their own the sync controls and the button stand a
+    // little lower.
     wxSizerItem* syncLine = worldRow->GetItem(size_t(1));
-    syncLine->SetFlag(oneLine ? wxALIGN_CENTER_VERTICAL | wxRIGHT : wxTOP | wxRIGHT);
-    syncLine->SetBorder(oneLine ? 5 : 4);
+    syncLine->SetFlag(lines == 1 ? wxALIGN_CENTER_VERTICAL | wxRIGHT : wxTOP | wxRIGHT);
+    syncLine->SetBorder(lines == 1 ? 5 : 4);
+    coordinates->SetOrientation(buttonOrientation);
+    wxSizerItem* button = coordinates->GetItem(addSyncPointButton);
+    button->SetFlag(lines == 3 ? wxTOP | wxLEFT : wxALIGN_CENTER_VERTICAL | wxLEFT);
+    button->SetBorder(lines == 3 ? 10 : 5);
+    if (lines == 3) // under the latitude label
+        button->SetBorder(10);
 }
 
 void MainFrame::ArrangeWorldRowForWidth()
 {
-    const int oneLine = WorldLineWidth(worldRow, 0) + WorldLineWidth(worldRow, 1) + worldRowFrame;
-    ArrangeWorldRow(mapSidePanel->GetClientSize().x - 2 * kSideMargin >= oneLine);
+    auto* coordinates = worldRow->GetItem(size_t(0))->GetSizer();
+    const int position = coordinates->GetItem(size_t(0))->GetSizer()->GetMinSize().x;
+    const int button = coordinates->GetItem(addSyncPointButton)->GetMinSizeWithBorder().x;
+    const int sync = WorldLineWidth(worldRow, 1);
+    const int room = mapSidePanel->GetClientSize().x - 2 * kSideMargin - worldRowFrame;
+    if (room >= position + button + sync)
+        ArrangeWorldRow(1);
+    else if (room >= std::max(position + button, sync))
+        ArrangeWorldRow(2);
+    else
+        ArrangeWorldRow(3);
 }
 
 void MainFrame::OnMapSideSize(wxSizeEvent& event)
@@ -181,7 +203,7 @@ void MainFrame::OnMapSideSize(wxSizeEvent& event)
 void MainFrame::FitMinimumSize()
 {
     // Each side at its narrowest: the world row on two lines.
-    ArrangeWorldRow(false);
+    ArrangeWorldRow(2);
     worldRowFrame = worldRow->GetMinSize().x -
                     std::max(WorldLineWidth(worldRow, 0), WorldLineWidth(worldRow, 1));
     int sideWidth = 0;
@@ -195,10 +217,30 @@ void MainFrame::FitMinimumSize()
         sideWidth = std::max(sideWidth, least.x);
         sideHeight = std::max(sideHeight, least.y);
     }
+    // A screen narrower than both sides (800 pixels): the panels get less
+    // than their width, and each side keeps only the room of its controls
+    // (the world row on three lines), so that the sash can stand where each
+    // mode puts it and every control stays whole.
+    const int sash = splitter->GetSashSize() + 2 * splitter->GetBorderSize();
+    if (2 * sideWidth + sash > WorkAreaOf(this).width) {
+        ArrangeWorldRow(3);
+        for (wxPanel* side : {mapSidePanel, imageSidePanel}) {
+            wxWindow* map = side == mapSidePanel ? static_cast<wxWindow*>(mapPanel)
+                                                 : static_cast<wxWindow*>(imagePanel);
+            const wxSize panelLeast = map->GetMinSize();
+            map->SetMinSize(wxSize(0, panelLeast.y));
+            side->SetMinSize(wxDefaultSize);
+            side->InvalidateBestSize();
+            const int controls = side->GetBestSize().x;
+            map->SetMinSize(panelLeast);
+            side->SetMinSize(wxSize(controls, side->GetMinSize().y));
+        }
+        sideWidth = std::max(mapSidePanel->GetMinSize().x, imageSidePanel->GetMinSize().x);
+        ArrangeWorldRow(2);
+    }
     // The middle of the window, where Sync and Trace modes put the sash,
     // leaves both sides whole.
-    splitter->SetMinSize(wxSize(2 * sideWidth + splitter->GetSashSize() + 2 * splitter->GetBorderSize(),
-                                sideHeight));
+    splitter->SetMinSize(wxSize(2 * sideWidth + sash, sideHeight));
     // The toolbar whole in every mode: measured with each mode's controls.
     int toolBarWidth = 0;
     if (toolBar) {
@@ -216,10 +258,6 @@ void MainFrame::FitMinimumSize()
     mapSidePanel->Layout();
 }
 
-namespace {
-// The part of the window's screen that the desktop's panels leave free.
-wxRect WorkAreaOf(const wxWindow* window) { return wxDisplay(window).GetClientArea(); }
-} // namespace
 
 void MainFrame::KeepMinimumSize()
 {
@@ -318,10 +356,12 @@ void MainFrame::BuildContent()
         saveListButton = new wxButton(parent, ID_BUTTON_SAVE_LIST, _("Save List"));
         const int keepSpace = wxRESERVE_SPACE_EVEN_IF_HIDDEN;
         wxBoxSizer* coordinates = new wxBoxSizer(wxHORIZONTAL);
-        coordinates->Add(latLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-        coordinates->Add(latField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 0);
-        coordinates->Add(lonLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
-        coordinates->Add(lonField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        wxBoxSizer* position = new wxBoxSizer(wxHORIZONTAL);
+        position->Add(latLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        position->Add(latField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 0);
+        position->Add(lonLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 10);
+        position->Add(lonField, 0, wxALIGN_CENTER_VERTICAL | wxRIGHT, 5);
+        coordinates->Add(position, 0, wxALIGN_CENTER_VERTICAL);
         coordinates->Add(addSyncPointButton, 0, wxALIGN_CENTER_VERTICAL | wxLEFT, 5);
         wxBoxSizer* syncControls = new wxBoxSizer(wxHORIZONTAL);
         syncControls->Add(syncCountLabel, 0, wxALIGN_CENTER_VERTICAL | wxLEFT | keepSpace, 10);

@@ -248,6 +248,8 @@ bool MainFrame::OKtoOverwriteSettings()
         // Said as the finalise command says it, not a silent refusal.
         if (!syncSettings.valid && syncPoints.size() < 3)
             wxLogError("Need more Sync Points.");
+        else if (!syncSettings.valid && syncUnsaved())
+            TellSyncRefused();
         else if (DoSaveSettings())
             return true;
         wxLogStatus("Action Cancelled");

@@ -8,6 +8,7 @@
 #include "MapTypeDlg.h"
 #include "NumericHelpers.h"
 #include "SaveSyncDlg.h"
+#include "SyncoraMisfit.h"
 
 #include <wx/log.h>
 #include <wx/menu.h>
@@ -116,25 +117,38 @@ wxString MisfitSummary(const SyncMisfit& misfit, size_t count, int mapType)
     return unchecked.empty() ? text : text + "; " + unchecked;
 }
 
-// How far a pixel of hand error moves the picture, and where.
-wxString ShiftText(const SyncMisfit::Shift& shift, const SyncoraSettings& settings)
+// "about 310 km", "about 850 m": a length told to two digits.
+wxString AboutLength(double metres)
 {
-    const int lastRow = settings.height - 1, lastColumn = settings.width - 1;
+    const bool km = metres >= 1000;
+    const double value = km ? metres / 1000 : metres;
+    const double step = value >= 10 ? std::pow(10, std::floor(std::log10(value)) - 1) : 0.1;
+    const double rounded = std::round(value / step) * step;
+    return "about " + FormatTrimmed(rounded, step < 1 ? 1 : 0) + (km ? " km" : " m");
+}
+
+// What a pixel of click error at the points costs, and where.
+wxString CostText(const SyncMisfit::Cost& cost, const SyncoraSettings& settings)
+{
+    const int lastRow = settings.height - 1;
     wxString where;
-    if (shift.axis == 0)
-        where = shift.at.x == 0 ? "left edge" : "right edge";
-    else if (shift.at.y == 0)
+    if (cost.axis == 0)
+        where = cost.at == 0 ? "left edge" : "right edge";
+    else if (cost.at == 0)
         where = "top edge";
-    else if (shift.at.y == lastRow)
+    else if (cost.at == lastRow)
         where = "bottom edge";
     else
-        where = wxString::Format("row %d", shift.at.y);
-    const double across = shift.axis == 0 ? lastColumn + 1 : lastRow + 1;
-    const wxString how = shift.pixels > across
-                             ? wxString::Format("farther than the picture is %s (%s)",
-                                                shift.axis == 0 ? "wide" : "high",
-                                                MisfitText(shift.pixels, shift.metres))
-                             : "about " + MisfitText(shift.pixels, shift.metres);
+        where = wxString::Format("row %d", cost.at);
+    const double across = cost.axis == 0 ? settings.width : settings.height;
+    const bool ground = std::isfinite(cost.metres);
+    wxString how;
+    if (cost.pixels > across)
+        how = wxString::Format("farther than the picture is %s", cost.axis == 0 ? "wide" : "high");
+    else if (ground)
+        how = "by " + AboutLength(cost.metres) + " (" + PixelsText(cost.pixels) + ")";
+    else
+        how = "by about " + PixelsText(cost.pixels);
     return "the picture's " + where + " " + how;
 }
 
@@ -219,14 +233,15 @@ wxString MisfitWarning(const SyncMisfit& misfit, const std::vector<SyncPoint>& p
                              "north-up (turned or skewed), a map type that does not fit the "
                              "picture, or more than one mistyped Sync point.");
     }
-    if (misfit.Narrow()) {
-        const SyncMisfit::Shift& shift = misfit.shift;
-        paragraphs.push_back(
-            "The Sync points cannot fix the map: a pixel of hand error at " +
-            PointDetails(points, size_t(shift.point)) + " moves " + ShiftText(shift, settings) +
-            ". They lie on " + SpanText(points, shift.axis, settings) +
-            ". Add Sync points spread over the whole " + (shift.axis == 0 ? "width" : "height") +
-            " of the picture, then finalize again.");
+    if (misfit.costly) {
+        const SyncMisfit::Cost& cost = misfit.cost;
+        paragraphs.push_back("A pixel of click error at these Sync points moves " +
+                             CostText(cost, settings) +
+                             ": add Sync points farther apart. They lie on " +
+                             SpanText(points, cost.axis, settings) +
+                             "; spread them over the whole " +
+                             (cost.axis == 0 ? "width" : "height") +
+                             " of the picture, then finalize again.");
     }
     if (misfit.RowsTurn()) {
         wxString text = "The rows of the Mercator-like Sync do not run one way over the whole "
@@ -248,6 +263,24 @@ wxString MisfitWarning(const SyncMisfit& misfit, const std::vector<SyncPoint>& p
     for (const wxString& paragraph : paragraphs)
         text += (text.empty() ? "" : "\n\n") + paragraph;
     return text;
+}
+
+// Where the points put north and east and what that makes of the picture;
+// empty for a picture north up.
+wxString TurnText(const SyncTurn& turn)
+{
+    if (turn.NorthUp())
+        return wxString();
+    static const char* const sides[] = {"top", "right", "bottom", "left"};
+    const char* seems = turn.Quarters() % 2 == 1
+                            ? (turn.Mirrored() ? "turned by a quarter and mirrored"
+                                               : "turned by a quarter")
+                        : turn.Mirrored() ? "mirrored"
+                                          : "turned by a half";
+    return wxString::Format("the Sync points put north at the picture's %s and east at its %s, "
+                            "so the picture seems %s. Turn the picture north up (with a picture "
+                            "editor), load it again and sync it again",
+                            sides[turn.north], sides[turn.east], seems);
 }
 
 bool SamePoints(const std::vector<SyncPoint>& a, const std::vector<SyncPoint>& b)
@@ -421,13 +454,7 @@ void MainFrame::OnSyncNow(wxCommandEvent& event)
     syncRedo.clear();
     if (!syncSettings.valid) {
         // An unusable fit is never passed off as a sync: say why and keep the points.
-        wxString reason = syncSettings.FitProblem(syncPoints);
-        if (reason.empty())
-            reason = syncSettings.ExtentProblem();
-        if (reason.empty())
-            reason = "the Sync Points do not determine the map transform";
-        wxLogError("The Sync could not be calculated: %s.", reason);
-        wxLogStatus("Sync not calculated");
+        TellSyncRefused();
         event.Skip();
         return;
     }
@@ -560,13 +587,26 @@ void MainFrame::DoGlobemap()
     wxLogStatus("Changed to Globemap");
 }
 
+void MainFrame::TellSyncRefused()
+{
+    wxString reason = syncSettings.FitProblem(syncPoints);
+    if (reason.empty())
+        reason = TurnText(SyncoraMisfit::PictureTurn(syncSettings, syncPoints));
+    if (reason.empty())
+        reason = syncSettings.ExtentProblem();
+    if (reason.empty())
+        reason = "the Sync Points do not determine the map transform";
+    wxLogError("The Sync could not be calculated: %s.", reason);
+    wxLogStatus("Sync not calculated");
+}
+
 void MainFrame::ReportSyncMisfit()
 {
     SyncMisfit misfit;
     {
         // Each point is judged by fits of the others: many points take a while.
         AppBusyCursorScope busy;
-        misfit = syncSettings.Misfit(syncPoints);
+        misfit = SyncoraMisfit::Judge(syncSettings, syncPoints);
     }
     if (misfit.fewest == 0) {
         wxLogStatus("Calculated Sync");

@@ -2,6 +2,7 @@
 #include "MainFrame.h"
 
 #include "BusyCursor.h"
+#include "HeldErrors.h"
 #include "NumericHelpers.h"
 #include "OutOfMemory.h"
 #include "PictureReader.h"
@@ -250,8 +251,9 @@ void MainFrame::OnLoadImage(wxCommandEvent& event)
     }
 
     AppBusyCursorScope busy(this, BusyStatus("Loading", path));
+    const wxString shownBefore = imageLoaded ? imageFile : wxString();
     imageFile = path;
-    LoadImageFile();
+    LoadImageFile(shownBefore);
     if (backgroundImage) {
         imageZoomed = false;
         if (imagePanel)
@@ -311,49 +313,88 @@ bool MainFrame::FitToLoadedImage(AppBusyCursorScope* busy)
     return kept;
 }
 
-void MainFrame::LoadImageFile()
+void MainFrame::LoadImageFile(const wxString& shownBefore)
 {
-    UnloadImage();
-    if (!imagePanel || imageFile.empty())
+    if (!imagePanel || imageFile.empty()) {
+        UnloadImage();
         return;
+    }
     const wxString missing = psFileCommon::MissingFileReason(imageFile);
     if (!missing.empty()) {
+        UnloadImage();
         psFileCommon::FileNotFoundMessage(imageFile, missing);
         return;
     }
-    const wxBitmapType type = BitmapTypeFromExt(imageFile);
-    if (type == wxBITMAP_TYPE_INVALID) {
+    if (BitmapTypeFromExt(imageFile) == wxBITMAP_TYPE_INVALID) {
+        UnloadImage();
         wxLogError("Unsupported image file\n%s\n", imageFile);
         return;
     }
-    psFileCommon::FileTask task(psFileCommon::FileTask::Load, imageFile);
-    wxString reason;
-    FILE* file = psFileCommon::OpenForReading(imageFile, reason);
-    if (!file) {
-        psFileCommon::OpenFailedMessage(imageFile, reason);
-        return;
+    // The memory of the picture shown serves the new one.
+    const wxSize sizeBefore = BitmapSize(backgroundImage);
+    ReleaseShownPicture();
+    std::unique_ptr<wxBitmap> picture;
+    try {
+        psFileCommon::FileTask task(psFileCommon::FileTask::Load, imageFile);
+        picture = ReadBackgroundPicture(imageFile);
+    } catch (const std::bad_alloc&) {
+        // A picture too large for memory is a failed load: the one shown
+        // before comes back (read again, as it was), with its points and
+        // sync, and the command fails with its message.
+        std::unique_ptr<wxBitmap> before;
+        if (!shownBefore.empty() && sizeBefore != wxSize(0, 0)) {
+            try {
+                HeldErrors quiet(wxLOG_Warning); // it was read before
+                before = ReadBackgroundPicture(shownBefore);
+            } catch (const std::bad_alloc&) {
+            }
+        }
+        if (before && BitmapSize(before.get()) == sizeBefore) {
+            backgroundImage = before.release();
+            imagePanel->mapPicture = backgroundImage;
+            imageFile = shownBefore;
+        } else {
+            UnloadImage();
+        }
+        wxLogStatus(wxEmptyString);
+        throw;
     }
-    // A picture its decoder reports as damaged is refused: syncing against
-    // made-up rows would give wrong positions. The decoder's words are the reason.
-    wxImage picture;
-    if (!ReadPicture(file, type, picture, reason)) {
-        psFileCommon::FileReadErrorMessage(imageFile, reason);
-        return;
-    }
-    if (!reason.empty())
-        wxLogWarning("The picture was read whole, but its decoder noticed:\n%s\n%s", imageFile,
-                     reason);
-    backgroundImage = new wxBitmap(picture);
-    if (!backgroundImage->IsOk()) {
-        // A picture read whole that becomes no bitmap found no memory for it.
-        UnloadImage();
-        throw std::bad_alloc();
-    }
+    UnloadImage(); // the lists and zoom of the picture shown before
+    if (!picture)
+        return; // told why
+    backgroundImage = picture.release();
     imageLoaded = true;
     imagePanel->mapPicture = backgroundImage;
 }
 
-void MainFrame::UnloadImage()
+std::unique_ptr<wxBitmap> MainFrame::ReadBackgroundPicture(const wxString& path)
+{
+    wxString reason;
+    FILE* file = psFileCommon::OpenForReading(path, reason);
+    if (!file) {
+        psFileCommon::OpenFailedMessage(path, reason);
+        return nullptr;
+    }
+    // A picture its decoder reports as damaged is refused: syncing against
+    // made-up rows would give wrong positions. The decoder's words are the reason.
+    wxImage image;
+    if (!ReadPicture(file, BitmapTypeFromExt(path), image, reason)) {
+        psFileCommon::FileReadErrorMessage(path, reason);
+        return nullptr;
+    }
+    const wxString noticed = reason;
+    std::unique_ptr<wxBitmap> picture = DrawablePicture(image, reason);
+    if (!picture) {
+        psFileCommon::FileReadErrorMessage(path, reason);
+        return nullptr;
+    }
+    if (!noticed.empty())
+        wxLogWarning("The picture was read whole, but its decoder noticed:\n%s\n%s", path,
+                     noticed);
+    return picture;
+}
+
+void MainFrame::ReleaseShownPicture()
 {
     // Sync points held belong to this picture: a list saved later records its size.
     if (!syncPoints.empty() && syncPictureSize == wxSize(0, 0))
@@ -362,6 +403,11 @@ void MainFrame::UnloadImage()
         imagePanel->mapPicture = nullptr;
     delete backgroundImage;
     backgroundImage = nullptr;
+}
+
+void MainFrame::UnloadImage()
+{
+    ReleaseShownPicture();
     imagePointList.Clear();
     syncRedo.clear();
     imageZoomed = false;
@@ -442,9 +488,12 @@ void MainFrame::DoLoadSettings(const wxString& path)
             imageFile = chosen;
         }
 
-        {
+        try {
             AppBusyCursorScope loading(this, BusyStatus("Loading", imageFile));
             LoadImageFile();
+        } catch (const std::bad_alloc&) {
+            failureTail(); // the command fails with its message
+            throw;
         }
         if (!imageLoaded) {
             failureTail();
@@ -516,7 +565,12 @@ void MainFrame::OnRecentSettings(wxCommandEvent& event)
         return;
     }
     const wxString file = settingsHistory->GetHistoryFile(size_t(index));
-    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file);
+    bool answered = true;
+    const wxString missing = psFileCommon::CheckedMissingFileReason(this, file, answered);
+    if (!answered) {
+        event.Skip(); // a share that stopped answering: nothing loaded, the entry kept
+        return;
+    }
     if (!missing.empty()) {
         psFileCommon::FileNotFoundMessage(file, missing);
         settingsHistory->RemoveFileFromHistory(size_t(index));
@@ -644,30 +698,38 @@ bool MainFrame::LoadSyncPoints()
     std::vector<Listed> listed;
     wxSize recorded(0, 0);
     size_t filled = 0;
-    wxString line;
-    while (lines.Next(line)) {
-        // A picture or another binary file is no list, whatever its bytes read as.
-        if (!LooksLikeText(line)) {
-            lines.SkipRest();
-            const wxString refusal = lines.Refusal();
-            psFileCommon::FileReadErrorMessage(path, refusal.empty() ? TextDecoding::NotTextReason()
-                                                                     : refusal);
-            return false;
+    wxString line, badLine; // the first bad line's words
+    do {
+        listed.clear();
+        recorded = wxSize(0, 0);
+        filled = 0;
+        badLine.clear();
+        while (badLine.empty() && lines.Next(line)) {
+            // A picture or another binary file is no list, whatever its bytes read as.
+            if (!LooksLikeText(line)) {
+                lines.SkipRest();
+                const wxString refusal = lines.Refusal();
+                psFileCommon::FileReadErrorMessage(
+                    path, refusal.empty() ? TextDecoding::NotTextReason() : refusal);
+                return false;
+            }
+            TrimSeparators(line);
+            if (line.empty())
+                continue;
+            ++filled;
+            const size_t number = lines.Number();
+            SyncPoint point;
+            const wxString problem =
+                number == 1 ? ReadSizeLine(line, recorded) : ReadPointLine(line, recorded, point);
+            if (!problem.empty())
+                badLine = NamedLine(number, line) + ": " + problem;
+            else if (number > 1)
+                listed.push_back({point, number, ShownText(line)});
         }
-        TrimSeparators(line);
-        if (line.empty())
-            continue;
-        ++filled;
-        const size_t number = lines.Number();
-        SyncPoint point;
-        const wxString problem =
-            number == 1 ? ReadSizeLine(line, recorded) : ReadPointLine(line, recorded, point);
-        if (!problem.empty()) {
-            psFileCommon::FileReadErrorMessage(path, NamedLine(number, line) + ": " + problem);
-            return false;
-        }
-        if (number > 1)
-            listed.push_back({point, number, ShownText(line)});
+    } while (lines.ReadAgain()); // the line's words as the whole file decodes them
+    if (!badLine.empty()) {
+        psFileCommon::FileReadErrorMessage(path, badLine);
+        return false;
     }
     if (!lines.Refusal().empty()) {
         psFileCommon::FileReadErrorMessage(path, lines.Refusal());

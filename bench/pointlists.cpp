@@ -18,6 +18,7 @@ struct Fixture
 {
     std::string dir;
     wxString input;
+    wxString accented; // the same without a byte order mark, an accent in its first label
     wxString output;
 
     Fixture()
@@ -46,10 +47,16 @@ struct Fixture
         }
         if (!SaveFileSafely(input, text))
             std::abort();
+        // Judged by its bytes: read once, decoded as it is counted.
+        accented = wxString::FromUTF8(dir + "/accented.pointry");
+        text.replace(0, text.find('\n') + 1, "//generated list\n47.376887,8.541694,\"Z\xC3\xBCrich\"\n");
+        if (!SaveFileSafely(accented, text))
+            std::abort();
     }
     ~Fixture()
     {
         wxRemoveFile(input);
+        wxRemoveFile(accented);
         wxRemoveFile(output);
         wxRmdir(wxString::FromUTF8(dir));
     }
@@ -74,6 +81,19 @@ void BM_LoadOwnText(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * PointCount);
 }
 BENCHMARK(BM_LoadOwnText)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_LoadOwnTextAccentFirst(benchmark::State& state)
+{
+    Fixture& f = TheFixture();
+    for (auto _ : state) {
+        Pointry list;
+        if (!list.Load(f.accented, false))
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(list.size());
+    }
+    state.SetItemsProcessed(state.iterations() * PointCount);
+}
+BENCHMARK(BM_LoadOwnTextAccentFirst)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_SaveOwnText(benchmark::State& state)
 {

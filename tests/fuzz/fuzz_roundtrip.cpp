@@ -520,13 +520,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                        " in bytes that are no UTF-8");
         if (format == "geojson") {
             // The text SaveJSONToFile writes for the tree without a byte
-            // order mark: the library's dump indented by three.
+            // order mark.
+            const wxString treePath = fuzz::ScratchPath("tree.geojson");
+            wxRemoveFile(treePath);
             std::string tree;
-            try {
-                tree = list.BuildGeoJSONDocument("fuzz").dump(3);
-            } catch (const std::exception&) {
-                tree.clear();
-            }
+            if (psJSON::SaveJSONToFile(wxFileName(treePath), list.BuildGeoJSONDocument("fuzz"),
+                                       psJSON::ByteOrderMark::Omitted))
+                tree = Bytes(treePath);
             if (tree != written)
                 fuzz::Fail(std::string("a list read from ") + reader +
                            " is streamed as GeoJSON other than its value tree is written");

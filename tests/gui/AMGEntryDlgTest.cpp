@@ -183,8 +183,9 @@ TEST(AMGEntryDlg, WrongFieldIsNamedNotConverted)
          "Easting: 27x is not a number (only digits, a minus sign and one decimal point).\n"
          "Please enter a number."},
         // Set or pasted text obeys the typing rules.
-        {&AMGEntryDlg::eastingField, "273741.29",
-         "Easting: 273741.29 has 2 decimals: at most 1 is taken.\nPlease enter a number."},
+        {&AMGEntryDlg::eastingField, "500.000",
+         "Easting: 500.000 could mean 500000 or 500: type the one meant (500000 or 500).\nPlease "
+         "enter a number."},
         {&AMGEntryDlg::eastingField, "500,000",
          "Easting: 500,000 could mean 500000 or 500: type it without a thousands separator and "
          "with a full stop as decimal point (500000 or 500).\nPlease enter a number."},

@@ -230,9 +230,12 @@ TEST(DialogCommon, TheFieldKeepsWhatWasTypedAndItsNoteSaysWhy)
     EXPECT_EQ(ShownFieldHint(), "") << "a number of the field: no note";
     EXPECT_TRUE(dialog.TransferDataFromWindow());
     EXPECT_DOUBLE_EQ(dialog.latitude, -1.25);
-    EXPECT_EQ(dialog.field->GetValue(), "-1,25") << "shown as typed until shown again";
+    EXPECT_EQ(dialog.field->GetValue(), "-1,25") << "shown as typed";
     dialog.TransferDataToWindow();
-    EXPECT_EQ(dialog.field->GetValue(), "-1.25");
+    EXPECT_EQ(dialog.field->GetValue(), "-1,25") << "the member as typed: the text stays";
+    dialog.latitude = -1.5;
+    dialog.TransferDataToWindow();
+    EXPECT_EQ(dialog.field->GetValue(), "-1.5") << "a new member is shown";
 
     ASSERT_TRUE(wxTheClipboard->Open());
     wxTheClipboard->SetData(new wxTextDataObject("1.234,56"));
@@ -247,11 +250,9 @@ TEST(DialogCommon, TheFieldKeepsWhatWasTypedAndItsNoteSaysWhy)
     PumpEvents();
     EXPECT_EQ(Utf8(ShownFieldHint()),
               "Latitude: 1.234,56 holds a thousands separator: type the number without it.");
-    // The note goes with the focus and comes back with it.
+    // The note stays while the text is refused, wherever the focus goes:
+    // it stands on a line of its own.
     dialog.ok->SetFocus();
-    PumpEvents();
-    EXPECT_EQ(ShownFieldHint(), "");
-    dialog.field->SetFocus();
     PumpEvents();
     EXPECT_NE(ShownFieldHint(), "");
     dialog.latitude = 7;

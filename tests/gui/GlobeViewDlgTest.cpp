@@ -1,6 +1,7 @@
 // The globe view location dialog: defaults, GEO Altitude, whole kilometres
 // and the coordinate ranges.
 #include "GlobeViewDlg.h"
+#include "DialogCommon.h"
 #include "DialogTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -153,7 +154,9 @@ TEST(GlobeViewDlg, OutOfRangeAndUnreadableFieldsAreNamed)
     const int code = RunModal(&dialog, [&] {
         for (const Case& c : cases) {
             SCOPED_TRACE(c.message);
-            dialog.TransferDataToWindow();
+            for (wxTextCtrl* field :
+                 {dialog.latitudeField, dialog.longitudeField, dialog.altitudeField})
+                ShowFieldValue(field); // the refused text of the row before goes
             (dialog.*c.field)->ChangeValue(c.text);
             wxString shown;
             wxTEST_DIALOG(ClickButton(&dialog, wxID_OK), CaptureMessage(&shown));

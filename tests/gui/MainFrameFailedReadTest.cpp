@@ -199,3 +199,59 @@ TEST_F(FailedReadFixture, LongPictureExtensionsLoad)
         EXPECT_NE(wildcard.find("|*.tif;*.tiff|"), wxString::npos) << wildcard;
     }
 }
+
+// A point list that holds no point the reader's rules take is a failed load
+// that says what the file holds, in the window's one message: a replace
+// leaves an empty list, an append the list as it was, still saved.
+TEST_F(FailedReadFixture, AListWithNoPointSaysWhatItHolds)
+{
+    frame->DoModeChange(TraceMode);
+    PumpEvents();
+    const wxString saved = folder.Path("saved.pointry");
+    ASSERT_TRUE(WriteFileBytes(saved, "10,20,A\n11,21,B\n"));
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool append;
+        const char* holds;
+    } cases[] = {
+        {"unnamed.osm",
+         "<osm version=\"0.6\"><node id=\"1\" lat=\"1\" lon=\"2\"/><node id=\"2\" lat=\"1\" "
+         "lon=\"3\"/></osm>",
+         false, "none of its 2 nodes has a name: only named nodes become points"},
+        {"adiff.osm",
+         "<osm version=\"0.6\"><action type=\"create\"><node id=\"1\" lat=\"1\" lon=\"2\">"
+         "<tag k=\"name\" v=\"A\"/></node></action></osm>",
+         true, "the nodes stand inside action elements of an augmented diff, which is not read"},
+        {"meta.gpx", "<gpx version=\"1.1\"><metadata/></gpx>", true,
+         "it holds no wpt, rte or trk element"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(frame->DoLoadPoints(saved, false));
+        ASSERT_FALSE(frame->traceModified());
+        const std::vector<MapPoint> before(frame->traceList.begin(), frame->traceList.end());
+        const wxString path = folder.Path(c.name);
+        ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+        choosers.Choose(path);
+        dialogs.Box(c.append ? wxID_YES : wxID_NO); // Append or Replace
+        log.Clear();
+        Command(ID_MENU_LOAD_POINTS);
+        PumpEvents();
+        EXPECT_EQ(log.Errors(), std::vector<wxString>{"Found no points to load in the file:\n" +
+                                                      path + "\n" + c.holds});
+        EXPECT_EQ(log.Statuses().back(), "Error Loading Trace Point list data.");
+        if (c.append) {
+            ASSERT_EQ(frame->traceList.size(), before.size());
+            EXPECT_TRUE(std::equal(before.begin(), before.end(), frame->traceList.begin(),
+                                   [](const MapPoint& a, const MapPoint& b) {
+                                       return SameRecord(a, b);
+                                   }));
+            EXPECT_FALSE(frame->traceModified()) << "nothing was added";
+        } else {
+            EXPECT_TRUE(frame->traceList.empty());
+        }
+    }
+    EXPECT_EQ(dialogs.asked.size(), std::size(cases)) << "each the Append or Replace question";
+}

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <wx/button.h>
+#include <wx/filehistory.h>
 #include <wx/filename.h>
 #include <wx/imagpng.h>
 #include <wx/msgdlg.h>
@@ -789,4 +790,169 @@ TEST_F(ShownFeedbackUnderWindowManager, ASlowZoomOrPanShowsTheBusyCursorUntilItE
         EXPECT_NE(during, after) << "the busy cursor shows while the redraw runs";
     }
     frame->traceList.Clear();
+}
+
+// A recent file on a share that stopped answering: its look before the load
+// keeps the choosers' time limit, nothing is loaded, the status line says
+// that the file did not answer, the entry stays; keys pressed while the
+// window waited (Esc, which is Exit in the main window) are not acted on.
+TEST_F(ShownFeedbackUnderWindowManager,
+       ARecentFileOnAStalledShareIsNotLoadedAndTheKeysWaitedOnAreDropped)
+{
+    const wxString share = folder.Path("share");
+    ASSERT_TRUE(wxFileName::Mkdir(share));
+    const wxString list = share + "/trace.pointry";
+    const wxString settings = share + "/map.syncora";
+    ASSERT_TRUE(WriteFileBytes(list, "1,2,A\n3,4,B\n"));
+    ASSERT_TRUE(WriteFileBytes(settings, "world.png\n"));
+    struct Case
+    {
+        const char* name;
+        wxFileHistory* history;
+        wxWindowID command;
+        wxString file;
+    };
+    const Case cases[] = {
+        {"recent point list", frame->pointsHistory, wxID_FILE1, list},
+        {"recent settings file", frame->settingsHistory, ID_RECENT_SETTINGS1, settings}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.history);
+        c.history->AddFileToHistory(c.file);
+        const size_t entries = c.history->GetCount();
+        const int mode = frame->programMode;
+        ClickInto(frame->latField);
+        frame->latField->ChangeValue("");
+        int busyScreens = 0;
+        const std::function<void()> previous = SetBusyScreenSeam([&] {
+            // The user gives up waiting and presses Esc.
+            if (busyScreens++ == 0)
+                shown::QueueInput(shown::kEscapeKey);
+        });
+        {
+            ScopedStalledFolder stalled(share);
+            Command(c.command);
+            EXPECT_EQ(stalled.Asked(), 1);
+        }
+        SetBusyScreenSeam(previous);
+        ASSERT_TRUE(frame);
+        EXPECT_GE(busyScreens, 1) << "the window shows that it waits";
+        EXPECT_EQ(Status(),
+                  "The file " + c.file + " did not answer within 2 seconds: nothing was loaded.");
+        EXPECT_EQ(c.history->GetCount(), entries) << "the entry stays for a later try";
+        EXPECT_EQ(c.history->GetHistoryFile(0), c.file);
+        EXPECT_TRUE(frame->traceList.empty());
+        EXPECT_EQ(frame->programMode, mode);
+        EXPECT_FALSE(frame->imageLoaded);
+        // A key typed now comes after the Esc: once it has arrived, the Esc
+        // would have been acted on.
+        shown::Type("7");
+        EXPECT_TRUE(
+            WaitUntil([this] { return !frame || frame->latField->GetValue() == "7"; }, 5000));
+        ASSERT_TRUE(frame) << "Esc pressed while the window waited closed it";
+        EXPECT_FALSE(wxTheApp->IsScheduledForDestruction(frame));
+    }
+}
+
+// A click on the window given just after the Enter that answers a file
+// chooser, while the chooser still looks at the chosen name before it closes
+// (GTK's chooser does so on a helper thread, and holds the input meanwhile),
+// goes on to the window once the command is done, as one given during its
+// work does: for each save kind, the export of a panel, and a load.
+TEST_F(ShownFeedbackUnderWindowManager, AClickGivenAsAChooserClosesGoesOnToTheWindowAfterTheCommand)
+{
+    const wxString loaded = folder.Path("loaded.pointry");
+    ASSERT_TRUE(WriteFileBytes(loaded, "1,10,P1\n2,20,P2\n"));
+    enum Start
+    {
+        Empty,
+        Traced,
+        SyncedTrace,
+        SyncPoints
+    };
+    struct Case
+    {
+        const char* name;
+        Start start;
+        int command;
+        wxString file; // typed into the chooser
+    };
+    const Case cases[] = {
+        {"trace list, own text", Traced, ID_MENU_SAVE_POINTS, folder.Path("clicked.pointry")},
+        {"trace list, KML", Traced, ID_MENU_SAVE_POINTS, folder.Path("clicked.kml")},
+        {"trace list, GeoJSON", Traced, ID_MENU_SAVE_POINTS, folder.Path("clicked.json")},
+        {"sync settings", SyncedTrace, ID_MENU_SAVE_SETTINGS, folder.Path("clicked.syncora")},
+        {"sync-point list", SyncPoints, ID_MENU_SAVE_SYNC_POINTS, folder.Path("clicked-sync.txt")},
+        {"map panel export", Traced, ID_MENU_SAVE_MAP, folder.Path("clicked-map.png")},
+        {"trace list load", Empty, ID_MENU_LOAD_POINTS, loaded},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        frame->CountTraceEdit(EditCount::Recorded);
+        frame->CountSyncEdit(EditCount::Recorded);
+        frame->syncSettings.unsaved = false;
+        frame->ClearTraceData();
+        if (c.start == SyncPoints) {
+            StartSync();
+            AddSync(250, 125, 45, -90);
+            AddSync(750, 375, -45, 90);
+            AddSync(250, 375, -45, -90);
+            ASSERT_EQ(frame->syncPoints.size(), 3u);
+        } else {
+            if (c.start == SyncedTrace)
+                StartSyncedTrace();
+            else
+                frame->DoModeChange(TraceMode);
+            PumpEvents();
+            if (c.start != Empty)
+                PressMap(-10, 20);
+        }
+        AwaitShown(frame->mapPanel);
+        frame->currentLat = frame->currentLon = 0;
+        frame->TransferDataToWindow();
+        double clickedLon = 0;
+        bool clicked = false;
+        ShownModals modals;
+        modals.Then([&](wxDialog*, const wxRect& chooser) {
+            shown::PointAt(chooser);
+            shown::Key('A', wxMOD_CONTROL); // in place of the offered name, with its extension
+            shown::Type(c.file);
+            shown::Settle(); // GTK's chooser enables its button once it has looked the name up
+            // A place on the map that the chooser (with its frame) leaves in sight.
+            const wxRect map = frame->mapPanel->GetScreenRect();
+            const wxRect covered = wxRect(chooser).Inflate(30);
+            const int right = std::min(map.width, frame->mapPanel->plotRight);
+            const int bottom = std::min(map.height, frame->mapPanel->plotBottom);
+            for (int x = 10; x < right - 10 && !clicked; x += 10) {
+                const wxPoint at(map.x + x, map.y + bottom / 3);
+                if (covered.Contains(at) || x == right / 2)
+                    continue;
+                double lat = 0;
+                frame->mapPanel->PixelToWorld(x, bottom / 3, clickedLon, lat);
+                // The Enter, and then the click, given before the window takes either.
+                shown::QueueInput(shown::kReturnKey);
+                shown::QueueClickAt(at);
+                clicked = true;
+            }
+            if (!clicked) {
+                ADD_FAILURE() << "the chooser covers the whole map";
+                shown::Key(WXK_RETURN);
+            }
+        });
+        Command(c.command);
+        ASSERT_TRUE(clicked);
+        ASSERT_EQ(modals.titles.size(), 1u) << "the chooser alone";
+        if (c.command == ID_MENU_LOAD_POINTS) {
+            ASSERT_FALSE(frame->traceList.empty());
+            EXPECT_EQ(frame->traceList.begin()->label, "P1") << "the list was loaded";
+        } else {
+            EXPECT_TRUE(wxFileExists(c.file)) << "the command was carried out";
+        }
+        // The map takes the click: the position fields show where it was.
+        const double degreesPerPixel = 360.0 / std::max(1, frame->mapPanel->plotRight);
+        EXPECT_TRUE(WaitUntil([&] { return frame->currentLon != 0; }, 5000))
+            << "the click given as the chooser closed was lost";
+        EXPECT_NEAR(frame->currentLon, clickedLon, 2 * degreesPerPixel);
+        shown::Settle(300); // the next click is well past the double-click time
+    }
 }

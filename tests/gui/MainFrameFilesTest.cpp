@@ -204,7 +204,8 @@ TEST_F(PointListFileTest, StateAfterEachLoadSaveAndClear)
         {"replace, failure", false, &missing, false, 0, false, false, false, nullptr},
         {"replace, no records", false, &empty, false, 0, false, false, false, nullptr},
         {"append, failure", true, &missing, false, 3, true, true, false, &mine},
-        {"append, no records", true, &empty, true, 3, true, true, true, &empty},
+        // A file of no point is a failed load too (it says what the file holds).
+        {"append, no records", true, &empty, false, 3, true, true, false, &mine},
         {"replace, bad third GPX point", false, &bad[0], false, 0, false, false, false, nullptr},
         {"append, bad third GPX point", true, &bad[0], false, 3, true, true, false, &mine},
         {"append, bad third KML point", true, &bad[1], false, 3, true, true, false, &mine},
@@ -569,9 +570,9 @@ TEST_F(PointListFileTest, MissingRecentFileLeavesTheHistory)
     Command(wxID_FILE1);
     EXPECT_EQ(log.Errors(),
               std::vector<wxString>{SaveFailureMessage("Error - File not found:", gone, ENOENT)});
-    // The file is looked at under the busy screen (a stalled share does not
-    // freeze the window), whose status is taken back.
-    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{"", BusyStatus("Checking", gone), ""}));
+    // The file is looked at on a helper thread (a stalled share does not
+    // freeze the window); one that answers at once shows no busy screen.
+    EXPECT_EQ(log.Statuses(), (std::vector<wxString>{""}));
     ASSERT_EQ(frame->pointsHistory->GetCount(), 1u);
     EXPECT_EQ(History(0), kept);
     EXPECT_TRUE(frame->traceList.empty());

@@ -1,6 +1,9 @@
 // The main window's layout: coordinate fields (format, reading back, whatever
 // the locale), which fields can be typed into, minimum sizes, the arrow
 // pictures and a screenshot at 1280 x 800.
+#include "CircleDialog.h"
+#include "DialogMakers.h"
+#include "LabelDlg.h"
 #include "MainFrameTestSupport.h"
 #include "MainFrameTraceSupport.h"
 #include "NativeToolkit.h"
@@ -650,6 +653,8 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
         bool maximised;
         bool settingsFile; // a settings file given at start: Trace mode
     } cases[] = {
+        {"800x600", true, true},    {"800x600", false, true},   {"800x600", true, false},
+        {"800x600", false, false},
         {"1024x600", true, true},   {"1024x600", false, true},  {"1024x600", true, false},
         {"1024x600", false, false}, {"1280x720", true, true},   {"1280x720", false, true},
         {"1280x720", true, false},  {"1280x720", false, false}, {"1600x1000", true, true},
@@ -967,8 +972,13 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryToolWholeAtTheMinimum
         SCOPED_TRACE("toolbar " + Text(bar));
         const std::vector<wxRect> tools = ToolRectsOnScreen(w);
         EXPECT_EQ(tools.size(), m.tools);
+        // A screen narrower than the whole toolbar (800 pixels) has the rest
+        // in the toolbar's overflow menu (NarrowWorkAreaLeavesNoToolOutOfReach).
+        const bool wholeBar = screen.width >= w->toolBar->GetBestSize().x;
         for (size_t i = 0; i < tools.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "tool " << i << " at " << Text(tools[i]));
+            if (tools[i].IsEmpty() && !wholeBar)
+                continue;
             EXPECT_FALSE(tools[i].IsEmpty()) << "left out of the toolbar";
             EXPECT_TRUE(bar.Contains(tools[i]));
             EXPECT_TRUE(screen.Contains(tools[i]));
@@ -976,13 +986,173 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryToolWholeAtTheMinimum
         // The coordinate rows and the toolbar's controls whole too (a short
         // work area may leave the panels less than their height).
         std::vector<std::string> cut;
-        for (wxWindow* row :
-             {w->latLabel->GetParent(), w->xLabel->GetParent(), static_cast<wxWindow*>(w->toolBar)})
+        for (wxWindow* row : {w->latLabel->GetParent(), w->xLabel->GetParent()})
             CollectCutControls(row, cut);
+        if (wholeBar)
+            CollectCutControls(w->toolBar, cut);
         for (const std::string& control : cut)
             ADD_FAILURE() << control;
         SaveWindowPng(w,
                       ScreenshotPath(wxString("minimum-") + here + "-" + ProgramModeNames[m.mode]));
+    }
+}
+
+namespace {
+// Shown controls below window whose rectangle on the screen leaves the work
+// area or their parent's client area (cut off: not all of it can be seen or
+// clicked). The toolbar's tools are checked on their own.
+void CollectOffScreen(wxWindow* window, const wxRect& area, std::vector<std::string>& off)
+{
+    for (wxWindow* child : window->GetChildren()) {
+        if (!child->IsShownOnScreen() || child->IsTopLevel() || dynamic_cast<wxToolBar*>(child))
+            continue;
+        const wxRect r = child->GetScreenRect();
+        // Inside the parent; a frame's status bar and toolbar lie outside
+        // its client area.
+        // (a pixel's leeway: the splitter's panes reach into its border).
+        const wxRect room = window->IsTopLevel() ? r : window->GetScreenRect().Inflate(1);
+        if (!wxRect(area).Inflate(1).Contains(r) || !room.Contains(r))
+            off.push_back(std::string(wxString(child->GetClassInfo()->GetClassName()).utf8_str()) +
+                          " \"" + std::string(child->GetLabel().utf8_str()) + "\" at " + Text(r));
+        CollectOffScreen(child, area, off);
+    }
+}
+
+// The windows Tab gives the focus to, from the one focused now, with real
+// keys: each once, in order, until the focus comes back.
+std::vector<wxWindow*> TabStops(int most = 40)
+{
+    std::vector<wxWindow*> stops;
+    for (int i = 0; i < most; ++i) {
+        wxWindow* before = wxWindow::FindFocus();
+        shown::Key(WXK_TAB);
+        WaitUntil([&] { return wxWindow::FindFocus() != before; }, 1000);
+        wxWindow* focused = wxWindow::FindFocus();
+        if (!focused || std::find(stops.begin(), stops.end(), focused) != stops.end())
+            break;
+        stops.push_back(focused);
+    }
+    return stops;
+}
+
+bool Has(const std::vector<wxWindow*>& stops, const wxWindow* window)
+{
+    return std::find(stops.begin(), stops.end(), window) != stops.end();
+}
+} // namespace
+
+// On every screen, down to 800 x 600: in each mode, maximised, every control
+// of the main window is on the screen whole, the add-point button is
+// reached by a real click and by Tab; each dialog lies on the screen whole,
+// and Tab passes every field and OK but not the circle's colour swatch.
+TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, EveryControlOnTheScreenAndReachedByTab)
+{
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const std::string here = ScreenName();
+    StorePreferences("[INIT]\nMAX=1\n");
+    MainFrame* w = ShowAsAtStart();
+    int added = 0;
+    w->Bind(
+        wxEVT_BUTTON,
+        [&added](wxCommandEvent&) {
+            ++added; // the press only: no point or sync point is added
+        },
+        ID_BUTTON_ADD_SYNC);
+    for (const int mode : {int(MapOnlyMode), int(TraceMode), int(SyncMode)}) {
+        SCOPED_TRACE(here + " " + ProgramModeNames[mode]);
+        if (mode != w->programMode) {
+            w->DoModeChange(mode);
+            Settle(w);
+        }
+        if (mode == SyncMode) {
+            // A picture and a pixel: the sync controls enabled.
+            w->backgroundImage = new wxBitmap(FixturePicture());
+            w->imagePanel->mapPicture = w->backgroundImage;
+            w->imageLoaded = true;
+            w->currentX = w->currentY = 7;
+            w->syncPointCount = 1;
+            w->TransferDataToWindow();
+            wxTheApp->ProcessIdle();
+        }
+        std::vector<std::string> off;
+        CollectOffScreen(w, area, off);
+        for (const std::string& control : off)
+            ADD_FAILURE() << control << " off the screen or cut";
+        EXPECT_TRUE(area.Contains(w->GetStatusBar()->GetScreenRect()));
+        SaveWindowPng(w, ScreenshotPath(wxString("every-control-") + here + "-" +
+                                        ProgramModeNames[mode]));
+        // By the mouse.
+        added = 0;
+        shown::ClickAt(w->addSyncPointButton->GetScreenRect(), 200);
+        EXPECT_TRUE(WaitUntil([&] { return added == 1; }, 3000)) << "the click missed the button";
+        PumpEvents();
+        // By Tab, from the latitude field.
+        w->latField->SetFocus();
+        PumpEvents();
+        const std::vector<wxWindow*> stops = TabStops();
+        EXPECT_TRUE(Has(stops, w->lonField));
+        std::string names;
+        for (wxWindow* stop : stops)
+            names += std::string(wxString(stop->GetClassInfo()->GetClassName()).utf8_str()) + " \"" +
+                     std::string(stop->GetLabel().utf8_str()) + "\", ";
+        SCOPED_TRACE("Tab stops: " + names);
+        EXPECT_TRUE(Has(stops, w->addSyncPointButton)) << "Tab never reaches the add-point button";
+        if (mode == SyncMode) {
+            EXPECT_TRUE(Has(stops, w->loadListButton));
+            EXPECT_TRUE(Has(stops, w->saveListButton));
+        }
+    }
+    w->UnloadImage();
+    Discard();
+
+    // The dialogs, over the main window at its start.
+    MainFrame* owner = ShowAsAtStart();
+    std::vector<DialogMaker> makers(std::begin(kDialogs), std::end(kDialogs));
+    makers.push_back({"CircleDialog", [](wxWindow* parent) -> wxDialog* {
+                          auto* circle = new CircleDialog(parent, wxID_ANY, "Add Distance Circle");
+                          circle->showLineWidth = false;
+                          circle->viewpointLabel = "Last Location";
+                          return circle;
+                      }});
+    makers.push_back({"LabelDlg", [](wxWindow* parent) -> wxDialog* {
+                          return new LabelDlg(parent, wxID_ANY, "New Map Point");
+                      }});
+    for (const DialogMaker& maker : makers) {
+        SCOPED_TRACE(std::string(here) + " " + maker.name);
+        std::unique_ptr<wxDialog> dialog(maker.make(owner));
+        dialog->Show();
+        EXPECT_TRUE(WaitUntil([&] { return dialog->IsShownOnScreen(); }, 5000));
+        Settle(dialog.get());
+        EXPECT_TRUE(area.Contains(dialog->GetScreenRect())) << Text(dialog->GetScreenRect());
+        std::vector<std::string> off;
+        CollectOffScreen(dialog.get(), area, off);
+        for (const std::string& control : off)
+            ADD_FAILURE() << control << " off the screen or cut";
+        // Every shown, enabled field and OK reached by Tab.
+        std::vector<wxWindow*> fields;
+        wxWindow* ok = dialog->FindWindow(wxID_OK);
+        for (wxWindow* control : shown::Descendants(dialog.get())) {
+            auto* text = dynamic_cast<wxTextCtrl*>(control);
+            if (text && text->IsEditable() && text->IsShownOnScreen() && text->IsEnabled())
+                fields.push_back(text);
+        }
+        wxWindow* first = fields.empty() ? ok : fields.front();
+        if (!first)
+            continue;
+        first->SetFocus();
+        PumpEvents();
+        std::vector<wxWindow*> stops = TabStops();
+        stops.push_back(first);
+        for (wxWindow* field : fields)
+            EXPECT_TRUE(Has(stops, field)) << "Tab never reaches a field";
+        if (ok && ok->IsEnabled()) {
+            EXPECT_TRUE(Has(stops, ok)) << "Tab never reaches OK";
+        }
+        if (auto* circle = dynamic_cast<CircleDialog*>(dialog.get())) {
+            EXPECT_FALSE(Has(stops, circle->colourSwatch)) << "the colour swatch takes a Tab stop";
+        }
+        dialog.reset();
+        PumpEvents();
     }
 }
 

@@ -3,6 +3,7 @@
 // commit refuses every other text with a box that names the field, the focus
 // back in the field, nothing added and the dialog still open.
 #include "AMGEntryDlg.h"
+#include "BusyCursor.h"
 #include "CircleDialog.h"
 #include "DialogCommon.h"
 #include "GlobeViewDlg.h"
@@ -14,6 +15,8 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/clipbrd.h>
+#include <wx/radiobut.h>
+#include <wx/statbox.h>
 #include <wx/textctrl.h>
 #include <wx/uiaction.h>
 
@@ -152,6 +155,12 @@ void ClickOn(wxWindow* window)
 }
 
 std::string Utf8(const wxString& text) { return std::string(text.utf8_str()); }
+
+std::string Text(const wxRect& r)
+{
+    return std::to_string(r.x) + "," + std::to_string(r.y) + " " + std::to_string(r.width) + "x" +
+           std::to_string(r.height);
+}
 } // namespace
 
 struct NumberFieldsFixture : FrameFixture
@@ -339,7 +348,7 @@ TEST_F(NumberFieldsFixture, EachFieldTakesTheNumberWrittenOrRefusesItAtTheCommit
          "Distance: 25000 is out of range.\nPlease enter a number from 0.001 to 20003.931 (half the way round the Earth: no place is farther from the centre)."},
 
         {&easting, true, "1.234,56", none,
-         "Easting: 1.234,56 holds a thousands separator: type the number without it.\nPlease enter a number."},
+         "Easting: 1.234,56 holds a thousands separator: type 1234.56.\nPlease enter a number."},
         {&easting, true, "3e1", none,
          "Easting: 3e1 has an exponent, which is not taken: type 30.\nPlease enter a number."},
         {&easting, true, "34°15'30\"", none,
@@ -347,10 +356,8 @@ TEST_F(NumberFieldsFixture, EachFieldTakesTheNumberWrittenOrRefusesItAtTheCommit
         {&easting, true,  "15,5",      15.5,  ""},
         {&easting, false, "500,000", none,
          "Easting: 500,000 could mean 500000 or 500: type it without a thousands separator and with a full stop as decimal point (500000 or 500).\nPlease enter a number."},
-        {&easting, false, "334567,25", none,
-         "Easting: 334567,25 has 2 decimals: at most 1 is taken.\nPlease enter a number."},
-        {&easting, true, "34,25", none,
-         "Easting: 34,25 has 2 decimals: at most 1 is taken.\nPlease enter a number."},
+        {&easting, false, "334567,25", 334567.25, ""},
+        {&easting, true, "34,25", 34.25, ""},
         {&easting, false, "1,5",       1.5,   ""},
 
         {&altitude, true, "1.234,56", none,
@@ -362,7 +369,7 @@ TEST_F(NumberFieldsFixture, EachFieldTakesTheNumberWrittenOrRefusesItAtTheCommit
         {&altitude, true, "15,5", none,
          "Altitude: 15,5 is not a whole number.\nPlease enter a whole number of at least 1."},
         {&altitude, false, "500,000", none,
-         "Altitude: 500,000 may hold a thousands separator: type 500000, without it.\nPlease enter a whole number of at least 1."},
+         "Altitude: 500,000 could mean 500000 or 500: type the one meant.\nPlease enter a whole number of at least 1."},
         {&altitude, false, "334567,25", none,
          "Altitude: 334567,25 is not a whole number.\nPlease enter a whole number of at least 1."},
         {&altitude, true, "34,25", none,
@@ -379,7 +386,7 @@ TEST_F(NumberFieldsFixture, EachFieldTakesTheNumberWrittenOrRefusesItAtTheCommit
         {&spacing, true, "15,5", none,
          "Spacing: 15,5 is not a whole number.\nPlease enter a whole number of at least 1."},
         {&spacing, false, "500,000", none,
-         "Spacing: 500,000 may hold a thousands separator: type 500000, without it.\nPlease enter a whole number of at least 1."},
+         "Spacing: 500,000 could mean 500000 or 500: type the one meant.\nPlease enter a whole number of at least 1."},
         {&spacing, false, "334567,25", none,
          "Spacing: 334567,25 is not a whole number.\nPlease enter a whole number of at least 1."},
         {&spacing, true, "34,25", none,
@@ -489,31 +496,85 @@ TEST_F(NumberFieldsFixture, EnterRightAfterTheLabelTakesIt)
     }
 }
 
-// A refused key's note in a narrow dialog (the AMG entry) wraps inside it.
-TEST_F(NumberFieldsFixture, NoteInANarrowDialogStaysInside)
+// A refused field's note takes a line of its own in its dialog, wrapped
+// inside it: it covers no other control, and a real click on the field
+// under it reaches that field, whose keys then go there.
+TEST_F(NumberFieldsFixture, NoteCoversNoControlAndAClickUnderItReachesTheFieldBelow)
 {
-    AMGEntryDlg dialog(frame, wxID_ANY, "Enter AMG Coordinates");
-    dialog.Show();
-    PumpEvents();
-    const wxString dms = wxString::FromUTF8("34°15'30\"");
-    const CharacterKeys keys(dms);
-    TypeInto(dialog.eastingField, dms, keys);
-    PumpEvents();
-    wxWindow* note = ShownFieldHintWindow();
-    ASSERT_NE(note, nullptr);
-    EXPECT_EQ(Utf8(ShownFieldHint()),
-              "Easting: 34°15'30\" is not a number (only digits, a minus sign and one decimal "
-              "point).");
-    EXPECT_TRUE(dialog.GetScreenRect().Contains(note->GetScreenRect()))
-        << "the note inside the dialog";
-    EXPECT_TRUE(SaveScreenPng(ScreenshotPath("number-field-note-narrow")));
-    // Away while the focus is elsewhere, back with it.
-    dialog.northingField->SetFocus();
-    PumpEvents();
-    EXPECT_EQ(ShownFieldHintWindow(), nullptr);
-    dialog.eastingField->SetFocus();
-    PumpEvents();
-    EXPECT_NE(ShownFieldHintWindow(), nullptr);
+    std::unique_ptr<wxDialog> dialog;
+    struct Case
+    {
+        const char* what;
+        std::function<wxDialog*()> make;
+        std::function<wxTextCtrl*()> refused, below;
+        const char* text;
+        const char* note;
+    };
+    AMGEntryDlg* amg = nullptr;
+    LabelDlg* label = nullptr;
+    GlobeViewDlg* globe = nullptr;
+    const Case cases[] = {
+        {"AMG Easting over Northing",
+         [&] { return amg = new AMGEntryDlg(frame, wxID_ANY, "Enter AMG Coordinates"); },
+         [&] { return amg->eastingField; }, [&] { return amg->northingField; },
+         "34\xC2\xB0" "15'30\"",
+         "Easting: 34\xC2\xB0" "15'30\" is not a number (only digits, a minus sign and one decimal "
+         "point)."},
+        {"New Map Point Latitude over Longitude",
+         [&] { return label = new LabelDlg(frame, wxID_ANY, "New Map Point"); },
+         [&] { return label->latitudeField; }, [&] { return label->longitudeField; }, "1,2,3",
+         "Latitude: 1,2,3 holds more than one comma: type one decimal point and no thousands "
+         "separator."},
+        {"Globe View Longitude over Altitude",
+         [&] { return globe = new GlobeViewDlg(frame, wxID_ANY, "Globe View Location"); },
+         [&] { return globe->longitudeField; }, [&] { return globe->altitudeField; }, "151 12",
+         "Longitude: 151 12 is in degrees, minutes and seconds, which are not taken: type "
+         "151.2."},
+    };
+    const CharacterKeys keys("9");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialog.reset(c.make());
+        dialog->Show();
+        PumpEvents();
+        const wxRect before = dialog->GetScreenRect();
+        PasteInto(c.refused(), wxString::FromUTF8(c.text));
+        PumpEvents();
+        wxWindow* note = ShownFieldHintWindow();
+        ASSERT_NE(note, nullptr);
+        EXPECT_EQ(Utf8(ShownFieldHint()), c.note);
+        const wxRect place = note->GetScreenRect();
+        SCOPED_TRACE("note at " + Text(place));
+        EXPECT_TRUE(dialog->GetScreenRect().Contains(place)) << "the note inside the dialog";
+        EXPECT_GT(dialog->GetSize().y, before.height) << "the dialog grew by the note";
+        EXPECT_EQ(dialog->GetPosition(), before.GetPosition()) << "it stays where it stood";
+        // Every other control of the dialog clear of the note.
+        for (wxWindow* control : shown::Descendants(dialog.get())) {
+            if (control == note || !control->IsShownOnScreen() ||
+                dynamic_cast<wxStaticBox*>(control))
+                continue;
+            EXPECT_FALSE(control->GetScreenRect().Intersects(place))
+                << "covers " << control->GetClassInfo()->GetClassName() << " \""
+                << control->GetLabel() << "\" at " << Text(control->GetScreenRect());
+        }
+        wxString name = c.what;
+        name.Replace(" ", "-");
+        EXPECT_TRUE(SaveScreenPng(ScreenshotPath("number-note-room-" + name.Lower())));
+        // A real click on the field below, then a key: both go there.
+        wxTextCtrl* below = c.below();
+        below->ChangeValue(wxEmptyString);
+        wxUIActionSimulator sim;
+        sim.MouseMove(below->GetScreenRect().GetPosition() + below->GetSize() / 2);
+        PumpEvents();
+        sim.MouseClick();
+        EXPECT_TRUE(WaitUntil([&] { return wxWindow::FindFocus() == below; }, 5000))
+            << "the click did not reach the field below";
+        ASSERT_TRUE(keys.Type("9"));
+        EXPECT_TRUE(WaitUntil([&] { return below->GetValue() == "9"; }, 5000))
+            << "the key went elsewhere";
+        EXPECT_EQ(Utf8(c.refused()->GetValue()), c.text) << "the refused text as written";
+        dialog.reset();
+    }
 }
 
 // The refusal box on the screen, closed with Enter: the focus comes back to
@@ -557,4 +618,146 @@ TEST_F(RefusalShownFixture, BoxShownAndTheFieldSelectedAfterIt)
     ASSERT_TRUE(keys.Type("-12,5"));
     EXPECT_TRUE(WaitUntil([&] { return frame->latField->GetValue() == "-12,5"; }, 5000))
         << Utf8(frame->latField->GetValue());
+}
+
+// A refused text stays what the user wrote whatever else is pressed: the
+// dialog's other buttons, a picker or chooser cancelled, a sub-dialog closed.
+// OK then judges that text: the box, and nothing made.
+TEST_F(NumberFieldsFixture, RefusedTextStaysThroughOtherButtonsAndOkRefusesIt)
+{
+    ScopedFileChooserAnswers chooser;
+    // Major City looks for its list in this folder.
+    SetProgramFolder(TestDataPath("locations"));
+    struct FolderBack
+    {
+        ~FolderBack() { SetProgramFolder(wxEmptyString); }
+    } folderBack;
+    frame->traceList.push_back(MapPoint(-12.4634, 130.8456, NoAltitude, MapPointType::Marked,
+                                        "Darwin, NT", *wxBLUE, AltitudeMode::Absolute));
+    std::unique_ptr<wxDialog> dialog;
+    CircleDialog* circle = nullptr;
+    LabelDlg* label = nullptr;
+    GlobeViewDlg* globe = nullptr;
+    const auto openCircle = [&] {
+        dialog.reset(circle = new CircleDialog(frame, wxID_ANY, "Add Distance Circle"));
+        circle->currentList = &frame->traceList;
+        circle->viewpointLabel = "Last Location";
+        circle->viewpointLatitude = -33.8675;
+        circle->viewpointLongitude = 151.2093;
+    };
+    const auto openLabel = [&](bool sync) {
+        dialog.reset(label = new LabelDlg(frame, wxID_ANY, "New Map Point"));
+        label->syncPointMode = sync;
+        label->label = "here";
+    };
+    const auto openGlobe = [&] {
+        dialog.reset(globe = new GlobeViewDlg(frame, wxID_ANY, "Globe View Location"));
+    };
+    const auto press = [&](wxWindow* button) {
+        wxCommandEvent click(wxEVT_BUTTON, button->GetId());
+        click.SetEventObject(button);
+        button->GetEventHandler()->ProcessEvent(click);
+        PumpEvents();
+    };
+    const auto pressById = [&](int id, wxEventType type) {
+        wxCommandEvent click(type, id);
+        wxWindow* control = dialog->FindWindow(id);
+        click.SetEventObject(control);
+        if (type == wxEVT_CHECKBOX)
+            click.SetInt(1);
+        control->GetEventHandler()->ProcessEvent(click);
+        PumpEvents();
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> open;
+        std::function<wxTextCtrl*()> field;
+        const char* text;
+        std::function<void()> other; // the other button, its picker cancelled
+        std::function<bool()> made;  // something came of OK
+    };
+    const auto circleMade = [&] { return !dialog->IsShown(); };
+    // clang-format off
+    const Case cases[] = {
+        {"circle, Last Location", openCircle, [&] { return circle->distanceField; }, "1,500",
+         [&] { press(circle->viewpointButton); }, circleMade},
+        {"circle, Major City cancelled", openCircle, [&] { return circle->distanceField; }, "1,500",
+         [&] { dialogs.Box(wxID_CANCEL); press(circle->majorCityButton); }, circleMade},
+        {"circle, Current Point List cancelled", openCircle, [&] { return circle->distanceField; },
+         "2.500,5", [&] { dialogs.Box(wxID_CANCEL); press(circle->pointListButton); }, circleMade},
+        {"circle, From File chooser cancelled", openCircle, [&] { return circle->distanceField; },
+         "1,500", [&] { chooser.Cancel(); press(circle->fromFileButton); }, circleMade},
+        {"circle, From File picker cancelled", openCircle, [&] { return circle->latitudeField; },
+         "34\xC2\xB0" "15'30\"",
+         [&] {
+             chooser.Choose(TestDataPath("locations/stations.txt"));
+             dialogs.Box(wxID_CANCEL);
+             press(circle->fromFileButton);
+         }, circleMade},
+        {"circle, Colour cancelled", openCircle, [&] { return circle->longitudeField; }, "151 12 30",
+         [&] { dialogs.Box(wxID_CANCEL); press(circle->colourButton); }, circleMade},
+        {"circle, radial lines and label place", openCircle, [&] { return circle->distanceField; },
+         "1,500",
+         [&] {
+             pressById(circle->radialsCheck->GetId(), wxEVT_CHECKBOX);
+             pressById(circle->labelAtCentreButton->GetId(), wxEVT_RADIOBUTTON);
+         }, circleMade},
+        {"New Map Point, Major City cancelled", [&] { openLabel(false); },
+         [&] { return label->latitudeField; }, "34\xC2\xB0" "15'30\"",
+         [&] { dialogs.Box(wxID_CANCEL); press(label->majorCityButton); },
+         [&] { return !dialog->IsShown(); }},
+        {"Select Map Sync Point, From File picker cancelled", [&] { openLabel(true); },
+         [&] { return label->longitudeField; }, "1.234,56",
+         [&] {
+             chooser.Choose(TestDataPath("locations/stations.txt"));
+             dialogs.Box(wxID_CANCEL);
+             press(label->fromFileButton);
+         }, [&] { return !dialog->IsShown(); }},
+        {"Globe View Location, GEO Altitude", openGlobe, [&] { return globe->latitudeField; },
+         "34.5S", [&] { press(globe->geoAltitudeButton); }, [&] { return !dialog->IsShown(); }},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.open();
+        dialog->Show();
+        PumpEvents();
+        wxTextCtrl* field = c.field();
+        // Typed key by key: the dialog takes what it can on the way ("1,50").
+        const wxString text = wxString::FromUTF8(c.text);
+        for (size_t n = 1; n <= text.length(); ++n) {
+            field->ChangeValue(text.Left(n));
+            dialog->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+            wxTheApp->ProcessIdle();
+        }
+        c.other();
+        EXPECT_EQ(field->GetValue(), text) << "the text as written";
+        const size_t asked = dialogs.asked.size();
+        dialogs.Box(wxID_OK);
+        press(dialog->FindWindow(wxID_OK));
+        ASSERT_EQ(dialogs.asked.size(), asked + 1) << "no box";
+        EXPECT_NE(Utf8(dialogs.asked.back()).find(Utf8(text)), std::string::npos)
+            << dialogs.asked.back();
+        EXPECT_FALSE(c.made()) << "OK took another value";
+        EXPECT_EQ(field->GetValue(), text);
+        dialog.reset();
+    }
+
+    // The main window: New Map Point and the circle cancelled leave its
+    // Latitude as written, and Add Trace Point refuses it.
+    const size_t points = frame->traceList.size();
+    frame->latField->ChangeValue("12");
+    frame->TransferDataFromWindow();
+    frame->latField->ChangeValue(wxString::FromUTF8("34\xC2\xB0" "15'30\""));
+    dialogs.Box(wxID_CANCEL);
+    Command(ID_MENU_NEW_MAP_POINT);
+    dialogs.Box(wxID_CANCEL);
+    Command(ID_MENU_DISTANCE_CIRCLE);
+    EXPECT_EQ(Utf8(frame->latField->GetValue()), "34\xC2\xB0" "15'30\"");
+    dialogs.Box(wxID_OK);
+    Command(ID_BUTTON_ADD_SYNC, wxEVT_BUTTON);
+    PumpEvents();
+    EXPECT_EQ(frame->traceList.size(), points) << "no point at the older latitude";
+    EXPECT_EQ(Utf8(frame->latField->GetValue()), "34\xC2\xB0" "15'30\"");
 }

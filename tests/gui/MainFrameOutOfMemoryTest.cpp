@@ -113,6 +113,9 @@ TEST_F(OutOfMemoryFixture, CommandFailsWithOneMessageAndTheProgramGoesOn)
         ASSERT_TRUE(large.SaveFile(pngPath, wxBITMAP_TYPE_PNG));
         ASSERT_TRUE(large.SaveFile(jpegPath, wxBITMAP_TYPE_JPEG));
     }
+    // Room for the picture's pixels and its bitmap (about six bytes a pixel
+    // at once), not for the drawing surface made then (seven).
+    const size_t pixelsOnly = size_t(7000) * 7000 * 13 / 2;
     const wxString readError = "Error Reading from File:\n";
     const wxString notSize = ": It does not give the image size (width and height in whole pixels).";
     struct Case
@@ -124,6 +127,7 @@ TEST_F(OutOfMemoryFixture, CommandFailsWithOneMessageAndTheProgramGoesOn)
         wxString error;
         wxString next; // a file the same command then loads
         bool picture;
+        size_t more = LittleMore; // the room left above what the process holds
     } cases[] = {
         {"a long sync-point list", folder.Path("long.txt"), LongList, loadList,
          "Not enough memory to load the file:\n" + folder.Path("long.txt"), smallList, false},
@@ -141,6 +145,10 @@ TEST_F(OutOfMemoryFixture, CommandFailsWithOneMessageAndTheProgramGoesOn)
          "Not enough memory to load the file:\n" + pngPath, picture, true},
         {"a JPEG picture", jpegPath, nullptr, loadPicture,
          "Not enough memory to load the file:\n" + jpegPath, picture, true},
+        {"a PNG picture without room to draw it", pngPath, nullptr, loadPicture,
+         "Not enough memory to load the file:\n" + pngPath, picture, true, pixelsOnly},
+        {"a JPEG picture without room to draw it", jpegPath, nullptr, loadPicture,
+         "Not enough memory to load the file:\n" + jpegPath, picture, true, pixelsOnly},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,10 +157,15 @@ TEST_F(OutOfMemoryFixture, CommandFailsWithOneMessageAndTheProgramGoesOn)
         }
         const auto child = [&] {
             const Held before = Now();
+            const auto pictureSize = [this] {
+                return frame->backgroundImage ? frame->backgroundImage->GetSize() : wxSize();
+            };
+            const wxSize pictureBefore = pictureSize();
+            const size_t asked = dialogs.asked.size();
             choosers.Choose(c.path);
             log.Clear();
             malloc_trim(0);
-            LimitMemory(LittleMore);
+            LimitMemory(c.more);
             c.command();
             LimitMemory(0);
             const std::vector<wxString> errors = log.Errors();
@@ -164,7 +177,11 @@ TEST_F(OutOfMemoryFixture, CommandFailsWithOneMessageAndTheProgramGoesOn)
                 _exit(1);
             if (!Same(Now(), before))
                 _exit(2);
-            if (c.picture && frame->imageLoaded)
+            // The picture shown before is shown still, and no map type is asked for.
+            if (c.picture && (!frame->imageLoaded || frame->imageFile != picture ||
+                              pictureSize() != pictureBefore ||
+                              frame->imagePanel->mapPicture != frame->backgroundImage ||
+                              dialogs.asked.size() != asked))
                 _exit(3);
             // The program goes on: the same command loads a file that fits.
             choosers.Choose(c.next);

@@ -65,16 +65,16 @@ TEST_F(SyncListFixture, ExactBytesOfThreePointsAndOfNone)
     EXPECT_EQ(choosers.requests().back().title, "Select Sync Points List Output File...");
 
     frame->syncPoints = {
-        {-33.5, 151.25, 512, 384}, {0, -0.000000001, 0, 0}, {89.123456789, -179.5, 1023, 767}};
+        {2.309258348, 151.25, 512, 384}, {0, -0.000000001, 0, 0}, {89.123456789, -179.5, 1023, 767}};
     frame->CountSyncEdit(EditCount::Rewritten);
     frame->syncRedo.push_back({1, 1, 1, 1});
     dialogs.Box(wxID_YES); // overwrite
     choosers.Choose(path);
     ASSERT_TRUE(frame->SaveSyncPoints());
     EXPECT_EQ(ReadFileBytes(path), Bom + "1024,768\n"
-                                         "-33.5,151.25,512,384\n"
-                                         "0,-1.0000000000000001e-09,0,0\n"
-                                         "89.123456789000002,-179.5,1023,767\n");
+                                         "2.309258348,151.25,512,384\n"
+                                         "0,-1e-09,0,0\n"
+                                         "89.123456789,-179.5,1023,767\n");
     EXPECT_FALSE(frame->syncUnsaved());
     EXPECT_TRUE(frame->syncRedo.empty());
     EXPECT_EQ(frame->syncPointCount, 3u);
@@ -225,6 +225,14 @@ TEST_F(SyncListFixture, ReaderTable)
          {},
          "",
          {readError + "Line 3 (95,10,20,30): The latitude 95 is out of range (-90 to 90)."}},
+        // Words as the whole file decodes them: code page 1252, by the
+        // accents a block after the line.
+        {"a bad line before the bytes that judge the file",
+         "1024,768\n95,1,1,1 CAF\xC9\x94\n" + std::string(70000, ' ') + "\nCaf\xE9 cr\xE8me\n",
+         {},
+         "",
+         {readError + wxString::FromUTF8("Line 2 (95,1,1,1 CAF\xC3\x89\xE2\x80\x9D): The "
+                                         "latitude 95 is out of range (-90 to 90).")}},
         {"latitude -95",
          "1024,768\n\n-95,1,1,1\n",
          {},

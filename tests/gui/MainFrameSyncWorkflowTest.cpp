@@ -228,7 +228,7 @@ namespace {
 void AddPointsOneMistyped(SyncFixture& fixture)
 {
     fixture.StartSync(FixturePicture(), fixture.folder.Path("world.png"));
-    for (const wxPoint p : {wxPoint(250, 125), wxPoint(750, 375), wxPoint(500, 100)})
+    for (const wxPoint p : {wxPoint(250, 125), wxPoint(750, 375), wxPoint(800, 250)})
         fixture.AddSync(p.x, p.y, SyncFixture::FlatLat(p.y), SyncFixture::FlatLon(p.x));
     fixture.AddSync(600, 300, SyncFixture::FlatLat(300) + 5, SyncFixture::FlatLon(600));
 }
@@ -267,6 +267,9 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
                                 "Sync Points).\nThen finalize again.\n\n",
                                 line);
     };
+    // A scan of a map 500 pixels wide and 1000 high at 0.1 degrees a pixel,
+    // turned a quarter clockwise.
+    const auto quarter = [](int x, int y) { return SyncPoint{80 - 0.1 * (999 - x), 0.1 * y, x, y}; };
     const wxString goOn = "The Sync has been calculated all the same; you may go on with it.";
     struct Row
     {
@@ -275,11 +278,12 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
         std::vector<SyncPoint> points;
         const char* status; // after "Calculated Sync: "
         wxString box;       // empty: no box
+        wxString error = {}; // the fit refused with this error
     };
     const Row rows[] = {
         {"4 points, the last mistyped",
          SyncMapType::Flatmap,
-         {at(250, 125), at(750, 375), at(500, 100), at(600, 300, 5)},
+         {at(250, 125), at(750, 375), at(800, 250), at(600, 300, 5)},
          "Sync point 4 lies 14 pixels (553 km) off the others, which fit exactly",
          "Sync point 4 (latitude -13, longitude 36, pixel 600,300) lies 14 pixels (553 km) from "
          "where the other Sync points put its position; without it they fit exactly.\n\n" +
@@ -303,7 +307,7 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
           {FlatLat(375), FlatLon(750), 750, 376},
           {FlatLat(100), FlatLon(500), 499, 101},
           {FlatLat(420), FlatLon(300), 300, 420}},
-         "misfit at most 3.3 pixels (102 km) at Sync point 2, 1.9 pixels (58.9 km) on average",
+         "misfit at most 3.2 pixels (96.7 km) at Sync point 2, 1.8 pixels (58 km) on average",
          ""},
         {"3 exact points",
          SyncMapType::Flatmap,
@@ -328,10 +332,10 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
          SyncMapType::Flatmap,
          {at(100, 200), at(400, 203), at(650, 201), at(900, 202)},
          "the Sync points fit exactly",
-         "The Sync points cannot fix the map: a pixel of hand error at Sync point 2 (latitude "
-         "16.92, longitude -36, pixel 400,203) moves the picture's bottom edge about 37 pixels "
-         "(1503 km). They lie on rows 200 to 203 of the picture's 500. Add Sync points spread "
-         "over the whole height of the picture, then finalize again.\n\n" +
+         "A pixel of click error at these Sync points moves the picture's bottom edge by about "
+         "9600 km (238 pixels): add Sync points farther apart. They lie on rows 200 to 203 of "
+         "the picture's 500; spread them over the whole height of the picture, then finalize "
+         "again.\n\n" +
              goOn},
         {"Mercator-like, 7 points",
          SyncMapType::MercatorLike,
@@ -346,23 +350,32 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
           at(900, 325), at(400, 350)},
          "the Sync points fit exactly; eight Sync points cannot show which one is mistyped: a "
          "ninth lets the program check them",
-         "The Sync points cannot fix the map: a pixel of hand error at Sync point 2 (latitude "
-         "25.2, longitude 126, pixel 850,180) moves the picture's row 483 about 473 pixels "
-         "(18906 km). They lie on rows 150 to 350 of the picture's 500. Add Sync points spread "
-         "over the whole height of the picture, then finalize again.\n\nEight Sync points "
-         "cannot show which one is mistyped: a ninth lets the program check them.\n\n" +
+         "A pixel of click error at these Sync points moves the picture's top edge farther than "
+         "the picture is high: add Sync points farther apart. They lie on rows 150 to 350 of the "
+         "picture's 500; spread them over the whole height of the picture, then finalize "
+         "again.\n\nEight Sync points cannot show which one is mistyped: a ninth lets the "
+         "program check them.\n\n" +
              goOn},
         {"a turned scan",
          SyncMapType::Flatmap,
          {turned(120, 60), turned(860, 90), turned(500, 260), turned(180, 430), turned(830, 440)},
-         "misfit at most 65 pixels (2092 km) at Sync point 1, 48 pixels (1775 km) on average",
-         "The Sync points lie up to 65 pixels (2092 km) from where the others put their "
-         "positions, 48 pixels (1775 km) on average, and no one of them explains it; farthest off "
+         "misfit at most 88 pixels (2755 km) at Sync point 1, 57 pixels (1986 km) on average",
+         "The Sync points lie up to 88 pixels (2755 km) from where the others put their "
+         "positions, 57 pixels (1986 km) on average, and no one of them explains it; farthest off "
          "lies Sync point 1 (latitude 80.062623, longitude -130.317982, pixel 120,60).\n\n"
          "Points clicked a pixel or two off lie a pixel or two off, which needs no mending; far "
          "more than that commonly comes from a picture that is not north-up (turned or skewed), "
          "a map type that does not fit the picture, or more than one mistyped Sync point.\n\n" +
              goOn},
+        {"a scan turned a quarter",
+         SyncMapType::Flatmap,
+         {quarter(120, 60), quarter(860, 90), quarter(500, 260), quarter(180, 430),
+          quarter(830, 440)},
+         "",
+         "",
+         "The Sync could not be calculated: the Sync points put north at the picture's right and "
+         "east at its bottom, so the picture seems turned by a quarter. Turn the picture north up "
+         "(with a picture editor), load it again and sync it again."},
     };
     StartSync(FixturePicture(), folder.Path("world.png"));
     for (const Row& row : rows) {
@@ -376,11 +389,22 @@ TEST_F(WorkflowFixture, MisfitToldAndWarnedOnlyWhenWrong)
         dialogs.MapType(row.type);
         if (!row.box.empty())
             dialogs.Box(wxID_OK);
-        dialogs.Sync(wxID_OK, SaveSyncChoice::Discard);
+        if (row.error.empty())
+            dialogs.Sync(wxID_OK, SaveSyncChoice::Discard);
         dialogs.asked.clear();
         Command(ID_MENU_FINALIZE_SYNC);
         PumpEvents();
 
+        if (!row.error.empty()) {
+            // No sync, and the points stay for mending.
+            EXPECT_FALSE(frame->syncSettings.valid);
+            EXPECT_EQ(frame->syncPoints.size(), row.points.size());
+            EXPECT_EQ(dialogs.Titles(), (std::vector<wxString>{"Confirm Map Type"}));
+            EXPECT_EQ(log.Errors(), (std::vector<wxString>{row.error}));
+            ASSERT_FALSE(log.Statuses().empty());
+            EXPECT_EQ(log.Statuses().back(), "Sync not calculated");
+            continue;
+        }
         ASSERT_TRUE(frame->syncSettings.valid) << "the user may go on";
         if (!row.box.empty()) {
             EXPECT_EQ(dialogs.Titles(), (std::vector<wxString>{"Confirm Map Type", "Sync Misfit",

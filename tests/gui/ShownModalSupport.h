@@ -216,6 +216,18 @@ inline void Type(const wxString& text)
     wxYield();
 }
 
+// Every window below top (its children, theirs, ...), top-level ones too.
+inline std::vector<wxWindow*> Descendants(wxWindow* top)
+{
+    std::vector<wxWindow*> all, pending(top->GetChildren().begin(), top->GetChildren().end());
+    while (!pending.empty()) {
+        wxWindow* window = pending.back();
+        pending.pop_back();
+        all.push_back(window);
+        pending.insert(pending.end(), window->GetChildren().begin(), window->GetChildren().end());
+    }
+    return all;
+}
 } // namespace shown
 
 // Lets every modal window open for real while it lives, and runs the next

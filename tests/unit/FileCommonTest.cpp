@@ -11,6 +11,7 @@
 #include <wx/filefn.h>
 #include <wx/stdpaths.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
@@ -39,8 +40,11 @@ std::vector<wxString> ReadLines(const wxString& path)
     TextDecoding::LineReader reader(std::fopen(path.fn_str(), "rb"));
     std::vector<wxString> lines;
     wxString line;
-    while (reader.Next(line))
-        lines.push_back(line);
+    do {
+        lines.clear();
+        while (reader.Next(line))
+            lines.push_back(line);
+    } while (reader.ReadAgain());
     if (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
@@ -422,6 +426,131 @@ TEST(FileCommonTextFiles, ByteOrderMarksAndUtf8)
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[0], wxString::FromUTF8(c.first));
         EXPECT_EQ(lines[1], wxString::FromUTF8("Zürich"));
+    }
+}
+
+namespace {
+// A file whose reads are counted: the bytes the reader takes from it.
+struct CountedFile
+{
+    std::string bytes;
+    size_t at = 0;
+    size_t read = 0;
+
+    FILE* Open()
+    {
+        cookie_io_functions_t io{};
+        io.read = [](void* self, char* buffer, size_t size) -> ssize_t {
+            auto* f = static_cast<CountedFile*>(self);
+            const size_t n = std::min(size, f->bytes.size() - std::min(f->at, f->bytes.size()));
+            std::memcpy(buffer, f->bytes.data() + f->at, n);
+            f->at += n;
+            f->read += n;
+            return static_cast<ssize_t>(n);
+        };
+        io.seek = [](void* self, off64_t* offset, int whence) -> int {
+            auto* f = static_cast<CountedFile*>(self);
+            const off64_t base = whence == SEEK_SET   ? 0
+                                 : whence == SEEK_CUR ? static_cast<off64_t>(f->at)
+                                                      : static_cast<off64_t>(f->bytes.size());
+            if (base + *offset < 0)
+                return -1;
+            f->at = static_cast<size_t>(base + *offset);
+            *offset = static_cast<off64_t>(f->at);
+            return 0;
+        };
+        return fopencookie(this, "rb", io);
+    }
+};
+
+// Lines of labels: "n,n,LABEL", one each, then ASCII lines up to size bytes.
+std::string ListOf(const std::vector<std::string>& labels, size_t size)
+{
+    std::string text;
+    for (const std::string& label : labels)
+        text += "1,2," + label + "\n";
+    for (size_t i = 0; text.size() < size; ++i)
+        text += std::to_string(i % 90) + ".123456," + std::to_string(i % 180) + ".654321\n";
+    return text;
+}
+} // namespace
+
+// A text file is read once, decoded while its encoding is counted; it is
+// read a second time only where a later block turns the judgement of the
+// blocks before it, and a NUL refuses it from the block that holds it. The
+// lines are those of the whole file decoded at once, as it is judged.
+TEST(FileCommonTextFiles, EachFileIsReadOnceAndDecodedAsItIsJudged)
+{
+    constexpr size_t Block = 65536, Size = 3000000;
+    const std::string zurich8 = "Z\xC3\xBCrich", zurich1 = "Z\xFCrich";
+    // Bytes of every value, a NUL first at 30000 (a picture's, say).
+    std::string noise(Size, '\0');
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = static_cast<char>(i < 30000 ? 128 + i % 127 : (i * 2654435761u) >> 13);
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        size_t stopAfter;    // lines the caller reads before it stops; 0: all
+        // The bytes read: the whole file so many times, and so many blocks
+        // more (with up to one buffer of the stream more; only blocks: at most).
+        size_t whole, blocks;
+        const char* refusal; // nullptr: none
+    };
+    const Case cases[] = {
+        {"UTF-8, Zürich in the first label", ListOf({zurich8}, Size), 0, 1, 0, nullptr},
+        {"code page 1252, Zürich in the first label", ListOf({zurich1}, Size), 0, 1, 0, nullptr},
+        {"ASCII", ListOf({"Zurich"}, Size), 0, 1, 0, nullptr},
+        {"UTF-8 with a stray byte at the end", ListOf({zurich8, "x"}, Size) + "\xE9\n", 0, 1, 0,
+         nullptr},
+        {"non-text bytes", noise, 0, 0, 1, "The file holds a NUL byte at line"},
+        {"an ASCII head, then non-text bytes", "1000 800\n1,2,3\n" + noise, 0, 0, 1,
+         "The file holds a NUL byte at line"},
+        // A well-formed pair first, the accents that outnumber it blocks later.
+        {"a later block turns the judgement",
+         ListOf({"CAF\xC9\x94"}, 2 * Block) + "1,2,Caf\xE9 cr\xE8me\n", 0, 2, 0, nullptr},
+        {"the caller stops before the block that turns it",
+         ListOf({"CAF\xC9\x94"}, 2 * Block) + "1,2,Caf\xE9 cr\xE8me\n", 1, 1, 1, nullptr},
+        {"the caller stops after ASCII lines only", ListOf({"A"}, 2 * Block) + "1,2,Caf\xE9\n", 1, 0,
+         1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountedFile file{c.bytes};
+        TextDecoding::LineReader reader(file.Open());
+        std::vector<std::string> lines;
+        wxString line;
+        do {
+            lines.clear();
+            while ((c.stopAfter == 0 || lines.size() < c.stopAfter) && reader.Next(line))
+                lines.push_back(line.utf8_string());
+        } while (reader.ReadAgain());
+        if (c.refusal) {
+            EXPECT_EQ(reader.Refusal().utf8_string().rfind(c.refusal, 0), 0u) << reader.Refusal();
+        } else if (c.stopAfter == 0) {
+            EXPECT_EQ(reader.Refusal(), wxString());
+        }
+        const size_t read = c.whole * c.bytes.size() + c.blocks * Block;
+        if (c.whole > 0) {
+            EXPECT_GE(file.read, read);
+        }
+        EXPECT_LE(file.read, read + BUFSIZ);
+        if (c.refusal)
+            continue;
+        // As the whole text decoded at once.
+        const wxString whole = TextDecoding::DecodeText(c.bytes.data(), c.bytes.size());
+        std::vector<std::string> expected;
+        for (const wxString& each : wxSplit(whole, '\n', '\0'))
+            expected.push_back(each.utf8_string());
+        if (c.stopAfter > 0)
+            expected.resize(c.stopAfter);
+        // The first line that differs, not the whole of two long lists.
+        const auto parted = std::mismatch(lines.begin(), lines.end(), expected.begin(), expected.end());
+        EXPECT_TRUE(parted.first == lines.end() && parted.second == expected.end())
+            << lines.size() << " lines against " << expected.size() << ", parting at line "
+            << (parted.first - lines.begin() + 1) << ": "
+            << (parted.first != lines.end() ? *parted.first : "(none)") << " against "
+            << (parted.second != expected.end() ? *parted.second : "(none)");
     }
 }
 

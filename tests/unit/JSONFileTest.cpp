@@ -8,6 +8,8 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,69 @@ TEST(JSONFiles, SaveWritesBomAndMembersInOrder)
     ASSERT_TRUE(psJSON::LoadJSONFromFile(in, back));
     EXPECT_EQ(back, value);
     EXPECT_EQ(back.begin().key(), "type");
+}
+
+TEST(JSONFiles, NumbersAreTheShortestTextThatReadsBack)
+{
+    struct Case
+    {
+        double value;
+        const char* text;
+    };
+    const Case cases[] = {
+        {132.010745, "132.010745"}, // the library's own digits give 132.01074499999999
+        {-33.123457, "-33.123457"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {1, "1.0"},
+        {-0.0, "-0.0"},
+        {0.0001, "0.0001"},
+        {0.000095, "9.5e-05"},
+        {999999999999999, "999999999999999.0"},
+        {1e15, "1e+15"},
+        {-1.5e300, "-1.5e+300"},
+        {5e-324, "5e-324"},
+        {std::numeric_limits<double>::quiet_NaN(), "null"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        // A tree with the number in an array and as a member, and the same
+        // document streamed.
+        ordered_json value;
+        value["n"] = c.value;
+        value["list"] = {c.value, 7, "x"};
+        value["empty"] = ordered_json::array();
+        const std::string expected = std::string("\xEF\xBB\xBF{\n   \"n\": ") + c.text +
+                                     ",\n   \"list\": [\n      " + c.text +
+                                     ",\n      7,\n      \"x\"\n   ],\n   \"empty\": []\n}";
+        const wxString tree = dir.Path("tree.json");
+        ASSERT_TRUE(psJSON::SaveJSONToFile(wxFileName(tree), value));
+        EXPECT_EQ(ReadFileBytes(tree), expected) << c.text;
+        const wxString streamed = dir.Path("streamed.json");
+        psJSON::JSONFileStream out{wxFileName(streamed)};
+        ASSERT_TRUE(out.Open());
+        out.BeginObject();
+        out.Key("n");
+        out.Number(c.value);
+        out.Key("list");
+        out.BeginArray();
+        out.Number(c.value);
+        out.Value(ordered_json(7));
+        out.String("x");
+        out.End();
+        out.Key("empty");
+        out.BeginArray();
+        out.End();
+        out.End();
+        ASSERT_TRUE(out.Close());
+        EXPECT_EQ(ReadFileBytes(streamed), expected) << c.text;
+        if (std::isfinite(c.value)) {
+            wxFFileInputStream in(tree, "rb");
+            ordered_json back;
+            ASSERT_TRUE(psJSON::LoadJSONFromFile(in, back));
+            EXPECT_EQ(back["n"].get<double>(), c.value) << c.text;
+            EXPECT_EQ(std::signbit(back["list"][0].get<double>()), std::signbit(c.value)) << c.text;
+        }
+    }
 }
 
 TEST(JSONFiles, FailedSavesKeepTheOldFile)

@@ -91,7 +91,47 @@ TEST(NumberFieldRules, WhatEachFieldTakesAndWhy)
         {Latitude, "12x", refused,
          "Latitude: 12x is not a number (only digits, a minus sign and one decimal point)."},
         {Latitude, "1-", refused, "Latitude: 1- has a sign that is not at its start."},
-        {Latitude, "1.1234567", refused, "Latitude: 1.1234567 has 7 decimals: at most 6 are taken."},
+        // More decimals than the field shows: the number as written.
+        {Latitude, "1.1234567", 1.1234567, ""},
+        {Latitude, "-33.8675123", -33.8675123, ""},
+        {Longitude, "151.20934567890", 151.2093456789, ""},
+        {Latitude, "72.421875000", 72.421875, ""},
+        {Distance, "2000.000000", 2000, ""},
+        {Distance, "0.0015", 0.0015, ""},
+        {Contour, "12.1234567", 12.1234567, ""},
+        // What a paste brings along: format characters (a left-to-right
+        // mark before the minus, as Hebrew, Persian and Urdu write it; the
+        // Arabic letter mark; a zero-width space or joiner; a byte order
+        // mark), the line end of a spreadsheet cell, tabs; other scripts'
+        // digits.
+        {Latitude, "\xE2\x80\x8E-33.8675", -33.8675, ""},
+        {Latitude, "\xE2\x80\x8E\xE2\x88\x92" "33.8675", -33.8675, ""},
+        {Latitude, "\xD8\x9C-33.8675", -33.8675, ""},
+        {Longitude, "151.2093\xE2\x80\x8B", 151.2093, ""},
+        {Longitude, "\xE2\x80\x8F" "151\xE2\x80\x8D.2093", 151.2093, ""},
+        {Longitude, "\xEF\xBB\xBF" "151.2093", 151.2093, ""},
+        {Latitude, "-33.8675\r\n", -33.8675, ""},
+        {Latitude, "\t-33.8675\n", -33.8675, ""},
+        {Distance, "\xE2\x80\xA8" "12.5\xE3\x80\x80", 12.5, ""},
+        {Latitude, "\xD9\xA3\xD9\xA4.\xD9\xA2\xD9\xA5", 34.25, ""},         // Arabic-Indic
+        {Latitude, "-\xDB\xB3\xDB\xB4", -34, ""},                               // Persian
+        {Spacing, "\xE0\xA5\xA7\xE0\xA5\xAB", 15, ""},                         // Devanagari
+        {Distance, "\xEF\xBC\x91\xEF\xBC\x92", 12, ""},                         // full width
+        // What stays refused, a line end inside shown as an arrow.
+        {Latitude, "12\r\n34", refused,
+         "Latitude: 12\xE2\x86\xB5" "34 is not a number (only digits, a minus sign and one decimal "
+         "point)."},
+        // The Arabic decimal point and thousands separator stay refused,
+        // with the number to type; so do India's groups.
+        {Latitude, "\xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5", refused,
+         "Latitude: \xD9\xA1\xD9\xA2\xD9\xAB\xD9\xA5 is written with another script's decimal point "
+         "or thousands separator, which is not taken: type 12.5."},
+        {GlobeAltitude, "\xD9\xA3\xD9\xA5\xD9\xAC\xD9\xA7\xD9\xA8\xD9\xA6", refused,
+         "Altitude: \xD9\xA3\xD9\xA5\xD9\xAC\xD9\xA7\xD9\xA8\xD9\xA6 is written with another "
+         "script's decimal point or thousands separator, which is not taken; it may hold a "
+         "thousands separator: type 35786, without it."},
+        {Easting, "3,34,567.2", refused, "Easting: 3,34,567.2 holds thousands separators: type 334567.2."},
+        {Latitude, "1\xE2\x80\x8B" "2-", refused, "Latitude: 12- has a sign that is not at its start."},
         {Latitude, "95", refused, "Latitude: 95 is out of range."},
         // A comma followed by exactly three digits in a field of larger
         // numbers could be either.
@@ -104,6 +144,25 @@ TEST(NumberFieldRules, WhatEachFieldTakesAndWhy)
         {Distance, "25,000", refused,
          "Distance: 25,000 could mean 25000 or 25: type it without a thousands separator and "
          "with a full stop as decimal point (25)."},
+        // So is a full stop there ("1.500" is 1500 where a full stop
+        // groups thousands), but not after a lone 0 or with other decimals.
+        {Distance, "1.500", refused,
+         "Distance: 1.500 could mean 1500 or 1.5: type the one meant (1500 or 1.5)."},
+        {Distance, "8.848", refused,
+         "Distance: 8.848 could mean 8848 or 8.848: type the one meant (8848 or 8.8480)."},
+        {Contour, "-2.500", refused,
+         "Contour: -2.500 could mean -2500 or -2.5: type the one meant (-2500 or -2.5)."},
+        {Easting, "500.000", refused,
+         "Easting: 500.000 could mean 500000 or 500: type the one meant (500000 or 500)."},
+        {Northing, "\xE2\x80\x8E" "100.000\r\n", refused,
+         "Northing: 100.000 could mean 100000 or 100: type the one meant (100000 or 100)."},
+        {Distance, "8.8480", 8.848, ""},
+        {Distance, "0.500", 0.5, ""},
+        {Distance, "1.5", 1.5, ""},
+        {Distance, "12.25", 12.25, ""},
+        {Distance, "1.5000", 1.5, ""},
+        {Distance, "1234.567", 1234.567, ""},
+        {Latitude, "48.137", 48.137, ""},
         {Distance, "0,500", 0.5, ""},
         {Distance, "1,5", 1.5, ""},
         {Distance, "1,50", 1.5, ""},
@@ -111,12 +170,17 @@ TEST(NumberFieldRules, WhatEachFieldTakesAndWhy)
         {Distance, "20003.931", 20003.931, ""},
         {Distance, "20003.932", refused, "Distance: 20003.932 is out of range."},
         {Easting, "334567,2", 334567.2, ""},
-        {Easting, "334567,25", refused, "Easting: 334567,25 has 2 decimals: at most 1 is taken."},
-        {Easting, "12.50", refused, "Easting: 12.50 has 2 decimals: at most 1 is taken."},
+        {Easting, "334567,25", 334567.25, ""},
+        {Easting, "12.50", 12.5, ""},
         // Whole numbers.
         {Spacing, "15", 15, ""},
         {Spacing, "15,5", refused, "Spacing: 15,5 is not a whole number."},
-        {Spacing, "15.0", refused, "Spacing: 15.0 is not a whole number."},
+        {Spacing, "15.0", 15, ""},
+        {Spacing, "15,00", 15, ""},
+        {Spacing, "15.", refused, "Spacing: 15. is not a whole number."},
+        {Spacing, "15.01", refused, "Spacing: 15.01 is not a whole number."},
+        {GlobeAltitude, "35786.0", 35786, ""},
+        {GlobeAltitude, "35.000", refused, "Altitude: 35.000 could mean 35000 or 35: type the one meant."},
         {Spacing, "0", refused, "Spacing: 0 is out of range."},
         {GlobeAltitude, "35786", 35786, ""},
         {GlobeAltitude, "35,786", refused,
@@ -267,7 +331,11 @@ TEST(NumberFieldRules, MeasuredOnNumbersAsPeopleWriteThem)
         {&Zone, {"61", std::nullopt, "out of range"}},
         {&Spacing, {"15,5", std::nullopt, "no whole number"}},
         {&GlobeAltitude, {"35786,5", std::nullopt, "no whole number"}},
-        {&Easting, {"334567,25", std::nullopt, "too precise"}},
+        {&Easting, {"334567,25", 334567.25, "more decimals"}},
+        {&Latitude, {"-33.8675123", -33.8675123, "more decimals"}},
+        {&Latitude, {"\xE2\x80\x8E-33.8675", -33.8675, "pasted"}},
+        {&Latitude, {"-33.8675\r\n", -33.8675, "pasted"}},
+        {&GlobeAltitude, {"35786.0", 35786, "spreadsheet"}},
     };
     for (const auto& [rule, writing] : more)
         samples.push_back({rule, writing});
@@ -284,12 +352,10 @@ TEST(NumberFieldRules, MeasuredOnNumbersAsPeopleWriteThem)
         const NumberFieldRule& rule = *s.rule;
         const std::optional<double> taken = Taken(s.writing.text, rule);
         const std::optional<double>& meant = s.writing.meant;
-        // A meant number the field can hold: in range, with no more decimals
-        // than it keeps.
-        const bool holdable =
-            meant && *meant >= rule.minimum && *meant <= rule.maximum &&
-            std::fabs(*meant * std::pow(10, rule.decimals) -
-                      std::round(*meant * std::pow(10, rule.decimals))) < 1e-6;
+        // A meant number the field can hold: in range, and whole in a field
+        // of whole numbers (other fields take every decimal written).
+        const bool holdable = meant && *meant >= rule.minimum && *meant <= rule.maximum &&
+                              (rule.decimals > 0 || *meant == std::round(*meant));
         const std::string name = std::string(rule.name) + " \"" + s.writing.text + "\" (" +
                                  s.writing.writer + ")";
         (holdable ? good : bad)++;
@@ -321,9 +387,7 @@ TEST(NumberFieldRules, MeasuredOnNumbersAsPeopleWriteThem)
     std::cout << "Refused numbers, by reason:\n";
     for (const auto& [why, count] : refusedWhy)
         std::cout << "  " << count << " " << why << "\n";
-    // Only a full stop written as a thousands separator, in a field that
-    // takes three decimals, is taken as the program's decimal point.
-    for (const std::string& line : wrong)
-        EXPECT_NE(line.find("(German grouped)"), std::string::npos) << line;
-    EXPECT_LE(wrongTaken, 10);
+    // A full stop written as a thousands separator is never taken as the
+    // decimal point: no text is taken as a number its writer did not mean.
+    EXPECT_EQ(wrongTaken, 0);
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <string>
@@ -117,6 +118,44 @@ TEST(NumericHelpers, FormatFixed)
     const wxString largest = FormatFixed(-std::numeric_limits<double>::max(), 100);
     EXPECT_EQ(largest.length(), 1u + 309 + 1 + 100);
     EXPECT_TRUE(largest.StartsWith("-17976931348623157")) << largest;
+}
+
+TEST(NumericHelpers, FormatExactIsTheShortestTextThatReadsBack)
+{
+    struct Case
+    {
+        double value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {2.309258348, "2.309258348"},
+        {0.36, "0.36"},
+        {-0.0125, "-0.0125"},
+        {89.123456789, "89.123456789"},
+        {132.010745, "132.010745"},
+        {0.1 + 0.2, "0.30000000000000004"}, // no rounding to fewer digits than it needs
+        {1.0 / 3, "0.3333333333333333"},
+        {-1e-9, "-1e-09"},
+        {1e-4, "1e-04"}, // shorter than 0.0001
+        {42164570, "42164570"},
+        {0, "0"},
+        {-0.0, "-0"},
+        {1e21, "1e+21"},
+        {5e-324, "5e-324"},
+        {-std::numeric_limits<double>::max(), "-1.7976931348623157e+308"},
+    };
+    for (const Case& c : cases) {
+        const wxString text = FormatExact(c.value);
+        EXPECT_EQ(text, wxString(c.expected)) << "value " << c.value;
+        double back = 1;
+        const std::string plain = text.ToStdString();
+        std::from_chars(plain.data(), plain.data() + plain.size(), back);
+        EXPECT_EQ(std::signbit(back), std::signbit(c.value)) << plain;
+        EXPECT_EQ(back, c.value) << plain;
+        std::string appended = "x";
+        AppendExactNumber(appended, c.value);
+        EXPECT_EQ(appended, "x" + plain);
+    }
 }
 
 TEST(NumericHelpers, FormatTrimmed)

@@ -109,6 +109,10 @@ TEST(PointryConvert, RefusalsLeaveFilesAlone)
     ASSERT_TRUE(WriteFileBytes(dir.Path("broken.gpx"), "<gpx><wpt lat=\"1\""));
     ASSERT_TRUE(WriteFileBytes(dir.Path("old.kml"), "old contents"));
     ASSERT_TRUE(WriteFileBytes(dir.Path("old.GPX"), "old contents"));
+    // A file of unnamed nodes: only named nodes become points.
+    ASSERT_TRUE(WriteFileBytes(dir.Path("unnamed.osm"),
+                               "<osm version=\"0.6\"><node id=\"1\" lat=\"1\" lon=\"2\"/>"
+                               "<node id=\"2\" lat=\"1\" lon=\"3\"/></osm>"));
     const std::string in = Quoted(dir.Path("in.gpx"));
     const std::string old = Quoted(dir.Path("old.kml"));
     // An output that Load would read with a reader that has no writer.
@@ -128,6 +132,10 @@ TEST(PointryConvert, RefusalsLeaveFilesAlone)
         {Quoted(dir.Path("broken.gpx")) + " " + Quoted(dir.Path("a.kml")), 1,
          "Error loading GPX file"},
         {in + " " + old, 1, "exists (use --overwrite)"},
+        {Quoted(dir.Path("unnamed.osm")) + " " + Quoted(dir.Path("a.kml")), 1,
+         "Found no points to load in the file:\n" + dir.Path("unnamed.osm").utf8_string() +
+             "\nnone of its 2 nodes has a name: only named nodes become points\n"
+             "pointry-convert: could not read"},
         {in + " " + Quoted(dir.Path("no/such/folder/a.kml")), 1, "could not write"},
         {in + " " + Quoted(dir.Path("a.gpx")), 1, readOnly},
         {in + " " + Quoted(dir.Path("a.osm")), 1, readOnly},

@@ -158,13 +158,52 @@ TEST(PointryGPXRead, NumbersUseTheDecimalPointUnderAnyLocale)
     EXPECT_EQ(r.records, (Strings{"M:-33.875,151.25,3.5", "B"}));
 }
 
+// GPX elements are matched by their namespace, whatever prefix the file gives
+// it; a prefix of another namespace matches nothing.
+TEST(PointryGPXRead, ElementsAreMatchedByTheirNamespaceWhateverThePrefix)
+{
+    const std::string head = "<?xml version=\"1.0\"?>\n";
+    const std::string points = "<g:wpt lat=\"1\" lon=\"2\"><g:name>W</g:name><g:ele>5</g:ele></g:wpt>"
+                               "<g:trk><g:trkseg><g:trkpt lat=\"3\" lon=\"4\"/></g:trkseg></g:trk>";
+    const Strings read{"M:1,2,5:W", "B", "V:3,4,-", "B"};
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Strings records;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"GPX 1.1", head + "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/1\">" + points + "</g:gpx>",
+         read, true},
+        {"GPX 1.0", head + "<g:gpx xmlns:g=\"http://www.topografix.com/GPX/1/0\">" + points + "</g:gpx>",
+         read, true},
+        {"another namespace's points in a GPX file",
+         head + "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\" xmlns:g=\"http://example.com/x\">" +
+             points + "<wpt lat=\"7\" lon=\"8\"/></gpx>",
+         {"M:7,8,-", "B"}, true},
+        {"a root of another namespace",
+         head + "<g:gpx xmlns:g=\"http://example.com/x\">" + points + "</g:gpx>", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded r = LoadText(c.text);
+        EXPECT_EQ(r.ok, c.ok);
+        EXPECT_EQ(r.records, c.records);
+    }
+}
+
 TEST(PointryGPXRead, EmptyFilesAndAppending)
 {
-    // Only metadata: success without records.
-    EXPECT_EQ(LoadText(Gpx("<metadata><name>x</name></metadata>")).records, Strings{});
-    EXPECT_TRUE(LoadText(Gpx("")).ok);
+    // Only metadata: the reader succeeds without records (Load refuses such a file).
+    const auto read = [](const std::string& text) {
+        Pointry list;
+        return LoadFileText(list, text, "in.gpx", false, false, &Pointry::LoadGPX);
+    };
+    EXPECT_EQ(read(Gpx("<metadata><name>x</name></metadata>")).records, Strings{});
+    EXPECT_TRUE(read(Gpx("")).ok);
     // Empty track segments add nothing, not even breaks.
-    EXPECT_EQ(LoadText(Gpx("<trk><trkseg/><trkseg></trkseg></trk><rte/>")).records, Strings{});
+    EXPECT_EQ(read(Gpx("<trk><trkseg/><trkseg></trkseg></trk><rte/>")).records, Strings{});
 
     // An append-load goes on after the old records, with a break between.
     Pointry list;

@@ -447,6 +447,84 @@ TEST(PointryKMLRead, ParserErrorsAndEmptyRoot)
     EXPECT_EQ(list.fileName, "/no/such/folder/x.kml");
 }
 
+// KML's elements are matched by their namespace, whatever prefix the file
+// gives it; a prefix of another namespace matches nothing.
+TEST(PointryKMLRead, ElementsAreMatchedByTheirNamespaceWhateverThePrefix)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const std::string point = "<Placemark><name>A</name><Point><coordinates>151.2,-33.9"
+                              "</coordinates></Point></Placemark>";
+    const std::string prefixed = "<k:Placemark><k:name>A</k:name><k:Point><k:coordinates>151.2,-33.9"
+                                 "</k:coordinates></k:Point></k:Placemark>";
+    const std::string track = "<when>t1</when><when>t2</when><%s:coord>1 2 3</%s:coord>"
+                              "<%s:coord>4 5 6</%s:coord>";
+    const auto trackWith = [&](const char* prefix) {
+        std::string text = track;
+        for (size_t at; (at = text.find("%s")) != std::string::npos;)
+            text.replace(at, 2, prefix);
+        return text;
+    };
+    const Strings onePoint{"M:-33.9,151.2,-:A", "B"};
+    const Strings twoTrackPoints{"V:2,1,3:t1", "V:5,4,6:t2", "B"};
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        Strings records; // empty: the root is no KML
+    };
+    const Case cases[] = {
+        {"kml: prefix", head + "<kml:kml xmlns:kml=\"http://www.opengis.net/kml/2.2\"><kml:Document>" +
+                            "<kml:Placemark><kml:name>A</kml:name><kml:Point><kml:coordinates>"
+                            "151.2,-33.9</kml:coordinates></kml:Point></kml:Placemark>"
+                            "</kml:Document></kml:kml>",
+         onePoint},
+        {"another prefix for an older KML namespace",
+         head + "<k:kml xmlns:k=\"http://earth.google.com/kml/2.1\">" + prefixed + "</k:kml>", onePoint},
+        {"the prefix declared on the element itself",
+         head + "<kml xmlns=\"http://www.opengis.net/kml/2.2\"><k:Placemark "
+                "xmlns:k=\"http://www.opengis.net/kml/2.2\"><k:name>A</k:name><k:Point><k:coordinates>"
+                "151.2,-33.9</k:coordinates></k:Point></k:Placemark></kml>",
+         onePoint},
+        {"the extensions under another prefix",
+         head + "<kml xmlns=\"http://www.opengis.net/kml/2.2\" "
+                "xmlns:ext=\"http://www.google.com/kml/ext/2.2\"><Placemark><ext:Track>" +
+             trackWith("ext") + "</ext:Track></Placemark></kml>",
+         twoTrackPoints},
+        {"the extensions as a default namespace",
+         head + "<kml xmlns=\"http://www.opengis.net/kml/2.2\" xmlns:k=\"http://www.opengis.net/kml/2.2\">"
+                "<Placemark><Track xmlns=\"http://www.google.com/kml/ext/2.2\"><k:when>t1</k:when>"
+                "<k:when>t2</k:when>"
+                "<coord>1 2 3</coord><coord>4 5 6</coord></Track></Placemark></kml>",
+         twoTrackPoints},
+        {"gx: as usual", head + "<kml xmlns:gx=\"http://www.google.com/kml/ext/2.2\"><Placemark><gx:Track>" +
+                             trackWith("gx") + "</gx:Track></Placemark></kml>",
+         twoTrackPoints},
+        {"no namespace declared", head + "<kml>" + point + "</kml>", onePoint},
+        {"a prefix of another namespace",
+         head + "<kml xmlns:k=\"http://example.com/other\">" + prefixed + point + "</kml>", onePoint},
+        {"a prefix given another namespace inside",
+         head + "<k:kml xmlns:k=\"http://www.opengis.net/kml/2.2\"><k:Document "
+                "xmlns:k=\"http://example.com/other\">" +
+             prefixed + "</k:Document>" + point + "</k:kml>",
+         onePoint},
+        {"a root of another namespace",
+         head + "<k:kml xmlns:k=\"http://example.com/other\">" + prefixed + "</k:kml>", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded r = LoadText(c.text);
+        if (c.records.empty()) {
+            EXPECT_FALSE(r.ok);
+            ASSERT_EQ(r.errors.size(), 1u);
+            EXPECT_NE(r.errors[0].find("XML file is not valid KML format."), std::string::npos);
+            continue;
+        }
+        EXPECT_TRUE(r.ok);
+        EXPECT_TRUE(r.errors.empty()) << (r.errors.empty() ? "" : r.errors[0]);
+        EXPECT_EQ(r.records, c.records);
+    }
+}
+
 TEST(PointryKMLRead, FailedAppendKeepsWhatWasRead)
 {
     Pointry list;

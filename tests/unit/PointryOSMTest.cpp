@@ -96,7 +96,9 @@ TEST(PointryOSMRead, TagsAndAltitudes)
          {"M:1,2,-:K\xc3\xb6ln & Co", "B"}},
     };
     for (const Case& c : cases) {
-        const Loaded r = LoadText(Osm(c.body));
+        // The reader's own rules: a file of no point is refused by Load alone.
+        Pointry list;
+        const Loaded r = LoadFileText(list, Osm(c.body), "in.osm", false, false, &Pointry::LoadOSM);
         EXPECT_TRUE(r.ok) << c.body;
         EXPECT_EQ(r.records, c.records) << c.body;
     }
@@ -224,7 +226,8 @@ TEST(PointryGPXOSMRead, FailuresKeepWhatWasRead)
          texts[5].c_str(),
          false,
          {},
-         {"Error in OSM file:\n%p\nFound no valid OSM node elements."},
+         {"Error in OSM file:\n%p\nFound no valid OSM node elements.\n"
+          "the file holds 1 node without an id"},
          nullptr},
     };
     for (const Case& c : cases) {

@@ -344,7 +344,7 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
              std::to_string(OffsetOf(kmlBad, "coordinates", 0, 0)) +
              ".\nline 1: the list holds commas but no number"},
         {"OSM, no node", "a.osm", OsmHead + "</osm>",
-         "Error in OSM file:", "Found no valid OSM node elements."},
+         "Error in OSM file:", "Found no valid OSM node elements.\nthe file holds no node element"},
         {"GeoJSON, parse error", "a.geojson", "{\"type\" \"Point\"}", "Invalid JSON file.",
          "Parse error at line 1, column 15: syntax error while parsing object separator - "
          "unexpected string literal; expected ':'"},
@@ -370,6 +370,105 @@ TEST(ReaderInput, FailedReadIsOneMessageNamingTheFile)
 
 // The text readers decode a file in blocks: a character whose bytes or code
 // units lie across the end of a block is read whole.
+// A file that holds no point the reader's rules take is a failed load that
+// says what the file holds, in the one message of a failed load; the list as
+// it was (an append) or empty (a replace). Files with one point of the same
+// kinds load.
+TEST(ReaderInput, AFileWithNoPointSaysWhatItHolds)
+{
+    const std::string osm = "<?xml version=\"1.0\"?>\n<osm version=\"0.6\">";
+    const std::string unnamed = "<node id=\"1\" lat=\"1\" lon=\"2\"><tag k=\"addr:street\" "
+                                "v=\"Main\"/></node><node id=\"2\" lat=\"1\" lon=\"3\"/>"
+                                "<node id=\"3\" lat=\"1\" lon=\"4\"/>";
+    const std::string gpx = "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\">";
+    const std::string kml = "<?xml version=\"1.0\"?>\n<kml xmlns=\"http://www.opengis.net/kml/2.2\">";
+    struct Case
+    {
+        const char* what;
+        const char* file;
+        std::string bytes;
+        const char* holds; // null: the file loads
+    };
+    const Case cases[] = {
+        {"OSM, unnamed nodes", "a.osm", osm + unnamed + "</osm>",
+         "none of its 3 nodes has a name: only named nodes become points"},
+        {"OSM, one unnamed node", "a.osm", osm + "<node id=\"1\" lat=\"1\" lon=\"2\"/></osm>",
+         "its one node has no name: only named nodes become points"},
+        {"OSM, unnamed nodes and ways naming nodes it does not hold", "a.osm",
+         osm + unnamed + "<way id=\"9\"><nd ref=\"1\"/><nd ref=\"77\"/></way>"
+                         "<way id=\"10\"><nd ref=\"78\"/></way></osm>",
+         "none of its 3 nodes has a name: only named nodes become points, and none of its 2 ways "
+         "names two of them"},
+        {"OSM, a named node", "a.osm",
+         osm + unnamed + "<node id=\"4\" lat=\"1\" lon=\"5\"><tag k=\"name\" v=\"A\"/></node></osm>",
+         nullptr},
+        {"OSM, a way through unnamed nodes", "a.osm",
+         osm + unnamed + "<way id=\"9\"><nd ref=\"1\"/><nd ref=\"2\"/></way></osm>", nullptr},
+        {"OSM, an augmented diff", "a.osm",
+         "<?xml version=\"1.0\"?>\n<osm version=\"0.6\" generator=\"Overpass API\"><note>x</note>"
+         "<action type=\"create\"><node id=\"1\" lat=\"1\" lon=\"2\"><tag k=\"name\" v=\"A\"/>"
+         "</node></action><action type=\"modify\"><old><node id=\"2\" lat=\"1\" lon=\"2\"/></old>"
+         "<new><node id=\"2\" lat=\"1\" lon=\"3\"/></new></action></osm>",
+         "the nodes stand inside action elements of an augmented diff, which is not read"},
+        {"GPX, only metadata", "a.gpx", gpx + "<metadata><name>x</name></metadata></gpx>",
+         "it holds no wpt, rte or trk element"},
+        {"GPX, an empty track and route", "a.gpx",
+         gpx + "<trk><trkseg/></trk><rte><name>r</name></rte></gpx>",
+         "its 1 trk element holds no trkpt and its 1 rte element holds no rtept"},
+        {"GPX, two empty tracks", "a.gpx", gpx + "<trk/><trk/></gpx>",
+         "its 2 trk elements hold no trkpt"},
+        {"KML, an empty document", "a.kml", kml + "<Document><name>d</name></Document></kml>",
+         "it holds no Placemark"},
+        {"KML, placemarks without coordinates", "a.kml",
+         kml + "<Document><Placemark><name>a</name></Placemark><Folder><Placemark><Point/>"
+               "</Placemark></Folder></Document></kml>",
+         "none of its 2 Placemarks holds coordinates"},
+        {"KML, a network link", "a.kml",
+         kml + "<NetworkLink><Link><href>http://example.com/a.kml</href></Link></NetworkLink></kml>",
+         "it holds no Placemark, only 1 NetworkLink to other files, which are not read"},
+        {"GeoJSON, an empty collection", "a.geojson",
+         "{\"type\":\"FeatureCollection\",\"features\":[]}", "its FeatureCollection holds no features"},
+        {"GeoJSON, features without geometry", "a.geojson",
+         "{\"type\":\"FeatureCollection\",\"features\":[{\"type\":\"Feature\",\"geometry\":null,"
+         "\"properties\":{}},{\"type\":\"Feature\",\"geometry\":{\"type\":\"LineString\","
+         "\"coordinates\":[]},\"properties\":{}}]}",
+         "none of its 2 features has coordinates: their geometries are null or empty"},
+        {"GeoJSON, a feature without geometry", "a.geojson",
+         "{\"type\":\"Feature\",\"geometry\":null,\"properties\":{}}",
+         "its Feature has no coordinates: its geometry is null or empty"},
+        {"GeoJSON, an empty geometry", "a.geojson", "{\"type\":\"MultiPoint\",\"coordinates\":[]}",
+         "its MultiPoint has no coordinates"},
+        {"own text, comments and blank lines", "a.txt", "// a list\n\n// of nothing\n",
+         "none of its 3 lines is a point: it holds only comments, commands and blank lines"},
+        {"own text, one comment without a line end", "a.txt", "// nothing",
+         "its one line is no point: a comment, a command or blank"},
+        {"own text, a point", "a.txt", "// a list\n1,2\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        for (const bool append : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (append ? ", appended" : ", replacing"));
+            TempDir dir;
+            const wxString path = dir.Path(c.file);
+            ASSERT_TRUE(WriteFileBytes(path, c.bytes));
+            Pointry list;
+            list.push_back(MapPoint(1, 2, NoAltitude, MapPointType::Marked, "old", *wxRED));
+            list.fileName = "/work/old.pointry";
+            ScopedLogRecorder log;
+            const bool ok = list.Load(path, append);
+            if (!c.holds) {
+                EXPECT_TRUE(ok);
+                EXPECT_TRUE(log.Errors().empty());
+                continue;
+            }
+            EXPECT_FALSE(ok);
+            const wxString expected = "Found no points to load in the file:\n" + path + "\n" + c.holds;
+            EXPECT_EQ(Utf8(log.Errors()), Strings{expected.utf8_string()});
+            EXPECT_EQ(Records(list), append ? Strings{"M:1,2,-:old"} : Strings{});
+            EXPECT_EQ(list.fileName, append ? "/work/old.pointry" : "");
+        }
+    }
+}
+
 TEST(ReaderInput, CharacterAcrossTheEndOfABlockIsWhole)
 {
     constexpr size_t Block = 65536;
@@ -535,6 +634,9 @@ TEST(ReaderInput, SyncSettingsReadTextOnlyAndDecideItsEncoding)
         {"code page 1252 with one accidental UTF-8 pair",
          "CAF\xC9\x94 M\xFCnchen caf\xE9.png\n" + line2, nullptr,
          "CAF\xC3\x89\xE2\x80\x9D M\xC3\xBCnchen caf\xC3\xA9.png"},
+        {"the accents that judge it a block after the settings",
+         "CAF\xC9\x94.png\n" + line2 + std::string(70000, ' ') + "\nM\xFCnchen caf\xE9\n",
+         nullptr, "CAF\xC3\x89\xE2\x80\x9D.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

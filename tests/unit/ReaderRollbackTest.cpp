@@ -1,10 +1,12 @@
 // Every reader, through Load: a position off the globe or a coordinate that
 // is not a number is a bad point with the reader's own error, and a load that
 // fails (also after good points) gives the list back as it was, with its name.
+#include "LargePageMemory.h"
 #include "OutOfMemory.h"
 #include "PointryRecords.h"
 
 #include <malloc.h>
+#include <pugixml.hpp>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -257,4 +259,96 @@ TEST(ReaderRollback, OutOfMemoryFailsLikeAnyFailedLoadOrSave)
     EXPECT_EXIT(child(false), ::testing::ExitedWithCode(0), "Not enough memory to load");
     EXPECT_EXIT(child(true), ::testing::ExitedWithCode(0), "Not enough memory to save");
 #endif
+}
+
+namespace {
+// The XML parser's memory fails from the n-th piece asked for on while it
+// lives (the file's bytes are the first, the tree's pages follow).
+class ScopedFailingXMLMemory
+{
+public:
+    explicit ScopedFailingXMLMemory(int failFrom)
+        : allocate(pugi::get_memory_allocation_function()),
+          deallocate(pugi::get_memory_deallocation_function())
+    {
+        State& state = Current();
+        state.real = allocate;
+        state.asked = 0;
+        state.failFrom = failFrom;
+        pugi::set_memory_management_functions(Allocate, deallocate);
+    }
+    ~ScopedFailingXMLMemory() { pugi::set_memory_management_functions(allocate, deallocate); }
+    ScopedFailingXMLMemory(const ScopedFailingXMLMemory&) = delete;
+    ScopedFailingXMLMemory& operator=(const ScopedFailingXMLMemory&) = delete;
+    static int Asked() { return Current().asked; }
+
+private:
+    struct State
+    {
+        pugi::allocation_function real = nullptr;
+        int asked = 0;
+        int failFrom = 0;
+    };
+    static State& Current()
+    {
+        static State state;
+        return state;
+    }
+    static void* Allocate(size_t size)
+    {
+        State& state = Current();
+        return ++state.asked >= state.failFrom ? nullptr : state.real(size);
+    }
+    pugi::allocation_function allocate;
+    pugi::deallocation_function deallocate;
+};
+} // namespace
+
+// A GPX, KML or OSM file whose bytes or tree find no memory fails with the
+// one out-of-memory message, as every load that runs out of memory does, not
+// with a parse error pointing at a file that is fine; the list as it was.
+TEST(ReaderRollback, XMLParserOutOfMemoryGivesTheOneMessage)
+{
+    LargePageMemory::InstallForXML(); // the readers' own functions, wrapped below
+    // Enough elements for the tree to need several of the parser's pages.
+    std::string wpts, placemarks, nodes;
+    for (int i = 0; i < 3000; ++i) {
+        wpts += Wpt("1.5", "2.5");
+        placemarks += Placemark("2.5,1.5");
+        nodes += Node(std::to_string(i + 1).c_str(), "1.5", "2.5");
+    }
+    struct Case
+    {
+        const char* name;
+        std::string text;
+    };
+    const Case files[] = {{"a.gpx", Gpx(wpts)}, {"a.kml", Kml(placemarks)}, {"a.osm", Osm(nodes)}};
+    for (const Case& file : files) {
+        // The file's bytes, the tree's first page, a page well into the tree.
+        for (int failFrom : {1, 2, 12}) {
+            SCOPED_TRACE(std::string(file.name) + " failing from piece " +
+                         std::to_string(failFrom));
+            TempDir dir;
+            const wxString path = dir.Path(file.name);
+            ASSERT_TRUE(WriteFileBytes(path, file.text));
+            Pointry list;
+            list.push_back(MapPoint(50, 60, NoAltitude, MapPointType::Marked, "old", *wxRED));
+            list.fileName = "/work/old.pointry";
+            const Strings before = Records(list);
+            ScopedLogRecorder log;
+            bool ok = true;
+            int asked = 0;
+            {
+                ScopedFailingXMLMemory failing(failFrom);
+                ok = psFileCommon::RunFileCommand([&] { return list.Load(path, true); });
+                asked = ScopedFailingXMLMemory::Asked();
+            }
+            ASSERT_GE(asked, failFrom) << "the load asked for fewer pieces";
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(Utf8(log.Errors()),
+                      Strings{("Not enough memory to load the file:\n" + path).utf8_string()});
+            EXPECT_EQ(Records(list), before);
+            EXPECT_EQ(list.fileName, "/work/old.pointry");
+        }
+    }
 }

@@ -26,10 +26,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,30 @@ std::vector<std::string> Listing(const std::string& folder, const std::string& p
     std::sort(lines.begin(), lines.end());
     return lines;
 }
+} // namespace
+
+namespace {
+// With POINTRY_TEST_LINKS_REFUSED set, every save of the run (and of the runs
+// it starts of itself) finds linking the complete unnamed file refused, as
+// on file systems and under confinements that make unnamed files but refuse
+// to link them: each save must go on through the named temporary file.
+class LinksRefusedInTheWholeRun : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        if (std::getenv("POINTRY_TEST_LINKS_REFUSED")) {
+            faults.emplace();
+            (*faults)->linkRefused = true;
+        }
+    }
+    void TearDown() override { faults.reset(); }
+
+private:
+    std::optional<ScopedSaveFaults> faults;
+};
+::testing::Environment* const linksRefused =
+    ::testing::AddGlobalTestEnvironment(new LinksRefusedInTheWholeRun);
 } // namespace
 
 TEST(SafeFileWriter, WritesNewFileAndReplacesOldOne)
@@ -595,10 +621,16 @@ private:
     mode_t previous;
 };
 
+// Linking the complete unnamed file is refused while it lives, when refused
+// (and where the whole run refuses it, see LinksRefusedInTheWholeRun).
 class ScopedLinkRefused
 {
 public:
-    explicit ScopedLinkRefused(bool refused) { faults->linkRefused = refused; }
+    explicit ScopedLinkRefused(bool refused)
+    {
+        if (refused)
+            faults->linkRefused = true;
+    }
 
 private:
     ScopedSaveFaults faults;
@@ -1653,29 +1685,37 @@ TEST(SafeFileWriterKill, KilledAtEachStep)
 
 // A load or save of a file with a copy or a partial temporary file beside it
 // says so once, naming it; a copy is compared with the file, and its advice
-// keeps the newer text.
+// keeps the newer text. A complete save marks the copies beside it as
+// holding an earlier text, and says so.
 TEST(SafeFileWriterKill, LeftoversAreNamedOnceAtLoadAndSave)
 {
+    const wxString earlier = "Saved. A save that wrote into this file earlier left a copy beside "
+                             "it:\nEARLIER\nThe copy holds an earlier text than the file, which a "
+                             "complete save wrote after it: it can be removed.";
     struct Case
     {
         const char* what;
         const char* name; // what a stopped save left beside trace.pointry
         bool sameText;    // it holds the file's text
-        const char* words;
+        const char* words; // at the load
+        bool marked;       // the save marks it earlier
     };
     const Case cases[] = {
         {"a copy with the file's text", "trace.pointry.saving-Ab12Cd", true,
          "A save that wrote into this file left a copy beside it:\nFILE\nLEFT\nThe copy holds "
-         "the same text as the file: it can be removed."},
+         "the same text as the file: it can be removed.",
+         true},
         {"a copy with other text", "trace.pointry.saving-Ab12Cd", false,
          "A save that wrote into this file left a copy beside it:\nFILE\nLEFT\nThe copy holds "
          "the text that was being saved when the save stopped; the file holds an older or "
          "partial text: to keep the newer work, put the copy in place: rename the file to "
          "another name (trace.pointry.old keeps its text), then rename the copy to "
-         "trace.pointry."},
+         "trace.pointry.",
+         true},
         {"a partial temporary file", ".trace.pointry.Xy34Zw", false,
          "A save of this file that did not finish left a partial file beside it:\nFILE\nLEFT\n"
-         "It is not the file and can be removed."},
+         "It is not the file and can be removed.",
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1685,26 +1725,206 @@ TEST(SafeFileWriterKill, LeftoversAreNamedOnceAtLoadAndSave)
         list.push_back(MapPoint(-33.5, 151.25, NoAltitude, MapPointType::Marked, "A", wxColour(255, 0, 0)));
         ASSERT_TRUE(list.SaveData(path, ""));
         const wxString left = dir.Path(c.name);
-        ASSERT_TRUE(WriteFileBytes(left, c.sameText ? ReadFileBytes(path) : "-33.5,151.25\n-34,"));
+        const std::string leftText = c.sameText ? ReadFileBytes(path) : "-33.5,151.25\n-34,";
+        ASSERT_TRUE(WriteFileBytes(left, leftText));
         // Names no save of this file makes.
         for (const char* other : {"trace.pointry.saving-x", "other.pointry.saving-Ab12Cd",
-                                  ".trace.pointry.x", ".other.pointry.Ab12Cd"})
+                                  ".trace.pointry.x", ".other.pointry.Ab12Cd",
+                                  "trace.pointry.earlier-x", "other.pointry.earlier-Ab12Cd"})
             ASSERT_TRUE(WriteFileBytes(dir.Path(other), ""));
         const SafeFileWriter::Leftovers found = SafeFileWriter::LeftBeside(path);
         const bool copy = c.name[0] != '.';
         EXPECT_EQ(found.copies, copy ? std::vector<wxString>{left} : std::vector<wxString>{});
         EXPECT_EQ(found.partials, copy ? std::vector<wxString>{} : std::vector<wxString>{left});
+        EXPECT_TRUE(found.earlier.empty());
         ScopedLogRecorder log;
         Pointry loaded;
         EXPECT_TRUE(loaded.Load(path, false));
         EXPECT_TRUE(loaded.SaveData(path, ""));
         EXPECT_TRUE(loaded.Load(path, false));
-        wxString words = c.words;
-        words.Replace("FILE", path);
-        words.Replace("LEFT", left);
-        EXPECT_EQ(log.Warnings(), std::vector<wxString>{words});
+        const wxString marked = dir.Path("trace.pointry.earlier-Ab12Cd");
+        std::vector<wxString> words = {c.words};
+        if (c.marked)
+            words.push_back(path + "\n" + earlier);
+        for (wxString& text : words) {
+            text.Replace("FILE", path);
+            text.Replace("LEFT", left);
+            text.Replace("EARLIER", marked);
+        }
+        EXPECT_EQ(log.Warnings(), words);
         EXPECT_TRUE(log.Errors().empty());
-        EXPECT_TRUE(wxFileExists(left)) << "nothing is removed";
+        const SafeFileWriter::Leftovers after = SafeFileWriter::LeftBeside(path);
+        EXPECT_EQ(after.earlier, c.marked ? std::vector<wxString>{marked} : std::vector<wxString>{});
+        EXPECT_TRUE(after.copies.empty());
+        EXPECT_TRUE(wxFileExists(c.marked ? marked : left)) << "nothing is removed";
+        EXPECT_EQ(ReadFileBytes(c.marked ? marked : left), leftText);
+    }
+}
+
+// The words on the copy that a save written in place left, followed word by
+// word, lose no work: after a save stopped in the middle, the copy goes in
+// place of the file and the file's text is kept beside it; after a complete
+// save of the file (this program's, or another program's, in the file's
+// place or written into it), the copy holds an earlier text and goes.
+namespace {
+enum class Later
+{
+    None,
+    ProgramSave,   // loaded, a point traced, saved
+    OtherRenamed,  // another program writes a new file and renames it over
+    OtherInPlace,  // another program truncates the file and writes into it
+    OtherSameSize  // the same, its text as long as the old one (one figure changed)
+};
+
+// Follows the words about copy: the file put aside and the copy in its
+// place, or the copy removed; false when they say neither.
+bool FollowAdvice(const wxString& words, const wxString& file, const wxString& copy)
+{
+    const wxString putInPlace = "put the copy in place: rename the file to another name (";
+    if (words.Contains(putInPlace)) {
+        const wxString aside = words.AfterFirst('(').BeforeFirst(' ');
+        const wxString name = words.AfterLast(' ').BeforeLast('.');
+        const wxString folder = wxFileName(file).GetPath();
+        return wxRenameFile(file, folder + "/" + aside, false) &&
+               wxRenameFile(copy, folder + "/" + name, false);
+    }
+    return words.EndsWith("it can be removed.") && wxRemoveFile(copy);
+}
+
+// Whether two long texts are the same; where not, their lengths and where
+// they part (a diff of megabytes is more than a test should print).
+::testing::AssertionResult SameText(const std::string& text, const std::string& expected)
+{
+    if (text == expected)
+        return ::testing::AssertionSuccess();
+    const auto parted = std::mismatch(text.begin(), text.begin() + std::min(text.size(), expected.size()),
+                                      expected.begin());
+    return ::testing::AssertionFailure()
+           << text.size() << " bytes against " << expected.size() << ", parting at byte "
+           << (parted.first - text.begin());
+}
+
+std::string PointsText(const std::vector<std::string>& labels, int from, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += std::to_string(-30 - (from + i) % 50) + "." + std::to_string(100000 + from + i) +
+                ",150.5,\"" + labels[0] + std::to_string(from + i) + "\"\n";
+    for (size_t k = 1; k < labels.size(); ++k)
+        text += "-35.25,151.75,\"" + labels[k] + "\"\n";
+    return text;
+}
+} // namespace
+
+TEST(SafeFileWriterKill, KeptCopyAdviceLosesNoWork)
+{
+    struct Case
+    {
+        const char* what;
+        const char* killedAt; // where the save written in place stopped
+        Later later;
+        const char* holds; // what the file holds once the words are followed: "stopped", "later"
+        const char* aside; // what NAME.old holds then: "old", "cut", "" for no such file
+        int oldPoints = 60000; // the old text's points
+    };
+    const Case cases[] = {
+        {"stopped before writing into the file", "linked", Later::None, "stopped", "old"},
+        {"stopped after its first block", "rewriting", Later::None, "stopped", "cut"},
+        {"stopped after its first block, past the old text's length", "rewriting", Later::None,
+         "stopped", "cut", 20000},
+        {"stopped before the file was cut to length", "rewritten", Later::None, "stopped", "cut"},
+        {"stopped once the file was whole", "truncated", Later::None, "stopped", ""},
+        {"then saved whole by this program", "linked", Later::ProgramSave, "later", ""},
+        {"then saved whole by another program, renamed over it", "rewritten",
+         Later::OtherRenamed, "later", ""},
+        {"then saved whole by another program, written into it", "rewritten",
+         Later::OtherInPlace, "later", ""},
+        {"then written into by another program after a cut in the middle", "rewriting",
+         Later::OtherInPlace, "later", ""},
+        {"then saved whole by another program after a cut past the old length", "rewriting",
+         Later::OtherRenamed, "later", "", 20000},
+        {"then written into by another program at the old length", "linked",
+         Later::OtherSameSize, "later", ""},
+        {"then written into by another program at the old length after a cut", "rewriting",
+         Later::OtherSameSize, "later", ""},
+    };
+    // The text being saved is longer than the block written into the file at
+    // a time; the old text mostly longer still (points removed before the save).
+    const std::string stopped = PointsText({"kept ", "traced before the crash"}, 0, 45000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string oldText = PointsText({"old "}, 0, c.oldPoints);
+        TempDir dir;
+        const wxString path = dir.Path("trace.pointry");
+        ASSERT_TRUE(WriteFileBytes(path, oldText));
+        // A second link: the save writes into the file through a copy.
+        ASSERT_EQ(link(Native(path).c_str(), Native(dir.Path("linked.pointry")).c_str()), 0);
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            killAtStep = c.killedAt;
+            ScopedSaveFaults faults;
+            faults->step = KillAtStep;
+            _exit(SaveFileSafely(path, stopped) ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the save never stopped there";
+        const std::vector<wxString> copies = SafeFileWriter::LeftBeside(path).copies;
+        ASSERT_EQ(copies.size(), 1u);
+        const std::string cut = ReadFileBytes(path);
+        EXPECT_TRUE(SameText(ReadFileBytes(copies[0]), stopped));
+        std::string later;
+        ScopedLogRecorder log;
+        switch (c.later) {
+        case Later::None:
+            break;
+        case Later::ProgramSave: {
+            Pointry list;
+            ASSERT_TRUE(list.Load(path, false));
+            list.push_back(MapPoint(-36.5, 152.0, NoAltitude, MapPointType::Marked,
+                                    "traced after the crash", wxColour(0, 0, 255)));
+            ASSERT_TRUE(list.SaveData(path, ""));
+            later = ReadFileBytes(path);
+            break;
+        }
+        case Later::OtherRenamed:
+            later = "-36.5,152,\"another program's\"\n";
+            ASSERT_TRUE(WriteFileBytes(dir.Path("trace.tmp"), later));
+            ASSERT_EQ(rename(Native(dir.Path("trace.tmp")).c_str(), Native(path).c_str()), 0);
+            break;
+        case Later::OtherInPlace:
+        case Later::OtherSameSize: {
+            later = "-36.5,152,\"another program's\"\n";
+            if (c.later == Later::OtherSameSize)
+                later = "-31" + oldText.substr(3);
+            FILE* into = fopen(Native(path).c_str(), "w");
+            ASSERT_TRUE(into);
+            fputs(later.c_str(), into);
+            fclose(into);
+            break;
+        }
+        }
+        // The next load's words (the save's too, after this program's).
+        Pointry loaded;
+        loaded.Load(path, false);
+        const SafeFileWriter::Leftovers left = SafeFileWriter::LeftBeside(path);
+        const std::vector<wxString>& standing = left.copies.empty() ? left.earlier : left.copies;
+        ASSERT_EQ(standing.size(), 1u);
+        const std::vector<wxString> warnings = log.Warnings();
+        const auto told = std::find_if(warnings.rbegin(), warnings.rend(), [&](const wxString& w) {
+            return w.Contains(standing[0]);
+        });
+        ASSERT_NE(told, warnings.rend()) << "the copy is named";
+        EXPECT_TRUE(FollowAdvice(*told, path, standing[0])) << *told;
+        // No work lost: the newest text is in place, the file's is beside it.
+        EXPECT_TRUE(SameText(ReadFileBytes(path), std::string(c.holds) == "later" ? later : stopped))
+            << *told;
+        const wxString aside = dir.Path("trace.pointry.old");
+        EXPECT_EQ(wxFileExists(aside), *c.aside != '\0');
+        if (*c.aside) {
+            EXPECT_TRUE(SameText(ReadFileBytes(aside), std::string(c.aside) == "old" ? oldText : cut));
+        }
     }
 }
 

@@ -72,10 +72,21 @@ TEST(SaveFailureWords, ReasonSaysWhatTheFileSystemShows)
         {"FAT, EINVAL, when named", SaveStep::Name, EINVAL, Disk("FAT", room), "a:b.txt", 0, colon},
         {"exFAT, at the rename", SaveStep::Rename, EIO, Disk("exFAT", room), "a:b.txt", 0,
          "The file system of this folder (exFAT) cannot hold \":\" in a file name."},
-        {"a FUSE FAT driver", SaveStep::Open, EPERM, Disk("fuse.fusefat", room), "q?*?.txt", 0,
-         "The file system of this folder (fuse.fusefat) cannot hold \"?\" or \"*\" in a file name."},
-        {"fuseblk, three characters", SaveStep::Open, EPERM, Disk("fuseblk", room), "<a|b>.txt", 0,
-         "The file system of this folder (fuseblk) cannot hold \"<\", \"|\" or \">\" in a file name."},
+        {"a FUSE FAT driver, named as users know it", SaveStep::Open, EPERM,
+         Disk(psFileCommon::FileSystemName("fuse.fusefat", "").c_str(), room), "q?*?.txt", 0,
+         "The file system of this folder (FAT) cannot hold \"?\" or \"*\" in a file name."},
+        {"exFAT through FUSE, three characters", SaveStep::Open, EPERM,
+         Disk(psFileCommon::FileSystemName("fuseblk", "exfat").c_str(), room), "<a|b>.txt", 0,
+         "The file system of this folder (exFAT) cannot hold \"<\", \"|\" or \">\" in a file name."},
+        // NTFS through ntfs-3g is a FUSE block mount too: its refusals are its own.
+        {"an NTFS drive (fuseblk)", SaveStep::Open, EPERM,
+         Disk(psFileCommon::FileSystemName("fuseblk", "ntfs").c_str(), room), "<a|b>.txt", 0,
+         "Could not create the file: " + System(EPERM)},
+        {"a FUSE block mount of a device udev has not looked at", SaveStep::Name, EIO,
+         Disk("fuseblk", room), "a:b.txt", 0,
+         "Could not name the new file in its folder: " + System(EIO)},
+        {"another FUSE driver", SaveStep::Open, EPERM, Disk("fuse.sshfs", room), "a?b.txt", 0,
+         "Could not create the file: " + System(EPERM)},
         // The name is not what refused: the file system holds it, the code
         // says something else, the step makes no name, or the name is fine.
         {"ext4 holds a colon", SaveStep::Open, EPERM, Disk("ext4", room), "a:b.txt", 0,
@@ -92,6 +103,40 @@ TEST(SaveFailureWords, ReasonSaysWhatTheFileSystemShows)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(psFileCommon::SaveFailureReason(c.step, c.error, c.look, c.name, c.needed), c.reason);
+    }
+}
+
+// A mount's file system is FAT or exFAT by its type, a FUSE driver's subtype
+// or, for a FUSE block mount without one, what its device holds; every other
+// keeps the mount table's name.
+TEST(SaveFailureWords, FileSystemsAreNamedAsUsersKnowThem)
+{
+    struct Case
+    {
+        const char* type;   // in the mount table
+        const char* device; // what udev found on the device
+        const char* name;
+    };
+    const Case cases[] = {
+        {"vfat", "", "FAT"},
+        {"msdos", "", "FAT"},
+        {"exfat", "", "exFAT"},
+        {"fuse.fusefat", "", "FAT"},
+        {"fuse.exfat", "", "exFAT"},
+        {"fuseblk.exfat", "", "exFAT"},
+        {"fuseblk", "vfat", "FAT"},
+        {"fuseblk", "exfat", "exFAT"},
+        {"fuseblk", "ntfs", "fuseblk"},
+        {"fuseblk", "", "fuseblk"},
+        {"fuseblk.ntfs-3g", "", "fuseblk.ntfs-3g"},
+        {"fuse.sshfs", "", "fuse.sshfs"},
+        {"fuse", "vfat", "fuse"}, // only a block mount is told by its device
+        {"ext4", "vfat", "ext4"},
+        {"ntfs3", "", "ntfs3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + ", device " + c.device);
+        EXPECT_EQ(psFileCommon::FileSystemName(c.type, c.device), c.name);
     }
 }
 

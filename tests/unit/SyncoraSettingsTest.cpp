@@ -1,3 +1,4 @@
+#include "SyncoraMisfit.h"
 #include "SyncoraSettings.h"
 #include "TestSupport.h"
 
@@ -162,6 +163,40 @@ TEST(SyncFit, MedianOutvotesOneWrongPoint)
     EXPECT_DOUBLE_EQ(s.scaleY, -0.36);
     EXPECT_NEAR(s.centreX, 0, 1e-12);
     EXPECT_NEAR(s.centreY, 0, 1e-12);
+}
+
+TEST(SyncFit, PairsCountByThePixelsBetweenThem)
+{
+    // Grid crossings on two rows of unequal length, each row one latitude,
+    // clicked a pixel above or below it: the pairs along a row (no step of
+    // latitude over a pixel or two) outnumber the pairs across the rows.
+    struct Case
+    {
+        const char* name;
+        int upper, lower; // crossings on each row
+    };
+    const Case cases[] = {{"2 and 6", 2, 6}, {"3 and 8", 3, 8}, {"2 and 9", 2, 9}, {"4 and 4", 4, 4}};
+    const int offsets[] = {0, 1, -1, 1, 0, -1, 1, -1, 0};
+    for (const Case& c : cases) {
+        SyncoraSettings s;
+        s.width = 1000;
+        s.height = 700;
+        std::vector<SyncPoint> points;
+        for (int row = 0; row < 2; ++row) {
+            const int count = row ? c.lower : c.upper;
+            const int y = row ? 395 : 150;
+            for (int i = 0; i < count; ++i) {
+                const int x = 60 + i * 880 / (count - 1);
+                points.push_back({60 - y * 0.1, -50 + x * 0.1, x,
+                                  y + offsets[points.size() % std::size(offsets)]});
+            }
+        }
+        s.CalcSync(points);
+        EXPECT_TRUE(s.valid) << c.name;
+        EXPECT_NEAR(s.scaleY, -0.1, 0.001) << c.name;
+        EXPECT_NEAR(s.centreY, 60 - 350 * 0.1, 0.3) << c.name;
+        EXPECT_NEAR(s.scaleX, 0.1, 1e-12) << c.name;
+    }
 }
 
 TEST(SyncFit, TwoPointsLeaveTheOldFieldsButResetTheRange)
@@ -460,11 +495,11 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
         s.CalcSync(c.points);
         if (*c.problem) {
             EXPECT_FALSE(s.valid);
-            EXPECT_TRUE(s.Misfit(c.points).pixels.empty());
+            EXPECT_TRUE(SyncoraMisfit::Judge(s, c.points).pixels.empty());
             continue;
         }
         ASSERT_TRUE(s.valid);
-        const SyncMisfit misfit = s.Misfit(c.points);
+        const SyncMisfit misfit = SyncoraMisfit::Judge(s, c.points);
         ASSERT_EQ(misfit.pixels.size(), c.points.size());
         ASSERT_EQ(misfit.metres.size(), c.points.size());
         if (c.worst == -1) {
@@ -513,7 +548,7 @@ TEST(SyncFit, MisfitBlamedPointsPolesAndTurnedLongitudes)
     SyncoraSettings s = Picture2048(SyncMapType::Flatmap);
     const std::vector<SyncPoint> five = cases[3].points;
     s.CalcSync(five);
-    const SyncMisfit misfit = s.Misfit(five);
+    const SyncMisfit misfit = SyncoraMisfit::Judge(s, five);
     // The meridian arc from -50.625 to -45.625 degrees on WGS84.
     EXPECT_NEAR(misfit.metres[2] / 1000, 556.0, 0.5);
     EXPECT_GT(misfit.metres[0], 0);
@@ -1028,7 +1063,7 @@ TEST(SyncFile, FlatmapBytesAndRoundTrip)
     const SavedFile saved = Save(s, dir);
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.bytes,
-              Bom("world.png\n2,0.35999999999999999,-0.35999999999999999,0,0,1000,500\n\n"));
+              Bom("world.png\n2,0.36,-0.36,0,0,1000,500\n\n"));
     EXPECT_FALSE(s.unsaved);
     EXPECT_EQ(s.settingsPath, dir.Path("out.syncora"));
     EXPECT_EQ(s.settingsExt, "syncora");
@@ -1074,8 +1109,7 @@ TEST(SyncFile, GlobemapBytes)
     s.valid = true;
     const SavedFile saved = Save(s, dir);
     ASSERT_TRUE(saved.ok);
-    EXPECT_EQ(saved.bytes, Bom("globe.jpg\n3,0.012500000000000001,-0.012500000000000001,0,0,"
-                               "42164570,0,140,1400,1400\n\n"));
+    EXPECT_EQ(saved.bytes, Bom("globe.jpg\n3,0.0125,-0.0125,0,0,42164570,0,140,1400,1400\n\n"));
     SyncoraSettings back;
     ASSERT_TRUE(back.LoadFile(dir.Path("out.syncora")));
     EXPECT_EQ(back.viewLon, 140);
@@ -1107,10 +1141,8 @@ TEST(SyncFile, MercatorLikeBytesAndRoundTrip)
     ASSERT_TRUE(saved.ok);
     EXPECT_EQ(saved.bytes,
               Bom("miller.png\n5,0.25,1,0,20,1000,800,6,"
-                  "89.5,-0.0012344999999999999,9.9999999999999995e-08,-2.0000000000000001e-10,"
-                  "2.9999999999999998e-13,-3.9999999999999999e-16,5.0000000000000004e-19,"
-                  "300,-6.5,0.01,-0.0001,1.9999999999999999e-06,-2.9999999999999997e-08,"
-                  "4.0000000000000001e-10\n\n"));
+                  "89.5,-0.0012345,1e-07,-2e-10,3e-13,-4e-16,5e-19,"
+                  "300,-6.5,0.01,-1e-04,2e-06,-3e-08,4e-10\n\n"));
     EXPECT_EQ(s.settingsExt, "txt");
 
     SyncoraSettings back;

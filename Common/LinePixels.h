@@ -17,7 +17,7 @@ namespace LinePixels {
 // Half the pen's width along the line's normal, in 1/256 pixel, rounded as
 // the library rounds its fixed-point coordinates (to nearest, ties to even),
 // times the line's length; exact for steps up to 2^40.
-inline int64_t OutlineReach(int64_t dx, int64_t dy)
+template <class Int> int64_t OutlineReach(Int dx, Int dy)
 {
     double nx = 0, ny = 0;
     if (dx == 0) {

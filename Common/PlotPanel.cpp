@@ -578,11 +578,18 @@ bool PlotPanel::ShowsDrawColour(int left, int top, int right, int bottom)
     const DirectBuffer& d = direct;
     bool shows =
         left >= d.clipLeft && right < d.clipRight && top >= d.clipTop && bottom < d.clipBottom;
-    for (int y = top; shows && y <= bottom; ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(d.stride);
-        for (int x = left; shows && x <= right; ++x)
-            shows = drawOpaque ? d.pixels[row + x] == drawPixel : layer.marks[row + x] != 0;
-    }
+    // Each pixel in the colour, or in a translucent run's layer.
+    const auto every = [&](const auto* pixels, const auto& drawn) {
+        for (int y = top; shows && y <= bottom; ++y) {
+            const auto* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(d.stride);
+            for (int x = left; shows && x <= right; ++x)
+                shows = drawn(row[x]);
+        }
+    };
+    if (drawOpaque)
+        every(d.pixels, [this](uint32_t pixel) { return pixel == drawPixel; });
+    else
+        every(layer.marks.data(), [](uint8_t mark) { return mark != 0; });
     if (lineBatchDepth == 0)
         EndDirect();
     return shows;
@@ -606,11 +613,8 @@ void PlotPanel::SelectPen()
         memDC->SetPen(pen);
 }
 
-void PlotPanel::SetDrawColour(const wxColour& colour)
+void PlotPanel::ChangeDrawColour(const wxColour& colour)
 {
-    // Records of one line usually share their colour's data.
-    if (directPixels && lineBatchDepth > 0 && colour.GetRefData() == drawColour.GetRefData())
-        return;
     // A translucent run ends with its colour.
     if (!layer.pixels.empty() && !(colour.IsOk() && colour.GetRGBA() == drawColour.GetRGBA()))
         FlushLayer();

@@ -155,11 +155,17 @@ public:
     }
     // True when every pixel from (left, top) to (right, bottom), both
     // included, lies inside the clip and already shows the draw colour, an
-    // opaque one written straight into the buffer: lines among those pixels
-    // in that colour change nothing.
+    // opaque one written straight into the buffer (or lies in the layer of a
+    // translucent one's run): lines among those pixels in that colour change
+    // nothing.
     bool ShowsDrawColour(int left, int top, int right, int bottom);
     void ClipToPlotBox();
-    void SetDrawColour(const wxColour& colour);
+    void SetDrawColour(const wxColour& colour)
+    {
+        // Records of one line usually share their colour's data.
+        if (!(directPixels && lineBatchDepth > 0 && colour.GetRefData() == drawColour.GetRefData()))
+            ChangeDrawColour(colour);
+    }
 
     // While a batch is open, the pen colour reaches the toolkit only when
     // something is drawn through it, and the buffer is handed back to it only
@@ -259,6 +265,7 @@ private:
     void StrokeWide(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     // Sets a pixel of the direct buffer in the draw colour (marks it in the
     // layer for a translucent one).
+    void ChangeDrawColour(const wxColour& colour);
     void SetDirectPixel(size_t offset)
     {
         if (drawOpaque) {

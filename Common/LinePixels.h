@@ -133,18 +133,32 @@ void ForEachIn(int64_t x0, int64_t y0, int64_t x1, int64_t y1, int left, int top
         sLo = std::max<int64_t>(sLo, static_cast<int64_t>(std::max(-limit, std::floor(a) - 1)));
         sHi = std::min<int64_t>(sHi, static_cast<int64_t>(std::min(limit, std::ceil(b) + 1)));
     }
-    for (int64_t s = sLo; s <= sHi; ++s) {
-        const int64_t m = s * dir;
-        // The line's exact minor coordinate here, rounded down.
-        const Wide num = Wide(m) * dMinor;
-        Wide q = num / dMajor;
-        if ((num % dMajor != 0) && ((num < 0) != (dMajor < 0)))
-            --q;
-        for (Wide n = q - 1; n <= q + 1; ++n) {
-            const int64_t nn = static_cast<int64_t>(n);
-            const int64_t x = xMajor ? x0 + m : x0 + nn, y = xMajor ? y0 + nn : y0 + m;
-            if (inBox(x, y) && (xMajor ? inside(m, nn) : inside(nn, m)))
-                plot(static_cast<int>(x), static_cast<int>(y));
+    if (sLo <= sHi) {
+        // The line's exact minor coordinate at step s, rounded down, is
+        // q = floor(s dMinor / steps): divided once, then carried along
+        // (dMinor is at most steps in size, so q moves by one at most).
+        const Wide first = Wide(sLo) * dMinor;
+        Wide q0 = first / steps, r0 = first % steps;
+        if (r0 < 0) {
+            r0 += steps;
+            --q0;
+        }
+        int64_t q = static_cast<int64_t>(q0), r = static_cast<int64_t>(r0);
+        for (int64_t s = sLo; s <= sHi; ++s) {
+            const int64_t m = s * dir;
+            for (int64_t n = q - 1; n <= q + 1; ++n) {
+                const int64_t x = xMajor ? x0 + m : x0 + n, y = xMajor ? y0 + n : y0 + m;
+                if (inBox(x, y) && (xMajor ? inside(m, n) : inside(n, m)))
+                    plot(static_cast<int>(x), static_cast<int>(y));
+            }
+            r += dMinor;
+            if (r >= steps) {
+                r -= steps;
+                ++q;
+            } else if (r < 0) {
+                r += steps;
+                --q;
+            }
         }
     }
     if (inBox(x1, y1))

@@ -303,10 +303,10 @@ bool PlotPanel::BeginDirect()
     direct.surface = surface;
     direct.pixels = reinterpret_cast<uint32_t*>(data);
     direct.stride = cairo_image_surface_get_stride(surface) / 4;
-    const size_t cells =
+    direct.cells =
         static_cast<size_t>(direct.stride) * static_cast<size_t>(cairo_image_surface_get_height(surface));
-    if (layer.marks.size() != cells)
-        layer.marks.assign(cells, 0);
+    if (!drawOpaque)
+        SizeLayer(); // the layer is made only for a translucent colour
     direct.clipLeft = left;
     direct.clipTop = top;
     direct.clipRight = std::max(left, right);
@@ -372,28 +372,15 @@ void PlotPanel::StrokeTo(int px, int py)
             left >= d.clipLeft && right < d.clipRight && top >= d.clipTop && bottom < d.clipBottom;
         const bool outside =
             right < d.clipLeft || left >= d.clipRight || bottom < d.clipTop || top >= d.clipBottom;
-        const size_t stride = static_cast<size_t>(d.stride);
         if (inside && drawOpaque) {
             uint32_t* pixels = d.pixels;
+            const size_t stride = static_cast<size_t>(d.stride);
             const uint32_t colour = drawPixel;
             LinePixels::ForEach(curPx, curPy, px, py,
                                 [&](int x, int y) { pixels[y * stride + x] = colour; });
             direct.written = true;
-        } else if (inside) {
-            LinePixels::ForEach(curPx, curPy, px, py,
-                                [&](int x, int y) { SetDirectPixel(y * stride + x); });
-        } else if (!outside && right - left + bottom - top <= 4096) {
-            // Across the clip's edge: a short line is walked whole, a long
-            // one only where it is inside.
-            const int cl = d.clipLeft, ct = d.clipTop, cr = d.clipRight, cb = d.clipBottom;
-            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) {
-                if (x >= cl && x < cr && y >= ct && y < cb)
-                    SetDirectPixel(y * stride + x);
-            });
         } else if (!outside) {
-            LinePixels::ForEachIn(curPx, curPy, px, py, d.clipLeft, d.clipTop, d.clipRight,
-                                  d.clipBottom,
-                                  [&](int x, int y) { SetDirectPixel(y * stride + x); });
+            StrokeDirect(px, py, inside, right - left + bottom - top <= 4096);
         }
         if (lineBatchDepth == 0)
             EndDirect();
@@ -411,6 +398,36 @@ void PlotPanel::StrokeTo(int px, int py)
     const wxPoint end(px, py);
     if (batchPixels.empty() || batchPixels.back() != end)
         batchPixels.push_back(end);
+}
+
+void PlotPanel::StrokeDirect(int px, int py, bool inside, bool shortLine)
+{
+    const DirectBuffer& d = direct;
+    const size_t stride = static_cast<size_t>(d.stride);
+    const auto stroke = [&](const auto& set) {
+        if (inside) {
+            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) { set(y * stride + x); });
+        } else if (shortLine) {
+            // Across the clip's edge: a short line is walked whole, a long
+            // one only where it is inside.
+            const int cl = d.clipLeft, ct = d.clipTop, cr = d.clipRight, cb = d.clipBottom;
+            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) {
+                if (x >= cl && x < cr && y >= ct && y < cb)
+                    set(y * stride + x);
+            });
+        } else {
+            LinePixels::ForEachIn(curPx, curPy, px, py, d.clipLeft, d.clipTop, d.clipRight,
+                                  d.clipBottom, [&](int x, int y) { set(y * stride + x); });
+        }
+    };
+    if (drawOpaque) {
+        uint32_t* pixels = d.pixels;
+        const uint32_t colour = drawPixel;
+        stroke([pixels, colour](size_t offset) { pixels[offset] = colour; });
+        direct.written = true;
+    } else {
+        stroke([this](size_t offset) { SetDirectPixel(offset); });
+    }
 }
 
 void PlotPanel::StrokeWide(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
@@ -613,28 +630,48 @@ void PlotPanel::SelectPen()
         memDC->SetPen(pen);
 }
 
-void PlotPanel::ChangeDrawColour(const wxColour& colour)
+void PlotPanel::EndRunBefore(const wxColour& colour)
 {
     // A translucent run ends with its colour.
-    if (!layer.pixels.empty() && !(colour.IsOk() && colour.GetRGBA() == drawColour.GetRGBA()))
+    if (!(colour.IsOk() && colour.GetRGBA() == drawColour.GetRGBA()))
         FlushLayer();
+}
+
+void PlotPanel::StartTranslucentRun()
+{
+    if (direct.pixels)
+        SizeLayer();
+    if (!drawColour.IsOk() || !layer.pixels.empty())
+        return;
+    // Premultiplied in 16 bits and cut to 8, as the library makes a colour
+    // from the toolkit's.
+    const double alpha = drawColour.Alpha() / 255.0;
+    const auto part = [alpha](unsigned char c, int shift) {
+        return static_cast<uint32_t>(static_cast<uint16_t>(c / 255.0 * alpha * 65535.0 + 0.5) >> 8)
+               << shift;
+    };
+    layer.source = static_cast<uint32_t>(static_cast<uint16_t>(alpha * 65535.0 + 0.5) >> 8) << 24 |
+                   part(drawColour.Red(), 16) | part(drawColour.Green(), 8) |
+                   part(drawColour.Blue(), 0);
+}
+
+void PlotPanel::SizeLayer()
+{
+    if (layer.marks.size() != direct.cells)
+        layer.marks.assign(direct.cells, 0);
+}
+
+void PlotPanel::ChangeDrawColour(const wxColour& colour)
+{
+    if (!layer.pixels.empty())
+        EndRunBefore(colour);
     drawColour = colour;
     drawOpaque = colour.IsOk() && colour.Alpha() == wxALPHA_OPAQUE;
     drawPixel = drawOpaque ? 0xFF000000u | static_cast<uint32_t>(colour.Red()) << 16 |
                                  static_cast<uint32_t>(colour.Green()) << 8 | colour.Blue()
                            : 0;
-    if (!drawOpaque && colour.IsOk() && layer.pixels.empty()) {
-        // Premultiplied in 16 bits and cut to 8, as the library makes a
-        // colour from the toolkit's.
-        const double alpha = colour.Alpha() / 255.0;
-        const auto part = [alpha](unsigned char c, int shift) {
-            return static_cast<uint32_t>(static_cast<uint16_t>(c / 255.0 * alpha * 65535.0 + 0.5) >> 8)
-                   << shift;
-        };
-        layer.source =
-            static_cast<uint32_t>(static_cast<uint16_t>(alpha * 65535.0 + 0.5) >> 8) << 24 |
-            part(colour.Red(), 16) | part(colour.Green(), 8) | part(colour.Blue(), 0);
-    }
+    if (!drawOpaque)
+        StartTranslucentRun();
     if (lineBatchDepth > 0) {
         colourPending = true; // given to the toolkit when it draws next
         return;

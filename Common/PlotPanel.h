@@ -260,12 +260,21 @@ private:
     void ApplyDrawColour();
     // Draws a line from the current pixel to (px, py), end pixel included.
     void StrokeTo(int px, int py);
+    // The direct buffer's pixels of that line in a translucent colour inside
+    // the clip, or in any colour across its edge (walked whole when short).
+    void StrokeDirect(int px, int py, bool inside, bool shortLine);
     // The same for ends of any size: the pixels the line sets inside the
     // clip, worked out in wide integers, whatever its length.
     void StrokeWide(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
     // Sets a pixel of the direct buffer in the draw colour (marks it in the
     // layer for a translucent one).
     void ChangeDrawColour(const wxColour& colour);
+    // A translucent run ends before another colour's drawing.
+    void EndRunBefore(const wxColour& colour);
+    // The layer made for the draw colour's run, and the colour it blends.
+    void StartTranslucentRun();
+    // The layer as big as the direct buffer.
+    void SizeLayer();
     void SetDirectPixel(size_t offset)
     {
         if (drawOpaque) {
@@ -289,6 +298,7 @@ private:
         uint32_t* pixels = nullptr;
         int stride = 0;                                               // in pixels
         int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0; // right and bottom excluded
+        size_t cells = 0;                                             // stride times height
         bool written = false;
     };
     bool BeginDirect();

@@ -290,10 +290,14 @@ void ShowBusyScreen(wxWindow* window, const wxString& status)
 }
 } // namespace
 
-AppBusyCursorScope::AppBusyCursorScope()
+AppBusyCursorScope::AppBusyCursorScope(Cursor shown)
     : cursor(AppBusyCursor()), started(wxGetLocalTimeMillis().GetValue())
 {
-    wxBeginBusyCursor(&cursor);
+    // The toolkit sends the cursor to the display as it begins it.
+    if (shown == Cursor::AtOnce) {
+        wxBeginBusyCursor(&cursor);
+        cursorBegun = true;
+    }
 }
 
 AppBusyCursorScope::AppBusyCursorScope(wxWindow* window, const wxString& status)
@@ -306,6 +310,10 @@ void AppBusyCursorScope::ShowCursorNow()
 {
     if (!active)
         return;
+    if (!cursorBegun) {
+        wxBeginBusyCursor(&cursor);
+        cursorBegun = true;
+    }
     if (BusyScreenSeam())
         BusyScreenSeam()();
     SyncWithDisplay(); // the cursor's change reaches the display
@@ -324,7 +332,8 @@ void AppBusyCursorScope::End()
     if (!active)
         return;
     active = false;
-    wxEndBusyCursor();
+    if (cursorBegun)
+        wxEndBusyCursor();
     if (wxIsBusy())
         return; // an outer scope takes the queue at its end
     SyncWithDisplay();

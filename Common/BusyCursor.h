@@ -33,7 +33,15 @@ wxCursor AppBusyCursor();
 class AppBusyCursorScope
 {
 public:
-    AppBusyCursorScope();
+    // When the busy cursor shows: at once, or only once ShowCursorNow is
+    // called (work that is mostly quick, such as a redraw, whose cursor would
+    // only flicker at each click).
+    enum class Cursor
+    {
+        AtOnce,
+        WhenAsked
+    };
+    explicit AppBusyCursorScope(Cursor shown = Cursor::AtOnce);
     AppBusyCursorScope(wxWindow* window, const wxString& status);
     ~AppBusyCursorScope();
     AppBusyCursorScope(const AppBusyCursorScope&) = delete;
@@ -51,6 +59,7 @@ private:
     wxCursor cursor;
     long long started;
     bool active = true;
+    bool cursorBegun = false;
 };
 
 // While it lives (around a file chooser's modal loop), the clicks, wheel

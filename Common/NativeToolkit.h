@@ -161,6 +161,7 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     F(gdk_window_is_viewable, int(void*))                                                          \
     F(gdk_x11_display_get_xdisplay, void*(void*))                                                  \
     F(gdk_x11_window_get_xid, unsigned long(void*))                                                \
+    F(gdk_frame_clock_request_phase, void(void*, int))                                             \
     /* GTK */                                                                                      \
     F(gtk_dialog_response, void(void*, int))                                                       \
     F(gtk_file_chooser_get_current_name, char*(void*))                                             \
@@ -170,6 +171,7 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     F(gtk_menu_shell_get_selected_item, void*(void*))                                              \
     F(gtk_menu_get_type, Type())                                                                   \
     F(gtk_menu_item_get_type, Type())                                                              \
+    F(gtk_widget_get_frame_clock, void*(void*))                                                    \
     F(gtk_widget_get_sensitive, int(void*))                                                        \
     F(gtk_widget_translate_coordinates, int(void*, void*, int, int, int*, int*))                   \
     F(gtk_window_get_window_type, int(void*))                                                      \
@@ -181,9 +183,6 @@ using Visit = void (*)(void*, void*);                                 // GtkCall
     /* Xlib and its extensions */                                                                  \
     F(XFree, int(void*))                                                                           \
     F(XSync, int(void*, int))                                                                      \
-    F(XDefaultRootWindow, unsigned long(void*))                                                    \
-    F(XQueryPointer, int(void*, unsigned long, unsigned long*, unsigned long*, int*, int*, int*,   \
-                         int*, unsigned*))                                                         \
     F(XKeysymToKeycode, unsigned char(void*, unsigned long))                                       \
     F(XDisplayKeycodes, int(void*, int*, int*))                                                    \
     F(XGetKeyboardMapping, unsigned long*(void*, unsigned char, int, int*))                        \

@@ -12,6 +12,7 @@
 #include "PictureReader.h"
 
 #include <wx/button.h>
+#include <wx/display.h>
 #include <wx/filefn.h>
 #include <wx/log.h>
 #include <wx/splitter.h>
@@ -29,8 +30,8 @@ constexpr long kSlowRedrawMs = 500;
 
 void MainFrame::DrawPanels()
 {
-    AppBusyCursorScope busy;
-    // A redraw that turns out long shows the busy cursor at once.
+    // The busy cursor only for a redraw that turns out long, then at once.
+    AppBusyCursorScope busy(AppBusyCursorScope::Cursor::WhenAsked);
     const wxLongLong started = wxGetLocalTimeMillis();
     bool shown = false;
     const auto pulse = [&busy, &shown, started] {
@@ -124,7 +125,10 @@ void MainFrame::OnSize(wxSizeEvent& event)
     // The frame around the content changes with the window manager's
     // decorations and when the window is un-maximised.
     KeepMinimumSize();
-    if (sashAwaitsMaximise && IsMaximized()) {
+    // Maximised once the window manager's size has come too: its state may
+    // come first (a busy machine), the window still at its own size then.
+    if (sashAwaitsMaximise && IsMaximized() &&
+        GetSize().x >= wxDisplay(this).GetClientArea().width) {
         sashAwaitsMaximise = false;
         // After the layout has given the splitter its new width.
         CallAfter([this] { splitter->SetSashPosition(awaitedSash); });

@@ -2,6 +2,7 @@
 // for real: status texts that stay when the focus comes back from a
 // command's own box, the refusal to finalise at exit with too few sync
 // points, the folder a chooser remembers, and the name a save chooser offers.
+#include "DisplayWatch.h"
 #include "MainApp.h"
 #include "MainFrameSyncSupport.h"
 #include "ShownModalSupport.h"
@@ -19,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/radiobut.h>
 #include <wx/statusbr.h>
+#include <wx/stopwatch.h>
 #include <wx/textctrl.h>
 
 #include <functional>
@@ -58,19 +60,9 @@ struct ShownFeedbackUnderWindowManager : SyncFixture
         if (!std::getenv("POINTRY_WINDOW_MANAGER"))
             GTEST_SKIP() << "runs on a display with a window manager (POINTRY_WINDOW_MANAGER)";
         SyncFixture::SetUp();
-        // The manager frames and places the window after it is shown.
-        WaitUntil([this] { return frame->IsActive(); }, 5000);
-        wxPoint last(-1, -1);
-        WaitUntil(
-            [&] {
-                wxMilliSleep(100);
-                PumpEvents();
-                const wxPoint now = frame->latField->GetScreenPosition();
-                const bool still = now == last;
-                last = now;
-                return still;
-            },
-            5000);
+        // The manager frames, places and activates the window after it is shown.
+        ASSERT_TRUE(display::AwaitWindowManager(frame)) << "the window manager never placed it";
+        ASSERT_TRUE(WaitUntil([this] { return frame->IsActive(); }, 5000));
         wxTheApp->SetTopWindow(frame);
         previousLog = wxLog::SetActiveTarget(new MyLogGui);
         frame->Bind(wxEVT_CHILD_FOCUS, [this](wxChildFocusEvent& event) {
@@ -491,22 +483,13 @@ struct ScopedWatchedPng
 
 wxImage ScreenPart(const wxRect& rect) { return ScreenBitmap().ConvertToImage().GetSubImage(rect); }
 
-// The pixels of the pointer's cursor as the display shows it now; empty
-// when the display cannot tell.
-std::vector<unsigned long> ShownCursor()
+// The cursor the display shows once the command has returned: what the
+// program asked for by then (no busy one) is on the screen.
+std::vector<unsigned long> CursorAfterwards()
 {
-    void* display = native::gdk_display_get_default();
-    if (!display)
-        return {};
-    native::gdk_display_sync(display);
-    native::CursorImage* shown =
-        native::XFixesGetCursorImage(native::gdk_x11_display_get_xdisplay(display));
-    if (!shown)
-        return {};
-    std::vector<unsigned long> pixels(shown->pixels,
-                                      shown->pixels + size_t(shown->width) * shown->height);
-    native::XFree(shown);
-    return pixels;
+    EXPECT_FALSE(wxIsBusy());
+    native::gdk_display_sync(native::gdk_display_get_default());
+    return display::ShownCursor();
 }
 
 // The share of pixels two pictures of one size have alike.
@@ -534,7 +517,7 @@ TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGone
     double chooserStillShown = 1.0;
     watch->onLoad = [&] {
         busy = wxIsBusy();
-        loadCursor = ShownCursor();
+        loadCursor = display::ShownCursor();
         chooserStillShown = SameShare(chooserLook, ScreenPart(chooserRect));
         shown::SaveScreen("picture-load-starts");
     };
@@ -544,9 +527,7 @@ TEST_F(ShownFeedbackUnderWindowManager, APictureLoadStartsBusyWithTheChooserGone
         chooserLook = ScreenPart(rect);
     });
     EXPECT_TRUE(frame->imageLoaded);
-    // The cursor the display shows there afterwards (the busy one is animated).
-    shown::Settle(300);
-    const std::vector<unsigned long> normalCursor = ShownCursor();
+    const std::vector<unsigned long> normalCursor = CursorAfterwards();
     ASSERT_FALSE(normalCursor.empty());
     EXPECT_TRUE(busy);
     EXPECT_NE(loadCursor, normalCursor) << "the busy cursor shows while the picture loads";
@@ -689,13 +670,12 @@ TEST_F(ShownFeedbackUnderWindowManager, ListLoadsAndSavesAreBusyAndNameTheirFile
         const std::function<void()> previous = SetBusyScreenSeam([&] {
             busy = wxIsBusy();
             during = Status();
-            busyCursor = ShownCursor();
+            busyCursor = display::ShownCursor();
             wxMilliSleep(300); // a long list
         });
         OpenTyped(c.command, c.typed, [](const wxRect&) {});
         SetBusyScreenSeam(previous);
-        shown::Settle(300);
-        const std::vector<unsigned long> normalCursor = ShownCursor();
+        const std::vector<unsigned long> normalCursor = CursorAfterwards();
         ASSERT_FALSE(normalCursor.empty());
         EXPECT_TRUE(busy);
         EXPECT_EQ(during, c.during);
@@ -762,32 +742,69 @@ TEST_F(ShownFeedbackUnderWindowManager, ASlowZoomOrPanShowsTheBusyCursorUntilItE
     {
         const char* name;
         wxButton* button; // clicked for real
+        long slowMs;      // how long the redraw takes before its lists are drawn
     };
     // The arrows show once the map is zoomed.
-    const Case cases[] = {{"zoom in", frame->mapZoomInButton},
-                          {"pan right", frame->mapRightButton},
-                          {"zoom out", frame->mapZoomOutButton}};
+    const Case cases[] = {{"zoom in", frame->mapZoomInButton, 600},
+                          {"a quick pan right", frame->mapRightButton, 0},
+                          {"pan right", frame->mapRightButton, 600},
+                          {"zoom out", frame->mapZoomOutButton, 600}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WaitUntil([&] { return c.button->IsShownOnScreen() && c.button->IsEnabled(); }, 3000);
-        shown::Settle(200); // placed where it shows
-        ASSERT_TRUE(c.button->IsShownOnScreen() && c.button->IsEnabled());
+        ASSERT_TRUE(
+            WaitUntil([&] { return c.button->IsShownOnScreen() && c.button->IsEnabled(); }));
+        ASSERT_TRUE(display::AwaitWindowManager(frame)); // placed where it shows
+        shown::PointAt(c.button->GetScreenRect());
+        const std::vector<unsigned long> normal = display::ShownCursor();
+        ASSERT_FALSE(normal.empty());
+        // What the display shows while the redraw's walk runs on, looked at
+        // on the test's own connection, as the user's eyes see it.
+        const auto lookDuring = [&] {
+            if (c.slowMs == 0) {
+                // Whatever the program asked for so far is on the screen then.
+                native::gdk_display_sync(native::gdk_display_get_default());
+                return display::ShownCursor();
+            }
+            // The busy cursor is to come within a while, the window thread busy.
+            std::vector<unsigned long> now = display::ShownCursor();
+            for (wxStopWatch watch; now == normal && watch.Time() < 5000;) {
+                wxMilliSleep(10);
+                now = display::ShownCursor();
+            }
+            return now;
+        };
         int redraws = 0;
+        int looks = 0;
         std::vector<unsigned long> during;
         frame->drawPanelsSeam = [&] {
             if (++redraws > 1)
                 return;
-            wxMilliSleep(600); // a redraw slower than half a second
-            during = ShownCursor();
+            wxMilliSleep(c.slowMs);
+            // The look comes at the walk's first pulse, after the program's own.
+            for (PlotPanel* panel : {static_cast<PlotPanel*>(frame->mapPanel),
+                                     static_cast<PlotPanel*>(frame->imagePanel)}) {
+                const std::function<void()> own = panel->drawingPulse;
+                panel->drawingPulse = [&, own] {
+                    if (own)
+                        own();
+                    if (looks++ == 0)
+                        during = lookDuring();
+                };
+            }
         };
         shown::Click(c.button);
-        WaitUntil([&] { return redraws > 0 && !wxIsBusy(); }, 5000);
+        ASSERT_TRUE(WaitUntil([&] { return redraws > 0 && !wxIsBusy(); }));
         frame->drawPanelsSeam = nullptr;
-        shown::Settle(300);
-        const std::vector<unsigned long> after = ShownCursor();
         ASSERT_EQ(redraws, 1);
-        ASSERT_FALSE(after.empty());
-        EXPECT_NE(during, after) << "the busy cursor shows while the redraw runs";
+        ASSERT_GT(looks, 0) << "the walk ran";
+        if (c.slowMs > 0) {
+            EXPECT_NE(during, normal) << "the busy cursor shows while the redraw runs";
+        } else {
+            EXPECT_EQ(during, normal) << "a quick redraw flickers the busy cursor";
+        }
+        // And it ends with the redraw.
+        EXPECT_TRUE(WaitUntil([&] { return display::ShownCursor() == normal; }))
+            << "the busy cursor stays after the redraw";
     }
     frame->traceList.Clear();
 }

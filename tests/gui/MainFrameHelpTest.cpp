@@ -4,6 +4,7 @@
 #include "AboutDialog.h"
 #include "CircleDialog.h"
 #include "DialogTestSupport.h"
+#include "DisplayWatch.h"
 #include "GlobeViewDlg.h"
 #include "MainFrameTestSupport.h"
 #include "MapTypeDlg.h"
@@ -442,7 +443,10 @@ protected:
         }
         return done();
     }
-    static void Settle(wxWindow* w) { SettleSize(w); }
+    static void Settle(wxWindow* w)
+    {
+        EXPECT_TRUE(display::AwaitWindowManager(w)) << "the window manager never placed the window";
+    }
 
     std::unique_ptr<HelpService> book;
 };

@@ -3,6 +3,7 @@
 // pictures and a screenshot at 1280 x 800.
 #include "CircleDialog.h"
 #include "DialogMakers.h"
+#include "DisplayWatch.h"
 #include "LabelDlg.h"
 #include "MainFrameTestSupport.h"
 #include "MainFrameTraceSupport.h"
@@ -424,7 +425,10 @@ protected:
         return w;
     }
     // Lets the window manager's and the toolkit's size changes run out.
-    static void Settle(wxWindow* w) { SettleSize(w); }
+    static void Settle(wxWindow* w)
+    {
+        EXPECT_TRUE(display::AwaitWindowManager(w)) << "the window manager never placed the window";
+    }
     static void ExpectTheLayoutWhole(MainFrame* w)
     {
         const wxSize size = w->GetSize();
@@ -506,48 +510,19 @@ TEST_F(MainFrameStartUnderWindowManager, StartAndModeChangesWriteNoToolkitMessag
 }
 
 namespace {
-// The window's outer rectangle as the X server and the window manager have
-// it: the client window's place and size and the frame's extents around it.
+// The window's X id, for xprop.
 std::string XidOf(wxWindow* w)
 {
     void* window = native::gtk_widget_get_window(w->GetHandle());
     return window ? std::to_string(native::gdk_x11_window_get_xid(window)) : std::string();
 }
 
-wxRect OuterRectOnScreen(wxWindow* w)
-{
-    const std::string id = XidOf(w);
-    if (id.empty())
-        return wxRect();
-    const std::string info = RunCommand("xwininfo -id " + id);
-    const auto number = [&info](const char* label) {
-        const size_t at = info.find(label);
-        return at == std::string::npos ? -1 : std::atoi(info.c_str() + at + std::strlen(label));
-    };
-    int left = 0, right = 0, top = 0, bottom = 0;
-    const std::string extents = RunCommand("xprop -id " + id + " _NET_FRAME_EXTENTS");
-    const size_t equals = extents.find('=');
-    if (equals == std::string::npos ||
-        std::sscanf(extents.c_str() + equals + 1, "%d, %d, %d, %d", &left, &right, &top,
-                    &bottom) != 4)
-        return wxRect();
-    return wxRect(number("Absolute upper-left X:") - left, number("Absolute upper-left Y:") - top,
-                  number("Width:") + left + right, number("Height:") + top + bottom);
-}
-
-// The same once the window manager has stopped moving the window.
+// The window's outer rectangle as the X server and the window manager have
+// it, once the window manager has answered all that was asked of it.
 wxRect SettledOuterRect(wxWindow* w)
 {
-    wxRect last = OuterRectOnScreen(w);
-    for (int i = 0; i < 40; ++i) {
-        wxMilliSleep(50);
-        PumpEvents();
-        const wxRect now = OuterRectOnScreen(w);
-        if (now == last)
-            break;
-        last = now;
-    }
-    return last;
+    EXPECT_TRUE(display::AwaitWindowManager(w)) << "the window manager never placed the window";
+    return display::OuterRect(w);
 }
 
 std::string Text(const wxRect& r)
@@ -652,13 +627,30 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
         const char* screen;
         bool maximised;
         bool settingsFile; // a settings file given at start: Trace mode
+        // The window manager's maximised size reaches the toolkit only after
+        // its maximised state and the file's load (a busy machine).
+        bool sizeComesLate;
     } cases[] = {
-        {"800x600", true, true},    {"800x600", false, true},   {"800x600", true, false},
-        {"800x600", false, false},
-        {"1024x600", true, true},   {"1024x600", false, true},  {"1024x600", true, false},
-        {"1024x600", false, false}, {"1280x720", true, true},   {"1280x720", false, true},
-        {"1280x720", true, false},  {"1280x720", false, false}, {"1600x1000", true, true},
-        {"1600x1000", false, true}, {"1600x1000", true, false}, {"1600x1000", false, false},
+        {"800x600", true, true, false},
+        {"800x600", true, true, true},
+        {"800x600", false, true, false},
+        {"800x600", true, false, false},
+        {"800x600", false, false, false},
+        {"1024x600", true, true, false},
+        {"1024x600", true, true, true},
+        {"1024x600", false, true, false},
+        {"1024x600", true, false, false},
+        {"1024x600", false, false, false},
+        {"1280x720", true, true, false},
+        {"1280x720", true, true, true},
+        {"1280x720", false, true, false},
+        {"1280x720", true, false, false},
+        {"1280x720", false, false, false},
+        {"1600x1000", true, true, false},
+        {"1600x1000", true, true, true},
+        {"1600x1000", false, true, false},
+        {"1600x1000", true, false, false},
+        {"1600x1000", false, false, false},
     };
     int rows = 0;
     for (const auto& c : cases) {
@@ -666,7 +658,8 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
             continue;
         ++rows;
         SCOPED_TRACE(testing::Message() << (c.maximised ? "maximised" : "un-maximised")
-                                        << (c.settingsFile ? ", started with a settings file" : ""));
+                                        << (c.settingsFile ? ", started with a settings file" : "")
+                                        << (c.sizeComesLate ? ", its size late" : ""));
         Discard();
         // No preferences (the first run) or an un-maximised last run. GTK
         // keeps the recent files in the home's .local/share.
@@ -688,6 +681,10 @@ TEST_F(MainFramePlaceOnEveryScreenUnderWindowManager, WindowLiesOnTheWorkAreaWit
             w->startFile = settings;
         const bool maximise = w->maximised;
         w->Show();
+        if (c.sizeComesLate) {
+            ASSERT_TRUE(display::HoldingConfigures(
+                w, [&] { return w->IsMaximized() && w->programMode == TraceMode; }));
+        }
         ASSERT_TRUE(WaitUntil([&] { return w->IsShownOnScreen() && w->IsMaximized() == maximise; },
                               5000));
         Settle(w);

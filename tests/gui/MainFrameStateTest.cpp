@@ -1,6 +1,7 @@
 // The main window's state after construction, its first show, its key hook
 // and the close sequence with its questions and the preferences it writes.
 #include "DialogTestSupport.h"
+#include "DisplayWatch.h"
 #include "MainFrameTestSupport.h"
 #include "PlatformServices.h"
 #include "Preferences.h"
@@ -354,10 +355,13 @@ TEST_F(MainFrameClose, WritesFoldersWindowStateAndHistories)
 {
     TempDir files;
     MainFrame* w = Make();
+    // A window of its own size (a first run starts maximised where a window
+    // manager can maximise it), at the size the window manager gave it.
+    w->maximised = false;
     w->Show();
-    PumpEvents();
     w->SetSize(wxSize(1000, 720));
-    PumpEvents();
+    ASSERT_TRUE(display::AwaitWindowManager(w)) << "the window was never placed";
+    ASSERT_FALSE(w->IsMaximized());
     const wxSize size = w->GetSize();
     w->lastPath = files.path();
     w->imagePath = files.Path("pictures");

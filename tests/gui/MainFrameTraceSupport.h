@@ -5,6 +5,7 @@
 // (a 1000 x 500 world picture whose Flatmap sync puts pixel (250, 125) at
 // latitude 45, longitude -90).
 #include "BusyCursor.h"
+#include "DisplayWatch.h"
 #include "MainFrame.h"
 #include "MainFrameTestSupport.h"
 #include "PanelTestSupport.h"
@@ -143,11 +144,10 @@ struct FrameFixture : MainFrameTest
         SetProgramFolder(wxEmptyString);
     }
 
-    // Lets the window reach its size and rebuilds both panels.
+    // Lets the window reach its size and place and rebuilds both panels.
     void Settle()
     {
-        WaitUntil([this] { return frame->GetSize() == wxSize(1280, 800); }, 3000);
-        PumpEvents();
+        EXPECT_TRUE(display::AwaitWindowManager(frame)) << "the window was never placed";
         Refresh();
     }
 

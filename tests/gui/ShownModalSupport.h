@@ -3,6 +3,7 @@
 // dialog or file chooser that the code under test opens is left to open on
 // the screen, and a step of the test acts on it there (real keys with the
 // pointer over it, or its own response) once it is mapped.
+#include "DisplayWatch.h"
 #include "MainFrameTraceSupport.h"
 #include "NativeToolkit.h"
 #include "TestSupport.h"
@@ -58,44 +59,6 @@ inline wxRect FrameRect(wxWindow* window)
     return wxRect(frame.x, frame.y, frame.width, frame.height);
 }
 
-// Whether the window manager has answered the window's showing: the window
-// is mapped (viewable, as the X server reported it) inside a frame of the
-// window manager's (its frame extents are set).
-inline bool Framed(wxWindow* window)
-{
-    void* gdkWindow = GdkWindowOf(window);
-    if (!gdkWindow || !native::gdk_window_is_viewable(gdkWindow))
-        return false;
-    const wxRect frame = FrameRect(window);
-    return frame.width > native::gdk_window_get_width(gdkWindow) &&
-           frame.height > native::gdk_window_get_height(gdkWindow);
-}
-
-// Runs events until the window manager has placed the window for good: it
-// is framed, its frame stays where it is over a few rounds of events and,
-// for a window whose place the toolkit keeps (not a native message box),
-// the toolkit knows that place (its configure events have arrived). False
-// when that does not happen within the time.
-inline bool WaitUntilPlaced(wxWindow* window, bool toolkitKeepsPlace = true,
-                            long timeoutMs = 15000)
-{
-    wxRect last;
-    int same = 0;
-    const wxLongLong until = wxGetLocalTimeMillis() + timeoutMs;
-    while (wxGetLocalTimeMillis() < until) {
-        wxYield();
-        if (Framed(window)) {
-            const wxRect frame = FrameRect(window);
-            same = frame == last ? same + 1 : 0;
-            last = frame;
-            if (same >= 3 && (!toolkitKeepsPlace || window->GetScreenRect() == frame))
-                return true;
-        }
-        wxMilliSleep(20);
-    }
-    return false;
-}
-
 // Answers a GTK dialog as its button of this response would (GTK_RESPONSE_*).
 inline void Respond(wxDialog* dialog, int response)
 {
@@ -106,23 +69,33 @@ inline void Respond(wxDialog* dialog, int response)
 // The whole screen, as the user sees it now.
 inline bool SaveScreen(const wxString& name) { return SaveScreenPng(ScreenshotPath(name)); }
 
+// The input faked so far taken by the display and run by the toolkit.
+inline void InputRun()
+{
+    EXPECT_TRUE(display::InputTaken()) << "the display still holds the input";
+    PumpEvents();
+}
+
 // Real keys: the pointer rests over the window, which then takes them
 // (no window manager gives the focus).
 inline void PointAt(const wxRect& rect)
 {
     wxUIActionSimulator sim;
+    display::KeysGoUnderThePointer();
     sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    wxYield();
+    InputRun();
 }
 
 inline void Key(int keyCode, int modifiers = wxMOD_NONE)
 {
     wxUIActionSimulator sim;
     sim.Char(keyCode, modifiers);
-    wxYield();
+    InputRun();
 }
 
-// A moment for the toolkit to catch up with typed keys.
+// A pause of the user's (a pointer resting, the time between clicks), with
+// events run meanwhile. Never a wait for what the program does: wait for that
+// state itself.
 inline void Settle(long ms = 700)
 {
     const wxLongLong until = wxGetLocalTimeMillis() + ms;
@@ -138,12 +111,11 @@ inline void ClickAt(const wxRect& rect, long pauseMs = 0)
 {
     wxUIActionSimulator sim;
     sim.MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    InputRun();
     if (pauseMs > 0)
         Settle(pauseMs);
-    else
-        wxYield();
     sim.MouseClick();
-    wxYield();
+    InputRun();
 }
 
 // A real click at the middle of a window.
@@ -176,7 +148,8 @@ inline void QueueInput(unsigned long keysym, unsigned long modifier = 0)
     }
     if (modifier)
         key(modifier, 0);
-    native::XSync(x, 0);
+    // Taken by the display and sent on, not yet run by the busy program.
+    EXPECT_TRUE(display::InputTaken()) << "the display still holds the queued input";
 }
 // X key symbols; kClick is QueueInput's click.
 constexpr unsigned long kClick = 0, kReturnKey = 0xff0d, kDownKey = 0xff54, kEscapeKey = 0xff1b,
@@ -194,26 +167,13 @@ inline void QueueClickAt(const wxPoint& screen)
     native::XTestFakeMotionEvent(x, -1, screen.x, screen.y, 0);
     native::XSync(x, 0);
     QueueInput(kClick);
-    constexpr unsigned kFirstButtonDown = 1u << 8; // Button1Mask
-    const auto buttonDown = [&] {
-        unsigned long root = 0, child = 0;
-        int rootX = 0, rootY = 0, windowX = 0, windowY = 0;
-        unsigned state = 0;
-        native::XQueryPointer(x, native::XDefaultRootWindow(x), &root, &child, &rootX, &rootY,
-                              &windowX, &windowY, &state);
-        return (state & kFirstButtonDown) != 0;
-    };
-    const wxLongLong until = wxGetLocalTimeMillis() + 5000;
-    while (buttonDown() && wxGetLocalTimeMillis() < until)
-        wxMilliSleep(5);
-    EXPECT_FALSE(buttonDown()) << "the display still holds the queued click";
 }
 
 inline void Type(const wxString& text)
 {
     wxUIActionSimulator sim;
     sim.Text(text.utf8_str());
-    wxYield();
+    InputRun();
 }
 
 // Every window below top (its children, theirs, ...), top-level ones too.
@@ -295,11 +255,22 @@ private:
             Close(top.dialog);
             return;
         }
-        const wxRect rect = shown::ScreenRect(top.dialog);
-        if (top.acted || rect.IsEmpty() || age < 400)
+        if (top.acted || ticking || shown::ScreenRect(top.dialog).IsEmpty())
             return;
-        top.acted = true;
+        // On the screen for good and, where a window manager gives the
+        // focus, with the keyboard, as the user meets it.
         wxDialog* dialog = top.dialog;
+        ticking = true;
+        const bool ready = display::AwaitWindowManager(dialog, dialog->IsModal(), 2000) &&
+                           (!display::HasWindowManager() || display::HasInputFocus(dialog));
+        ticking = false;
+        const auto still = std::find_if(open.begin(), open.end(), [dialog](const Open& entry) {
+            return entry.dialog == dialog;
+        });
+        if (!ready || still == open.end() || still->acted)
+            return; // looked at again at the next tick
+        still->acted = true;
+        const wxRect rect = shown::ScreenRect(dialog);
         if (steps.empty()) {
             ADD_FAILURE() << "a window with no step: " << dialog->GetTitle();
             Close(dialog);
@@ -318,6 +289,7 @@ private:
     }
 
     wxTimer timer;
+    bool ticking = false; // waiting for the window manager inside a tick
     std::vector<Open> open;
     std::deque<Step> steps;
 };

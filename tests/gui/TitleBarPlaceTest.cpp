@@ -28,7 +28,8 @@ HostPtr ShownHost()
     HostPtr host(new PanelHost(wxSize(880, 700)));
     host->Move(200, 150);
     host->Show();
-    EXPECT_TRUE(shown::WaitUntilPlaced(host.get())) << "the window manager never placed the host";
+    EXPECT_TRUE(display::AwaitWindowManager(host.get()))
+        << "the window manager never placed the host";
     return host;
 }
 
@@ -37,7 +38,8 @@ HostPtr ShownHost()
 ShownModals::Step ExpectWholeTitleCentred(wxWindow* host, const wxString& shotName)
 {
     return [host, shotName](wxDialog* window, const wxRect&) {
-        EXPECT_TRUE(shown::WaitUntilPlaced(window, false)) << "the window manager never placed it";
+        EXPECT_TRUE(display::AwaitWindowManager(window, false))
+            << "the window manager never placed it";
         const wxRect rect = shown::ScreenRect(window);
         const wxString title = window->GetTitle();
         EXPECT_TRUE(shown::SaveScreen(shotName));

@@ -466,17 +466,6 @@ std::vector<MessageBoxWatch::Box> MessageBoxWatch::CloseOpenBoxes(long minOpenMs
     return closed;
 }
 
-void SettleSize(wxWindow* window)
-{
-    wxSize last;
-    for (int still = 0, i = 0; still < 10 && i < 400; ++i) {
-        wxMilliSleep(10);
-        PumpEvents();
-        still = window->GetSize() == last ? still + 1 : 0;
-        last = window->GetSize();
-    }
-}
-
 void PumpEvents()
 {
     for (int i = 0; i < 10; ++i) {

@@ -222,7 +222,3 @@ public:
 
 // Runs queued events and idle processing until nothing is left.
 void PumpEvents();
-// Runs events until the window's size has stayed the same for a while (the
-// window manager's and the toolkit's size changes have run out), at most
-// about 4 seconds.
-void SettleSize(wxWindow* window);

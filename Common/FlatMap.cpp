@@ -229,30 +229,69 @@ void Widen(RecordBlocks::Node& node, const FlatMapMath::WorldBox& by)
 
 void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
 {
-    constexpr size_t leafSpan = size_t(1) << LeafBits, span = size_t(1) << Bits;
-    records = list.size();
+    records = 0;
     starts.clear();
     lasts.clear();
     levels.clear();
+    Update(list, 0, lines, point);
+}
+
+void RecordBlocks::Update(const Pointry& list, size_t unchanged, Lines lines, const PointFn& point)
+{
+    constexpr size_t leafSpan = size_t(1) << LeafBits, span = size_t(1) << Bits;
+    unchanged = std::min({unchanged, records, list.size()});
+    // The leaves from the one that holds the first changed record on are made again.
+    const size_t firstLeaf = unchanged >> LeafBits;
+    if (levels.empty())
+        levels.emplace_back();
+    records = list.size();
     const size_t leaves = (records + leafSpan - 1) / leafSpan;
+    starts.resize(firstLeaf);
+    lasts.resize(firstLeaf);
+    levels[0].resize(firstLeaf);
     starts.reserve(leaves);
     lasts.reserve(leaves);
-    levels.emplace_back();
-    std::vector<Node>& leafBlocks = levels.back();
-    leafBlocks.reserve(leaves);
-    // Each leaf's one colour.
+    levels[0].reserve(leaves);
+    // The one colour of each leaf made here; a leaf kept has its first record's.
     std::vector<uint32_t> colours;
-    colours.reserve(leaves);
+    colours.reserve(leaves - std::min(leaves, firstLeaf));
+    const auto leafColour = [&](size_t leaf) {
+        return leaf >= firstLeaf ? colours[leaf - firstLeaf] : starts[leaf]->colour.GetRGBA();
+    };
+    std::vector<Node>& leafBlocks = levels[0];
     double prevX = 0, prevY = 0, prevLat = 0, prevLon = 0;
     bool prevPlain = false;
     uint32_t prevColour = 0;
-    size_t i = 0;
-    for (auto it = list.begin(); it != list.end(); ++it, ++i) {
+    size_t i = firstLeaf * leafSpan;
+    auto it = list.begin();
+    const auto take = [&](const MapPoint& r, double x, double y, bool plain, uint32_t colour) {
+        prevX = x;
+        prevY = y;
+        prevLat = r.lat;
+        prevLon = r.lon;
+        prevPlain = plain;
+        prevColour = colour;
+    };
+    const auto plainOf = [](const MapPoint& r, double x, double y) {
+        return r.type == MapPointType::Vertex && std::isfinite(x) && std::isfinite(y) &&
+               r.colour.IsOk();
+    };
+    if (firstLeaf > 0) {
+        // The last record of the leaf before, which is unchanged, leads into the first one made.
+        it = starts[firstLeaf - 1];
+        std::advance(it, leafSpan - 1);
         const MapPoint& r = *it;
         double x = 0, y = 0;
         point(r.lat, r.lon, x, y);
-        const bool plain = r.type == MapPointType::Vertex && std::isfinite(x) &&
-                           std::isfinite(y) && r.colour.IsOk();
+        const bool plain = plainOf(r, x, y);
+        take(r, x, y, plain, plain ? r.colour.GetRGBA() : 0);
+        ++it;
+    }
+    for (; it != list.end(); ++it, ++i) {
+        const MapPoint& r = *it;
+        double x = 0, y = 0;
+        point(r.lat, r.lon, x, y);
+        const bool plain = plainOf(r, x, y);
         const uint32_t colour = plain ? r.colour.GetRGBA() : 0;
         FlatMapMath::WorldBox line{x, y, x, y};
         bool passable = plain && prevPlain && colour == prevColour;
@@ -287,20 +326,22 @@ void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
                 node.flags &= static_cast<uint8_t>(~Passable);
         }
         lasts.back() = {r.lat, r.lon};
-        prevX = x;
-        prevY = y;
-        prevLat = r.lat;
-        prevLon = r.lon;
-        prevPlain = plain;
-        prevColour = colour;
+        take(r, x, y, plain, colour);
     }
-    // Each level above: 16 blocks of the one below and the lines between them.
+    // Each level above: 16 blocks of the one below and the lines between
+    // them, made again from the first that holds a leaf made again.
     size_t leavesPer = 1; // leaves per block of the level below
-    while (levels.back().size() > 1) {
-        const std::vector<Node>& below = levels.back();
-        std::vector<Node> above;
+    size_t first = firstLeaf;
+    size_t level = 1;
+    for (; levels[level - 1].size() > 1; ++level) {
+        first >>= Bits;
+        if (levels.size() <= level)
+            levels.emplace_back();
+        const std::vector<Node>& below = levels[level - 1];
+        std::vector<Node>& above = levels[level];
+        above.resize(std::min(first, above.size()));
         above.reserve((below.size() + span - 1) / span);
-        for (size_t c = 0; c < below.size(); ++c) {
+        for (size_t c = above.size() * span; c < below.size(); ++c) {
             const Node& child = below[c];
             if (c % span == 0) {
                 above.push_back(child);
@@ -313,12 +354,12 @@ void RecordBlocks::Build(const Pointry& list, Lines lines, const PointFn& point)
             node.y1 = std::max(node.y1, child.y1);
             node.flags |= child.flags & Labelled;
             if (!(child.flags & Passable) || !(child.flags & Joined) ||
-                colours[c * leavesPer] != colours[(c - c % span) * leavesPer])
+                leafColour(c * leavesPer) != leafColour((c - c % span) * leavesPer))
                 node.flags &= static_cast<uint8_t>(~Passable);
         }
-        levels.push_back(std::move(above));
         leavesPer <<= Bits;
     }
+    levels.resize(level);
 }
 
 size_t RecordBlocks::MemoryBytes() const
@@ -503,7 +544,7 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
         int left = 0, top = 0, right = 0, bottom = 0;
         WorldToPixel(box.x0, box.y0, left, bottom);
         WorldToPixel(box.x1, box.y1, right, top);
-        if (left == right && top == bottom && OpaqueColour()) {
+        if (left == right && top == bottom && RedrawKeepsPixels()) {
             // Every piece is that one pixel, and an opaque pixel set again
             // stays as it is.
             LineBetween(left, top, lon1 + bound.dLon, lat1 + bound.dLat, left, top);
@@ -551,7 +592,7 @@ void FlatMap::DrawCurve(InverseFn inverse, DirectFn direct, int pieces, double l
         if (ownPieces && standIn) {
             // A piece that stays on the pixel its predecessor ended on adds
             // nothing in an opaque colour.
-            if (!(prevDrawn && px == prevPx && py == prevPy && OpaqueColour()))
+            if (!(prevDrawn && px == prevPx && py == prevPy && RedrawKeepsPixels()))
                 LineBetween(prevPx, prevPy, lon, lat, px, py);
             else
                 MoveTo(lon, lat);
@@ -629,22 +670,45 @@ const RecordBlocks* FlatMap::BlocksFor(const Pointry* points, bool geodesic)
     const Pointry::Stamp stamp = points->ChangeStamp();
     const std::vector<unsigned long long> key{stamp.list, stamp.changes, points->size(),
                                               static_cast<unsigned long long>(lines)};
-    // A list that changed since its last redraw (a point traced, a load) is
-    // walked record by record: making its blocks costs a few walks, and pays
-    // only at the views that follow while it stays as it is.
-    const bool drawnBefore = drawnKey == key;
+    // The records that stay since a stamp of the same list drawn the same
+    // way, where only a few at its end changed (a traced point, an undo); 0
+    // after any other change.
+    const auto tailChanged = [&](const std::vector<unsigned long long>& was,
+                                 const Pointry::Stamp& seen) -> size_t {
+        if (was.size() != key.size() || was.back() != key.back())
+            return 0;
+        const size_t unchanged = points->UnchangedSince(seen);
+        const size_t remade = points->size() - std::min(unchanged, points->size());
+        return remade <= std::max<size_t>(TailRecords, unchanged / 4) ? unchanged : 0;
+    };
+    const bool drawnBefore = drawnKey == key || tailChanged(drawnKey, drawnStamp) > 0;
     drawnKey = key;
+    drawnStamp = stamp;
     if (!blockIndex)
         return nullptr;
+    const RecordBlocks::PointFn point = [this](double lat, double lon, double& x, double& y) {
+        RecordPoint(lat, lon, x, y);
+    };
+    if (blocks && blocks->key != key) {
+        // Records appended or taken off the end change only the blocks they fall in.
+        if (const size_t unchanged = tailChanged(blocks->key, blocks->stamp)) {
+            blocks->Update(*points, unchanged, lines, point);
+            blocks->key = key;
+            blocks->stamp = stamp;
+        }
+    }
     if (!blocks || blocks->key != key) {
         blocks.reset(); // its memory given back before the new blocks are made
+        // A list changed as a whole since its last redraw (a load, a
+        // rebuild) is walked record by record: making its blocks costs a few
+        // walks, and pays only at the views that follow while it stays as it is.
         if (!drawnBefore)
             return nullptr;
         auto made = std::make_unique<RecordBlocks>();
-        made->Build(*points, lines, [this](double lat, double lon, double& x, double& y) {
-            RecordPoint(lat, lon, x, y);
-        });
+        made->Build(*points, lines, point);
+        ++blocksMade;
         made->key = key;
+        made->stamp = stamp;
         blocks = std::move(made);
     }
     return blocks.get();
@@ -665,11 +729,12 @@ bool FlatMap::PassesOver(const RecordBlocks::Node& block, bool vertexLabels, boo
     const int top = std::min(y0, y1), bottom = std::max(y0, y1);
     if (HiddenPixels(left, top, right, bottom))
         return true;
-    constexpr int fewPixels = 256;
-    if ((right - left + 1) * (bottom - top + 1) <= fewPixels &&
+    // (A box across a far zoom spans up to 2^31 pixels a side.)
+    constexpr int64_t fewPixels = 256;
+    if ((int64_t(right) - left + 1) * (int64_t(bottom) - top + 1) <= fewPixels &&
         ShowsDrawColour(left, top, right, bottom))
         return true;
-    onePixel = onePixelToo && left == right && top == bottom && OpaqueColour();
+    onePixel = onePixelToo && left == right && top == bottom && RedrawKeepsPixels();
     return onePixel;
 }
 
@@ -785,12 +850,15 @@ void FlatMap::DrawRecords(const Pointry* points, bool ellipsoid, bool geodesic, 
         double x = 0, y = 0;
         RecordPoint(record.lat, record.lon, x, y);
         WorldToPixel(x, y, px, py);
-        if (screenPixels && ownSegments && !penUp && OpaqueColour() &&
+        if (screenPixels && ownSegments && !penUp && RedrawKeepsPixels() &&
             ((std::abs(px - prevPx) <= 2 && std::abs(py - prevPy) <= 2) ||
-             (!geodesic && StraightSegments()))) {
+             (!geodesic && StraightSegments() && PlotMath::Unclamped(px) &&
+              PlotMath::Unclamped(py) && PlotMath::Unclamped(prevPx) &&
+              PlotMath::Unclamped(prevPy)))) {
             // What any piece of line between these pixels shows, within a
             // pixel: the straight line, and a run of records on one pixel
-            // that pixel.
+            // that pixel. (Pixels too far off for an int are drawn from
+            // their world points, in double precision.)
             LineBetween(prevPx, prevPy, x, y, px, py);
         } else if (penUp) {
             DrawMarker(record.lat, record.lon, record.colour, wxEmptyString, MarkerShape::Dot);

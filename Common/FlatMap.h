@@ -105,8 +105,10 @@ ZoomState WorldZoom(bool& zoom, double& lat, double& lon, int bufferWidthLess1,
 // A list's records in blocks of 8, 128, 2048, ... records, each with a box
 // that holds its records' points and the lines between them as a panel
 // draws them, so that a walk can pass over a block that a view shows within
-// one pixel or not at all. Made once for a list as it stands; the iterators
-// it keeps are those of that list.
+// one pixel or not at all. Made for a list as it stands, and brought up to
+// it again after records were appended or taken off its end by making only
+// the blocks those records fall in (the last leaves and the blocks above
+// them); the iterators it keeps are those of that list.
 class RecordBlocks
 {
 public:
@@ -120,6 +122,9 @@ public:
     // The world point of a record's latitude and longitude as the panel draws it.
     using PointFn = std::function<void(double lat, double lon, double& x, double& y)>;
     void Build(const Pointry& list, Lines lines, const PointFn& point);
+    // The blocks made again for the list from its record unchanged on: the
+    // records before it are the ones the blocks were made for.
+    void Update(const Pointry& list, size_t unchanged, Lines lines, const PointFn& point);
 
     enum : uint8_t
     {
@@ -166,8 +171,9 @@ public:
     const Point& Before(size_t blockEnd) const { return lasts[(blockEnd - 1) >> LeafBits]; }
     size_t MemoryBytes() const;
 
-    // What the blocks were made for.
+    // What the blocks were made for, and the list's stamp then.
     std::vector<unsigned long long> key;
+    Pointry::Stamp stamp;
 
 private:
     size_t records = 0;
@@ -215,6 +221,8 @@ public:
     bool blockIndex = true;
     // The blocks of the list drawn last, null before.
     const RecordBlocks* Blocks() const { return blocks.get(); }
+    // How often blocks were made anew for a whole list.
+    size_t BlocksMade() const { return blocksMade; }
 
     double viewXMin = 0, viewXMax = 1, viewYMin = 0, viewYMax = 1;
     bool showEquator = true;
@@ -255,7 +263,13 @@ private:
     // colour already or (with onePixelToo) within one pixel, given in onePixel.
     bool PassesOver(const RecordBlocks::Node& block, bool vertexLabels, bool onePixelToo,
                     bool& onePixel);
+    // Records made again in the blocks after a change at the list's end, at
+    // most (or a quarter of those that stay, where that is more); a larger
+    // change makes them anew at the next view.
+    static constexpr size_t TailRecords = 65536;
     std::unique_ptr<RecordBlocks> blocks;
     // The list and way of drawing of the last redraw, as the blocks' key.
     std::vector<unsigned long long> drawnKey;
+    Pointry::Stamp drawnStamp;
+    size_t blocksMade = 0;
 };

@@ -57,6 +57,42 @@ double Scale(int pixels, double lo, double hi)
     return pixels / span;
 }
 
+bool CutToBox(double ends[4], const wxRect& box, double margin)
+{
+    for (int i = 0; i < 4; ++i)
+        if (!std::isfinite(ends[i]))
+            return false;
+    const double lo[2] = {box.x - margin, box.y - margin};
+    const double hi[2] = {box.x + box.width + margin, box.y + box.height + margin};
+    const double d[2] = {ends[2] - ends[0], ends[3] - ends[1]};
+    double t0 = 0, t1 = 1;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double start = ends[axis];
+        if (d[axis] == 0) {
+            if (start < lo[axis] || start > hi[axis])
+                return false;
+            continue;
+        }
+        double a = (lo[axis] - start) / d[axis], b = (hi[axis] - start) / d[axis];
+        if (a > b)
+            std::swap(a, b);
+        t0 = std::max(t0, a);
+        t1 = std::min(t1, b);
+    }
+    if (t0 > t1)
+        return false;
+    const double x0 = ends[0], y0 = ends[1];
+    if (t1 < 1) {
+        ends[2] = x0 + t1 * d[0];
+        ends[3] = y0 + t1 * d[1];
+    }
+    if (t0 > 0) {
+        ends[0] = x0 + t0 * d[0];
+        ends[1] = y0 + t0 * d[1];
+    }
+    return true;
+}
+
 wxSize BufferSize(const wxSize& client)
 {
     return wxSize(std::max(20, client.x), std::max(20, client.y));
@@ -87,6 +123,14 @@ SaveTarget ImageSaveTarget(const wxString& path)
 } // namespace PlotMath
 
 wxString PictureSavePath(const wxString& path) { return PlotMath::ImageSaveTarget(path).path; }
+
+namespace {
+// Coordinates the toolkit's fixed-point numbers hold exactly, with room.
+bool Modest(int v) { return v > -(1 << 22) && v < (1 << 22); }
+// How far a line's ends may lie from the clip once cut: their pixels stay
+// exact in doubles, and the line's arithmetic in wide integers.
+constexpr double FarPixels = 1LL << 39;
+} // namespace
 
 wxIMPLEMENT_ABSTRACT_CLASS(PlotPanel, wxPanel);
 
@@ -199,11 +243,6 @@ void PlotPanel::MoveTo(double x, double y)
     WorldToPixel(x, y, curPx, curPy);
 }
 
-namespace {
-// Coordinates the toolkit's fixed-point numbers hold exactly, with room.
-bool Modest(int v) { return v > -(1 << 22) && v < (1 << 22); }
-} // namespace
-
 bool PlotPanel::BeginDirect()
 {
     if (direct.pixels)
@@ -264,6 +303,10 @@ bool PlotPanel::BeginDirect()
     direct.surface = surface;
     direct.pixels = reinterpret_cast<uint32_t*>(data);
     direct.stride = cairo_image_surface_get_stride(surface) / 4;
+    direct.cells =
+        static_cast<size_t>(direct.stride) * static_cast<size_t>(cairo_image_surface_get_height(surface));
+    if (!drawOpaque)
+        SizeLayer(); // the layer is made only for a translucent colour
     direct.clipLeft = left;
     direct.clipTop = top;
     direct.clipRight = std::max(left, right);
@@ -274,6 +317,7 @@ bool PlotPanel::BeginDirect()
 
 void PlotPanel::EndDirect()
 {
+    FlushLayer();
     if (direct.surface && direct.written)
         cairo_surface_mark_dirty(direct.surface);
     direct = DirectBuffer();
@@ -290,15 +334,15 @@ void PlotPanel::DrawPixel(int px, int py)
 {
     if (!memDC)
         return;
-    if (DirectColour() && Modest(px) && Modest(py)) {
+    if (!Modest(px) || !Modest(py))
+        return; // far outside the clip, where the toolkit's numbers overflow
+    const bool directColour = DirectColour();
+    if (directColour)
         FlushLineBatch(); // end pixels of lines the toolkit drew go first
-    }
-    if (DirectColour() && Modest(px) && Modest(py) && BeginDirect()) {
+    if (directColour && BeginDirect()) {
         if (px >= direct.clipLeft && px < direct.clipRight && py >= direct.clipTop &&
-            py < direct.clipBottom) {
-            direct.pixels[static_cast<size_t>(py) * direct.stride + px] = drawPixel;
-            direct.written = true;
-        }
+            py < direct.clipBottom)
+            SetDirectPixel(static_cast<size_t>(py) * direct.stride + px);
         if (lineBatchDepth == 0)
             EndDirect();
         return;
@@ -311,10 +355,14 @@ void PlotPanel::StrokeTo(int px, int py)
 {
     if (!memDC)
         return;
-    const bool modest = Modest(curPx) && Modest(curPy) && Modest(px) && Modest(py);
-    if (DirectColour() && modest)
+    if (!(Modest(curPx) && Modest(curPy) && Modest(px) && Modest(py))) {
+        StrokeWide(curPx, curPy, px, py);
+        return;
+    }
+    const bool directColour = DirectColour();
+    if (directColour)
         FlushLineBatch(); // end pixels of lines the toolkit drew go first
-    if (DirectColour() && modest && BeginDirect()) {
+    if (directColour && BeginDirect()) {
         // The line's pixels lie within the columns and rows of its ends; the
         // toolkit sets those of them inside the clip.
         const int left = std::min(curPx, px), right = std::max(curPx, px);
@@ -324,28 +372,19 @@ void PlotPanel::StrokeTo(int px, int py)
             left >= d.clipLeft && right < d.clipRight && top >= d.clipTop && bottom < d.clipBottom;
         const bool outside =
             right < d.clipLeft || left >= d.clipRight || bottom < d.clipTop || top >= d.clipBottom;
-        // A line across the clip's edge is walked whole when that is short.
-        const bool across = !inside && !outside && right - left + bottom - top <= 4096;
-        uint32_t* pixels = d.pixels;
-        const size_t stride = static_cast<size_t>(d.stride);
-        const uint32_t colour = drawPixel;
-        if (inside) {
+        if (inside && drawOpaque) {
+            uint32_t* pixels = d.pixels;
+            const size_t stride = static_cast<size_t>(d.stride);
+            const uint32_t colour = drawPixel;
             LinePixels::ForEach(curPx, curPy, px, py,
                                 [&](int x, int y) { pixels[y * stride + x] = colour; });
             direct.written = true;
-        } else if (across) {
-            const int cl = d.clipLeft, ct = d.clipTop, cr = d.clipRight, cb = d.clipBottom;
-            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) {
-                if (x >= cl && x < cr && y >= ct && y < cb)
-                    pixels[y * stride + x] = colour;
-            });
-            direct.written = true;
+        } else if (!outside) {
+            StrokeDirect(px, py, inside, right - left + bottom - top <= 4096);
         }
-        if (inside || outside || across) {
-            if (lineBatchDepth == 0)
-                EndDirect();
-            return;
-        }
+        if (lineBatchDepth == 0)
+            EndDirect();
+        return;
     }
     PrepareToolkitDrawing();
     wxGraphicsContext* gc = lineBatchDepth > 0 ? memDC->GetGraphicsContext() : nullptr;
@@ -361,6 +400,124 @@ void PlotPanel::StrokeTo(int px, int py)
         batchPixels.push_back(end);
 }
 
+void PlotPanel::StrokeDirect(int px, int py, bool inside, bool shortLine)
+{
+    const DirectBuffer& d = direct;
+    const size_t stride = static_cast<size_t>(d.stride);
+    const auto stroke = [&](const auto& set) {
+        if (inside) {
+            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) { set(y * stride + x); });
+        } else if (shortLine) {
+            // Across the clip's edge: a short line is walked whole, a long
+            // one only where it is inside.
+            const int cl = d.clipLeft, ct = d.clipTop, cr = d.clipRight, cb = d.clipBottom;
+            LinePixels::ForEach(curPx, curPy, px, py, [&](int x, int y) {
+                if (x >= cl && x < cr && y >= ct && y < cb)
+                    set(y * stride + x);
+            });
+        } else {
+            LinePixels::ForEachIn(curPx, curPy, px, py, d.clipLeft, d.clipTop, d.clipRight,
+                                  d.clipBottom, [&](int x, int y) { set(y * stride + x); });
+        }
+    };
+    if (drawOpaque) {
+        uint32_t* pixels = d.pixels;
+        const uint32_t colour = drawPixel;
+        stroke([pixels, colour](size_t offset) { pixels[offset] = colour; });
+        direct.written = true;
+    } else {
+        stroke([this](size_t offset) { SetDirectPixel(offset); });
+    }
+}
+
+void PlotPanel::StrokeWide(int64_t x0, int64_t y0, int64_t x1, int64_t y1)
+{
+    if (!memDC)
+        return;
+    if (DirectColour())
+        FlushLineBatch();
+    if (DirectColour() && BeginDirect()) {
+        const DirectBuffer& d = direct;
+        const size_t stride = static_cast<size_t>(d.stride);
+        LinePixels::ForEachIn(x0, y0, x1, y1, d.clipLeft, d.clipTop, d.clipRight, d.clipBottom,
+                              [&](int x, int y) { SetDirectPixel(y * stride + x); });
+        if (lineBatchDepth == 0)
+            EndDirect();
+        return;
+    }
+    // The toolkit's numbers cannot hold the ends: the pixels in the clip,
+    // each a square as DrawPoint fills it, in one fill.
+    PrepareToolkitDrawing();
+    FlushLineBatch();
+    wxGraphicsContext* gc = memDC->GetGraphicsContext();
+    wxRect clip = clipBox;
+    if (clip.IsEmpty())
+        clip = wxRect(0, 0, bufferWidthLess1 + 1, bufferHeightLess1 + 1);
+    std::vector<wxPoint> pixels;
+    LinePixels::ForEachIn(x0, y0, x1, y1, clip.x, clip.y, clip.GetRight() + 1,
+                          clip.GetBottom() + 1,
+                          [&](int x, int y) { pixels.emplace_back(x, y); });
+    if (!gc) {
+        for (const wxPoint& p : pixels)
+            memDC->DrawPoint(p);
+        return;
+    }
+    FillPixels(*gc, pixels);
+}
+
+void PlotPanel::FillPixels(wxGraphicsContext& gc, const std::vector<wxPoint>& pixels)
+{
+    if (pixels.empty())
+        return;
+    // Each as DrawPoint fills it: a 1 x 1 rectangle in the pen's colour
+    // without an outline, all in one fill (a pixel given twice is filled once).
+    wxGraphicsPath path = gc.CreatePath();
+    for (const wxPoint& p : pixels)
+        path.AddRectangle(p.x, p.y, 1, 1);
+    const wxPen oldPen = memDC->GetPen();
+    const wxBrush oldBrush = memDC->GetBrush();
+    memDC->SetBrush(wxBrush(oldPen.GetColour()));
+    memDC->SetPen(*wxTRANSPARENT_PEN);
+    gc.FillPath(path, wxWINDING_RULE);
+    memDC->SetPen(oldPen);
+    memDC->SetBrush(oldBrush);
+}
+
+namespace {
+// The library's product of two 8-bit values, rounded as it rounds it.
+inline uint32_t MultiplyUnit(uint32_t x, uint32_t a)
+{
+    const uint32_t t = x * a + 0x80;
+    return (t + (t >> 8)) >> 8;
+}
+} // namespace
+
+void PlotPanel::FlushLayer()
+{
+    if (layer.pixels.empty())
+        return;
+    if (direct.pixels) {
+        // Source over destination, as the toolkit's library blends a
+        // translucent colour over each pixel of a path it fills once.
+        const uint32_t s = layer.source, keep = 255 - (s >> 24);
+        for (const uint32_t offset : layer.pixels) {
+            const uint32_t d = direct.pixels[offset];
+            uint32_t out = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+                out |= std::min<uint32_t>(255, ((s >> shift) & 0xFF) +
+                                                   MultiplyUnit((d >> shift) & 0xFF, keep))
+                       << shift;
+            direct.pixels[offset] = out;
+            layer.marks[offset] = 0;
+        }
+        direct.written = true;
+    } else {
+        for (const uint32_t offset : layer.pixels)
+            layer.marks[offset] = 0;
+    }
+    layer.pixels.clear();
+}
+
 void PlotPanel::FlushLineBatch()
 {
     if (batchPixels.empty())
@@ -368,18 +525,7 @@ void PlotPanel::FlushLineBatch()
     wxGraphicsContext* gc = memDC ? memDC->GetGraphicsContext() : nullptr;
     if (gc && !batchPixels.empty()) {
         EndDirect();
-        // The end pixels as DrawPoint fills each of them: a 1 x 1 rectangle in
-        // the pen's colour without an outline, all in one fill.
-        wxGraphicsPath pixels = gc->CreatePath();
-        for (const wxPoint& p : batchPixels)
-            pixels.AddRectangle(p.x, p.y, 1, 1);
-        const wxPen oldPen = memDC->GetPen();
-        const wxBrush oldBrush = memDC->GetBrush();
-        memDC->SetBrush(wxBrush(oldPen.GetColour()));
-        memDC->SetPen(*wxTRANSPARENT_PEN);
-        gc->FillPath(pixels, wxWINDING_RULE);
-        memDC->SetPen(oldPen);
-        memDC->SetBrush(oldBrush);
+        FillPixels(*gc, batchPixels); // the end pixels
     }
     batchPixels.clear();
 }
@@ -398,7 +544,20 @@ void PlotPanel::LineTo(double x, double y)
 {
     int px = 0, py = 0;
     WorldToPixel(x, y, px, py);
-    StrokeTo(px, py);
+    if (Modest(curPx) && Modest(curPy) && Modest(px) && Modest(py)) {
+        StrokeTo(px, py);
+    } else if (memDC) {
+        // Far ends: the line between their pixels, taken in double precision
+        // (an int would overflow, and the toolkit's numbers far sooner).
+        double ends[4] = {(curX - xMin) * pixPerX, plotBottom - (curY - yMin) * pixPerY,
+                          (x - xMin) * pixPerX, plotBottom - (y - yMin) * pixPerY};
+        if (PlotMath::CutToBox(ends, clipBox, FarPixels)) {
+            int64_t e[4];
+            for (int i = 0; i < 4; ++i)
+                e[i] = PlotMath::RoundWide(ends[i]);
+            StrokeWide(e[0], e[1], e[2], e[3]);
+        }
+    }
     curX = x;
     curY = y;
     curPx = px;
@@ -436,11 +595,18 @@ bool PlotPanel::ShowsDrawColour(int left, int top, int right, int bottom)
     const DirectBuffer& d = direct;
     bool shows =
         left >= d.clipLeft && right < d.clipRight && top >= d.clipTop && bottom < d.clipBottom;
-    for (int y = top; shows && y <= bottom; ++y) {
-        const uint32_t* row = d.pixels + static_cast<size_t>(y) * static_cast<size_t>(d.stride);
-        for (int x = left; shows && x <= right; ++x)
-            shows = row[x] == drawPixel;
-    }
+    // Each pixel in the colour, or in a translucent run's layer.
+    const auto every = [&](const auto* pixels, const auto& drawn) {
+        for (int y = top; shows && y <= bottom; ++y) {
+            const auto* row = pixels + static_cast<size_t>(y) * static_cast<size_t>(d.stride);
+            for (int x = left; shows && x <= right; ++x)
+                shows = drawn(row[x]);
+        }
+    };
+    if (drawOpaque)
+        every(d.pixels, [this](uint32_t pixel) { return pixel == drawPixel; });
+    else
+        every(layer.marks.data(), [](uint8_t mark) { return mark != 0; });
     if (lineBatchDepth == 0)
         EndDirect();
     return shows;
@@ -464,16 +630,48 @@ void PlotPanel::SelectPen()
         memDC->SetPen(pen);
 }
 
-void PlotPanel::SetDrawColour(const wxColour& colour)
+void PlotPanel::EndRunBefore(const wxColour& colour)
 {
-    // Records of one line usually share their colour's data.
-    if (directPixels && lineBatchDepth > 0 && colour.GetRefData() == drawColour.GetRefData())
+    // A translucent run ends with its colour.
+    if (!(colour.IsOk() && colour.GetRGBA() == drawColour.GetRGBA()))
+        FlushLayer();
+}
+
+void PlotPanel::StartTranslucentRun()
+{
+    if (direct.pixels)
+        SizeLayer();
+    if (!drawColour.IsOk() || !layer.pixels.empty())
         return;
+    // Premultiplied in 16 bits and cut to 8, as the library makes a colour
+    // from the toolkit's.
+    const double alpha = drawColour.Alpha() / 255.0;
+    const auto part = [alpha](unsigned char c, int shift) {
+        return static_cast<uint32_t>(static_cast<uint16_t>(c / 255.0 * alpha * 65535.0 + 0.5) >> 8)
+               << shift;
+    };
+    layer.source = static_cast<uint32_t>(static_cast<uint16_t>(alpha * 65535.0 + 0.5) >> 8) << 24 |
+                   part(drawColour.Red(), 16) | part(drawColour.Green(), 8) |
+                   part(drawColour.Blue(), 0);
+}
+
+void PlotPanel::SizeLayer()
+{
+    if (layer.marks.size() != direct.cells)
+        layer.marks.assign(direct.cells, 0);
+}
+
+void PlotPanel::ChangeDrawColour(const wxColour& colour)
+{
+    if (!layer.pixels.empty())
+        EndRunBefore(colour);
     drawColour = colour;
     drawOpaque = colour.IsOk() && colour.Alpha() == wxALPHA_OPAQUE;
     drawPixel = drawOpaque ? 0xFF000000u | static_cast<uint32_t>(colour.Red()) << 16 |
                                  static_cast<uint32_t>(colour.Green()) << 8 | colour.Blue()
                            : 0;
+    if (!drawOpaque)
+        StartTranslucentRun();
     if (lineBatchDepth > 0) {
         colourPending = true; // given to the toolkit when it draws next
         return;

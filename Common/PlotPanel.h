@@ -12,6 +12,7 @@
 
 #include "TextLayouts.h"
 
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -21,6 +22,7 @@
 #include <wx/string.h>
 
 typedef struct _cairo_surface cairo_surface_t;
+class wxGraphicsContext;
 
 // Marker shapes; every value outside 1 to 6 draws a square.
 namespace MarkerShape {
@@ -63,6 +65,18 @@ inline int Round(double v)
         --f;
     return f + (v - f >= 0.5 ? 1 : 0);
 }
+// Whether Round gave the pixel itself, not its limit for a far-off point.
+inline bool Unclamped(int v) { return v > -(1 << 30) && v < (1 << 30); }
+// Round for pixels of any size (doubles within 2^52), halves toward plus infinity.
+inline int64_t RoundWide(double v)
+{
+    const double f = std::floor(v);
+    return static_cast<int64_t>(f) + (v - f >= 0.5 ? 1 : 0);
+}
+// Cuts the line from (ends[0], ends[1]) to (ends[2], ends[3]) to the box
+// grown by margin on every side, in double precision: an end within it stays
+// as it is. False when no part of the line lies in it or an end is not a number.
+bool CutToBox(double ends[4], const wxRect& box, double margin);
 // Pixels per world unit over a span; a zero or unusable span counts as one unit.
 double Scale(int pixels, double lo, double hi);
 // The buffer size for a client size: each side at least 20 pixels.
@@ -128,8 +142,10 @@ public:
     // A line from pixel (fromPx, fromPy) to (px, py), the pixel of world
     // point (x, y); the pen ends there.
     void LineBetween(int fromPx, int fromPy, double x, double y, int px, int py);
-    // The draw colour is valid and without transparency.
-    bool OpaqueColour() const { return drawOpaque; }
+    // A pixel set again in the draw colour stays as it is: the colour is
+    // opaque, or translucent and drawn in a line batch into the run's layer,
+    // which blends each of its pixels once.
+    bool RedrawKeepsPixels() { return drawOpaque || (DirectColour() && BeginDirect()); }
     // True when nothing drawn in the pixels from (left, top) to (right,
     // bottom), both included, can show: they lie outside the clip.
     bool HiddenPixels(int left, int top, int right, int bottom) const
@@ -139,11 +155,17 @@ public:
     }
     // True when every pixel from (left, top) to (right, bottom), both
     // included, lies inside the clip and already shows the draw colour, an
-    // opaque one written straight into the buffer: lines among those pixels
-    // in that colour change nothing.
+    // opaque one written straight into the buffer (or lies in the layer of a
+    // translucent one's run): lines among those pixels in that colour change
+    // nothing.
     bool ShowsDrawColour(int left, int top, int right, int bottom);
     void ClipToPlotBox();
-    void SetDrawColour(const wxColour& colour);
+    void SetDrawColour(const wxColour& colour)
+    {
+        // Records of one line usually share their colour's data.
+        if (!(directPixels && lineBatchDepth > 0 && colour.GetRefData() == drawColour.GetRefData()))
+            ChangeDrawColour(colour);
+    }
 
     // While a batch is open, the pen colour reaches the toolkit only when
     // something is drawn through it, and the buffer is handed back to it only
@@ -158,11 +180,15 @@ public:
     // One pixel in the draw colour, as the toolkit's point drawing sets it.
     void DrawPixel(int px, int py);
 
-    // Lines and pixels in an opaque colour that lie wholly inside the clip
-    // are written straight into the buffer, pixel for pixel as the toolkit
-    // draws them (see LinePixels.h); lines and text wholly outside it are
+    // Lines and pixels in an opaque colour are written straight into the
+    // buffer, pixel for pixel as the toolkit draws them (see LinePixels.h),
+    // those inside the clip only; lines and text wholly outside it are
     // passed over; a colour whose data is the draw colour's is not set again,
-    // and fonts of a size already made are reused.
+    // and fonts of a size already made are reused. In a line batch a
+    // translucent colour's run (what is drawn in it until another colour,
+    // text, a picture or the batch's end) is drawn as the opaque one into a
+    // layer, whose pixels are then blended once with what lies under them,
+    // as a translucent pen draws one path.
     // Off: everything goes through the toolkit (the reference in tests).
     bool directPixels = true;
 
@@ -234,6 +260,35 @@ private:
     void ApplyDrawColour();
     // Draws a line from the current pixel to (px, py), end pixel included.
     void StrokeTo(int px, int py);
+    // The direct buffer's pixels of that line in a translucent colour inside
+    // the clip, or in any colour across its edge (walked whole when short).
+    void StrokeDirect(int px, int py, bool inside, bool shortLine);
+    // The same for ends of any size: the pixels the line sets inside the
+    // clip, worked out in wide integers, whatever its length.
+    void StrokeWide(int64_t x0, int64_t y0, int64_t x1, int64_t y1);
+    // Sets a pixel of the direct buffer in the draw colour (marks it in the
+    // layer for a translucent one).
+    void ChangeDrawColour(const wxColour& colour);
+    // A translucent run ends before another colour's drawing.
+    void EndRunBefore(const wxColour& colour);
+    // The layer made for the draw colour's run, and the colour it blends.
+    void StartTranslucentRun();
+    // The layer as big as the direct buffer.
+    void SizeLayer();
+    void SetDirectPixel(size_t offset)
+    {
+        if (drawOpaque) {
+            direct.pixels[offset] = drawPixel;
+        } else if (!layer.marks[offset]) {
+            layer.marks[offset] = 1;
+            layer.pixels.push_back(static_cast<uint32_t>(offset));
+        }
+        direct.written = true;
+    }
+    // Fills the pixels in the pen's colour through the toolkit, in one fill.
+    void FillPixels(wxGraphicsContext& gc, const std::vector<wxPoint>& pixels);
+    // Blends the layer's pixels once with the buffer and empties it.
+    void FlushLayer();
     void FlushLineBatch();
 
     // The buffer's pixels while they are written directly.
@@ -243,11 +298,23 @@ private:
         uint32_t* pixels = nullptr;
         int stride = 0;                                               // in pixels
         int clipLeft = 0, clipTop = 0, clipRight = 0, clipBottom = 0; // right and bottom excluded
+        size_t cells = 0;                                             // stride times height
         bool written = false;
     };
     bool BeginDirect();
     void EndDirect();
-    bool DirectColour() const { return directPixels && drawOpaque; }
+    bool DirectColour() const
+    {
+        return directPixels && (drawOpaque || (lineBatchDepth > 0 && drawColour.IsOk()));
+    }
+    // The pixels of a translucent colour's run, and its colour as the
+    // blend takes it (premultiplied, as the toolkit's library holds it).
+    struct Layer
+    {
+        std::vector<uint8_t> marks; // one per pixel of the direct buffer
+        std::vector<uint32_t> pixels;
+        uint32_t source = 0;
+    } layer;
 
     // The buffer's pixels, row by row; false where they cannot be reached.
     bool ReadPixels(std::vector<uint32_t>& out);

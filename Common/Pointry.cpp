@@ -10,6 +10,7 @@
 #include <wx/log.h>
 
 #include <cmath>
+#include <new>
 
 const wxString PointListSaveWildcard =
     "Pointry Files (*.pointry)|*.pointry|Pointry Text Files (*.pointry.txt)|*.pointry.txt|Text "
@@ -74,6 +75,78 @@ unsigned long long Pointry::NewIdentity()
 }
 
 Pointry::~Pointry() { Clear(); }
+
+void Pointry::TouchTail(size_t index)
+{
+    std::vector<TailChange>& held = tailChanges;
+    unsigned long long count = ++changes;
+    if (stampTaken.load(std::memory_order_relaxed)) {
+        stampTaken.store(false, std::memory_order_relaxed);
+    } else if (!held.empty() && latestTail + 1 == changes) {
+        // No stamp lies between the latest change and this one (a long run
+        // of appends): they are one change reaching as low as either.
+        count = held.back().count;
+        index = std::min(index, held.back().index);
+        held.pop_back();
+    }
+    // Changes that reach no lower than this one tell nothing more.
+    while (!held.empty() && held.back().index >= index)
+        held.pop_back();
+    if (held.size() >= TailHistory) {
+        // Neighbours become one that reaches as low as the older and is as
+        // late as the newer: a stamp between them is told the records
+        // between their first records fewer than stay, never more. The pairs
+        // merged lose the fewest records for their age, so that the latest
+        // stamps stay exact and a jump in records (a stamp before a circle's
+        // many records, after a long load) is kept.
+        constexpr size_t TailExact = 16;
+        std::pair<double, size_t> costs[TailHistory];
+        const size_t pairs = held.size() - TailExact; // the latest stay as they are
+        for (size_t i = 0; i < pairs; ++i)
+            costs[i] = {static_cast<double>(held[i + 1].index - held[i].index) /
+                            static_cast<double>(changes - held[i + 1].count + 1),
+                        i};
+        std::sort(costs, costs + pairs);
+        bool merged[TailHistory] = {}; // the older of a pair merged into the newer
+        size_t merges = 0;
+        for (size_t k = 0; k < pairs && merges < TailHistory / 3; ++k) {
+            const size_t i = costs[k].second;
+            if (merged[i] || (i > 0 && merged[i - 1]) || merged[i + 1])
+                continue;
+            merged[i] = true;
+            ++merges;
+        }
+        size_t kept = 0;
+        for (size_t i = 0; i < held.size(); ++i) {
+            if (merged[i]) {
+                held[i + 1].index = held[i].index;
+                continue;
+            }
+            held[kept++] = held[i];
+        }
+        held.resize(kept);
+    }
+    try {
+        held.push_back({count, index});
+    } catch (const std::bad_alloc&) {
+        // No room to tell this change apart: it counts as any change, so
+        // that a record taken off the end never fails.
+        tailBase = changes;
+        held.clear();
+    }
+    latestTail = changes;
+}
+
+size_t Pointry::UnchangedSince(const Stamp& seen) const
+{
+    if (seen.list != identity || seen.changes < tailBase || seen.changes > changes)
+        return 0;
+    // The changes rise in their records: the first after the stamp reaches lowest.
+    for (const TailChange& c : tailChanges)
+        if (c.count > seen.changes)
+            return std::min(size(), c.index);
+    return size();
+}
 
 void Pointry::AddBreak()
 {

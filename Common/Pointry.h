@@ -9,7 +9,10 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <iterator>
 #include <list>
 #include <string>
 #include <utility>
@@ -150,7 +153,17 @@ public:
         bool operator==(const Stamp& o) const { return list == o.list && changes == o.changes; }
         bool operator!=(const Stamp& o) const { return !(*this == o); }
     };
-    Stamp ChangeStamp() const { return {identity, changes}; }
+    Stamp ChangeStamp() const
+    {
+        stampTaken.store(true, std::memory_order_relaxed);
+        return {identity, changes};
+    }
+    // How many records at the front of the list are those it held at the
+    // stamp: all of them when the stamp is the list's own, the records below
+    // the least one appended, taken off the end or reached through back()
+    // since then (pushes and pops at the end touch nothing before them), and
+    // none after any other change or for another list's stamp.
+    size_t UnchangedSince(const Stamp& seen) const;
 
     using Records = std::list<MapPoint, RecordAllocator<MapPoint>>;
     iterator begin() { return Touch(), Records::begin(); }
@@ -162,12 +175,12 @@ public:
     const_reverse_iterator rbegin() const { return Records::rbegin(); }
     const_reverse_iterator rend() const { return Records::rend(); }
     reference front() { return Touch(), Records::front(); }
-    reference back() { return Touch(), Records::back(); }
+    reference back() { return TouchTail(size() - 1), Records::back(); }
     const_reference front() const { return Records::front(); }
     const_reference back() const { return Records::back(); }
     template <class... A> void push_back(A&&... a)
     {
-        Touch(), Records::push_back(std::forward<A>(a)...);
+        TouchTail(size()), Records::push_back(std::forward<A>(a)...);
     }
     template <class... A> void push_front(A&&... a)
     {
@@ -175,7 +188,7 @@ public:
     }
     template <class... A> reference emplace_back(A&&... a)
     {
-        return Touch(), Records::emplace_back(std::forward<A>(a)...);
+        return TouchTail(size()), Records::emplace_back(std::forward<A>(a)...);
     }
     template <class... A> reference emplace_front(A&&... a)
     {
@@ -202,7 +215,7 @@ public:
     template <class... A> void unique(A&&... a) { Touch(), Records::unique(std::forward<A>(a)...); }
     template <class... A> void sort(A&&... a) { Touch(), Records::sort(std::forward<A>(a)...); }
     void remove(const MapPoint&) = delete; // MapPoint has no equality
-    void pop_back() { Touch(), Records::pop_back(); }
+    void pop_back() { TouchTail(size() - 1), Records::pop_back(); }
     void pop_front() { Touch(), Records::pop_front(); }
     void clear() noexcept { Touch(), Records::clear(); }
     void reverse() noexcept { Touch(), Records::reverse(); }
@@ -210,6 +223,14 @@ public:
     template <class... A> void splice(const_iterator at, Pointry& other, A&&... a)
     {
         Touch(), other.Touch(), Records::splice(at, other, std::forward<A>(a)...);
+    }
+    // Moves the last record to the front of other, allocating nothing: for
+    // this list a change at its end only.
+    void MoveLastToFront(Pointry& other)
+    {
+        TouchTail(size() - 1);
+        other.Touch();
+        other.Records::splice(other.Records::begin(), *this, std::prev(Records::end()));
     }
     template <class... A> void merge(Pointry& other, A&&... a)
     {
@@ -354,9 +375,33 @@ public:
     const MapPoint* FirstUnwritablePoint(bool (*readable)(const MapPoint&)) const;
 
 private:
-    void Touch() { ++changes; }
+    // Any change: no record is known to stay.
+    void Touch()
+    {
+        tailBase = ++changes;
+        tailChanges.clear();
+        stampTaken.store(false, std::memory_order_relaxed);
+    }
+    // A change of the records from index on only.
+    void TouchTail(size_t index);
     unsigned long long identity = NewIdentity(); // never the same for two lists
     unsigned long long changes = 0;
+    // Since the change count tailBase only records at the end changed: the
+    // latest of those changes, oldest first, each with the first record it
+    // changed. One that a later change reaching as far down makes moot is
+    // left out, so that the records rise from each to the next.
+    struct TailChange
+    {
+        unsigned long long count;
+        size_t index;
+    };
+    static constexpr size_t TailHistory = 64;
+    unsigned long long tailBase = 0;
+    std::vector<TailChange> tailChanges;
+    // A stamp was taken since the latest change: without one, nothing can
+    // tell that change from the next, and the two are held as one.
+    mutable std::atomic<bool> stampTaken{false};
+    unsigned long long latestTail = 0; // the count after the latest change at the end
     static unsigned long long NewIdentity();
 
     // GeoJSON reader: where the value being read stands in the document, and

@@ -27,7 +27,7 @@ void FrameChange::Held::TakeLast() noexcept
         list.pop_back(); // a record the command added
         return;
     }
-    aside.splice(aside.begin(), list, std::prev(list.end()));
+    list.MoveLastToFront(aside);
     --kept;
 }
 
@@ -72,7 +72,7 @@ FrameChange::FrameChange(MainFrame& frame)
               frame.contourValue,   frame.currentLat,   frame.currentLon,    frame.currentX,
               frame.currentY,       frame.mapZoomLat,   frame.mapZoomLon,    frame.mapZoomed,
               frame.imageZoomX,     frame.imageZoomY,   frame.imageZoomed,   frame.syncPictureSize,
-              frame.programMode};
+              frame.programMode,    {frame.twinLengths[0], frame.twinLengths[1]}};
     traceColour = frame.traceColour;
     contourText = frame.contourText;
     syncListFile = frame.syncListFile;
@@ -164,6 +164,8 @@ void FrameChange::GiveBack() noexcept
     if (frame.programMode != values.programMode)
         frame.modeTakenBack = true;
     frame.programMode = values.programMode;
+    frame.twinLengths[0] = values.twinLengths[0];
+    frame.twinLengths[1] = values.twinLengths[1];
     frame.traceColour = traceColour;
     frame.contourText.swap(contourText);
     frame.syncListFile.swap(syncListFile);

@@ -89,6 +89,7 @@ private:
         bool imageZoomed;
         wxSize syncPictureSize;
         int programMode;
+        size_t twinLengths[2];
     } values{};
     wxColour traceColour;
     wxString contourText;

@@ -297,6 +297,9 @@ public:
     Pointry imagePointList; // pixel twin: image y in lat, image x in lon
     // The trace list holds records.
     bool hasTracePoints() const { return !traceList.empty(); }
+    // The lengths of the trace and image lists when the image list was last
+    // made to hold the trace list's twins.
+    size_t twinLengths[2] = {0, 0};
     std::vector<SyncPoint> syncPoints;
     // The number of sync points, which the "Sync Points:" field shows.
     size_t syncPointCount() const { return syncPoints.size(); }
@@ -476,6 +479,16 @@ public:
     void AddPointAtPixel(const wxString& label);
     void AddMapPoint(const wxString& label, int type);
     void RebuildImagePoints();
+    // After an undo took the trace list's last record (taken) off its end:
+    // takes its twin off the image list as RebuildImagePoints would leave it,
+    // without going through every record again. The lists differ in length
+    // once a point off the picture has a break for twin that the image list
+    // already ended with.
+    void TakeTwinOff(const MapPoint& taken);
+    // Whether the image list holds the twins RebuildImagePoints would make of
+    // the trace list: as many as it has records, or the lengths left by the
+    // last rebuild or TakeTwinOff.
+    bool ImageTwinsInStep() const;
 
     // ---- Undo, redo and point-list files (MainFrameFiles.cpp)
     bool CanUndo() const;

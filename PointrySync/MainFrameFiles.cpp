@@ -43,7 +43,7 @@ void TakePositionFrom(MainFrame& frame, const MapPoint& record)
     frame.newLine = false;
     frame.contourValue = record.alt;
     if (!frame.imagePointList.empty()) {
-        if (frame.imagePointList.size() != frame.traceList.size())
+        if (!frame.ImageTwinsInStep())
             frame.RebuildImagePoints();
         if (!frame.imagePointList.empty()) {
             frame.currentX = PixelCoordinate(frame.imagePointList.back().lon);
@@ -63,7 +63,7 @@ void ForgetLine(MainFrame& frame)
 
 void FinishUndo(MainFrame& frame)
 {
-    if (frame.imagePointList.size() != frame.traceList.size())
+    if (!frame.ImageTwinsInStep())
         frame.RebuildImagePoints();
     // Back at the state that was saved, the list is no longer modified; the
     // undo floor also rises at mode changes, appends and picture loads, over
@@ -159,7 +159,7 @@ void MainFrame::OnUndo(wxCommandEvent& event)
         } else {
             redoList.push_back(traceList.back());
             TakeLast(traceList);
-            TakeLast(imagePointList);
+            TakeTwinOff(redoList.back());
         }
         PositionAfterUndo(*this);
         FinishUndo(*this);

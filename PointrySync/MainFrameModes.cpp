@@ -561,10 +561,106 @@ void MainFrame::OnBreakTrace(wxCommandEvent&)
     wxLogStatus("Line Break");
 }
 
+namespace
+{
+// What twin a record (not of a circle) has in the image list. A pixel in the
+// picture's first row or column is a twin when the lists are rebuilt and a
+// break when the point is traced: either may be there.
+enum class Twin
+{
+    Record,
+    Break,
+    Either
+};
+
+Twin TwinOf(const SyncoraSettings& settings, const MapPoint& record, wxPoint& pixel)
+{
+    if (record.type == MapPointType::Break)
+        return Twin::Break;
+    pixel = settings.LatLongToImage(record.lat, record.lon);
+    if (pixel.x < 0 || pixel.y < 0)
+        return Twin::Break;
+    return pixel.x == 0 || pixel.y == 0 ? Twin::Either : Twin::Record;
+}
+
+// A pressed pixel's twin is that pixel, which its position may give back a pixel away.
+bool IsTwin(const MapPoint& record, const wxPoint& pixel)
+{
+    return std::abs(record.lat - pixel.y) <= 1 && std::abs(record.lon - pixel.x) <= 1;
+}
+
+bool EndsWithBreak(const Pointry& image)
+{
+    return image.back().type == MapPointType::Break || !image.back().IsRealPoint();
+}
+} // namespace
+
+bool MainFrame::ImageTwinsInStep() const
+{
+    return imagePointList.size() == traceList.size() ||
+           (twinLengths[0] == traceList.size() && twinLengths[1] == imagePointList.size());
+}
+
+void MainFrame::TakeTwinOff(const MapPoint& taken)
+{
+    if (imagePointList.empty())
+        return;
+    const Pointry& trace = traceList;
+    const Pointry& image = imagePointList;
+    // A circle's records have twins by their place in it: those go through
+    // every record, as do lists of no picture.
+    if (!imageLoaded || !backgroundImage || !syncSettings.valid ||
+        taken.type == MapPointType::Circle ||
+        (!trace.empty() && trace.back().type == MapPointType::Circle)) {
+        RebuildImagePoints();
+        return;
+    }
+    wxPoint pixel;
+    const Twin twin = TwinOf(syncSettings, taken, pixel);
+    if (twin == Twin::Record || (twin == Twin::Either && !EndsWithBreak(image))) {
+        TakeLast(imagePointList); // its twin ended the list
+    } else if (image.back().type == MapPointType::Break) {
+        // A break stands for every point off the picture since the last
+        // twin: it goes when none is left before it.
+        bool own = trace.empty();
+        if (!own) {
+            const Twin before = TwinOf(syncSettings, trace.back(), pixel);
+            if (before == Twin::Record) {
+                own = true;
+            } else if (before == Twin::Either && image.size() >= 2) {
+                const MapPoint& previous = *std::prev(image.end(), 2);
+                own = previous.type == trace.back().type && IsTwin(previous, pixel);
+            }
+        }
+        if (own)
+            TakeLast(imagePointList);
+    }
+    // The list's end tells whether it was in step: one that was not is made anew.
+    bool inStep = false;
+    if (trace.empty()) {
+        inStep = image.empty();
+    } else {
+        const Twin last = TwinOf(syncSettings, trace.back(), pixel);
+        if (image.empty() || EndsWithBreak(image))
+            inStep = last != Twin::Record;
+        else
+            inStep = last != Twin::Break && image.back().type == trace.back().type &&
+                     IsTwin(image.back(), pixel);
+    }
+    if (!inStep) {
+        RebuildImagePoints();
+        return;
+    }
+    twinLengths[0] = trace.size();
+    twinLengths[1] = image.size();
+}
+
 void MainFrame::RebuildImagePoints()
 {
     currentX = 0;
     currentY = 0;
+    twinLengths[0] = traceList.size();
+    twinLengths[1] = 0;
     if (!imageLoaded || !backgroundImage || !syncSettings.valid || traceList.empty()) {
         EmptyList(imagePointList);
         return;
@@ -598,6 +694,7 @@ void MainFrame::RebuildImagePoints()
         }
     }
     ReplaceRecords(imagePointList, rebuilt);
+    twinLengths[1] = imagePointList.size();
     if (mapZoomed) {
         mapZoomLat = currentLat;
         mapZoomLon = currentLon;

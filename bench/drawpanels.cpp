@@ -6,24 +6,49 @@
 // new view: both panels zoomed and panned by the arrows, or zoomed in and
 // out by the buttons; and a month's GPS log of that many positions over a
 // picture of its region, redrawn at a new view: the whole track, zoomed in
-// on it, and panned there. --record-walk draws every record (no blocks
-// passed over), for the figures before. Needs a display:
+// on it, and panned there, in its colour and translucent; a point traced
+// into it by a press and the view after. --record-walk draws every record
+// (no blocks passed over), for the figures before. Needs a display:
 //   tests/support/with-xvfb.sh build/bench/bench_drawpanels [COUNT...] [--record-walk] [--benchmark_...]
+// Under callgrind with --collect-atstart=no only the timed redraws and
+// presses are counted (where valgrind's headers are installed), so the
+// instructions a redraw takes are the total over the iterations shown.
 #include "BenchPanels.h"
 #include "MainFrame.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define POINTRY_TOGGLE_COUNTING() CALLGRIND_TOGGLE_COLLECT
+#else
+#define POINTRY_TOGGLE_COUNTING() ((void)0)
+#endif
+
 namespace {
 
 MainFrame* frame = nullptr;
+
+// The instructions of what is timed while one lives, under callgrind.
+struct Counted
+{
+    Counted() { POINTRY_TOGGLE_COUNTING(); }
+    ~Counted() { POINTRY_TOGGLE_COUNTING(); }
+    Counted(const Counted&) = delete;
+    Counted& operator=(const Counted&) = delete;
+};
 
 // What the frame's lists hold.
 std::string filled;
@@ -153,16 +178,27 @@ void FillGpsMonth(Pointry& world, Pointry& pixels, int positions)
 wxBitmap* tracePicture = nullptr; // the picture under the random walk's twins
 wxBitmap* logPicture = nullptr;   // a picture of the log's region
 
-// The frame's lists hold a month's GPS log of this many positions, and the
-// image panel shows the picture of its region; the current position is
-// home, where the zoom commands centre.
-void UseGpsLog(int positions)
+// The frame's lists hold a month's GPS log of this many positions (with
+// translucent, every record in its colour at alpha 128), and the image panel
+// shows the picture of its region; the current position is home, where the
+// zoom commands centre.
+// Tells whether the lists were filled anew.
+bool UseGpsLog(int positions, bool translucent = false)
 {
-    const std::string what = "log " + std::to_string(positions);
-    if (filled != what) {
+    const std::string what =
+        "log " + std::to_string(positions) + (translucent ? " translucent" : "");
+    const bool fill = filled != what;
+    if (fill) {
         frame->traceList.Clear();
         frame->imagePointList.Clear();
         FillGpsMonth(frame->traceList, frame->imagePointList, positions);
+        if (translucent) {
+            const wxColour half(255, 40, 0, 128);
+            for (Pointry* list : {&frame->traceList, &frame->imagePointList})
+                for (MapPoint& record : *list)
+                    if (record.type != MapPointType::Break)
+                        record.colour = half;
+        }
         filled = what;
     }
     frame->backgroundImage = logPicture;
@@ -174,6 +210,7 @@ void UseGpsLog(int positions)
     LogPixel(home.lat, home.lon, row, column);
     frame->currentX = static_cast<int>(column);
     frame->currentY = static_cast<int>(row);
+    return fill;
 }
 
 void UseTracePicture()
@@ -195,6 +232,17 @@ void ShowZoomed(bool zoomed)
     frame->RebuildPanels();
 }
 
+double ResidentMB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    const int read = std::fscanf(statm, "%ld %ld", &pages, &resident);
+    std::fclose(statm);
+    return read == 2 ? resident * (sysconf(_SC_PAGESIZE) / 1048576.0) : 0;
+}
+
 void IndexCounters(benchmark::State& state)
 {
     for (const FlatMap* panel : {static_cast<FlatMap*>(frame->mapPanel),
@@ -210,14 +258,33 @@ void IndexCounters(benchmark::State& state)
 // Each timed redraw shows both panels at a view other than the one drawn
 // just before it: the whole track (after a zoomed one) or zoomed in on it
 // (after the whole one).
-void GpsView(benchmark::State& state, int positions, bool zoomed)
+void GpsView(benchmark::State& state, int positions, bool zoomed, bool translucent)
 {
-    UseGpsLog(positions);
+    // The resident memory with the lists just filled, after their first
+    // redraw, and after the next view (the blocks made by then); in a run of
+    // this benchmark alone, the first of them is the lists' own.
+    static std::map<std::string, std::vector<double>> resident;
+    const std::string name = std::to_string(positions) + (zoomed ? " zoomed" : "") +
+                             (translucent ? " translucent" : "");
+    if (UseGpsLog(positions, translucent)) {
+        resident[name] = {ResidentMB()};
+        ShowZoomed(zoomed);
+        resident[name].push_back(ResidentMB());
+        ShowZoomed(!zoomed);
+    }
     ShowZoomed(zoomed); // the lists' blocks made
+    if (resident[name].size() == 2)
+        resident[name].push_back(ResidentMB());
+    if (resident[name].size() == 3) {
+        state.counters["rss_MB_list"] = resident[name][0];
+        state.counters["rss_MB_first_redraw"] = resident[name][1];
+        state.counters["rss_MB_blocks"] = resident[name][2];
+    }
     for (auto _ : state) {
         state.PauseTiming();
         ShowZoomed(!zoomed);
         state.ResumeTiming();
+        const Counted counted;
         ShowZoomed(zoomed);
     }
     IndexCounters(state);
@@ -226,23 +293,68 @@ void GpsView(benchmark::State& state, int positions, bool zoomed)
     state.SetItemsProcessed(state.iterations() * positions);
 }
 
-// The whole track redrawn after one point traced into each list (taken back
-// untimed): both panels make their lists' blocks again, then walk them.
+// A left press on the world map at home traces a point into both lists (the
+// picture synced to the log's region): the press's own handler and redraw,
+// then the next view (zoomed in on both panels), each timed apart and counted
+// (press_ms, next_view_ms); an undo and the whole view again, untimed.
 void GpsAfterTracing(benchmark::State& state, int positions)
 {
     UseGpsLog(positions);
+    SyncoraSettings& sync = frame->syncSettings;
+    sync.mapType = SyncMapType::Flatmap;
+    sync.width = LogPictureWidth;
+    sync.height = LogPictureHeight;
+    sync.scaleX = (LogEast - LogWest) / LogPictureWidth;
+    sync.scaleY = -(LogNorth - LogSouth) / LogPictureHeight;
+    sync.centreX = (LogEast + LogWest) / 2;
+    sync.centreY = (LogNorth + LogSouth) / 2;
+    sync.valid = true;
+    sync.UpdateLatRange();
+    frame->undoFloor = frame->traceList.size();
+    ShowZoomed(true); // the lists' blocks made
     ShowZoomed(false);
+    // A press counts where the screen shows the panel as drawn.
+    for (int i = 0; i < 200 && !frame->PanelShown(frame->mapPanel); ++i) {
+        frame->mapPanel->Refresh();
+        frame->mapPanel->Update();
+        wxYield();
+        wxMilliSleep(5);
+    }
+    int px = 0, py = 0;
+    frame->mapPanel->WorldToPixel(frame->currentLon, frame->currentLat, px, py);
+    double pressMs = 0, viewMs = 0;
+    using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
+        wxMouseEvent press(wxEVT_LEFT_DOWN);
+        press.SetEventObject(frame->mapPanel);
+        press.m_x = px;
+        press.m_y = py;
+        const size_t before = frame->traceList.size();
+        POINTRY_TOGGLE_COUNTING();
+        const Clock::time_point start = Clock::now();
+        frame->OnMapMouse(press);
+        const Clock::time_point pressed = Clock::now();
+        ShowZoomed(true);
+        const Clock::time_point viewed = Clock::now();
+        POINTRY_TOGGLE_COUNTING();
+        if (frame->traceList.size() != before + 1 ||
+            frame->imagePointList.size() != frame->traceList.size()) {
+            state.SkipWithError("the press traced no point with its twin");
+            break;
+        }
+        pressMs += std::chrono::duration<double, std::milli>(pressed - start).count();
+        viewMs += std::chrono::duration<double, std::milli>(viewed - pressed).count();
         state.PauseTiming();
-        frame->traceList.push_back(frame->traceList.back());
-        frame->imagePointList.push_back(frame->imagePointList.back());
-        state.ResumeTiming();
-        frame->DrawPanels();
-        state.PauseTiming();
-        frame->traceList.pop_back();
-        frame->imagePointList.pop_back();
+        wxCommandEvent undo;
+        frame->OnUndo(undo);
+        ShowZoomed(false);
         state.ResumeTiming();
     }
+    state.counters["press_ms"] = benchmark::Counter(pressMs, benchmark::Counter::kAvgIterations);
+    state.counters["next_view_ms"] =
+        benchmark::Counter(viewMs, benchmark::Counter::kAvgIterations);
+    sync.valid = false;
+    frame->undoFloor = 0;
     UseTracePicture();
     state.SetItemsProcessed(state.iterations() * positions);
 }
@@ -253,6 +365,7 @@ void PanBoth(benchmark::State& state)
     wxCommandEvent press;
     bool right = true;
     for (auto _ : state) {
+        const Counted counted;
         if (right) {
             frame->OnMapRight(press);
             frame->OnImageRight(press);
@@ -281,8 +394,10 @@ void Draw(benchmark::State& state, int vertices, bool allLabelled, bool labelsSh
     UseTrace(vertices, allLabelled);
     frame->waypointLabels = labelsShown;
     frame->DrawPanels(); // the view's first drawing
-    for (auto _ : state)
+    for (auto _ : state) {
+        const Counted counted;
         frame->DrawPanels();
+    }
     frame->waypointLabels = false;
     state.SetItemsProcessed(state.iterations() * vertices);
 }
@@ -306,6 +421,7 @@ void Zoom(benchmark::State& state, int vertices)
     wxCommandEvent press;
     bool in = true;
     for (auto _ : state) {
+        const Counted counted;
         if (in) {
             frame->OnZoominMap(press);
             frame->OnZoominImage(press);
@@ -398,9 +514,12 @@ int main(int argc, char** argv)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_ZoomBothPanels" + suffix).c_str(), Zoom, n)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_GpsLogWholeTrack" + suffix).c_str(), GpsView, n, false)
+        benchmark::RegisterBenchmark(("BM_GpsLogWholeTrack" + suffix).c_str(), GpsView, n, false, false)
             ->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark(("BM_GpsLogZoomedIn" + suffix).c_str(), GpsView, n, true)
+        benchmark::RegisterBenchmark(("BM_GpsLogTranslucentWholeTrack" + suffix).c_str(), GpsView,
+                                     n, false, true)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("BM_GpsLogZoomedIn" + suffix).c_str(), GpsView, n, true, false)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("BM_GpsLogPanned" + suffix).c_str(), GpsPan, n)
             ->Unit(benchmark::kMillisecond);

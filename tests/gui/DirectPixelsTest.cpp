@@ -159,16 +159,18 @@ TEST_F(DirectPixelsFixture, LinesOnAndAcrossTheClipsEdgesEqualTheToolkits)
     }
 }
 
-TEST_F(DirectPixelsFixture, PixelsMarkersTextAndTransparentColoursInOneBatch)
+TEST_F(DirectPixelsFixture, PixelsMarkersAndTextInOneBatch)
 {
     // Direct pixels mixed with what only the toolkit draws (text, circle
-    // markers, colours that are not opaque), each over the ones before.
+    // markers), each over the ones before. (A translucent colour's run is
+    // blended once, where the toolkit blends each of its pieces: those are
+    // compared with their opaque pixels in TranslucentRunsTest.)
     auto* panel = Make<PlotPanel>();
     const auto draw = [](PlotPanel& p) {
         p.BeginLineBatch();
         for (int i = 0; i < 60; ++i) {
             const int x = 30 + 20 * i, y = 40 + (i * 37) % 500;
-            p.SetDrawColour(wxColour(200, 4 * i, 0, i % 5 == 0 ? 128 : 255));
+            p.SetDrawColour(wxColour(200, 4 * i, i % 5 == 0 ? 128 : 0));
             Line(p, x - 40, y - 9, x + 25, y + 14);
             p.DrawPixel(x, y + 20);
             p.DrawPixel(-3, y);      // outside the buffer
@@ -421,7 +423,7 @@ TEST_F(DirectPixelsFixture, WholeListsEqualTheToolkitsDrawingOfSolvedPieces)
         {"colours in runs, labelled markers", 12, 4, 200, 1.5, 13, 40, 0},
         {"long steps across the date line", 13, 4, 40, 40, 0, 9, 0},
         {"tiny steps, repeated points", 14, 4, 300, 0.02, 0, 0, 5},
-        {"shared colours in runs, one translucent", 15, 4, 200, 0.8, 17, 30, 0, true},
+        {"shared colours in runs", 15, 4, 200, 0.8, 17, 30, 0, true},
     };
     wxImage big(4000, 2000);
     big.SetRGB(wxRect(0, 0, 4000, 2000), 30, 60, 90);
@@ -448,11 +450,16 @@ TEST_F(DirectPixelsFixture, WholeListsEqualTheToolkitsDrawingOfSolvedPieces)
         for (const Walk& w : lists) {
             SCOPED_TRACE(w.what);
             std::unique_ptr<Pointry> list = MakeWalk(w);
-            // Some lines half transparent, one marked point drawn as a circle.
+            // Some lines in colours of their own, one marked point drawn as a
+            // circle; the translucent colour shared made opaque (see above).
+            const wxColour opaque(0, 200, 80);
             int n = 0;
-            for (MapPoint& p : *list)
+            for (MapPoint& p : *list) {
+                if (p.colour.IsOk() && p.colour.Alpha() != wxALPHA_OPAQUE)
+                    p.colour = opaque;
                 if (++n % 97 < 20)
-                    p.colour = wxColour(p.colour.Red(), p.colour.Green(), p.colour.Blue(), 100);
+                    p.colour = wxColour(255 - p.colour.Red(), p.colour.Green(), p.colour.Blue());
+            }
             const std::unique_ptr<Pointry> pixels = ToPixels(*list);
             for (int mode = 0; mode < 2; ++mode) {
                 const auto drawMap = [&] {

@@ -294,6 +294,87 @@ TEST_F(UndoRedoTest, TraceModeUndoKeepsThePixelTwins)
         << "the record's own altitude, not the field";
 }
 
+TEST_F(UndoRedoTest, UndoLeavesBothListsAsBeforeThePressAndChangesOnlyTheirEnds)
+{
+    // A point off the picture has a break for twin, and none when the image
+    // list ends with a break already: the lists differ in length. An undo
+    // still leaves both lists as they were before the press it takes back,
+    // and changes only their ends, also after a long list.
+    const struct
+    {
+        const char* name;
+        // p: a press on the map on the picture, o: west of it, n: north of it
+        // (its first row), i: a press on the image panel, b: line break, u: undo
+        const char* steps;
+    } cases[] = {
+        {"points on the picture", "pppuuu"},
+        {"pressed on the image panel", "ioiipuuuuu"},
+        {"points off it after one on it", "pooouuuu"},
+        {"off, on and off again", "opoopuuuuu"},
+        {"a break after points off it", "poobpuuuuu"},
+        {"a break, then off it", "ppboouuuuu"},
+        {"north of it, in its first row", "pnnpnuuuuu"},
+        {"north and west of it", "onpnouuuuu"},
+        {"undone and traced again", "poouopuuupuu"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        StartSyncedTrace();
+        // The picture shows 36 by 18 degrees about (0, 0): a point west of it
+        // has a negative pixel, one north of it a pixel in its first row.
+        ASSERT_TRUE(WriteFileBytes(folder.Path("world.syncora"),
+                                   "world.png\n2,3.6e-02,-3.6e-02,0,0,1000,500\n\n"));
+        ASSERT_TRUE(frame->syncSettings.LoadFile(folder.Path("world.syncora")));
+        // A long list before the presses: every record gone through again would show.
+        for (int i = 0; i < 200; ++i) {
+            frame->traceList.push_back(MapPoint(1, i % 2 ? -30 : 0.01 * i, NoAltitude,
+                                                MapPointType::Vertex, wxEmptyString,
+                                                Palette::Blue, AltitudeMode::Absolute));
+        }
+        frame->RebuildImagePoints();
+        frame->undoFloor = frame->traceList.size();
+        std::vector<std::pair<std::vector<MapPoint>, std::vector<MapPoint>>> before;
+        int step = 0;
+        for (const char* s = c.steps; *s; ++s, ++step) {
+            SCOPED_TRACE(testing::Message() << "step " << step << " (" << *s << ")");
+            const double lat = step % 3, lon = 2 + step;
+            if (*s != 'u')
+                before.emplace_back(Records(frame->traceList), Records(frame->imagePointList));
+            if (*s == 'p') {
+                Trace(lat, lon);
+            } else if (*s == 'o') {
+                Trace(lat, -30 - lon);
+            } else if (*s == 'n') {
+                Trace(20 + lat, lon);
+            } else if (*s == 'i') {
+                PressImage(200 + 10 * step, 100 + 5 * step);
+            } else if (*s == 'b') {
+                Command(ID_MENU_END_LINE);
+            } else {
+                const Pointry::Stamp trace = frame->traceList.ChangeStamp();
+                const Pointry::Stamp image = frame->imagePointList.ChangeStamp();
+                Undo();
+                ASSERT_FALSE(before.empty());
+                ExpectSameLists(before.back().first, frame->traceList);
+                ExpectSameLists(before.back().second, frame->imagePointList);
+                before.pop_back();
+                // Only the end changed (the new last record is read for the current point).
+                EXPECT_GE(frame->traceList.UnchangedSince(trace) + 1, frame->traceList.size());
+                EXPECT_GE(frame->imagePointList.UnchangedSince(image) + 1,
+                          frame->imagePointList.size());
+            }
+        }
+        EXPECT_EQ(frame->traceList.size(), frame->undoFloor);
+        // A rebuild of the twins only reads the trace list.
+        const Pointry::Stamp read = frame->traceList.ChangeStamp();
+        frame->RebuildImagePoints();
+        EXPECT_EQ(frame->traceList.UnchangedSince(read), frame->traceList.size());
+        frame->redoList.Clear();
+        frame->ClearTraceData();
+        frame->CountTraceEdit(EditCount::Recorded);
+    }
+}
+
 TEST_F(UndoRedoTest, SyncPointsUndoneAndRedoneWithTheirMarkers)
 {
     StartSync();

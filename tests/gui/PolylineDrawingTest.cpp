@@ -18,6 +18,7 @@
 #include <iterator>
 #include <memory>
 #include <random>
+#include <utility>
 
 namespace {
 
@@ -270,59 +271,6 @@ TEST_F(PolylineFixture, AListDrawnAgainShowsEveryChange)
 }
 
 namespace {
-// A GPS log in lines of this many one-second positions around a town (a
-// region of 0.4 x 1.2 degrees): stays with a few metres of noise and trips
-// at town speeds that cross the same roads again, in a colour per line (one
-// of them translucent), a labelled marked point every 5000 positions and a
-// labelled vertex every 7000.
-std::unique_ptr<Pointry> MakeLog(unsigned seed, int positions, int perLine)
-{
-    auto list = std::make_unique<Pointry>();
-    std::mt19937 random(seed);
-    std::uniform_real_distribution<double> unit(0, 1);
-    std::normal_distribution<double> noise(0, 4e-5);
-    const wxColour colours[] = {wxColour(255, 40, 0), wxColour(0, 90, 255),
-                                wxColour(0, 200, 80, 120), wxColour(250, 250, 0)};
-    double lat = 47.4, lon = 8.5, heading = 0;
-    int stay = 0;
-    for (int i = 0; i < positions; ++i) {
-        if (i > 0 && i % perLine == 0)
-            list->AddBreak();
-        if (stay > 0) {
-            --stay;
-        } else {
-            if (unit(random) < 0.002)
-                stay = static_cast<int>(3000 * unit(random));
-            heading += 0.05 * (unit(random) - 0.5);
-            lat = std::clamp(lat + 1e-4 * std::sin(heading), 47.2, 47.6);
-            lon = std::clamp(lon + 1.4e-4 * std::cos(heading), 7.9, 9.1);
-            if (lat == 47.2 || lat == 47.6 || lon == 7.9 || lon == 9.1)
-                heading += M_PI / 2;
-        }
-        const bool marked = i % 5000 == 4999, labelled = marked || i % 7000 == 6999;
-        list->push_back(MapPoint(lat + noise(random), lon + noise(random), NoAltitude,
-                                 marked ? MapPointType::Marked : MapPointType::Vertex,
-                                 labelled ? wxString::Format("P%d", i) : wxString(),
-                                 colours[i / perLine % 4]));
-    }
-    return list;
-}
-
-// The log on a 4000 x 2000 picture of its region (row, column).
-std::unique_ptr<Pointry> LogPixels(const Pointry& world)
-{
-    auto pixels = std::make_unique<Pointry>();
-    for (const MapPoint& p : world) {
-        MapPoint q = p;
-        if (p.type != MapPointType::Break) {
-            q.lat = (47.6 - p.lat) / 0.4 * 1999;
-            q.lon = (p.lon - 7.9) / 1.2 * 3999;
-        }
-        pixels->push_back(q);
-    }
-    return pixels;
-}
-
 // The list drawn with and without passing over blocks, over the same base
 // map, in both label modes that differ for plain vertices: the same pixels.
 void ExpectBlocksShowEveryRecord(FlatMap& panel, const Pointry& list, bool geodesic)
@@ -346,36 +294,101 @@ void ExpectBlocksShowEveryRecord(FlatMap& panel, const Pointry& list, bool geode
 }
 } // namespace
 
-TEST_F(PolylineFixture, AListChangedSinceItsLastRedrawIsWalkedWithoutBlocks)
+TEST_F(PolylineFixture, ATracedPointOrAnUndoChangesOnlyTheBlocksAtTheEnd)
 {
-    // A traced point redraws a large list at the view it had: making its
-    // blocks then would cost more than the walk; the next view makes them.
+    // A point traced into a large list, or undone, redraws it with its
+    // blocks brought up to it, not made anew; any other change makes them anew.
     std::unique_ptr<Pointry> log = MakeLog(5, 20000, 5000);
+    std::unique_ptr<Pointry> pixels = LogPixels(*log);
     auto* map = Make<FlatMap>();
     bool zoom = true;
     double lat = 47.4, lon = 8.5;
     map->SetZoom(zoom, lat, lon);
-    // Each redraw at a view a little apart, as the kept drawing of a view
-    // would otherwise be shown again.
-    const auto draw = [&] {
-        map->viewXMin += 0.001;
-        map->viewXMax += 0.001;
-        map->DrawMap();
-        map->DrawPointList(log.get(), true, true, LabelMode::MarkersAndLabels, MarkerShape::Square);
+    auto* image = Make<ImageMap>();
+    wxImage picture(4000, 2000);
+    picture.SetRGB(wxRect(0, 0, 4000, 2000), 235, 230, 215);
+    wxBitmap background(picture);
+    image->mapPicture = &background;
+    bool zoomImage = true;
+    int x = 2000, y = 1000;
+    image->SetZoom(zoomImage, x, y);
+    const struct
+    {
+        FlatMap* panel;
+        Pointry* list;
+        bool geodesic;
+        double step; // a view a little apart at each redraw
+    } panels[] = {{map, log.get(), true, 0.001}, {image, pixels.get(), false, 0.5}};
+    // The list drawn with its blocks at a new view: the pixels of every record drawn.
+    const auto draw = [&](const auto& p) {
+        p.panel->viewXMin += p.step;
+        p.panel->viewXMax += p.step;
+        p.panel->blockIndex = false;
+        p.panel->DrawMap();
+        p.panel->DrawPointList(p.list, p.geodesic, p.geodesic, LabelMode::MarkersAndLabels,
+                               MarkerShape::Square);
+        const wxImage reference = p.panel->GetBufferImage();
+        p.panel->blockIndex = true;
+        p.panel->DrawMap();
+        p.panel->DrawPointList(p.list, p.geodesic, p.geodesic, LabelMode::MarkersAndLabels,
+                               MarkerShape::Square);
+        EXPECT_EQ(DifferentPixels(p.panel->GetBufferImage(), reference), 0u);
     };
-    draw();
-    EXPECT_EQ(map->Blocks(), nullptr) << "a list not drawn before";
-    draw();
-    ASSERT_NE(map->Blocks(), nullptr) << "the same list at another view";
-    for (int traced = 0; traced < 3; ++traced) {
-        log->push_back(MapPoint(47.5, 8.6 + 0.01 * traced, NoAltitude, MapPointType::Vertex,
-                                wxString(), log->back().colour));
-        draw();
-        EXPECT_EQ(map->Blocks(), nullptr) << "traced point " << traced;
+    const wxColour translucent(0, 200, 80, 120);
+    const auto trace = [](Pointry& list, int n, const wxColour& colour) {
+        for (int i = 0; i < n; ++i) {
+            const MapPoint& last = list.back();
+            list.push_back(MapPoint(last.lat + 0.0004, last.lon + 0.0007, NoAltitude,
+                                    MapPointType::Vertex, wxString(), colour));
+        }
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void(Pointry&)> change;
+        bool kept; // the blocks brought up to the list, not made anew
+    } changes[] = {
+        {"a point traced", [&](Pointry& l) { trace(l, 1, l.back().colour); }, true},
+        {"three more in a translucent colour", [&](Pointry& l) { trace(l, 3, translucent); }, true},
+        {"a break and a point", [&](Pointry& l) {
+             const MapPoint first = std::as_const(l).front();
+             l.AddBreak();
+             l.push_back(
+                 MapPoint(first.lat, first.lon, NoAltitude, MapPointType::Marked, "new", *wxBLUE));
+         },
+         true},
+        {"one undone", [](Pointry& l) { l.pop_back(); }, true},
+        {"five undone, across a leaf", [](Pointry& l) {
+             for (int i = 0; i < 5; ++i)
+                 l.pop_back();
+         },
+         true},
+        {"the last point's colour", [](Pointry& l) { l.back().colour = *wxBLACK; }, true},
+        {"a record in the middle moved", [](Pointry& l) { std::next(l.begin(), 9000)->lat += 1; },
+         false},
+    };
+    for (const auto& p : panels) {
+        SCOPED_TRACE(p.panel == map ? "world map" : "image");
+        draw(p);
+        draw(p);
+        ASSERT_NE(p.panel->Blocks(), nullptr) << "the same list at another view";
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            const RecordBlocks* before = p.panel->Blocks();
+            const size_t made = p.panel->BlocksMade();
+            c.change(*p.list);
+            draw(p);
+            ASSERT_NE(p.panel->Blocks(), nullptr);
+            EXPECT_EQ(p.panel->Blocks()->Records(), p.list->size());
+            if (c.kept) {
+                EXPECT_EQ(p.panel->Blocks(), before);
+                EXPECT_EQ(p.panel->BlocksMade(), made);
+            } else {
+                EXPECT_EQ(p.panel->BlocksMade(), made + 1) << "made anew";
+            }
+        }
     }
-    draw();
-    ASSERT_NE(map->Blocks(), nullptr);
-    EXPECT_EQ(map->Blocks()->Records(), log->size());
+    image->mapPicture = nullptr;
 }
 
 TEST_F(PolylineFixture, BlocksPassedOverShowWhatEveryRecordShows)

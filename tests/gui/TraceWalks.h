@@ -10,6 +10,7 @@
 #include <wx/image.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <random>
 
@@ -67,6 +68,59 @@ inline std::unique_ptr<Pointry> ToPixels(const Pointry& world)
         if (p.type != MapPointType::Break) {
             q.lat = (90 - p.lat) / 180 * 1999;
             q.lon = (p.lon + 180) / 360 * 3999;
+        }
+        pixels->push_back(q);
+    }
+    return pixels;
+}
+
+// A GPS log in lines of this many one-second positions around a town (a
+// region of 0.4 x 1.2 degrees): stays with a few metres of noise and trips
+// at town speeds that cross the same roads again, in a colour per line (one
+// of them translucent), a labelled marked point every 5000 positions and a
+// labelled vertex every 7000.
+inline std::unique_ptr<Pointry> MakeLog(unsigned seed, int positions, int perLine)
+{
+    auto list = std::make_unique<Pointry>();
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::normal_distribution<double> noise(0, 4e-5);
+    const wxColour colours[] = {wxColour(255, 40, 0), wxColour(0, 90, 255),
+                                wxColour(0, 200, 80, 120), wxColour(250, 250, 0)};
+    double lat = 47.4, lon = 8.5, heading = 0;
+    int stay = 0;
+    for (int i = 0; i < positions; ++i) {
+        if (i > 0 && i % perLine == 0)
+            list->AddBreak();
+        if (stay > 0) {
+            --stay;
+        } else {
+            if (unit(random) < 0.002)
+                stay = static_cast<int>(3000 * unit(random));
+            heading += 0.05 * (unit(random) - 0.5);
+            lat = std::clamp(lat + 1e-4 * std::sin(heading), 47.2, 47.6);
+            lon = std::clamp(lon + 1.4e-4 * std::cos(heading), 7.9, 9.1);
+            if (lat == 47.2 || lat == 47.6 || lon == 7.9 || lon == 9.1)
+                heading += M_PI / 2;
+        }
+        const bool marked = i % 5000 == 4999, labelled = marked || i % 7000 == 6999;
+        list->push_back(MapPoint(lat + noise(random), lon + noise(random), NoAltitude,
+                                 marked ? MapPointType::Marked : MapPointType::Vertex,
+                                 labelled ? wxString::Format("P%d", i) : wxString(),
+                                 colours[i / perLine % 4]));
+    }
+    return list;
+}
+
+// The log on a 4000 x 2000 picture of its region (row, column).
+inline std::unique_ptr<Pointry> LogPixels(const Pointry& world)
+{
+    auto pixels = std::make_unique<Pointry>();
+    for (const MapPoint& p : world) {
+        MapPoint q = p;
+        if (p.type != MapPointType::Break) {
+            q.lat = (47.6 - p.lat) / 0.4 * 1999;
+            q.lon = (p.lon - 7.9) / 1.2 * 3999;
         }
         pixels->push_back(q);
     }

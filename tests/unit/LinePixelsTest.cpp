@@ -153,6 +153,55 @@ double WorstExcess(double lat1, double lon1, double lat2, double lon2,
 
 } // namespace
 
+TEST(LinePixels, InABoxTheSamePixelsWhateverTheLinesLength)
+{
+    // Within a box of 1280 x 800 pixels: lines that cross it, end in it or
+    // miss it give the pixels of the whole line that lie in it.
+    std::mt19937 random(2024);
+    std::uniform_int_distribution<int> near(-3000, 4000);
+    const int left = 0, top = 0, right = 1280, bottom = 800;
+    const auto inBox = [&](const Pixels& all) {
+        Pixels in;
+        for (const auto& p : all)
+            if (p.first >= left && p.first < right && p.second >= top && p.second < bottom)
+                in.insert(p);
+        return in;
+    };
+    for (int i = 0; i < 3000; ++i) {
+        const int x0 = near(random), y0 = near(random), x1 = near(random), y1 = near(random);
+        Pixels got;
+        LinePixels::ForEachIn(x0, y0, x1, y1, left, top, right, bottom,
+                              [&](int x, int y) { got.insert({x, y}); });
+        ASSERT_EQ(got, inBox(LineFrom(x0, y0, x1, y1))) << x0 << "," << y0 << " to " << x1 << "," << y1;
+    }
+    // A line to a point millions or billions of pixels away, in a direction
+    // of small whole steps: the pixels of the same line ended just past the
+    // box, through whose end it runs too.
+    const struct
+    {
+        int x0, y0, stepX, stepY;
+    } lines[] = {{640, 400, 3, 1}, {640, 400, -1, 7}, {10, 790, 5, -2}, {1279, 0, -2, 3},
+                 {-50, 300, 1, 0}, {640, 900, 0, -1}, {300, 300, 1, 1}, {700, 20, -13, 4}};
+    for (const auto& l : lines)
+        for (const int64_t far : {int64_t(1) << 22, int64_t(4200000), int64_t(1) << 30,
+                                  int64_t(300000000000)}) {
+            const int64_t k = far / std::max(std::abs(l.stepX), std::abs(l.stepY));
+            const int j = 3000 / std::max(std::abs(l.stepX), std::abs(l.stepY));
+            Pixels farLine, shortLine, backwards;
+            LinePixels::ForEachIn(l.x0, l.y0, l.x0 + k * l.stepX, l.y0 + k * l.stepY, left, top,
+                                  right, bottom, [&](int x, int y) { farLine.insert({x, y}); });
+            LinePixels::ForEachIn(l.x0 - k * l.stepX, l.y0 - k * l.stepY, l.x0, l.y0, left, top,
+                                  right, bottom, [&](int x, int y) { backwards.insert({x, y}); });
+            const Pixels cut =
+                inBox(LineFrom(l.x0, l.y0, l.x0 + j * l.stepX, l.y0 + j * l.stepY));
+            const Pixels cutBack =
+                inBox(LineFrom(l.x0 - j * l.stepX, l.y0 - j * l.stepY, l.x0, l.y0));
+            EXPECT_EQ(farLine, cut) << l.x0 << "," << l.y0 << " step " << l.stepX << ","
+                                    << l.stepY << " to " << far;
+            EXPECT_EQ(backwards, cutBack) << l.x0 << "," << l.y0 << " from " << far;
+        }
+}
+
 TEST(CurveBound, SolvedPieceEndsLieWithinTheBound)
 {
     struct Case

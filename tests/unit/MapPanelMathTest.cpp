@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <random>
 
 TEST(MapPanelMath, DefaultMapIsAWholeWorldPlateCarree)
 {
@@ -308,4 +310,106 @@ TEST(MapPanelMath, RecordBlocksHoldTheirRecordsAndTellWhatMustBeVisited)
     RecordBlocks blocks;
     blocks.Build(log, RecordBlocks::Lines::Straight, ImagePoint);
     EXPECT_LE(blocks.MemoryBytes(), 6 * log.size());
+}
+
+namespace {
+// Every block of every level, and each leaf's last point, the same.
+void ExpectSameBlocks(const RecordBlocks& got, const RecordBlocks& want)
+{
+    ASSERT_EQ(got.Records(), want.Records());
+    ASSERT_EQ(got.Levels(), want.Levels());
+    for (int level = 0; level < want.Levels(); ++level)
+        for (size_t r = 0; r < want.Records(); r = want.BlockEnd(level, r)) {
+            const RecordBlocks::Node& a = got.Block(level, r);
+            const RecordBlocks::Node& b = want.Block(level, r);
+            EXPECT_TRUE(a.x0 == b.x0 && a.y0 == b.y0 && a.x1 == b.x1 && a.y1 == b.y1 &&
+                        a.flags == b.flags)
+                << "level " << level << " record " << r;
+            if (level == 0) {
+                const size_t end = want.BlockEnd(0, r);
+                EXPECT_EQ(got.Before(end).lat, want.Before(end).lat) << "leaf at " << r;
+                EXPECT_EQ(got.Before(end).lon, want.Before(end).lon) << "leaf at " << r;
+            }
+        }
+}
+} // namespace
+
+TEST(MapPanelMath, RecordBlocksFollowRecordsAppendedAndTakenOffTheEnd)
+{
+    // A walk in runs of three colours with breaks, then each change at its
+    // end, the blocks brought up to it against blocks made anew.
+    Pointry list;
+    std::mt19937 random(63);
+    std::uniform_real_distribution<double> step(-0.001, 0.001);
+    double lat = 47, lon = 8;
+    const wxColour colours[] = {wxColour(200, 0, 0), wxColour(0, 0, 200), wxColour(0, 120, 0, 128)};
+    const auto add = [&](int n, int colour) {
+        for (int i = 0; i < n; ++i) {
+            lat += step(random);
+            lon += step(random);
+            list.push_back(MapPoint(lat, lon, NoAltitude, MapPointType::Vertex, "",
+                                    colours[colour % 3]));
+        }
+    };
+    for (int run = 0; run < 30; ++run) {
+        add(70 + run, run % 7 == 0 ? 1 : 0);
+        if (run % 5 == 4)
+            list.AddBreak();
+    }
+    const struct
+    {
+        const char* what;
+        std::function<void()> change;
+    } changes[] = {
+        {"one point traced", [&] { add(1, 0); }},
+        {"nine points into the next leaf", [&] { add(9, 0); }},
+        {"a point in another colour", [&] { add(1, 1); }},
+        {"a break, then a line", [&] {
+             list.AddBreak();
+             add(20, 2);
+         }},
+        {"one point undone", [&] { list.pop_back(); }},
+        {"undone back to a leaf's start", [&] {
+             while (list.size() % 8 != 0)
+                 list.pop_back();
+         }},
+        {"the last point's colour through back()", [&] { list.back().colour = colours[1]; }},
+        {"undone across a block of 128", [&] {
+             for (int i = 0; i < 200; ++i)
+                 list.pop_back();
+         }},
+        {"undone below one block of 2048 (a level fewer)", [&] {
+             while (list.size() > 2040)
+                 list.pop_back();
+         }},
+        {"traced beyond it again (a level more)", [&] { add(300, 0); }},
+        {"traced and undone in one go", [&] {
+             add(5, 2);
+             for (int i = 0; i < 7; ++i)
+                 list.pop_back();
+         }},
+        {"nothing", [] {}},
+    };
+    const RecordBlocks::PointFn point = [](double la, double lo, double& x, double& y) {
+        x = WrapLongitudeOnce(lo);
+        y = la;
+    };
+    for (const auto lines : {RecordBlocks::Lines::Curves, RecordBlocks::Lines::Straight}) {
+        RecordBlocks kept;
+        kept.Build(list, lines, point);
+        Pointry::Stamp stamp = list.ChangeStamp();
+        for (const auto& c : changes) {
+            SCOPED_TRACE(c.what);
+            const size_t before = list.size();
+            c.change();
+            const size_t unchanged = list.UnchangedSince(stamp);
+            EXPECT_LE(unchanged, std::min(before, list.size()));
+            EXPECT_GT(unchanged, 0u) << "only the end changed";
+            kept.Update(list, unchanged, lines, point);
+            stamp = list.ChangeStamp();
+            RecordBlocks made;
+            made.Build(list, lines, point);
+            ExpectSameBlocks(kept, made);
+        }
+    }
 }
